@@ -1,0 +1,37 @@
+// Loading a translator add-on by name, as the platform's Translation Kit
+// does: dlopen of the image, dlsym of each exported name.
+#ifndef HOST_ADDON_H
+#define HOST_ADDON_H
+
+#include <string>
+
+#include <TranslatorAddOn.h>
+
+struct addon {
+    void* handle = nullptr;
+    const char* name = nullptr;
+    const char* info = nullptr;
+    int32 version = 0;
+    const translation_format* input_formats = nullptr;
+    const translation_format* output_formats = nullptr;
+    identify_func identify = nullptr;
+    translate_func translate = nullptr;
+    make_config_func make_config = nullptr;
+    get_config_message_func get_config_message = nullptr;
+
+    addon() = default;
+    addon(const addon&) = delete;
+    addon& operator=(const addon&) = delete;
+    // Unloading runs the image's static finalisation.
+    ~addon() { unload(); }
+    void unload();
+};
+
+// Loads the image at `path` and finds every exported name; on failure says
+// why in `error`.
+bool load_addon(const std::string& path, addon* out, std::string* error);
+
+// The add-on built or installed beside this program.
+std::string default_addon_path();
+
+#endif

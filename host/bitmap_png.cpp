@@ -1,0 +1,229 @@
+#include "bitmap_png.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <spng.h>
+
+#include <GraphicsDefs.h>
+#include <TranslatorFormats.h>
+
+namespace {
+
+// Sprites are small and flat: the fastest zlib level with no row filters
+// costs little size on them and keeps encoding near the speed of the
+// translation itself.
+constexpr int png_compression_level = 1;
+constexpr int png_filters = SPNG_FILTER_CHOICE_NONE;
+// PNG's own limit on either dimension.
+constexpr uint32 png_max_dimension = 0x7FFFFFFF;
+
+uint32 be32(const unsigned char* p)
+{
+    return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | uint32(p[3]);
+}
+
+float be_float(const unsigned char* p)
+{
+    const uint32 bits = be32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+uint32 bytes_per_pixel(uint32 space)
+{
+    switch (space) {
+    case B_CMAP8: return 1;
+    case B_RGB15:
+    case B_RGBA15:
+    case B_RGB16: return 2;
+    case B_RGB32:
+    case B_RGBA32: return 4;
+    default: return 0;
+    }
+}
+
+// A pixel count from the bounds, or -1 when they do not span whole pixels.
+int64 span(float low, float high)
+{
+    if (!std::isfinite(low) || !std::isfinite(high) || low != std::floor(low) ||
+        high != std::floor(high) || high < low)
+        return -1;
+    const double n = double(high) - double(low) + 1.0;
+    return n > double(png_max_dimension) ? -1 : int64(n);
+}
+
+inline uint8 widen5(uint32 v) { return uint8((v << 3) | (v >> 2)); }
+inline uint8 widen6(uint32 v) { return uint8((v << 2) | (v >> 4)); }
+
+inline uint32 le16(const unsigned char* p) { return uint32(p[0]) | uint32(p[1]) << 8; }
+inline uint32 le32(const unsigned char* p)
+{
+    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
+}
+
+// Turns one stored row into PNG samples; CMAP8 rows need no change.
+void convert_row(uint32 space, const unsigned char* in, uint32 width, unsigned char* out)
+{
+    switch (space) {
+    case B_RGB15:
+        for (uint32 x = 0; x < width; ++x, in += 2, out += 3) {
+            const uint32 v = le16(in);
+            out[0] = widen5((v >> 10) & 31), out[1] = widen5((v >> 5) & 31), out[2] = widen5(v & 31);
+        }
+        break;
+    case B_RGBA15:
+        for (uint32 x = 0; x < width; ++x, in += 2, out += 4) {
+            const uint32 v = le16(in);
+            if (v == B_TRANSPARENT_MAGIC_RGBA15) {
+                std::memset(out, 0, 4);
+                continue;
+            }
+            out[0] = widen5((v >> 10) & 31), out[1] = widen5((v >> 5) & 31), out[2] = widen5(v & 31);
+            out[3] = 255;
+        }
+        break;
+    case B_RGB16:
+        for (uint32 x = 0; x < width; ++x, in += 2, out += 3) {
+            const uint32 v = le16(in);
+            out[0] = widen5(v >> 11), out[1] = widen6((v >> 5) & 63), out[2] = widen5(v & 31);
+        }
+        break;
+    case B_RGB32:
+        for (uint32 x = 0; x < width; ++x, in += 4, out += 3)
+            out[0] = in[2], out[1] = in[1], out[2] = in[0];
+        break;
+    case B_RGBA32:
+        for (uint32 x = 0; x < width; ++x, in += 4, out += 4) {
+            if (le32(in) == B_TRANSPARENT_MAGIC_RGBA32) {
+                std::memset(out, 0, 4);
+                continue;
+            }
+            out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = 255;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+struct ctx_deleter {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+
+int write_to_sink(spng_ctx*, void* user, void* data, size_t length)
+{
+    const png_sink& sink = *static_cast<const png_sink*>(user);
+    return sink(data, length) ? 0 : SPNG_IO_ERROR;
+}
+
+bool spng_failed(int code, std::string* error)
+{
+    if (code == 0) return false;
+    *error = std::string("PNG encoding failed: ") + spng_strerror(code);
+    return true;
+}
+
+} // namespace
+
+bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* header,
+                         std::string* error)
+{
+    if (size < B_TRANSLATOR_BITMAP_HEADER_SIZE) {
+        *error = "bitmap stream shorter than its header";
+        return false;
+    }
+    if (be32(data) != B_TRANSLATOR_BITMAP) {
+        *error = "not a bitmap stream";
+        return false;
+    }
+    const int64 width = span(be_float(data + 4), be_float(data + 12));
+    const int64 height = span(be_float(data + 8), be_float(data + 16));
+    if (width < 1 || height < 1) {
+        *error = "bitmap bounds are not a whole number of pixels";
+        return false;
+    }
+    header->width = uint32(width);
+    header->height = uint32(height);
+    header->row_bytes = be32(data + 20);
+    header->space = be32(data + 24);
+    header->data_size = be32(data + 28);
+    const uint32 bpp = bytes_per_pixel(header->space);
+    if (bpp == 0) {
+        *error = "colour space " + std::to_string(int32(header->space)) + " cannot be written as PNG";
+        return false;
+    }
+    if (uint64(header->row_bytes) < uint64(header->width) * bpp) {
+        *error = "bitmap rows are shorter than its width";
+        return false;
+    }
+    const uint64 needed = uint64(header->row_bytes) * header->height;
+    if (needed > header->data_size || needed > size - B_TRANSLATOR_BITMAP_HEADER_SIZE) {
+        *error = "bitmap stream is truncated";
+        return false;
+    }
+    return true;
+}
+
+bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std::string* error)
+{
+    bitmap_header h;
+    if (!parse_bitmap_stream(data, size, &h, error)) return false;
+    std::unique_ptr<spng_ctx, ctx_deleter> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    if (!ctx) {
+        *error = "out of memory";
+        return false;
+    }
+    spng_ctx* c = ctx.get();
+    if (spng_failed(spng_set_png_stream(c, write_to_sink, const_cast<png_sink*>(&sink)), error))
+        return false;
+
+    uint8 color_type;
+    uint32 channels;
+    switch (h.space) {
+    case B_CMAP8: color_type = SPNG_COLOR_TYPE_INDEXED, channels = 1; break;
+    case B_RGBA15:
+    case B_RGBA32: color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, channels = 4; break;
+    default: color_type = SPNG_COLOR_TYPE_TRUECOLOR, channels = 3; break;
+    }
+    spng_ihdr ihdr = {h.width, h.height, 8, color_type, 0, 0, 0};
+    if (spng_failed(spng_set_ihdr(c, &ihdr), error)) return false;
+    if (h.space == B_CMAP8) {
+        const color_map* map = system_colors();
+        spng_plte plte{};
+        spng_trns trns{};
+        plte.n_entries = trns.n_type3_entries = B_COLOR_MAP_SIZE;
+        for (int i = 0; i < B_COLOR_MAP_SIZE; ++i) {
+            const rgb_color col = map->color_list[i];
+            plte.entries[i] = {col.red, col.green, col.blue, 255};
+            trns.type3_alpha[i] = i == B_TRANSPARENT_MAGIC_CMAP8 ? 0 : 255;
+        }
+        if (spng_failed(spng_set_plte(c, &plte), error) || spng_failed(spng_set_trns(c, &trns), error))
+            return false;
+    }
+    spng_set_option(c, SPNG_IMG_COMPRESSION_LEVEL, png_compression_level);
+    spng_set_option(c, SPNG_FILTER_CHOICE, png_filters);
+
+    if (spng_failed(spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG,
+                                      SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE),
+                    error))
+        return false;
+    const size_t row_size = size_t(h.width) * channels;
+    std::vector<unsigned char> row(h.space == B_CMAP8 ? 0 : row_size);
+    const unsigned char* pixels = data + B_TRANSLATOR_BITMAP_HEADER_SIZE;
+    for (uint32 y = 0; y < h.height; ++y) {
+        const unsigned char* in = pixels + size_t(y) * h.row_bytes;
+        const unsigned char* samples = in;
+        if (h.space != B_CMAP8) {
+            convert_row(h.space, in, h.width, row.data());
+            samples = row.data();
+        }
+        const int code = spng_encode_row(c, samples, row_size);
+        if (code == SPNG_EOI) break;
+        if (spng_failed(code, error)) return false;
+    }
+    return true;
+}

@@ -1,0 +1,46 @@
+// Converting sprite files through the loaded add-on.
+#ifndef HOST_CONVERT_H
+#define HOST_CONVERT_H
+
+#include <string>
+
+#include <DataIO.h>
+
+#include "addon.h"
+
+enum class out_format { bits, png };
+
+enum class outcome {
+    ok,
+    unreadable,   // the input could not be opened or read
+    not_sprite,   // the add-on refuses it
+    truncated,    // the add-on accepts the header but the data is short
+    unsupported,  // the colour space cannot be written in the chosen format
+    no_memory,
+    write_failed, // the output could not be written
+};
+
+struct result {
+    outcome what = outcome::ok;
+    std::string message; // "NAME: reason" when not ok
+};
+
+// The exit code a failure contributes: 1 for inputs, 3 for outputs.
+int exit_code_of(outcome what);
+
+// Converts the sprite stream `in` (named `in_name` in messages) to `out`:
+// "-" is standard output as the raw bitmap stream; otherwise the file is
+// replaced only when everything succeeded.
+result convert_stream(const addon& translator, BPositionIO& in, const std::string& in_name,
+                      const std::string& out, out_format format);
+
+result convert_file(const addon& translator, const std::string& in, const std::string& out,
+                    out_format format);
+
+// "X.png" for "X,ff9" or "X.spr" (or plain "X"), without any directory.
+std::string output_name_for(const std::string& input, out_format format);
+
+// The format an output name asks for: PNG when it ends in ".png", any case.
+out_format format_of_name(const std::string& out);
+
+#endif

@@ -1,0 +1,308 @@
+// translate: converts RISC OS sprite files through the Mirvane add-on.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include <unistd.h>
+
+#include <File.h>
+#include <GraphicsDefs.h>
+#include <Message.h>
+#include <TranslatorFormats.h>
+
+#include "addon.h"
+#include "convert.h"
+#include "settings_override.h"
+
+namespace {
+
+const char program_version[] = "1.0.0";
+constexpr int exit_ok = 0, exit_failed = 1, exit_usage = 2;
+
+const char usage_text[] =
+    "Usage: translate [--addon PATH] COMMAND ...\n"
+    "\n"
+    "Converts RISC OS sprite files through the Mirvane translator add-on.\n"
+    "\n"
+    "Commands:\n"
+    "  identify FILE...               say what each sprite file holds\n"
+    "  convert [--space SPACE] IN OUT convert the first sprite of IN; OUT ending in\n"
+    "                                 .png is a PNG image, '-' is standard output,\n"
+    "                                 anything else the raw bitmap stream\n"
+    "  convert [--space SPACE] [--format png|bits] [-j N] -d DIR IN...\n"
+    "                                 convert many files into DIR (default: png)\n"
+    "  settings                       print the saved output colour space\n"
+    "\n"
+    "Options:\n"
+    "  --addon PATH   load this add-on instead of the one installed beside translate\n"
+    "  --space SPACE  colour space for this run only: cmap8, rgb15, rgba15, rgb16,\n"
+    "                 rgb32, rgba32 or a number; the saved setting is not changed\n"
+    "  -j N           convert on N threads (default: one per core)\n"
+    "  --help         show this help\n"
+    "  --version      show the version\n"
+    "\n"
+    "Exit status: 0 success, 1 some input could not be converted or identified,\n"
+    "2 usage error, 3 some output could not be written.\n";
+
+int usage_error(const std::string& why)
+{
+    std::fprintf(stderr, "translate: %s\nTry 'translate --help'.\n", why.c_str());
+    return exit_usage;
+}
+
+struct space_name {
+    const char* name;
+    int32 value;
+    const char* label;
+};
+
+const space_name space_names[] = {
+    {"rgb32", B_RGB32, "RGB 8:8:8 32 bits"},      {"rgba32", B_RGBA32, "RGBA 8:8:8:8 32 bits"},
+    {"rgb15", B_RGB15, "RGB 5:5:5 16 bits"},      {"rgba15", B_RGBA15, "RGBA 5:5:5:1 16 bits"},
+    {"rgb16", B_RGB16, "RGB 5:6:5 16 bits"},      {"cmap8", B_CMAP8, "System Palette 8 bits"},
+};
+
+bool parse_space(const char* text, int32* value)
+{
+    for (const space_name& s : space_names)
+        if (std::strcmp(text, s.name) == 0) return *value = s.value, true;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 0);
+    if (end == text || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    *value = int32(v);
+    return true;
+}
+
+const char* label_of(int32 space)
+{
+    for (const space_name& s : space_names)
+        if (s.value == space) return s.label;
+    return "not one of the six colour spaces";
+}
+
+struct options {
+    std::string addon_path;
+    bool have_space = false;
+    int32 space = 0;
+    bool have_format = false;
+    out_format format = out_format::png;
+    std::string dir;
+    unsigned jobs = 0;
+    std::vector<std::string> args;
+};
+
+// Loads the add-on; with a colour space for this run, behind a private
+// settings directory that holds it.
+bool load(const options& opt, settings_override* override_dir, addon* translator)
+{
+    if (opt.have_space) {
+        std::string error;
+        if (!override_dir->Create(opt.space, &error)) {
+            std::fprintf(stderr, "translate: %s\n", error.c_str());
+            return false;
+        }
+    }
+    const std::string path = opt.addon_path.empty() ? default_addon_path() : opt.addon_path;
+    std::string error;
+    const bool ok = load_addon(path, translator, &error);
+    override_dir->RestoreEnvironment();
+    if (!ok) std::fprintf(stderr, "translate: cannot load the add-on %s: %s\n", path.c_str(), error.c_str());
+    return ok;
+}
+
+int run_identify(const options& opt)
+{
+    if (opt.args.empty()) return usage_error("identify needs at least one file");
+    settings_override override_dir;
+    addon translator;
+    if (!load(opt, &override_dir, &translator)) return exit_failed;
+    int code = exit_ok;
+    for (const std::string& name : opt.args) {
+        BFile file(name.c_str(), B_READ_ONLY);
+        if (file.InitCheck() != B_OK) {
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), std::strerror(file.LastErrno()));
+            code = exit_failed;
+            continue;
+        }
+        translator_info info;
+        if (translator.identify(&file, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) != B_OK) {
+            std::fprintf(stderr, "%s: not a sprite this translator accepts\n", name.c_str());
+            code = exit_failed;
+            continue;
+        }
+        info.name[sizeof info.name - 1] = '\0';
+        std::printf("%s: %s\n", name.c_str(), info.name);
+    }
+    return code;
+}
+
+// A bar on standard error, only when it is a terminal.
+class progress {
+public:
+    explicit progress(size_t total) : fTotal(total), fShow(::isatty(STDERR_FILENO) == 1) {}
+
+    void Step()
+    {
+        const size_t done = ++fDone;
+        if (!fShow) return;
+        std::lock_guard<std::mutex> lock(fLock);
+        const size_t percent = fTotal == 0 ? 100 : done * 100 / fTotal;
+        if (percent == fShown && done != fTotal) return;
+        fShown = percent;
+        const int width = 30, filled = int(percent * width / 100);
+        std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu", filled, "==============================",
+                     width - filled, "", done, fTotal);
+        if (done == fTotal) std::fputc('\n', stderr);
+    }
+
+    void Report(const std::string& message)
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (fShow) std::fputs("\r\033[K", stderr);
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
+
+private:
+    size_t fTotal;
+    bool fShow;
+    std::atomic<size_t> fDone{0};
+    size_t fShown = size_t(-1);
+    std::mutex fLock;
+};
+
+int run_batch(const options& opt, const addon& translator)
+{
+    const std::vector<std::string>& inputs = opt.args;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned jobs = unsigned(std::min<size_t>(opt.jobs != 0 ? opt.jobs : cores, inputs.size()));
+    progress bar(inputs.size());
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> converted{0};
+    std::atomic<int> worst{exit_ok};
+    auto work = [&] {
+        for (size_t i = next++; i < inputs.size(); i = next++) {
+            const std::string out = opt.dir + "/" + output_name_for(inputs[i], opt.format);
+            const result r = convert_file(translator, inputs[i], out, opt.format);
+            if (r.what == outcome::ok) {
+                ++converted;
+            } else {
+                bar.Report(r.message);
+                const int code = exit_code_of(r.what);
+                int seen = worst.load();
+                while (code > seen && !worst.compare_exchange_weak(seen, code)) {}
+            }
+            bar.Step();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    std::printf("%zu converted, %zu failed\n", converted.load(), inputs.size() - converted.load());
+    return worst.load();
+}
+
+int run_convert(const options& opt)
+{
+    if (opt.dir.empty()) {
+        if (opt.args.size() != 2) return usage_error("convert needs IN and OUT, or -d DIR and inputs");
+        if (opt.have_format) return usage_error("--format goes with -d; OUT's ending chooses the format");
+    } else if (opt.args.empty()) {
+        return usage_error("convert -d DIR needs at least one input");
+    }
+    settings_override override_dir;
+    addon translator;
+    if (!load(opt, &override_dir, &translator)) return exit_failed;
+    if (!opt.dir.empty()) return run_batch(opt, translator);
+
+    const std::string& out = opt.args[1];
+    const result r = convert_file(translator, opt.args[0], out, format_of_name(out));
+    if (r.what != outcome::ok) {
+        std::fprintf(stderr, "%s\n", r.message.c_str());
+        return exit_code_of(r.what);
+    }
+    if (out != "-") std::fprintf(stderr, "wrote %s\n", out.c_str());
+    return exit_ok;
+}
+
+int run_settings(const options& opt)
+{
+    if (!opt.args.empty()) return usage_error("settings takes no arguments");
+    settings_override override_dir;
+    addon translator;
+    if (!load(opt, &override_dir, &translator)) return exit_failed;
+    BMessage message;
+    int32 space;
+    if (translator.get_config_message(&message) != B_OK || message.FindInt32("bits/space", &space) != B_OK) {
+        std::fprintf(stderr, "translate: the add-on reports no setting\n");
+        return exit_failed;
+    }
+    std::printf("%d (%s)\n", int(space), label_of(space));
+    return exit_ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    options opt;
+    std::string command;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage_text, stdout);
+            return exit_ok;
+        } else if (arg == "--version") {
+            std::printf("translate %s\n", program_version);
+            return exit_ok;
+        } else if (arg == "--addon") {
+            const char* v = value();
+            if (v == nullptr) return usage_error("--addon needs a path");
+            opt.addon_path = v;
+        } else if (arg == "--space") {
+            const char* v = value();
+            if (v == nullptr || !parse_space(v, &opt.space))
+                return usage_error("--space needs cmap8, rgb15, rgba15, rgb16, rgb32, rgba32 or a number");
+            opt.have_space = true;
+        } else if (arg == "--format") {
+            const char* v = value();
+            if (v == nullptr || (std::strcmp(v, "png") != 0 && std::strcmp(v, "bits") != 0))
+                return usage_error("--format needs png or bits");
+            opt.have_format = true;
+            opt.format = std::strcmp(v, "png") == 0 ? out_format::png : out_format::bits;
+        } else if (arg == "-d") {
+            const char* v = value();
+            if (v == nullptr || *v == '\0') return usage_error("-d needs a directory");
+            opt.dir = v;
+        } else if (arg == "-j") {
+            const char* v = value();
+            char* end = nullptr;
+            const long n = v != nullptr ? std::strtol(v, &end, 10) : 0;
+            if (v == nullptr || *end != '\0' || n < 1 || n > 1024)
+                return usage_error("-j needs a number of threads from 1 to 1024");
+            opt.jobs = unsigned(n);
+        } else if (arg == "--") {
+            for (++i; i < argc; ++i) opt.args.push_back(argv[i]);
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            return usage_error("unknown option " + arg);
+        } else if (command.empty()) {
+            command = arg;
+        } else {
+            opt.args.push_back(arg);
+        }
+    }
+    if (command.empty()) return usage_error("no command given");
+    if (command == "identify") return run_identify(opt);
+    if (command == "convert") return run_convert(opt);
+    if (command == "settings") return run_settings(opt);
+    return usage_error("unknown command " + command);
+}

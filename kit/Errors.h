@@ -1,0 +1,27 @@
+// Status codes shared by every kit service and by the add-ons built on it.
+#ifndef KIT_ERRORS_H
+#define KIT_ERRORS_H
+
+#include <cstdint>
+
+typedef int32_t status_t;
+
+enum : int32_t {
+    B_OK = 0,
+    B_ERROR = -1,
+    B_GENERAL_ERROR_BASE = INT32_MIN,
+    B_NO_MEMORY = B_GENERAL_ERROR_BASE + 0,
+    B_IO_ERROR = B_GENERAL_ERROR_BASE + 1,
+    B_PERMISSION_DENIED = B_GENERAL_ERROR_BASE + 2,
+    B_BAD_INDEX = B_GENERAL_ERROR_BASE + 3,
+    B_BAD_TYPE = B_GENERAL_ERROR_BASE + 4,
+    B_BAD_VALUE = B_GENERAL_ERROR_BASE + 5,
+    B_NAME_NOT_FOUND = B_GENERAL_ERROR_BASE + 11,
+    B_NO_INIT = B_GENERAL_ERROR_BASE + 13,
+    B_ENTRY_NOT_FOUND = B_GENERAL_ERROR_BASE + 0x6003,
+    B_NOT_SUPPORTED = B_GENERAL_ERROR_BASE + 0x700a,
+    B_TRANSLATION_ERROR_BASE = B_GENERAL_ERROR_BASE + 0x4800,
+    B_NO_TRANSLATOR = B_TRANSLATION_ERROR_BASE + 0, // 0x80004800
+};
+
+#endif

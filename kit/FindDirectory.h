@@ -1,0 +1,22 @@
+// Where the system keeps well-known directories.
+#ifndef KIT_FIND_DIRECTORY_H
+#define KIT_FIND_DIRECTORY_H
+
+#include "SupportDefs.h"
+
+class BPath;
+class BVolume;
+
+typedef enum {
+    B_USER_DIRECTORY = 3000,
+    B_USER_CONFIG_DIRECTORY = 3001,
+    B_USER_SETTINGS_DIRECTORY = 3006,
+} directory_which;
+
+// B_USER_SETTINGS_DIRECTORY is $XDG_CONFIG_HOME when that is an absolute
+// path, else $HOME/.config; with neither this fails with B_ENTRY_NOT_FOUND.
+// `create_it` makes the directory when it is missing.
+status_t find_directory(directory_which which, BPath* path, bool create_it = false,
+                        BVolume* volume = nullptr);
+
+#endif

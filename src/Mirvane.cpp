@@ -1,0 +1,612 @@
+#include "Mirvane.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <ByteOrder.h>
+#include <GraphicsDefs.h>
+#include <TranslatorAddOn.h>
+#include <TranslatorFormats.h>
+
+#include "PrefsLoader.h"
+
+// ---------------------------------------------------------------------------
+// Exported descriptions
+
+extern "C" {
+const char translatorName[] = "Mirvane";
+const char translatorInfo[] =
+    "Mirvane 1.00: reads the first sprite of a RISC OS sprite file as a bitmap";
+int32 translatorVersion = 100;
+
+translation_format inputFormats[] = {
+    {SPRITE_FORMAT, B_TRANSLATOR_BITMAP, 0.9f, 0.8f, "image/x-riscos-sprite", "RiscOS Sprite"},
+    {0, 0, 0, 0, "", ""},
+};
+
+translation_format outputFormats[] = {
+    {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f, "image/x-be-bitmap", "Be bitmap"},
+    {0, 0, 0, 0, "", ""},
+};
+}
+
+// ---------------------------------------------------------------------------
+// Sprite header reader
+
+const int32 bpp_of_mode[29] = {1, 2, 4, -1, 1, 2, 2, -1, 2, 4, 8, 2, 4, 8, 4,
+                               8, 4, 4, 1,  2, 4, 8, -1, 1, 8, 1, 2, 4, 8};
+const int32 bpp_of_new_mode[7] = {1, 2, 4, 8, 16, 32, 32};
+
+const rgb_triple def_pal_1bpp[2] = {{255, 255, 255}, {0, 0, 0}};
+const rgb_triple def_pal_2bpp[4] = {{255, 255, 255}, {187, 187, 187}, {85, 85, 85}, {0, 0, 0}};
+const rgb_triple def_pal_4bpp[16] = {
+    {255, 255, 255}, {221, 221, 221}, {187, 187, 187}, {153, 153, 153},
+    {119, 119, 119}, {85, 85, 85},    {51, 51, 51},    {0, 0, 0},
+    {0, 68, 153},    {238, 238, 0},   {0, 204, 0},     {221, 0, 0},
+    {238, 238, 187}, {85, 136, 0},    {255, 187, 0},   {0, 187, 255},
+};
+
+namespace {
+
+constexpr uint32 mode_type_shift = 27;
+constexpr uint32 max_old_mode = 28;
+constexpr uint32 max_sprite_type = 7;
+constexpr uint32 max_bit = 31;
+constexpr uint32 word_bytes = 4;
+constexpr uint64 max_output_bytes = 0xFFFFFFFFu; // the bitmap header's data-size field
+
+int32 depth_of_mode(uint32 mode)
+{
+    const uint32 type = mode >> mode_type_shift;
+    if (type == 0) return mode <= max_old_mode ? bpp_of_mode[mode] : -1;
+    if (type <= max_sprite_type) return bpp_of_new_mode[type - 1];
+    return -1;
+}
+
+uint32 pixel_mask_of(uint32 bpp) { return bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1; }
+
+// Visible width in pixels, computed wide so that no field can wrap it.
+int64 visible_width(const spr_hdr& h, uint32 bpp)
+{
+    const int64 pword = 32 / bpp;
+    return (int64(h.width_words) + 1) * pword - int64(h.first_bit / bpp) -
+           int64((max_bit - h.last_bit) / bpp);
+}
+
+void expand_64_to_256(rgb_triple* pal)
+{
+    for (uint32 block = 0; block < 256; block += 64) {
+        for (uint32 k = 0; k < 64; ++k) {
+            const rgb_triple s = pal[k];
+            const uint8 green_top = (block == 64 || block == 192) ? 0x80 : 0;
+            const uint8 blue_top = (block == 128 || block == 192) ? 0x80 : 0;
+            pal[block + k] = {s.red, uint8((s.green & 0x7F) | green_top),
+                              uint8((s.blue & 0x7F) | blue_top)};
+        }
+    }
+}
+
+void expand_16_to_256(rgb_triple* pal)
+{
+    for (uint32 a = 16; a < 256; a += 16) {
+        for (uint32 b = 0; b < 16; ++b) {
+            const rgb_triple s = pal[b];
+            pal[a + b] = {uint8((s.red & 0x7F) | ((a & 0x10) << 3)),
+                          uint8((s.green & 0x3F) | ((a & 0x60) << 1)),
+                          uint8((s.blue & 0x7F) | (a & 0x80))};
+        }
+    }
+}
+
+void build_default_8bpp(rgb_triple* pal)
+{
+    for (uint32 i = 0; i < 16; ++i)
+        pal[i] = {uint8((i & 7) * 16), uint8((i & 3) * 16), uint8((i & 3) * 16 + (i & 8) * 8)};
+    expand_16_to_256(pal);
+}
+
+// Reads the file's palette; what a short read leaves out stays black.
+bool read_palette(BPositionIO* stream, sprite_state* s)
+{
+    const uint32 p = s->palette_bytes;
+    unsigned char buffer[SPRITE_MAX_PALETTE_BYTES] = {};
+    const ssize_t got = stream->ReadAt(SPRITE_START + SPRITE_PALETTE_OFFSET, buffer, p);
+    s->palette_short = got < ssize_t(p);
+    if (got > 0) swap_data(B_UINT32_TYPE, buffer, size_t(got) / word_bytes * word_bytes,
+                           B_SWAP_LENDIAN_TO_HOST);
+    const uint32 entries = p / PALETTE_ENTRY_BYTES;
+    for (uint32 i = 0; i < entries; ++i) {
+        uint32 w;
+        std::memcpy(&w, buffer + i * PALETTE_ENTRY_BYTES, sizeof w);
+        s->pal[i] = {uint8((w >> 8) & 255), uint8((w >> 16) & 255), uint8(w >> 24)};
+    }
+    if (s->bpp != 8) return true;
+    switch (entries) {
+    case 16: expand_16_to_256(s->pal); return true;
+    case 64: expand_64_to_256(s->pal); return true;
+    case 256: return true;
+    default: return false;
+    }
+}
+
+void set_default_palette(sprite_state* s)
+{
+    switch (s->bpp) {
+    case 1: std::memcpy(s->pal, def_pal_1bpp, sizeof def_pal_1bpp); break;
+    case 2: std::memcpy(s->pal, def_pal_2bpp, sizeof def_pal_2bpp); break;
+    case 4: std::memcpy(s->pal, def_pal_4bpp, sizeof def_pal_4bpp); break;
+    case 8: build_default_8bpp(s->pal); break;
+    default: break; // 16 and 32 bits carry their colours in the pixels
+    }
+}
+
+} // namespace
+
+bool read_header(BPositionIO* stream, spr_hdr* header, sprite_state* state)
+{
+    if (stream == nullptr || header == nullptr || state == nullptr) return false;
+    std::memset(state, 0, sizeof *state);
+
+    const ssize_t got = stream->Read(header, SPRITE_HEADER_SIZE);
+    if (got != ssize_t(SPRITE_HEADER_SIZE)) return false;
+    swap_data(B_UINT32_TYPE, header, 12, B_SWAP_LENDIAN_TO_HOST);
+    swap_data(B_UINT32_TYPE, &header->width_words, SPRITE_HEADER_SIZE - 28,
+              B_SWAP_LENDIAN_TO_HOST);
+    const spr_hdr& h = *header;
+    if (h.first_offset != SPRITE_FIRST_OFFSET) return false;
+
+    const int32 bpp = depth_of_mode(h.mode);
+    if (bpp < 0) return false;
+    state->bpp = uint32(bpp);
+    state->pword = 32 / state->bpp;
+    state->pmask = pixel_mask_of(state->bpp);
+    state->planes = h.mask_offset == h.image_offset ? 1 : 2;
+
+    // Every later step relies on both bit fields naming a bit of a word and
+    // on a row holding at least one pixel.
+    if (h.first_bit > max_bit || h.last_bit > max_bit) return false;
+    const int64 width = visible_width(h, state->bpp);
+    if (width < 1) return false;
+    const uint64 height = uint64(h.height_lines) + 1;
+
+    const uint32 p = h.image_offset > SPRITE_PALETTE_OFFSET ? h.image_offset - SPRITE_PALETTE_OFFSET : 0;
+    if (p > SPRITE_MAX_PALETTE_BYTES) return false;
+    state->palette_bytes = p;
+
+    // Sizes in 64 bits: the sprite must be exactly as large as it says, and
+    // its widest output (4 bytes a pixel, rows of whole 4-pixel groups) must
+    // fit the bitmap header's 32-bit data size.
+    const uint64 words = (uint64(h.width_words) + 1) * height;
+    if (uint64(p) + words * word_bytes * state->planes + SPRITE_PALETTE_OFFSET != h.next_offset)
+        return false;
+    const uint64 widest_row = (uint64(width) + 3) / 4 * 4 * 4;
+    if (widest_row * height > max_output_bytes) return false;
+    state->width = uint32(width);
+    state->height = uint32(height);
+
+    if (p > 0) return read_palette(stream, state);
+    set_default_palette(state);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Pixel conversion
+
+uint32 output_bpp_of(int32 space)
+{
+    switch (space) {
+    case B_RGB32:
+    case B_RGBA32: return 32;
+    case B_RGB16: return 16;
+    case B_RGB15:
+    case B_RGBA15: return 15;
+    default: return 8;
+    }
+}
+
+uint32 output_bytespp_of(uint32 output_bpp) { return output_bpp == 15 ? 2 : output_bpp / 8; }
+
+uint32 row_pixels_of(uint32 width, uint32 output_bpp)
+{
+    switch (output_bpp) {
+    case 8: return (width + 3) & ~3u;
+    case 15:
+    case 16: return (width + 1) & ~1u;
+    default: return width;
+    }
+}
+
+namespace {
+
+encoding encoding_of(int32 space)
+{
+    switch (space) {
+    case B_CMAP8: return encoding::cmap8;
+    case B_RGB15: return encoding::rgb15;
+    case B_RGBA15: return encoding::rgba15;
+    case B_RGB16: return encoding::rgb16;
+    case B_RGB32: return encoding::rgb32;
+    case B_RGBA32: return encoding::rgba32;
+    default: return encoding::other;
+    }
+}
+
+inline uint32 c15_of(uint32 r, uint32 g, uint32 b) { return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3); }
+
+// One colour space's encoding: its pixel size, whether it has a transparent
+// value, and how a colour becomes a pixel.
+template <encoding E> struct encoder;
+
+template <> struct encoder<encoding::cmap8> {
+    static constexpr uint32 bytes = 1;
+    static constexpr bool has_alpha = true;
+    static constexpr uint32 transparent = B_TRANSPARENT_MAGIC_CMAP8;
+    static uint32 pixel(const translation_state& t, uint32 r, uint32 g, uint32 b)
+    {
+        return t.index_map[c15_of(r, g, b)];
+    }
+};
+
+template <> struct encoder<encoding::rgb15> {
+    static constexpr uint32 bytes = 2;
+    static constexpr bool has_alpha = false;
+    static constexpr uint32 transparent = 0;
+    static uint32 pixel(const translation_state&, uint32 r, uint32 g, uint32 b)
+    {
+        return c15_of(r, g, b) | 0x8000;
+    }
+};
+
+template <> struct encoder<encoding::rgba15> {
+    static constexpr uint32 bytes = 2;
+    static constexpr bool has_alpha = true;
+    static constexpr uint32 transparent = B_TRANSPARENT_MAGIC_RGBA15;
+    static uint32 pixel(const translation_state&, uint32 r, uint32 g, uint32 b)
+    {
+        return c15_of(r, g, b);
+    }
+};
+
+template <> struct encoder<encoding::rgb16> {
+    static constexpr uint32 bytes = 2;
+    static constexpr bool has_alpha = false;
+    static constexpr uint32 transparent = 0;
+    static uint32 pixel(const translation_state&, uint32 r, uint32 g, uint32 b)
+    {
+        return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+    }
+};
+
+template <> struct encoder<encoding::rgb32> {
+    static constexpr uint32 bytes = 4;
+    static constexpr bool has_alpha = false;
+    static constexpr uint32 transparent = 0;
+    static uint32 pixel(const translation_state&, uint32 r, uint32 g, uint32 b)
+    {
+        return (r << 16) | (g << 8) | b;
+    }
+};
+
+template <> struct encoder<encoding::rgba32> {
+    static constexpr uint32 bytes = 4;
+    static constexpr bool has_alpha = true;
+    static constexpr uint32 transparent = B_TRANSPARENT_MAGIC_RGBA32;
+    static uint32 pixel(const translation_state&, uint32 r, uint32 g, uint32 b)
+    {
+        return (r << 16) | (g << 8) | b;
+    }
+};
+
+// A colour space outside the six: 8-bit pixels, all 0.
+template <> struct encoder<encoding::other> {
+    static constexpr uint32 bytes = 1;
+    static constexpr bool has_alpha = false;
+    static constexpr uint32 transparent = 0;
+    static uint32 pixel(const translation_state&, uint32, uint32, uint32) { return 0; }
+};
+
+template <uint32 Bytes> inline void store(unsigned char* out, uint32 v)
+{
+    out[0] = uint8(v);
+    if constexpr (Bytes >= 2) out[1] = uint8(v >> 8);
+    if constexpr (Bytes == 4) {
+        out[2] = uint8(v >> 16);
+        out[3] = uint8(v >> 24);
+    }
+}
+
+template <encoding E> uint32 encode_colour(const translation_state& t, uint32 bpp, uint32 value)
+{
+    switch (bpp) {
+    case 16:
+        return encoder<E>::pixel(t, (value & 0x1F) << 3, ((value >> 5) & 0x1F) << 3,
+                                 ((value >> 10) & 0x1F) << 3);
+    case 32:
+        return encoder<E>::pixel(t, value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+    default: {
+        const rgb_triple c = t.sprite->pal[value & (PALETTE_SIZE - 1)];
+        return encoder<E>::pixel(t, c.red, c.green, c.blue);
+    }
+    }
+}
+
+template <encoding E, uint32 Bpp>
+inline void write_bitmap(const translation_state& t, unsigned char* out, uint32 value,
+                         bool transparent)
+{
+    using enc = encoder<E>;
+    if constexpr (enc::has_alpha) {
+        if (transparent) {
+            store<enc::bytes>(out, enc::transparent);
+            return;
+        }
+    }
+    if constexpr (Bpp <= 8)
+        store<enc::bytes>(out, t.encoded[value & (PALETTE_SIZE - 1)]);
+    else
+        store<enc::bytes>(out, encode_colour<E>(t, Bpp, value));
+}
+
+template <encoding E>
+void prepare_encoder(translation_state* t)
+{
+    if (t->sprite->bpp > 8) return;
+    for (uint32 i = 0; i < PALETTE_SIZE; ++i) t->encoded[i] = encode_colour<E>(*t, 8, i);
+}
+
+} // namespace
+
+void prepare_translation(translation_state* t, const sprite_state* sprite, int32 out_space)
+{
+    t->sprite = sprite;
+    t->out_space = out_space;
+    t->enc = encoding_of(out_space);
+    t->output_bpp = output_bpp_of(out_space);
+    t->output_bytespp = output_bytespp_of(t->output_bpp);
+    t->row_pixels = row_pixels_of(sprite->width, t->output_bpp);
+    t->index_map = system_colors()->index_map;
+    switch (t->enc) {
+    case encoding::cmap8: prepare_encoder<encoding::cmap8>(t); break;
+    case encoding::rgb15: prepare_encoder<encoding::rgb15>(t); break;
+    case encoding::rgba15: prepare_encoder<encoding::rgba15>(t); break;
+    case encoding::rgb16: prepare_encoder<encoding::rgb16>(t); break;
+    case encoding::rgb32: prepare_encoder<encoding::rgb32>(t); break;
+    case encoding::rgba32: prepare_encoder<encoding::rgba32>(t); break;
+    case encoding::other: prepare_encoder<encoding::other>(t); break;
+    }
+}
+
+namespace {
+
+template <encoding E>
+void write_bitmap_at_depth(const translation_state& t, unsigned char* out, uint32 value,
+                           bool transparent)
+{
+    switch (t.sprite->bpp) {
+    case 16: write_bitmap<E, 16>(t, out, value, transparent); break;
+    case 32: write_bitmap<E, 32>(t, out, value, transparent); break;
+    default: write_bitmap<E, 8>(t, out, value & t.sprite->pmask, transparent); break;
+    }
+}
+
+} // namespace
+
+void write_bitmap(const translation_state& t, unsigned char* out, unsigned long value,
+                  bool transparent)
+{
+    const uint32 v = uint32(value);
+    switch (t.enc) {
+    case encoding::cmap8: write_bitmap_at_depth<encoding::cmap8>(t, out, v, transparent); break;
+    case encoding::rgb15: write_bitmap_at_depth<encoding::rgb15>(t, out, v, transparent); break;
+    case encoding::rgba15: write_bitmap_at_depth<encoding::rgba15>(t, out, v, transparent); break;
+    case encoding::rgb16: write_bitmap_at_depth<encoding::rgb16>(t, out, v, transparent); break;
+    case encoding::rgb32: write_bitmap_at_depth<encoding::rgb32>(t, out, v, transparent); break;
+    case encoding::rgba32: write_bitmap_at_depth<encoding::rgba32>(t, out, v, transparent); break;
+    case encoding::other: write_bitmap_at_depth<encoding::other>(t, out, v, transparent); break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bitmap translation
+
+namespace {
+
+// Emits `count` pixels of one word, the first at bit `shift`.
+template <encoding E, uint32 Bpp, bool Masked>
+inline unsigned char* emit_word(const translation_state& t, unsigned char* out, uint32 word,
+                                uint32 mask_word, uint32 shift, uint32 count)
+{
+    constexpr uint32 pmask = Bpp == 32 ? 0xFFFFFFFFu : (1u << Bpp) - 1;
+    constexpr uint32 bytes = encoder<E>::bytes;
+    word >>= shift;
+    mask_word >>= shift;
+    for (uint32 i = 0; i < count; ++i) {
+        if (Masked && (mask_word & pmask) == 0)
+            write_bitmap<E, Bpp>(t, out, 0, true);
+        else
+            write_bitmap<E, Bpp>(t, out, word & pmask, false);
+        out += bytes;
+        if constexpr (Bpp < 32) {
+            word >>= Bpp;
+            mask_word >>= Bpp;
+        }
+    }
+    return out;
+}
+
+// A whole middle word: the pixel count is a constant, so the loop unrolls.
+template <encoding E, uint32 Bpp, bool Masked>
+inline unsigned char* emit_full_word(const translation_state& t, unsigned char* out, uint32 word,
+                                     uint32 mask_word)
+{
+    constexpr uint32 pmask = Bpp == 32 ? 0xFFFFFFFFu : (1u << Bpp) - 1;
+    constexpr uint32 bytes = encoder<E>::bytes;
+    for (uint32 i = 0; i < 32 / Bpp; ++i) {
+        const uint32 shift = i * Bpp;
+        if (Masked && ((mask_word >> shift) & pmask) == 0)
+            write_bitmap<E, Bpp>(t, out, 0, true);
+        else
+            write_bitmap<E, Bpp>(t, out, (word >> shift) & pmask, false);
+        out += bytes;
+    }
+    return out;
+}
+
+template <encoding E, uint32 Bpp, bool Masked>
+void walk(const translation_state& t, const spr_hdr& h, const uint32* image, const uint32* mask,
+          unsigned char* out)
+{
+    constexpr uint32 pword = 32 / Bpp;
+    constexpr uint32 bytes = encoder<E>::bytes;
+    const uint32 first = h.first_bit;
+    // A one-word row holds the W pixels from first_bit on; wider rows take
+    // the rest of the first word, whole middle words and the last word's
+    // pixels up to last_bit.
+    const uint32 first_count = h.width_words == 0 ? t.sprite->width : pword - first / Bpp;
+    const uint32 last_count = (h.last_bit + 1) / Bpp;
+    const uint64 emitted = h.width_words == 0
+                               ? first_count
+                               : uint64(first_count) + uint64(h.width_words - 1) * pword + last_count;
+    const uint32 fill = uint32(t.row_pixels - emitted);
+    size_t k = 0;
+    for (uint32 row = 0; row < t.sprite->height; ++row) {
+        out = emit_word<E, Bpp, Masked>(t, out, image[k], Masked ? mask[k] : 0, first, first_count);
+        ++k;
+        if (h.width_words > 0) {
+            for (uint32 m = 1; m < h.width_words; ++m, ++k)
+                out = emit_full_word<E, Bpp, Masked>(t, out, image[k], Masked ? mask[k] : 0);
+            out = emit_word<E, Bpp, Masked>(t, out, image[k], Masked ? mask[k] : 0, 0, last_count);
+            ++k;
+        }
+        for (uint32 i = 0; i < fill; ++i, out += bytes) write_bitmap<E, Bpp>(t, out, 0, false);
+    }
+}
+
+typedef void (*walk_func)(const translation_state&, const spr_hdr&, const uint32*, const uint32*,
+                          unsigned char*);
+
+template <encoding E> walk_func walk_for_depth(uint32 bpp, bool masked)
+{
+    switch (bpp) {
+    case 1: return masked ? walk<E, 1, true> : walk<E, 1, false>;
+    case 2: return masked ? walk<E, 2, true> : walk<E, 2, false>;
+    case 4: return masked ? walk<E, 4, true> : walk<E, 4, false>;
+    case 8: return masked ? walk<E, 8, true> : walk<E, 8, false>;
+    case 16: return masked ? walk<E, 16, true> : walk<E, 16, false>;
+    default: return masked ? walk<E, 32, true> : walk<E, 32, false>;
+    }
+}
+
+// The walk for one translation, chosen once rather than per pixel.
+walk_func walk_for(encoding enc, uint32 bpp, bool masked)
+{
+    switch (enc) {
+    case encoding::cmap8: return walk_for_depth<encoding::cmap8>(bpp, masked);
+    case encoding::rgb15: return walk_for_depth<encoding::rgb15>(bpp, masked);
+    case encoding::rgba15: return walk_for_depth<encoding::rgba15>(bpp, masked);
+    case encoding::rgb16: return walk_for_depth<encoding::rgb16>(bpp, masked);
+    case encoding::rgb32: return walk_for_depth<encoding::rgb32>(bpp, masked);
+    case encoding::rgba32: return walk_for_depth<encoding::rgba32>(bpp, masked);
+    case encoding::other: break;
+    }
+    return walk_for_depth<encoding::other>(bpp, masked);
+}
+
+struct free_deleter {
+    void operator()(void* p) const { ::operator delete(p); }
+};
+typedef std::unique_ptr<unsigned char, free_deleter> byte_buffer;
+
+// Reads `words` sprite words at `position` into a new buffer. A stream too
+// short to hold them is found by reading their last byte first, so that a
+// small file claiming a huge sprite costs no memory.
+status_t read_words(BPositionIO* source, off_t64 position, uint64 words, byte_buffer* out)
+{
+    const uint64 size = words * word_bytes;
+    unsigned char last;
+    if (source->ReadAt(position + off_t64(size) - 1, &last, 1) != 1) return B_NO_TRANSLATOR;
+    byte_buffer buffer(static_cast<unsigned char*>(::operator new(size, std::nothrow)));
+    if (!buffer) return B_ERROR;
+    if (source->ReadAt(position, buffer.get(), size) != ssize_t(size)) return B_NO_TRANSLATOR;
+    swap_data(B_UINT32_TYPE, buffer.get(), size, B_SWAP_LENDIAN_TO_HOST);
+    *out = std::move(buffer);
+    return B_OK;
+}
+
+void put_be32(unsigned char* out, uint32 v)
+{
+    v = B_HOST_TO_BENDIAN_INT32(v);
+    std::memcpy(out, &v, sizeof v);
+}
+
+void build_bitmap_header(const translation_state& t, unsigned char* header)
+{
+    const uint32 row_bytes = t.row_pixels * t.output_bytespp;
+    float bounds[4] = {0.0f, 0.0f, float(t.sprite->width - 1), float(t.sprite->height - 1)};
+    swap_data(B_RECT_TYPE, bounds, sizeof bounds, B_SWAP_HOST_TO_BENDIAN);
+    put_be32(header, B_TRANSLATOR_BITMAP);
+    std::memcpy(header + 4, bounds, sizeof bounds);
+    put_be32(header + 20, row_bytes);
+    put_be32(header + 24, uint32(t.out_space));
+    put_be32(header + 28, row_bytes * t.sprite->height);
+}
+
+} // namespace
+
+status_t Identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
+                  uint32 out_type)
+{
+    if (out_type != 0 && out_type != B_TRANSLATOR_BITMAP) return B_NO_TRANSLATOR;
+    spr_hdr header;
+    sprite_state state;
+    if (!read_header(source, &header, &state)) return B_NO_TRANSLATOR;
+    if (info == nullptr) return B_OK;
+
+    const translation_format& format = inputFormats[0];
+    info->type = format.type;
+    info->group = format.group;
+    info->quality = format.quality;
+    info->capability = format.capability;
+    std::snprintf(info->name, sizeof info->name, "RiscOSSprite %dx%d %dbpp %s", int(state.width),
+                  int(state.height), int(state.bpp), state.planes == 2 ? "(+Mask)" : "");
+    std::snprintf(info->MIME, sizeof info->MIME, "%s", format.MIME);
+    return B_OK;
+}
+
+status_t Translate(BPositionIO* source, const translator_info* info, BMessage*, uint32 out_type,
+                   BPositionIO* destination)
+{
+    if (info == nullptr || info->type != SPRITE_FORMAT) return B_NO_TRANSLATOR;
+    if (out_type != 0 && out_type != B_TRANSLATOR_BITMAP) return B_NO_TRANSLATOR;
+    if (destination == nullptr) return B_ERROR;
+
+    spr_hdr h;
+    sprite_state sprite;
+    if (!read_header(source, &h, &sprite) || sprite.palette_short) return B_NO_TRANSLATOR;
+
+    translation_state t;
+    prepare_translation(&t, &sprite, prefs.color_space.load(std::memory_order_relaxed));
+
+    const uint64 words = (uint64(h.width_words) + 1) * sprite.height;
+    byte_buffer image, mask;
+    status_t status = read_words(source, SPRITE_START + off_t64(h.image_offset), words, &image);
+    if (status == B_OK && sprite.planes == 2)
+        status = read_words(source, SPRITE_START + off_t64(h.mask_offset), words, &mask);
+    if (status != B_OK) return status;
+
+    const size_t out_size = size_t(t.row_pixels) * t.output_bytespp * sprite.height;
+    byte_buffer output(static_cast<unsigned char*>(::operator new(out_size, std::nothrow)));
+    if (!output) return B_ERROR;
+
+    const auto* image_words = reinterpret_cast<const uint32*>(image.get());
+    const auto* mask_words = reinterpret_cast<const uint32*>(mask.get());
+    walk_for(t.enc, sprite.bpp, sprite.planes == 2)(t, h, image_words, mask_words, output.get());
+
+    unsigned char header[B_TRANSLATOR_BITMAP_HEADER_SIZE];
+    build_bitmap_header(t, header);
+    if (destination->Write(header, sizeof header) != ssize_t(sizeof header)) return B_ERROR;
+    if (destination->Write(output.get(), out_size) != ssize_t(out_size)) return B_ERROR;
+    return B_OK;
+}

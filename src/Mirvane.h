@@ -1,0 +1,105 @@
+// The sprite reader, pixel conversion and bitmap translation behind the
+// exported entry points.
+#ifndef MIRVANE_MIRVANE_H
+#define MIRVANE_MIRVANE_H
+
+#include <DataIO.h>
+#include <SupportDefs.h>
+#include <TranslationDefs.h>
+
+// 'SPRI', the sprite format's type code.
+const uint32 SPRITE_FORMAT = 0x53505249;
+
+// The first 56 bytes of a sprite file: the area header and the first
+// sprite's header, every field little-endian in the file.
+struct spr_hdr {
+    uint32 sprite_count;
+    uint32 first_offset;
+    uint32 free_offset;
+    uint32 next_offset;
+    char sprite_name[12];
+    uint32 width_words;
+    uint32 height_lines;
+    uint32 first_bit;
+    uint32 last_bit;
+    uint32 image_offset;
+    uint32 mask_offset;
+    uint32 mode;
+};
+
+enum : uint32 {
+    SPRITE_HEADER_SIZE = 56,
+    SPRITE_FIRST_OFFSET = 16,
+    // Offsets inside a sprite count from its start, this far into the file.
+    SPRITE_START = 12,
+    // Sprite-relative offset of a palette, which runs up to the image.
+    SPRITE_PALETTE_OFFSET = 44,
+    SPRITE_MAX_PALETTE_BYTES = 2048,
+    PALETTE_ENTRY_BYTES = 8,
+    PALETTE_SIZE = 256,
+};
+
+static_assert(sizeof(spr_hdr) == SPRITE_HEADER_SIZE, "spr_hdr mirrors the file's 56 bytes");
+
+struct rgb_triple {
+    uint8 red;
+    uint8 green;
+    uint8 blue;
+};
+
+// What read_header learns about one sprite; it belongs to one call.
+struct sprite_state {
+    uint32 bpp;   // bits per pixel: 1, 2, 4, 8, 16 or 32
+    uint32 pword; // pixels per 32-bit word
+    uint32 pmask; // the bits of one pixel
+    rgb_triple pal[PALETTE_SIZE];
+    uint32 planes;        // 1, or 2 with a mask
+    uint32 palette_bytes; // P: the palette's bytes in the file
+    bool palette_short;   // fewer palette bytes could be read than P
+    uint32 width;         // W, visible pixels per row, at least 1
+    uint32 height;        // H, rows
+};
+
+// Old screen modes 0-28 to bits per pixel; -1 where a mode has no depth.
+extern const int32 bpp_of_mode[29];
+// Sprite types 1-7 of a new-format mode word to bits per pixel.
+extern const int32 bpp_of_new_mode[7];
+extern const rgb_triple def_pal_1bpp[2];
+extern const rgb_triple def_pal_2bpp[4];
+extern const rgb_triple def_pal_4bpp[16];
+
+// True when the stream, at its current position, starts a sprite file whose
+// first sprite this translator converts; `header` and `state` are then
+// filled. Reads the header with one Read and the palette with ReadAt.
+bool read_header(BPositionIO* stream, spr_hdr* header, sprite_state* state);
+
+// Output pixel layout of a colour space: 8, 15, 16 or 32 bits; unknown
+// spaces get 8-bit pixels.
+uint32 output_bpp_of(int32 space);
+uint32 output_bytespp_of(uint32 output_bpp);
+// Pixels per output row: W padded so that every row is a multiple of 4 bytes.
+uint32 row_pixels_of(uint32 width, uint32 output_bpp);
+
+enum class encoding { cmap8, rgb15, rgba15, rgb16, rgb32, rgba32, other };
+
+// What one translation needs to encode pixels; filled once per call.
+struct translation_state {
+    const sprite_state* sprite;
+    int32 out_space;
+    encoding enc;
+    uint32 output_bpp;
+    uint32 output_bytespp;
+    uint32 row_pixels;
+    const uint8* index_map; // the system colour map's 15-bit lookup
+    // Palette entries already encoded in out_space, for depths up to 8 bits.
+    uint32 encoded[PALETTE_SIZE];
+};
+
+void prepare_translation(translation_state* state, const sprite_state* sprite, int32 out_space);
+
+// Encodes one sprite pixel value at `out` in the translation's colour space:
+// 1, 2 or 4 bytes, little-endian.
+void write_bitmap(const translation_state& state, unsigned char* out, unsigned long value,
+                  bool transparent);
+
+#endif
