@@ -1,0 +1,94 @@
+#include "sprite_builder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+void put32(bytes* out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
+}
+
+} // namespace
+
+void palette_entry(bytes* palette, uint8_t red, uint8_t green, uint8_t blue)
+{
+    const uint32_t w = uint32_t(red) << 8 | uint32_t(green) << 16 | uint32_t(blue) << 24;
+    put32(palette, w);
+    put32(palette, w);
+}
+
+uint32_t new_mode(uint32_t type) { return type << 27 | 90 << 14 | 90 << 1 | 1; }
+
+uint32_t words_of(const sprite_spec& spec)
+{
+    return (spec.width_words + 1) * (spec.height_lines + 1);
+}
+
+bytes build_sprite_body(const sprite_spec& spec)
+{
+    std::vector<uint32_t> image = spec.image;
+    if (image.empty()) image.assign(words_of(spec), 0);
+    const uint32_t palette_bytes = uint32_t(spec.palette.size());
+    const uint32_t image_offset = spec.image_offset.value_or(44 + palette_bytes);
+    const uint32_t mask_offset =
+        spec.mask_offset.value_or(spec.mask.empty() ? image_offset : image_offset + 4 * uint32_t(image.size()));
+    const uint32_t size = 44 + palette_bytes + 4 * uint32_t(image.size() + spec.mask.size());
+    bytes out;
+    put32(&out, spec.next_offset.value_or(size));
+    char name[12] = {};
+    std::memcpy(name, spec.name.data(), std::min(spec.name.size(), sizeof name));
+    out.insert(out.end(), name, name + sizeof name);
+    for (uint32_t v : {spec.width_words, spec.height_lines, spec.first_bit, spec.last_bit,
+                       image_offset, mask_offset, spec.mode})
+        put32(&out, v);
+    out.insert(out.end(), spec.palette.begin(), spec.palette.end());
+    for (uint32_t w : image) put32(&out, w);
+    for (uint32_t w : spec.mask) put32(&out, w);
+    return out;
+}
+
+bytes build_sprite(const sprite_spec& spec)
+{
+    const bytes body = build_sprite_body(spec);
+    bytes out;
+    put32(&out, spec.sprite_count);
+    put32(&out, spec.first_offset);
+    put32(&out, spec.free_offset.value_or(16 + uint32_t(body.size())));
+    out.insert(out.end(), body.begin(), body.end());
+    out.insert(out.end(), spec.trailer.begin(), spec.trailer.end());
+    return out;
+}
+
+bytes build_area(const std::vector<sprite_spec>& sprites)
+{
+    bytes all;
+    for (const sprite_spec& s : sprites) {
+        const bytes body = build_sprite_body(s);
+        all.insert(all.end(), body.begin(), body.end());
+    }
+    bytes out;
+    put32(&out, uint32_t(sprites.size()));
+    put32(&out, 16);
+    put32(&out, 16 + uint32_t(all.size()));
+    out.insert(out.end(), all.begin(), all.end());
+    return out;
+}
+
+void write_file(const std::string& path, const bytes& data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bytes read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

@@ -1,0 +1,53 @@
+// Builds sprite files for tests from a record of header fields, palette,
+// image and mask words.
+#ifndef TESTS_SPRITE_BUILDER_H
+#define TESTS_SPRITE_BUILDER_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef std::vector<unsigned char> bytes;
+
+struct sprite_spec {
+    uint32_t sprite_count = 1;
+    uint32_t first_offset = 16;
+    std::optional<uint32_t> free_offset;  // default: just after the sprite
+    std::optional<uint32_t> next_offset;  // default: the sprite's true size
+    std::string name = "sprite";
+    uint32_t width_words = 0;
+    uint32_t height_lines = 0;
+    uint32_t first_bit = 0;
+    uint32_t last_bit = 31;
+    std::optional<uint32_t> image_offset; // default: 44 + palette bytes
+    std::optional<uint32_t> mask_offset;  // default: after the image, or the image with no mask
+    uint32_t mode = 0;
+    bytes palette;                 // raw palette bytes, see palette_entry
+    std::vector<uint32_t> image;   // default: zero words of the right count
+    std::vector<uint32_t> mask;    // empty: no mask
+    bytes trailer;                 // appended after the sprite
+};
+
+// Appends one palette entry: the colour word twice.
+void palette_entry(bytes* palette, uint8_t red, uint8_t green, uint8_t blue);
+
+// New-format mode word of sprite type `type` at 90 dpi.
+uint32_t new_mode(uint32_t type);
+
+uint32_t words_of(const sprite_spec& spec);
+
+// The file: area header and one sprite.
+bytes build_sprite(const sprite_spec& spec);
+
+// Only the sprite, from its next_offset field on, for building areas.
+bytes build_sprite_body(const sprite_spec& spec);
+
+// A sprite area of several sprites: count, first offset 16, free offset
+// after the last.
+bytes build_area(const std::vector<sprite_spec>& sprites);
+
+void write_file(const std::string& path, const bytes& data);
+bytes read_file(const std::string& path);
+
+#endif

@@ -1,0 +1,119 @@
+#include "test_support.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+temp_dir::temp_dir()
+{
+    std::string pattern = std::string(MIRVANE_TEST_TMP) + "/t-XXXXXX";
+    std::filesystem::create_directories(MIRVANE_TEST_TMP);
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    fPath = pattern;
+}
+
+temp_dir::~temp_dir()
+{
+    std::error_code ignored;
+    // Tests may leave read-only folders behind.
+    for (auto& entry : std::filesystem::recursive_directory_iterator(fPath, ignored))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(fPath, ignored);
+}
+
+namespace {
+
+std::string slurp(int fd)
+{
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        out.append(buffer, size_t(n));
+    }
+    return out;
+}
+
+} // namespace
+
+run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+{
+    temp_dir scratch;
+    const std::string out_path = scratch / "out", err_path = scratch / "err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run_result r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const int out = ::open(out_path.c_str(), O_RDONLY), err = ::open(err_path.c_str(), O_RDONLY);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    ::close(out);
+    ::close(err);
+    return r;
+}
+
+bool have_real_sprites() { return std::filesystem::exists(std::string(sprites_dir) + "/MANIFEST.tsv"); }
+
+std::vector<manifest_row> read_manifest()
+{
+    std::ifstream in(std::string(sprites_dir) + "/MANIFEST.tsv");
+    std::string line;
+    std::vector<std::string> columns;
+    std::vector<manifest_row> rows;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::stringstream ss(line);
+        std::string cell;
+        while (std::getline(ss, cell, '\t')) cells.push_back(cell);
+        if (columns.empty()) {
+            columns = cells;
+            continue;
+        }
+        auto at = [&](const char* name) -> std::string {
+            for (size_t i = 0; i < columns.size() && i < cells.size(); ++i)
+                if (columns[i] == name) return cells[i];
+            return "";
+        };
+        rows.push_back({at("file"), at("reader"), std::atoi(at("area_count").c_str())});
+    }
+    return rows;
+}
+
+uint32_t be32_at(const bytes& data, size_t at)
+{
+    return uint32_t(data.at(at)) << 24 | uint32_t(data.at(at + 1)) << 16 |
+           uint32_t(data.at(at + 2)) << 8 | uint32_t(data.at(at + 3));
+}
+
+float be_float_at(const bytes& data, size_t at)
+{
+    const uint32_t bits = be32_at(data, at);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}

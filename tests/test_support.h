@@ -1,0 +1,51 @@
+// Paths and helpers the tests share.
+#ifndef TESTS_TEST_SUPPORT_H
+#define TESTS_TEST_SUPPORT_H
+
+#include <string>
+#include <vector>
+
+#include "sprite_builder.h"
+
+const char* const addon_path = MIRVANE_ADDON_PATH;
+const char* const translate_path = MIRVANE_TRANSLATE_PATH;
+const char* const sprites_dir = MIRVANE_SPRITES_DIR;
+
+// A fresh empty directory, removed with everything in it at destruction.
+class temp_dir {
+public:
+    temp_dir();
+    ~temp_dir();
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+    const std::string& path() const { return fPath; }
+    std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
+
+private:
+    std::string fPath;
+};
+
+struct run_result {
+    int exit_code;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with arguments (no shell), with extra environment
+// settings "NAME=value", capturing its output.
+run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+
+// The files of the shared sprite collection with their manifest rows.
+struct manifest_row {
+    std::string file;
+    std::string reader; // "accept" or "reject:why"
+    int area_count;
+};
+std::vector<manifest_row> read_manifest();
+bool have_real_sprites();
+
+// Big-endian 32-bit value at p.
+uint32_t be32_at(const bytes& data, size_t at);
+float be_float_at(const bytes& data, size_t at);
+
+#endif
