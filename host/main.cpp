@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -253,6 +254,10 @@ int run_settings(const options& opt)
 
 int main(int argc, char** argv)
 {
+    // A full disk or a closed pipe is an error to report, with the
+    // unfinished output removed, not a reason to die.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     options opt;
     std::string command;
     for (int i = 1; i < argc; ++i) {

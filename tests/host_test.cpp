@@ -1,1 +1,212 @@
+// The translate command end to end: its output, messages and exit codes.
+#include <filesystem>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <GraphicsDefs.h>
+
+#include "test_support.h"
+
+namespace {
+
+sprite_spec small_sprite()
+{
+    // 4 bits, 8 x 2 pixels, one word a row; pixel 0 of row 0 masked out.
+    sprite_spec s;
+    s.mode = 27;
+    s.height_lines = 1;
+    s.image = {0x76543210, 0xFEDCBA98};
+    s.mask = {0xFFFFFFF0, 0xFFFFFFFF};
+    return s;
+}
+
+class Host : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sprite = dir / "small.spr";
+        write_file(sprite, build_sprite(small_sprite()));
+        env = {"XDG_CONFIG_HOME=" + config.path()};
+    }
+    run_result translate(std::vector<std::string> args, long file_size_limit = -1)
+    {
+        args.insert(args.begin(), translate_path);
+        return run(args, env, file_size_limit);
+    }
+    size_t files_in(const std::string& path)
+    {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(path)) (void)e, ++n;
+        return n;
+    }
+    temp_dir dir, config;
+    std::string sprite;
+    std::vector<std::string> env;
+};
+
+TEST_F(Host, Identify)
+{
+    write_file(dir / "text", bytes{'h', 'i'});
+    run_result r = translate({"identify", sprite});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, sprite + ": RiscOSSprite 8x2 4bpp (+Mask)\n");
+    r = translate({"identify", sprite, dir / "text", dir / "missing"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, sprite + ": RiscOSSprite 8x2 4bpp (+Mask)\n");
+    EXPECT_EQ(r.err, dir / "text" + ": not a sprite this translator accepts\n" + dir / "missing" +
+                         ": No such file or directory\n");
+}
+
+TEST_F(Host, UsageAndHelp)
+{
+    const struct {
+        std::vector<std::string> args;
+        int code;
+    } cases[] = {
+        {{}, 2},
+        {{"identify"}, 2},
+        {{"frobnicate"}, 2},
+        {{"convert", sprite}, 2},
+        {{"convert", "--space", "rgb24", sprite, dir / "x.png"}, 2},
+        {{"convert", "--bogus", sprite, dir / "x.png"}, 2},
+        {{"convert", "-j", "0", "-d", dir.path(), sprite}, 2},
+        {{"--help"}, 0},
+        {{"--version"}, 0},
+    };
+    for (const auto& c : cases) {
+        const run_result r = translate(c.args);
+        EXPECT_EQ(r.exit_code, c.code) << (c.args.empty() ? "" : c.args[0]);
+        if (c.code == 2) {
+            EXPECT_NE(r.err.find("translate: "), std::string::npos);
+        }
+    }
+    EXPECT_NE(translate({"--help"}).out.find("Usage: translate"), std::string::npos);
+    const run_result bad_addon = translate({"--addon", dir / "none.so", "identify", sprite});
+    EXPECT_EQ(bad_addon.exit_code, 1);
+    EXPECT_NE(bad_addon.err.find("cannot load the add-on"), std::string::npos);
+}
+
+TEST_F(Host, ConvertToRawStreamAndPng)
+{
+    run_result r = translate({"convert", "--space", "rgb32", sprite, dir / "out.bits"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const bytes raw = read_file(dir / "out.bits");
+    ASSERT_EQ(raw.size(), 32u + 8 * 2 * 4);
+    EXPECT_EQ(be32_at(raw, 24), uint32_t(B_RGB32));
+
+    r = translate({"convert", "--space", "rgba32", sprite, dir / "out.PNG"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("wrote " + dir / "out.PNG"), std::string::npos);
+    rgba_image png;
+    ASSERT_TRUE(decode_png(read_file(dir / "out.PNG"), &png));
+    EXPECT_EQ(png.width, 8u);
+    EXPECT_EQ(png.height, 2u);
+    EXPECT_EQ(png.at(0, 0)[3], 0) << "masked pixel is transparent";
+    const uint8_t* p1 = png.at(1, 0); // palette entry 1: (221, 221, 221)
+    EXPECT_EQ((std::vector<int>{p1[0], p1[1], p1[2], p1[3]}), (std::vector<int>{221, 221, 221, 255}));
+    const uint8_t* p9 = png.at(1, 1); // entry 9: (238, 238, 0)
+    EXPECT_EQ((std::vector<int>{p9[0], p9[1], p9[2]}), (std::vector<int>{238, 238, 0}));
+
+    // Standard output gets the raw stream.
+    r = translate({"convert", "--space", "cmap8", sprite, "-"});
+    ASSERT_EQ(r.exit_code, 0);
+    ASSERT_EQ(r.out.size(), 32u + 8 * 2);
+    EXPECT_EQ(uint8_t(r.out[32]), B_TRANSPARENT_MAGIC_CMAP8);
+}
+
+TEST_F(Host, SpaceForOneRunLeavesTheSettingAlone)
+{
+    const std::string saved = "# RiscOSMirvane settings version 1.0\ncolor_space = 5\n";
+    write_file(config / "Mirvane_Settings", bytes(saved.begin(), saved.end()));
+    ASSERT_EQ(translate({"convert", "--space", "8200", sprite, dir / "a.bits"}).exit_code, 0);
+    EXPECT_EQ(be32_at(read_file(dir / "a.bits"), 24), uint32_t(B_RGBA32));
+    ASSERT_EQ(translate({"convert", sprite, dir / "b.bits"}).exit_code, 0);
+    EXPECT_EQ(be32_at(read_file(dir / "b.bits"), 24), uint32_t(B_RGB16));
+    const bytes after = read_file(config / "Mirvane_Settings");
+    EXPECT_EQ(std::string(after.begin(), after.end()), saved);
+    EXPECT_EQ(translate({"settings"}).out, "5 (RGB 5:6:5 16 bits)\n");
+    std::filesystem::remove(config / "Mirvane_Settings");
+    EXPECT_EQ(translate({"settings"}).out, "4 (System Palette 8 bits)\n");
+    EXPECT_EQ(translate({"--space", "99", "settings"}).out, "99 (not one of the six colour spaces)\n");
+}
+
+TEST_F(Host, FailuresLeaveNothingBehind)
+{
+    const bytes file = build_sprite(small_sprite());
+    write_file(dir / "cut.spr", bytes(file.begin(), file.end() - 1));
+    write_file(dir / "text.spr", bytes{'n', 'o'});
+    const std::string out = dir / "out" / "image.png";
+    std::filesystem::create_directory(dir / "out");
+    write_file(out, bytes{'o', 'l', 'd'});
+
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    } cases[] = {
+        {{"convert", dir / "cut.spr", out}, 1, dir / "cut.spr" + ": truncated\n"},
+        {{"convert", dir / "text.spr", out}, 1, dir / "text.spr" + ": not a sprite this translator accepts\n"},
+        {{"convert", dir / "none.spr", out}, 1, dir / "none.spr" + ": No such file or directory\n"},
+        {{"convert", dir.path(), out}, 1, dir.path() + ": Is a directory\n"},
+        {{"convert", "--space", "99", sprite, out}, 1, sprite + ": colour space 99 cannot be written as PNG\n"},
+        {{"convert", sprite, dir / "missing" / "x.png"}, 3, ""},
+    };
+    for (const auto& c : cases) {
+        const run_result r = translate(c.args);
+        EXPECT_EQ(r.exit_code, c.code) << c.args[1];
+        if (c.code != 3) {
+            EXPECT_EQ(r.err, c.message);
+        }
+        EXPECT_EQ(read_file(out), (bytes{'o', 'l', 'd'})) << "the old output is untouched";
+        EXPECT_EQ(files_in(dir / "out"), 1u) << "no temporary file is left";
+    }
+}
+
+TEST_F(Host, FullDiskLeavesNoPartialFile)
+{
+    // A 64 x 64 8-bit sprite: its PNG and raw stream are far over 200 bytes.
+    sprite_spec big;
+    big.mode = 28;
+    big.width_words = 15;
+    big.height_lines = 63;
+    for (uint32_t i = 0; i < 16 * 64; ++i) big.image.push_back(i * 2654435761u);
+    write_file(dir / "big.spr", build_sprite(big));
+    std::filesystem::create_directory(dir / "out");
+    for (const char* name : {"big.png", "big.bits"}) {
+        const run_result r = translate({"convert", dir / "big.spr", dir / "out" / name}, 200);
+        EXPECT_EQ(r.exit_code, 3) << name << r.err;
+        EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+        EXPECT_EQ(files_in(dir / "out"), 0u) << name;
+    }
+    if (::geteuid() != 0) {
+        ::chmod((dir / "out").c_str(), 0500);
+        EXPECT_EQ(translate({"convert", dir / "big.spr", dir / "out" / "x.png"}).exit_code, 3);
+        ::chmod((dir / "out").c_str(), 0700);
+        EXPECT_EQ(files_in(dir / "out"), 0u);
+    }
+}
+
+TEST_F(Host, BatchConversion)
+{
+    write_file(dir / "two,ff9", build_sprite(small_sprite()));
+    write_file(dir / "bad.spr", bytes{'x'});
+    std::filesystem::create_directory(dir / "out");
+    run_result r = translate({"convert", "-j", "3", "-d", dir / "out", sprite, dir / "two,ff9", dir / "bad.spr"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "2 converted, 1 failed\n");
+    EXPECT_EQ(r.err, dir / "bad.spr" + ": not a sprite this translator accepts\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "small.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "two.png"));
+    EXPECT_EQ(files_in(dir / "out"), 2u);
+
+    r = translate({"convert", "--format", "bits", "-d", dir / "out", sprite});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir / "out" / "small.bits").size(), 32u + 8 * 2);
+
+    r = translate({"convert", "-d", dir / "nowhere", sprite});
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.out, "0 converted, 1 failed\n");
+}
+
+} // namespace

@@ -7,7 +7,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <spng.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -46,7 +49,8 @@ std::string slurp(int fd)
 
 } // namespace
 
-run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               long file_size_limit)
 {
     temp_dir scratch;
     const std::string out_path = scratch / "out", err_path = scratch / "err";
@@ -59,6 +63,10 @@ run_result run(const std::vector<std::string>& argv, const std::vector<std::stri
         ::dup2(out, 1);
         ::dup2(err, 2);
         for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+        if (file_size_limit >= 0) {
+            const rlimit limit = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -116,4 +124,23 @@ float be_float_at(const bytes& data, size_t at)
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
+}
+
+bool decode_png(const bytes& png, rgba_image* image)
+{
+    spng_ctx* ctx = spng_ctx_new(0);
+    if (ctx == nullptr) return false;
+    bool ok = spng_set_png_buffer(ctx, png.data(), png.size()) == 0;
+    spng_ihdr ihdr;
+    size_t size = 0;
+    ok = ok && spng_get_ihdr(ctx, &ihdr) == 0 && spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0;
+    if (ok) {
+        image->width = ihdr.width;
+        image->height = ihdr.height;
+        image->color_type = ihdr.color_type;
+        image->pixels.resize(size);
+        ok = spng_decode_image(ctx, image->pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) == 0;
+    }
+    spng_ctx_free(ctx);
+    return ok;
 }

@@ -25,6 +25,9 @@ private:
     std::string fPath;
 };
 
+// Joins path pieces: dir / "out" / "x.png".
+inline std::string operator/(const std::string& dir, const std::string& leaf) { return dir + "/" + leaf; }
+
 struct run_result {
     int exit_code;
     std::string out;
@@ -33,7 +36,19 @@ struct run_result {
 
 // Runs a program with arguments (no shell), with extra environment
 // settings "NAME=value", capturing its output.
-run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+// With `file_size_limit`, files it writes may not grow beyond that many
+// bytes, as on a disk that fills up.
+run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+               long file_size_limit = -1);
+
+// A PNG decoded to 8-bit RGBA.
+struct rgba_image {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    uint8_t color_type = 0;
+    const uint8_t* at(uint32_t x, uint32_t y) const { return &pixels.at((size_t(y) * width + x) * 4); }
+};
+bool decode_png(const bytes& png, rgba_image* image);
 
 // The files of the shared sprite collection with their manifest rows.
 struct manifest_row {
