@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "addon.h"
 #include "convert.h"
 #include "settings_override.h"
+#include "sprite_area.h"
 
 namespace {
 
@@ -32,12 +34,15 @@ const char usage_text[] =
     "Converts RISC OS sprite files through the Mirvane translator add-on.\n"
     "\n"
     "Commands:\n"
-    "  identify FILE...               say what each sprite file holds\n"
+    "  identify [--all] FILE...       say what each sprite file holds; with --all,\n"
+    "                                 every sprite of it, one line each\n"
     "  convert [--space SPACE] IN OUT convert the first sprite of IN; OUT ending in\n"
     "                                 .png is a PNG image, '-' is standard output,\n"
     "                                 anything else the raw bitmap stream\n"
     "  convert [--space SPACE] [--format png|bits] [-j N] -d DIR IN...\n"
-    "                                 convert many files into DIR (default: png)\n"
+    "                                 convert many files into DIR (default: png);\n"
+    "                                 with --all, every sprite of each file, as\n"
+    "                                 DIR/BASE-INDEX-NAME.png\n"
     "  settings                       print the saved output colour space\n"
     "\n"
     "Options:\n"
@@ -89,6 +94,24 @@ const char* label_of(int32 space)
     return "not one of the six colour spaces";
 }
 
+bool read_whole_file(const std::string& name, std::vector<unsigned char>* data, std::string* error)
+{
+    BFile file(name.c_str(), B_READ_ONLY);
+    off_t64 size = 0;
+    if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK) {
+        *error = std::strerror(file.LastErrno() != 0 ? file.LastErrno() : EIO);
+        return false;
+    }
+    data->resize(size_t(size));
+    const ssize_t got = file.ReadAt(0, data->data(), data->size());
+    if (got < 0) {
+        *error = std::strerror(file.LastErrno() != 0 ? file.LastErrno() : EIO);
+        return false;
+    }
+    data->resize(size_t(got));
+    return true;
+}
+
 struct options {
     std::string addon_path;
     bool have_space = false;
@@ -97,6 +120,7 @@ struct options {
     out_format format = out_format::png;
     std::string dir;
     unsigned jobs = 0;
+    bool all = false;
     std::vector<std::string> args;
 };
 
@@ -119,12 +143,48 @@ bool load(const options& opt, settings_override* override_dir, addon* translator
     return ok;
 }
 
+// Every sprite of each file, one line each.
+int identify_all(const options& opt, const addon& translator)
+{
+    int code = exit_ok;
+    for (const std::string& name : opt.args) {
+        std::vector<unsigned char> data;
+        std::string error;
+        if (!read_whole_file(name, &data, &error)) {
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+            code = exit_failed;
+            continue;
+        }
+        const area_walk walk = walk_area(data.data(), data.size());
+        for (const area_sprite& sprite : walk.sprites) {
+            const std::vector<unsigned char> one = one_sprite_file(data.data(), sprite);
+            BMemoryIO stream(one.data(), one.size());
+            translator_info info;
+            const std::string label = name + "[" + std::to_string(sprite.index) + "] " + printable_name(sprite.name);
+            if (translator.identify(&stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) == B_OK) {
+                info.name[sizeof info.name - 1] = '\0';
+                std::printf("%s: %s\n", label.c_str(), info.name);
+            } else {
+                std::printf("%s: not a sprite this translator accepts\n", label.c_str());
+                code = exit_failed;
+            }
+        }
+        if (!walk.error.empty()) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), walk.error.c_str());
+            code = exit_failed;
+        }
+    }
+    return code;
+}
+
 int run_identify(const options& opt)
 {
     if (opt.args.empty()) return usage_error("identify needs at least one file");
     settings_override override_dir;
     addon translator;
     if (!load(opt, &override_dir, &translator)) return exit_failed;
+    if (opt.all) return identify_all(opt, translator);
     int code = exit_ok;
     for (const std::string& name : opt.args) {
         BFile file(name.c_str(), B_READ_ONLY);
@@ -179,40 +239,89 @@ private:
     std::mutex fLock;
 };
 
-int run_batch(const options& opt, const addon& translator)
+// One conversion of a batch; reports its own failures.
+typedef std::function<result()> job;
+
+int run_jobs(const std::vector<job>& jobs, unsigned threads, int code)
 {
-    const std::vector<std::string>& inputs = opt.args;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned jobs = unsigned(std::min<size_t>(opt.jobs != 0 ? opt.jobs : cores, inputs.size()));
-    progress bar(inputs.size());
+    const unsigned workers = unsigned(std::max<size_t>(1, std::min<size_t>(threads != 0 ? threads : cores, jobs.size())));
+    progress bar(jobs.size());
     std::atomic<size_t> next{0};
     std::atomic<size_t> converted{0};
-    std::atomic<int> worst{exit_ok};
+    std::atomic<int> worst{code};
     auto work = [&] {
-        for (size_t i = next++; i < inputs.size(); i = next++) {
-            const std::string out = opt.dir + "/" + output_name_for(inputs[i], opt.format);
-            const result r = convert_file(translator, inputs[i], out, opt.format);
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            const result r = jobs[i]();
             if (r.what == outcome::ok) {
                 ++converted;
             } else {
                 bar.Report(r.message);
-                const int code = exit_code_of(r.what);
+                const int c = exit_code_of(r.what);
                 int seen = worst.load();
-                while (code > seen && !worst.compare_exchange_weak(seen, code)) {}
+                while (c > seen && !worst.compare_exchange_weak(seen, c)) {}
             }
             bar.Step();
         }
     };
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < workers; ++t) pool.emplace_back(work);
     work();
-    for (std::thread& t : threads) t.join();
-    std::printf("%zu converted, %zu failed\n", converted.load(), inputs.size() - converted.load());
+    for (std::thread& t : pool) t.join();
+    std::printf("%zu converted, %zu failed\n", converted.load(), jobs.size() - converted.load());
     return worst.load();
+}
+
+int run_batch(const options& opt, const addon& translator)
+{
+    std::vector<job> jobs;
+    for (const std::string& in : opt.args) {
+        const std::string out = opt.dir + "/" + output_name_for(in, opt.format);
+        jobs.push_back([&translator, &opt, in, out] { return convert_file(translator, in, out, opt.format); });
+    }
+    return run_jobs(jobs, opt.jobs, exit_ok);
+}
+
+// Every sprite of every input, each as its own image.
+int run_batch_all(const options& opt, const addon& translator)
+{
+    std::vector<std::vector<unsigned char>> files(opt.args.size());
+    std::vector<job> jobs;
+    int code = exit_ok;
+    for (size_t f = 0; f < opt.args.size(); ++f) {
+        const std::string& in = opt.args[f];
+        std::string error;
+        if (!read_whole_file(in, &files[f], &error)) {
+            std::fprintf(stderr, "%s: %s\n", in.c_str(), error.c_str());
+            code = exit_failed;
+            continue;
+        }
+        const area_walk walk = walk_area(files[f].data(), files[f].size());
+        if (!walk.error.empty()) {
+            std::fprintf(stderr, "%s: %s\n", in.c_str(), walk.error.c_str());
+            code = exit_failed;
+        }
+        std::string stem = output_name_for(in, opt.format);
+        const std::string ending = opt.format == out_format::png ? ".png" : ".bits";
+        stem.resize(stem.size() - ending.size());
+        for (const area_sprite& sprite : walk.sprites) {
+            const std::string index = std::to_string(sprite.index);
+            const std::string out = opt.dir + "/" + stem + "-" + index + "-" + safe_file_name(sprite.name) + ending;
+            const std::string label = in + "[" + index + "] " + printable_name(sprite.name);
+            const unsigned char* data = files[f].data();
+            jobs.push_back([&translator, &opt, data, sprite, out, label] {
+                std::vector<unsigned char> one = one_sprite_file(data, sprite);
+                BMemoryIO stream(one.data(), one.size());
+                return convert_stream(translator, stream, label, out, opt.format);
+            });
+        }
+    }
+    return run_jobs(jobs, opt.jobs, code);
 }
 
 int run_convert(const options& opt)
 {
+    if (opt.all && opt.dir.empty()) return usage_error("convert --all needs -d DIR");
     if (opt.dir.empty()) {
         if (opt.args.size() != 2) return usage_error("convert needs IN and OUT, or -d DIR and inputs");
         if (opt.have_format) return usage_error("--format goes with -d; OUT's ending chooses the format");
@@ -222,6 +331,7 @@ int run_convert(const options& opt)
     settings_override override_dir;
     addon translator;
     if (!load(opt, &override_dir, &translator)) return exit_failed;
+    if (opt.all) return run_batch_all(opt, translator);
     if (!opt.dir.empty()) return run_batch(opt, translator);
 
     const std::string& out = opt.args[1];
@@ -295,6 +405,8 @@ int main(int argc, char** argv)
             if (v == nullptr || *end != '\0' || n < 1 || n > 1024)
                 return usage_error("-j needs a number of threads from 1 to 1024");
             opt.jobs = unsigned(n);
+        } else if (arg == "--all") {
+            opt.all = true;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) opt.args.push_back(argv[i]);
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {

@@ -1,0 +1,105 @@
+#include "sprite_area.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+constexpr size_t area_header_size = 12;
+// Area offsets count from 4 bytes before the file's start.
+constexpr uint32 area_offset_bias = 4;
+constexpr uint32 sprite_header_size = 44;
+constexpr size_t name_offset = 4, name_size = 12;
+constexpr uint32 single_first_offset = 16;
+
+uint32 le32(const unsigned char* p)
+{
+    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
+}
+
+void put_le32(unsigned char* p, uint32 v)
+{
+    for (int i = 0; i < 4; ++i) p[i] = uint8(v >> (8 * i));
+}
+
+std::string at_offset(uint32 index, size_t offset)
+{
+    return "sprite " + std::to_string(index) + " at byte offset " + std::to_string(offset);
+}
+
+} // namespace
+
+area_walk walk_area(const unsigned char* data, size_t size)
+{
+    area_walk walk;
+    if (size < area_header_size) {
+        walk.error = "shorter than a sprite area header";
+        return walk;
+    }
+    const uint32 count = le32(data);
+    const uint32 first = le32(data + 4);
+    const uint32 free_offset = le32(data + 8);
+    size_t limit = size;
+    if (free_offset >= area_offset_bias && free_offset - area_offset_bias < limit)
+        limit = free_offset - area_offset_bias;
+    if (first < area_header_size + area_offset_bias) {
+        walk.error = "first sprite offset " + std::to_string(first) + " lies inside the area header";
+        return walk;
+    }
+    size_t at = size_t(first) - area_offset_bias;
+    if (count > 0 && at >= size) {
+        walk.error = "first sprite offset " + std::to_string(first) + " lies past the end of the file";
+        return walk;
+    }
+    for (uint32 k = 0; k < count && at < limit; ++k) {
+        if (size - at < sprite_header_size) {
+            walk.error = at_offset(k, at) + ": its header runs past the end of the file";
+            return walk;
+        }
+        const uint32 next = le32(data + at);
+        if (next < sprite_header_size) {
+            walk.error = at_offset(k, at) + ": next_offset " + std::to_string(next) + " is below " +
+                         std::to_string(sprite_header_size);
+            return walk;
+        }
+        if (next > size - at) {
+            walk.error = at_offset(k, at) + ": next_offset " + std::to_string(next) +
+                         " reaches past the end of the file";
+            return walk;
+        }
+        const char* name = reinterpret_cast<const char*>(data + at + name_offset);
+        walk.sprites.push_back({k, at, next, std::string(name, strnlen(name, name_size))});
+        at += next;
+    }
+    return walk;
+}
+
+std::vector<unsigned char> one_sprite_file(const unsigned char* data, const area_sprite& sprite)
+{
+    std::vector<unsigned char> file(area_header_size + sprite.size);
+    put_le32(file.data(), 1);
+    put_le32(file.data() + 4, single_first_offset);
+    put_le32(file.data() + 8, single_first_offset + sprite.size);
+    std::memcpy(file.data() + area_header_size, data + sprite.offset, sprite.size);
+    return file;
+}
+
+std::string printable_name(const std::string& name)
+{
+    std::string out = name;
+    for (char& c : out)
+        if (!std::isprint(static_cast<unsigned char>(c))) c = '?';
+    return out;
+}
+
+std::string safe_file_name(const std::string& name)
+{
+    std::string out = name;
+    for (char& c : out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool keep = (u < 128 && std::isalnum(u)) || c == '_' || c == '-' || c == '!' || c == '.';
+        if (!keep) c = '_';
+    }
+    if (out.empty() || out[0] == '.') out.insert(out.begin(), '_');
+    return out;
+}

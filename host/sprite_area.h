@@ -1,0 +1,39 @@
+// Walking every sprite of a sprite file: the add-on reads only the first,
+// so the host hands it each sprite as a one-sprite file of its own.
+#ifndef HOST_SPRITE_AREA_H
+#define HOST_SPRITE_AREA_H
+
+#include <string>
+#include <vector>
+
+#include <SupportDefs.h>
+
+struct area_sprite {
+    uint32 index;
+    size_t offset; // where the sprite starts in the file
+    uint32 size;   // its next_offset
+    std::string name; // the 12-byte name field up to its first NUL
+};
+
+struct area_walk {
+    std::vector<area_sprite> sprites;
+    std::string error; // why the walk ended early; empty when it did not
+};
+
+// Walks the sprites from first_offset on, bounded by the sprite count, the
+// free offset and the end of the data; a next_offset below a sprite header's
+// size or past the end ends the walk with an error naming the sprite.
+area_walk walk_area(const unsigned char* data, size_t size);
+
+// A file holding only `sprite`: area header (count 1, first offset 16, free
+// offset 16 + its size), then the sprite's bytes unchanged.
+std::vector<unsigned char> one_sprite_file(const unsigned char* data, const area_sprite& sprite);
+
+// The name for messages: non-printable bytes as '?'.
+std::string printable_name(const std::string& name);
+
+// The name for a file: letters, digits, '_', '-', '!' and '.' kept, anything
+// else '_'; an empty name or one starting with '.' gets a leading '_'.
+std::string safe_file_name(const std::string& name);
+
+#endif

@@ -1,0 +1,218 @@
+// Every sprite of a file: the host's walk of the sprite area, its bounds,
+// safe output names, and --all end to end.
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "sprite_area.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<sprite_spec> mixed_sprites()
+{
+    sprite_spec one_bit;
+    one_bit.name = "plain";
+    one_bit.width_words = 1;
+    one_bit.height_lines = 3;
+    sprite_spec four_bit;
+    four_bit.name = "../../x";
+    four_bit.mode = 27;
+    four_bit.height_lines = 1;
+    four_bit.mask = {0, 0xFFFFFFFF};
+    sprite_spec refused; // mode 3 has no depth
+    refused.name = "refused";
+    refused.mode = 3;
+    sprite_spec deep;
+    deep.name = "plain"; // the same name again
+    deep.mode = 6u << 27;
+    deep.width_words = 2;
+    sprite_spec hidden;
+    hidden.name = ".hidden\x01";
+    hidden.mode = 28;
+    return {one_bit, four_bit, refused, deep, hidden};
+}
+
+void put32(bytes* b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) (*b)[at + i] = uint8_t(v >> (8 * i));
+}
+
+TEST(Area, WalksEverySprite)
+{
+    const bytes file = build_area(mixed_sprites());
+    const area_walk walk = walk_area(file.data(), file.size());
+    EXPECT_EQ(walk.error, "");
+    ASSERT_EQ(walk.sprites.size(), 5u);
+    EXPECT_EQ(walk.sprites[0].offset, 12u);
+    EXPECT_EQ(walk.sprites[1].name, "../../x");
+    EXPECT_EQ(walk.sprites[4].index, 4u);
+    // Each one-sprite file is the sprite's bytes behind a fresh area header.
+    const bytes one = one_sprite_file(file.data(), walk.sprites[3]);
+    const bytes expected_body = build_sprite_body(mixed_sprites()[3]);
+    EXPECT_EQ(bytes(one.begin() + 12, one.end()), expected_body);
+    EXPECT_EQ(be32_at(one, 0), 0x01000000u);
+    EXPECT_EQ(be32_at(one, 4), 0x10000000u);
+    EXPECT_EQ(one[8] | one[9] << 8, int(16 + expected_body.size()));
+}
+
+TEST(Area, WalkBounds)
+{
+    const bytes good = build_area(mixed_sprites());
+    const size_t second = 12 + build_sprite_body(mixed_sprites()[0]).size();
+    const struct {
+        const char* what;
+        std::function<void(bytes&)> change;
+        size_t sprites;
+        const char* error; // part of the message, "" for none
+    } cases[] = {
+        {"count larger than the sprites present", [](bytes& b) { put32(&b, 0, 99); }, 5, ""},
+        {"count of two", [](bytes& b) { put32(&b, 0, 2); }, 2, ""},
+        {"count of zero", [](bytes& b) { put32(&b, 0, 0); }, 0, ""},
+        {"next_offset 0", [&](bytes& b) { put32(&b, second, 0); }, 1, "sprite 1 at byte offset "},
+        {"next_offset 43", [&](bytes& b) { put32(&b, second, 43); }, 1, "is below 44"},
+        {"next_offset past the end", [&](bytes& b) { put32(&b, second, 0x7FFFFFFF); }, 1, "reaches past the end"},
+        {"free offset short", [&](bytes& b) { put32(&b, 8, uint32_t(second + 4)); }, 1, ""},
+        {"free offset before the first sprite", [](bytes& b) { put32(&b, 8, 4); }, 0, ""},
+        {"free offset huge", [](bytes& b) { put32(&b, 8, 0xFFFFFFFF); }, 5, ""},
+        {"file cut inside a sprite", [](bytes& b) { b.resize(b.size() - 1); }, 4, "reaches past the end"},
+        {"file cut inside a header", [&](bytes& b) { b.resize(second + 20); }, 1, "header runs past the end"},
+        {"first offset inside the header", [](bytes& b) { put32(&b, 4, 8); }, 0, "inside the area header"},
+        {"first offset past the end", [](bytes& b) { put32(&b, 4, 0xFFFFFFF0); }, 0, "past the end"},
+        {"area header cut", [](bytes& b) { b.resize(8); }, 0, "shorter than a sprite area header"},
+    };
+    for (const auto& c : cases) {
+        bytes file = good;
+        c.change(file);
+        const area_walk walk = walk_area(file.data(), file.size());
+        EXPECT_EQ(walk.sprites.size(), c.sprites) << c.what;
+        if (*c.error == '\0')
+            EXPECT_EQ(walk.error, "") << c.what;
+        else
+            EXPECT_NE(walk.error.find(c.error), std::string::npos) << c.what << ": " << walk.error;
+        for (const area_sprite& s : walk.sprites) EXPECT_LE(s.offset + s.size, file.size()) << c.what;
+    }
+}
+
+TEST(Area, SafeNames)
+{
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"!netsurf", "!netsurf"}, {"file_ff9", "file_ff9"}, {"../../x", "_.._.._x"},
+        {"a/b", "a_b"},           {"", "_"},                {".hidden", "_.hidden"},
+        {"sp ace", "sp_ace"},     {"\xff\x01z", "__z"},     {"-dash.", "-dash."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(safe_file_name(c.name), c.file) << c.name;
+    EXPECT_EQ(printable_name(".hidden\x01"), ".hidden?");
+}
+
+class AllSprites : public ::testing::Test {
+protected:
+    void SetUp() override { env = {"XDG_CONFIG_HOME=" + config.path()}; }
+    run_result translate(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), translate_path);
+        return run(args, env);
+    }
+    temp_dir dir, config;
+    std::vector<std::string> env;
+};
+
+TEST_F(AllSprites, IdentifyAndConvertAMixedFile)
+{
+    const std::string file = dir / "mixed,ff9";
+    write_file(file, build_area(mixed_sprites()));
+    run_result r = translate({"identify", "--all", file});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, file + "[0] plain: RiscOSSprite 64x4 1bpp \n" +
+                         file + "[1] ../../x: RiscOSSprite 8x2 4bpp (+Mask)\n" +
+                         file + "[2] refused: not a sprite this translator accepts\n" +
+                         file + "[3] plain: RiscOSSprite 3x1 32bpp \n" +
+                         file + "[4] .hidden?: RiscOSSprite 4x1 8bpp \n");
+
+    std::filesystem::create_directory(dir / "out");
+    r = translate({"convert", "--all", "-d", dir / "out", file});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "4 converted, 1 failed\n");
+    EXPECT_EQ(r.err, file + "[2] refused: not a sprite this translator accepts\n");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "out")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"mixed-0-plain.png", "mixed-1-_.._.._x.png",
+                                               "mixed-3-plain.png", "mixed-4-_.hidden_.png"}));
+    // Without --all, only the first sprite, as before.
+    r = translate({"identify", file});
+    EXPECT_EQ(r.out, file + ": RiscOSSprite 64x4 1bpp \n");
+    EXPECT_EQ(translate({"convert", "--all", file, dir / "x.png"}).exit_code, 2);
+}
+
+TEST_F(AllSprites, HostileAreaEndsCleanly)
+{
+    bytes file = build_area(mixed_sprites());
+    const size_t second = 12 + build_sprite_body(mixed_sprites()[0]).size();
+    put32(&file, second, 0); // would loop forever if followed
+    write_file(dir / "loop.spr", file);
+    std::filesystem::create_directory(dir / "out");
+    const run_result r = translate({"convert", "--all", "--format", "bits", "-d", dir / "out", dir / "loop.spr"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "1 converted, 0 failed\n");
+    EXPECT_NE(r.err.find("loop.spr: sprite 1 at byte offset " + std::to_string(second) + ": next_offset 0 is below 44"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(AllSprites, RealCollections)
+{
+    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites";
+    std::filesystem::create_directory(dir / "out");
+    for (const manifest_row& row : read_manifest()) {
+        if (row.area_count < 2) continue;
+        const std::string in = std::string(sprites_dir) + "/" + row.file;
+        const run_result id = translate({"identify", "--all", in});
+        // Sizes by output name, from identify's lines.
+        std::map<std::string, std::pair<unsigned, unsigned>> accepted;
+        std::istringstream lines(id.out);
+        std::string line;
+        size_t count = 0;
+        while (std::getline(lines, line)) {
+            ++count;
+            unsigned w, h;
+            const size_t colon = line.rfind(": RiscOSSprite ");
+            if (colon == std::string::npos) continue;
+            ASSERT_EQ(std::sscanf(line.c_str() + colon, ": RiscOSSprite %ux%u", &w, &h), 2);
+            accepted[line.substr(in.size(), colon - in.size())] = {w, h};
+        }
+        EXPECT_EQ(count, size_t(row.area_count)) << row.file;
+
+        const std::string out = dir / "out" / row.file;
+        std::filesystem::create_directory(out);
+        const run_result conv = translate({"convert", "--all", "-d", out, in});
+        EXPECT_EQ(conv.exit_code, accepted.size() == count ? 0 : 1) << row.file << conv.err;
+        size_t images = 0;
+        for (const auto& e : std::filesystem::directory_iterator(out)) {
+            ++images;
+            rgba_image png;
+            ASSERT_TRUE(decode_png(read_file(e.path()), &png)) << e.path();
+            // NAME-k-SAFE.png: find identify's size through the index.
+            const std::string leaf = e.path().filename();
+            const std::string stem = row.file.substr(0, row.file.size() - 4) + "-";
+            const std::string index = leaf.substr(stem.size(), leaf.find('-', stem.size()) - stem.size());
+            bool found = false;
+            for (const auto& [label, size] : accepted) {
+                if (label.rfind("[" + index + "] ", 0) == 0) {
+                    EXPECT_EQ(png.width, size.first) << leaf;
+                    EXPECT_EQ(png.height, size.second) << leaf;
+                    found = true;
+                }
+            }
+            EXPECT_TRUE(found) << leaf;
+        }
+        EXPECT_EQ(images, accepted.size()) << row.file;
+    }
+}
+
+} // namespace
