@@ -30,6 +30,7 @@ inline uint64 __swap_int64(uint64 value) { return __builtin_bswap64(value); }
 #define B_BENDIAN_TO_HOST_INT32(v) __swap_int32(v)
 #define B_HOST_TO_LENDIAN_INT32(v) (uint32)(v)
 #define B_LENDIAN_TO_HOST_INT32(v) (uint32)(v)
+#define B_HOST_TO_LENDIAN_INT16(v) (uint16)(v)
 #else
 #define B_HOST_IS_LENDIAN 0
 #define B_HOST_IS_BENDIAN 1
@@ -37,6 +38,7 @@ inline uint64 __swap_int64(uint64 value) { return __builtin_bswap64(value); }
 #define B_BENDIAN_TO_HOST_INT32(v) (uint32)(v)
 #define B_HOST_TO_LENDIAN_INT32(v) __swap_int32(v)
 #define B_LENDIAN_TO_HOST_INT32(v) __swap_int32(v)
+#define B_HOST_TO_LENDIAN_INT16(v) __swap_int16(v)
 #endif
 
 #endif

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include <ByteOrder.h>
 #include <GraphicsDefs.h>
+#include <OS.h>
 #include <TranslatorAddOn.h>
 #include <TranslatorFormats.h>
 
@@ -307,13 +307,18 @@ template <> struct encoder<encoding::other> {
     static uint32 pixel(const translation_state&, uint32, uint32, uint32) { return 0; }
 };
 
+// Stores a pixel little-endian in one access, so that the compiler emits a
+// single store rather than one per byte.
 template <uint32 Bytes> inline void store(unsigned char* out, uint32 v)
 {
-    out[0] = uint8(v);
-    if constexpr (Bytes >= 2) out[1] = uint8(v >> 8);
-    if constexpr (Bytes == 4) {
-        out[2] = uint8(v >> 16);
-        out[3] = uint8(v >> 24);
+    if constexpr (Bytes == 1) {
+        *out = uint8(v);
+    } else if constexpr (Bytes == 2) {
+        const uint16 le = B_HOST_TO_LENDIAN_INT16(uint16(v));
+        std::memcpy(out, &le, sizeof le);
+    } else {
+        const uint32 le = B_HOST_TO_LENDIAN_INT32(v);
+        std::memcpy(out, &le, sizeof le);
     }
 }
 
@@ -443,6 +448,7 @@ inline unsigned char* emit_full_word(const translation_state& t, unsigned char* 
 {
     constexpr uint32 pmask = Bpp == 32 ? 0xFFFFFFFFu : (1u << Bpp) - 1;
     constexpr uint32 bytes = encoder<E>::bytes;
+#pragma GCC unroll 32
     for (uint32 i = 0; i < 32 / Bpp; ++i) {
         const uint32 shift = i * Bpp;
         if (Masked && ((mask_word >> shift) & pmask) == 0)
@@ -460,25 +466,26 @@ void walk(const translation_state& t, const spr_hdr& h, const uint32* image, con
 {
     constexpr uint32 pword = 32 / Bpp;
     constexpr uint32 bytes = encoder<E>::bytes;
+    // Locals, since the pixel stores may alias anything the compiler would
+    // otherwise reload.
     const uint32 first = h.first_bit;
+    const uint32 middle_words = h.width_words == 0 ? 0 : h.width_words - 1;
+    const uint32 height = t.sprite->height;
     // A one-word row holds the W pixels from first_bit on; wider rows take
     // the rest of the first word, whole middle words and the last word's
     // pixels up to last_bit.
-    const uint32 first_count = h.width_words == 0 ? t.sprite->width : pword - first / Bpp;
+    const bool one_word = h.width_words == 0;
+    const uint32 first_count = one_word ? t.sprite->width : pword - first / Bpp;
     const uint32 last_count = (h.last_bit + 1) / Bpp;
-    const uint64 emitted = h.width_words == 0
-                               ? first_count
-                               : uint64(first_count) + uint64(h.width_words - 1) * pword + last_count;
+    const uint64 emitted = one_word ? first_count
+                                    : uint64(first_count) + uint64(middle_words) * pword + last_count;
     const uint32 fill = uint32(t.row_pixels - emitted);
-    size_t k = 0;
-    for (uint32 row = 0; row < t.sprite->height; ++row) {
-        out = emit_word<E, Bpp, Masked>(t, out, image[k], Masked ? mask[k] : 0, first, first_count);
-        ++k;
-        if (h.width_words > 0) {
-            for (uint32 m = 1; m < h.width_words; ++m, ++k)
-                out = emit_full_word<E, Bpp, Masked>(t, out, image[k], Masked ? mask[k] : 0);
-            out = emit_word<E, Bpp, Masked>(t, out, image[k], Masked ? mask[k] : 0, 0, last_count);
-            ++k;
+    for (uint32 row = 0; row < height; ++row) {
+        out = emit_word<E, Bpp, Masked>(t, out, *image++, Masked ? *mask++ : 0, first, first_count);
+        if (!one_word) {
+            for (uint32 m = 0; m < middle_words; ++m)
+                out = emit_full_word<E, Bpp, Masked>(t, out, *image++, Masked ? *mask++ : 0);
+            out = emit_word<E, Bpp, Masked>(t, out, *image++, Masked ? *mask++ : 0, 0, last_count);
         }
         for (uint32 i = 0; i < fill; ++i, out += bytes) write_bitmap<E, Bpp>(t, out, 0, false);
     }
@@ -514,24 +521,40 @@ walk_func walk_for(encoding enc, uint32 bpp, bool masked)
     return walk_for_depth<encoding::other>(bpp, masked);
 }
 
-struct free_deleter {
-    void operator()(void* p) const { ::operator delete(p); }
+// A buffer of whole pages from a kernel area: large buffers come straight
+// from the system and go back to it when the call ends.
+struct area_buffer {
+    area_id area = -1;
+    unsigned char* data = nullptr;
+
+    area_buffer() = default;
+    area_buffer(const area_buffer&) = delete;
+    area_buffer& operator=(const area_buffer&) = delete;
+    ~area_buffer()
+    {
+        if (area >= 0) delete_area(area);
+    }
+    bool Allocate(size_t size)
+    {
+        void* start = nullptr;
+        area = create_area("mirvane buffer", &start, B_ANY_ADDRESS, size, B_NO_LOCK,
+                           B_READ_AREA | B_WRITE_AREA);
+        data = static_cast<unsigned char*>(start);
+        return area >= 0;
+    }
 };
-typedef std::unique_ptr<unsigned char, free_deleter> byte_buffer;
 
 // Reads `words` sprite words at `position` into a new buffer. A stream too
 // short to hold them is found by reading their last byte first, so that a
 // small file claiming a huge sprite costs no memory.
-status_t read_words(BPositionIO* source, off_t64 position, uint64 words, byte_buffer* out)
+status_t read_words(BPositionIO* source, off_t64 position, uint64 words, area_buffer* buffer)
 {
     const uint64 size = words * word_bytes;
     unsigned char last;
     if (source->ReadAt(position + off_t64(size) - 1, &last, 1) != 1) return B_NO_TRANSLATOR;
-    byte_buffer buffer(static_cast<unsigned char*>(::operator new(size, std::nothrow)));
-    if (!buffer) return B_ERROR;
-    if (source->ReadAt(position, buffer.get(), size) != ssize_t(size)) return B_NO_TRANSLATOR;
-    swap_data(B_UINT32_TYPE, buffer.get(), size, B_SWAP_LENDIAN_TO_HOST);
-    *out = std::move(buffer);
+    if (!buffer->Allocate(size)) return B_ERROR;
+    if (source->ReadAt(position, buffer->data, size) != ssize_t(size)) return B_NO_TRANSLATOR;
+    swap_data(B_UINT32_TYPE, buffer->data, size, B_SWAP_LENDIAN_TO_HOST);
     return B_OK;
 }
 
@@ -590,23 +613,23 @@ status_t Translate(BPositionIO* source, const translator_info* info, BMessage*, 
     prepare_translation(&t, &sprite, prefs.color_space.load(std::memory_order_relaxed));
 
     const uint64 words = (uint64(h.width_words) + 1) * sprite.height;
-    byte_buffer image, mask;
+    area_buffer image, mask;
     status_t status = read_words(source, SPRITE_START + off_t64(h.image_offset), words, &image);
     if (status == B_OK && sprite.planes == 2)
         status = read_words(source, SPRITE_START + off_t64(h.mask_offset), words, &mask);
     if (status != B_OK) return status;
 
     const size_t out_size = size_t(t.row_pixels) * t.output_bytespp * sprite.height;
-    byte_buffer output(static_cast<unsigned char*>(::operator new(out_size, std::nothrow)));
-    if (!output) return B_ERROR;
+    area_buffer output;
+    if (!output.Allocate(out_size)) return B_ERROR;
 
-    const auto* image_words = reinterpret_cast<const uint32*>(image.get());
-    const auto* mask_words = reinterpret_cast<const uint32*>(mask.get());
-    walk_for(t.enc, sprite.bpp, sprite.planes == 2)(t, h, image_words, mask_words, output.get());
+    const auto* image_words = reinterpret_cast<const uint32*>(image.data);
+    const auto* mask_words = reinterpret_cast<const uint32*>(mask.data);
+    walk_for(t.enc, sprite.bpp, sprite.planes == 2)(t, h, image_words, mask_words, output.data);
 
     unsigned char header[B_TRANSLATOR_BITMAP_HEADER_SIZE];
     build_bitmap_header(t, header);
     if (destination->Write(header, sizeof header) != ssize_t(sizeof header)) return B_ERROR;
-    if (destination->Write(output.get(), out_size) != ssize_t(out_size)) return B_ERROR;
+    if (destination->Write(output.data, out_size) != ssize_t(out_size)) return B_ERROR;
     return B_OK;
 }

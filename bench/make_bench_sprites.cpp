@@ -1,0 +1,49 @@
+// Sprite files for the whole-process figures: one large 8-bit sprite, or
+// many small 4-bit icons.
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "sprite_builder.h"
+
+int main(int argc, char** argv)
+{
+    const std::string what = argc > 1 ? argv[1] : "";
+    std::mt19937 random(7);
+    if (what == "large" && argc == 3) {
+        sprite_spec s;
+        s.mode = 28;
+        s.width_words = 4096 / 4 - 1;
+        s.height_lines = 4096 - 1;
+        for (int i = 0; i < 256; ++i) palette_entry(&s.palette, uint8_t(i), uint8_t(255 - i), uint8_t(i * 7));
+        // Smooth bands, like a drawn picture rather than noise.
+        for (uint32_t y = 0; y < 4096; ++y)
+            for (uint32_t x = 0; x < 4096; x += 4) {
+                uint32_t w = 0;
+                for (uint32_t i = 0; i < 4; ++i) w |= (((x + i) / 64 + y / 64) & 0xFF) << (8 * i);
+                s.image.push_back(w);
+            }
+        write_file(argv[2], build_sprite(s));
+        return 0;
+    }
+    if (what == "icons" && argc == 4) {
+        const int count = std::atoi(argv[3]);
+        for (int n = 0; n < count; ++n) {
+            sprite_spec s; // 34 x 17 pixels at 4 bits: 5 words a row, last_bit 7
+            s.name = "icon" + std::to_string(n);
+            s.mode = 27;
+            s.width_words = 4;
+            s.height_lines = 16;
+            s.last_bit = 7;
+            for (int i = 0; i < 5 * 17; ++i) {
+                s.image.push_back(random());
+                s.mask.push_back(random() | random());
+            }
+            write_file(std::string(argv[2]) + "/icon" + std::to_string(n) + ",ff9", build_sprite(s));
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "usage: make_bench_sprites large OUT | icons DIR COUNT\n");
+    return 2;
+}

@@ -1,0 +1,206 @@
+// Translation speed through the exported Translate, as the host calls it,
+// against the memory limit: a memcpy of the bytes read plus the bytes
+// written, timed in the same run.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <DataIO.h>
+#include <GraphicsDefs.h>
+#include <TranslatorFormats.h>
+
+#include "addon.h"
+#include "sprite_builder.h"
+
+namespace {
+
+constexpr uint32_t side = 4096;
+
+struct depth_case {
+    const char* name;
+    uint32_t bpp;
+    uint32_t mode;
+    bool palette;
+};
+
+const depth_case depths[] = {
+    {"1bpp", 1, 0, false},       {"4bpp", 4, 27, false}, {"8bpp_pal256", 8, 28, true},
+    {"8bpp_nopal", 8, 28, false}, {"16bpp", 16, 5u << 27, false}, {"32bpp", 32, 6u << 27, false},
+};
+
+const struct {
+    const char* name;
+    int32 value;
+} spaces[] = {{"CMAP8", B_CMAP8}, {"RGB15", B_RGB15}, {"RGBA15", B_RGBA15},
+              {"RGB16", B_RGB16}, {"RGB32", B_RGB32}, {"RGBA32", B_RGBA32}};
+
+bytes make_sprite(const depth_case& d, bool masked, uint32_t width = side, uint32_t height = side)
+{
+    sprite_spec s;
+    s.mode = d.mode;
+    const uint32_t words_per_row = width * d.bpp / 32;
+    s.width_words = words_per_row - 1;
+    s.height_lines = height - 1;
+    std::mt19937 random(42);
+    if (d.palette)
+        for (int i = 0; i < 256; ++i) palette_entry(&s.palette, uint8_t(random()), uint8_t(random()), uint8_t(random()));
+    s.image.resize(size_t(words_per_row) * height);
+    for (uint32_t& w : s.image) w = random();
+    if (masked) {
+        s.mask.resize(s.image.size());
+        for (uint32_t& w : s.mask) w = random() | random(); // mostly opaque
+    }
+    return build_sprite(s);
+}
+
+// The add-on, loaded with a given saved colour space.
+class loaded_addon {
+public:
+    const addon& For(int32 space)
+    {
+        if (fSpace != space || fAddon.handle == nullptr) {
+            fAddon.unload();
+            const std::string text = "color_space = " + std::to_string(space) + "\n";
+            write_file(fDir + "/Mirvane_Settings", bytes(text.begin(), text.end()));
+            ::setenv("XDG_CONFIG_HOME", fDir.c_str(), 1);
+            std::string error;
+            if (!load_addon(MIRVANE_ADDON_PATH, &fAddon, &error)) {
+                std::fprintf(stderr, "cannot load the add-on: %s\n", error.c_str());
+                std::exit(1);
+            }
+            fSpace = space;
+        }
+        return fAddon;
+    }
+    loaded_addon()
+    {
+        char dir[] = "/tmp/mirvane-bench-XXXXXX";
+        fDir = ::mkdtemp(dir);
+    }
+    ~loaded_addon()
+    {
+        fAddon.unload();
+        ::unlink((fDir + "/Mirvane_Settings").c_str());
+        ::rmdir(fDir.c_str());
+    }
+
+private:
+    addon fAddon;
+    int32 fSpace = -1;
+    std::string fDir;
+};
+
+loaded_addon& the_addon()
+{
+    static loaded_addon a;
+    return a;
+}
+
+// Seconds for one memcpy of `size` bytes, best of several.
+double memcpy_seconds(size_t size)
+{
+    static std::map<size_t, double> cache;
+    auto it = cache.find(size);
+    if (it != cache.end()) return it->second;
+    std::unique_ptr<char[]> from(new char[size]), to(new char[size]);
+    std::memset(from.get(), 1, size);
+    std::memset(to.get(), 2, size);
+    double best = 1e9;
+    for (int i = 0; i < 7; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(to.get(), from.get(), size);
+        benchmark::DoNotOptimize(to.get());
+        benchmark::ClobberMemory();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return cache[size] = best;
+}
+
+const translator_info sprite_info = {0x53505249, 0, B_TRANSLATOR_BITMAP, 0.9f, 0.8f, "", ""};
+
+void translate_case(benchmark::State& state, const bytes& sprite, int32 space, uint64_t pixels)
+{
+    const addon& translator = the_addon().For(space);
+    std::vector<unsigned char> out(32 + size_t(pixels + side * 4) * 4);
+    std::memset(out.data(), 0, out.size());
+    size_t written = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        BMemoryIO in(sprite.data(), sprite.size());
+        BMemoryIO dest(out.data(), out.size());
+        const auto start = std::chrono::steady_clock::now();
+        const status_t status = translator.translate(&in, &sprite_info, nullptr, B_TRANSLATOR_BITMAP, &dest);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (status != B_OK) {
+            state.SkipWithError("Translate failed");
+            return;
+        }
+        written = size_t(dest.Position());
+    }
+    const double per_call = seconds / double(state.iterations());
+    state.counters["Mpx/s"] = double(pixels) / per_call / 1e6;
+    state.counters["x_memcpy"] = per_call / memcpy_seconds(sprite.size() + written);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sprite.size() + written));
+}
+
+void register_cases()
+{
+    // Grouped by colour space so that the add-on is reloaded only when the
+    // space changes.
+    static std::vector<bytes> sprites;
+    sprites.reserve(2 * std::size(depths));
+    std::vector<std::pair<const depth_case*, bool>> kinds;
+    for (const depth_case& d : depths)
+        for (bool masked : {false, true}) {
+            sprites.push_back(make_sprite(d, masked));
+            kinds.push_back({&d, masked});
+        }
+    for (const auto& space : spaces) {
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const std::string name = std::string("Translate/") + kinds[i].first->name +
+                                     (kinds[i].second ? "_mask/" : "/") + space.name;
+            const bytes* sprite = &sprites[i];
+            const int32 value = space.value;
+            benchmark::RegisterBenchmark(name.c_str(), [sprite, value](benchmark::State& s) {
+                translate_case(s, *sprite, value, uint64_t(side) * side);
+            })->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
+    }
+
+    static const bytes icon = make_sprite(depths[1], true, 64, 64);
+    benchmark::RegisterBenchmark("Translate/icon_64x64_4bpp_mask/RGBA32", [](benchmark::State& s) {
+        translate_case(s, icon, B_RGBA32, 64 * 64);
+    })->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+    // Identify on a large sprite reads its header and nothing else.
+    benchmark::RegisterBenchmark("Identify/8bpp_pal256_4096x4096", [](benchmark::State& s) {
+        const addon& translator = the_addon().For(B_CMAP8);
+        const bytes& sprite = sprites[4];
+        for (auto _ : s) {
+            BMemoryIO in(sprite.data(), sprite.size());
+            translator_info info;
+            if (translator.identify(&in, nullptr, nullptr, &info, 0) != B_OK) s.SkipWithError("Identify failed");
+            benchmark::DoNotOptimize(info);
+        }
+    })->Unit(benchmark::kNanosecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    register_cases();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

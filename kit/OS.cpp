@@ -1,0 +1,77 @@
+#include "OS.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sys/mman.h>
+#include <vector>
+
+// Under AddressSanitizer areas come from the heap, so that the sanitizer
+// sees every access beyond them.
+#if defined(__SANITIZE_ADDRESS__)
+#define KIT_AREAS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIT_AREAS_ON_HEAP 1
+#endif
+#endif
+
+namespace {
+
+// Large areas ask for huge pages: an image buffer then costs one fault per
+// 2 MiB instead of one per 4 KiB page.
+constexpr size_t huge_page_threshold = size_t(2) << 20;
+
+struct area_record {
+    void* start = nullptr;
+    size_t size = 0;
+};
+
+std::mutex areas_lock;
+std::vector<area_record> areas; // indexed by id
+
+} // namespace
+
+area_id create_area(const char*, void** start, uint32, size_t size, uint32, uint32 protection)
+{
+    if (start == nullptr || size == 0 || size > (size_t(1) << 47)) return B_BAD_VALUE;
+    const size_t rounded = (size + B_PAGE_SIZE - 1) / B_PAGE_SIZE * B_PAGE_SIZE;
+#ifdef KIT_AREAS_ON_HEAP
+    (void)protection;
+    void* memory = std::calloc(1, rounded);
+    if (memory == nullptr) return B_NO_MEMORY;
+#else
+    int prot = PROT_NONE;
+    if (protection & B_READ_AREA) prot |= PROT_READ;
+    if (protection & B_WRITE_AREA) prot |= PROT_WRITE;
+    void* memory = ::mmap(nullptr, rounded, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) return B_NO_MEMORY;
+#ifdef MADV_HUGEPAGE
+    if (rounded >= huge_page_threshold) ::madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+#endif
+    std::lock_guard<std::mutex> lock(areas_lock);
+    size_t id = 0;
+    while (id < areas.size() && areas[id].start != nullptr) ++id;
+    if (id == areas.size()) areas.emplace_back();
+    areas[id] = {memory, rounded};
+    *start = memory;
+    return area_id(id);
+}
+
+status_t delete_area(area_id id)
+{
+    area_record record;
+    {
+        std::lock_guard<std::mutex> lock(areas_lock);
+        if (id < 0 || size_t(id) >= areas.size() || areas[size_t(id)].start == nullptr) return B_BAD_VALUE;
+        record = areas[size_t(id)];
+        areas[size_t(id)] = {};
+    }
+#ifdef KIT_AREAS_ON_HEAP
+    std::free(record.start);
+#else
+    ::munmap(record.start, record.size);
+#endif
+    return B_OK;
+}
