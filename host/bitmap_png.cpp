@@ -17,6 +17,7 @@ namespace {
 // translation itself.
 constexpr int png_compression_level = 1;
 constexpr int png_filters = SPNG_FILTER_CHOICE_NONE;
+constexpr int png_min_window_bits = 9, png_max_window_bits = 15;
 // PNG's own limit on either dimension.
 constexpr uint32 png_max_dimension = 0x7FFFFFFF;
 
@@ -205,6 +206,12 @@ bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std
             return false;
     }
     spng_set_option(c, SPNG_IMG_COMPRESSION_LEVEL, png_compression_level);
+    // A window no larger than the image data: small icons then need a few
+    // KiB of compressor state rather than the full 256 KiB.
+    const uint64 filtered = uint64(h.height) * (1 + uint64(h.width) * channels);
+    int window_bits = png_min_window_bits;
+    while (window_bits < png_max_window_bits && (uint64(1) << window_bits) < filtered) ++window_bits;
+    spng_set_option(c, SPNG_IMG_WINDOW_BITS, window_bits);
     spng_set_option(c, SPNG_FILTER_CHOICE, png_filters);
 
     if (spng_failed(spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG,

@@ -22,18 +22,11 @@ int output_file::Open(const std::string& target)
 {
     Discard();
     std::string temp = target + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     // Like any new file: what the umask allows, not mkstemp's 0600.
     ::fchmod(fd, 0666 & ~process_umask);
-    ::close(fd);
-    // The file was created exclusively above; opening it again by name
-    // without O_CREAT cannot follow anything planted since, only fail.
-    if (fFile.SetTo(temp.c_str(), B_WRITE_ONLY) != B_OK) {
-        const int error = fFile.LastErrno();
-        ::unlink(temp.c_str());
-        return error != 0 ? error : EIO;
-    }
+    fStream.Adopt(fd);
     fTarget = target;
     fTemp = temp;
     return 0;
@@ -42,20 +35,19 @@ int output_file::Open(const std::string& target)
 int output_file::Commit()
 {
     if (fTemp.empty()) return EBADF;
-    int error = 0;
-    if (fFile.Sync() != B_OK) error = fFile.LastErrno() != 0 ? fFile.LastErrno() : EIO;
-    fFile.Unset();
+    // No fsync: the rename alone makes the file appear whole or not at all
+    // to every reader, and a batch of thousands of icons would otherwise
+    // wait on the disk for each one.
+    int error = fStream.Close();
     if (error == 0 && std::rename(fTemp.c_str(), fTarget.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(fTemp.c_str());
-    }
+    if (error != 0) ::unlink(fTemp.c_str());
     fTemp.clear();
     return error;
 }
 
 void output_file::Discard()
 {
-    fFile.Unset();
+    fStream.Close();
     if (!fTemp.empty()) ::unlink(fTemp.c_str());
     fTemp.clear();
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include <File.h>
+#include "fd_stream.h"
 
 // Writes go to a new file created exclusively beside the target; Commit
 // renames it over the target. A file never committed is removed, so a
@@ -18,13 +18,13 @@ public:
 
     // On failure returns the errno.
     int Open(const std::string& target);
-    BFile& Stream() { return fFile; }
-    // Flushes, closes and renames; returns 0 or the errno of what failed.
+    fd_stream& Stream() { return fStream; }
+    // Closes and renames; returns 0 or the errno of what failed.
     int Commit();
     void Discard();
 
 private:
-    BFile fFile;
+    fd_stream fStream;
     std::string fTarget;
     std::string fTemp;
 };

@@ -21,14 +21,35 @@ namespace {
 // Large areas ask for huge pages: an image buffer then costs one fault per
 // 2 MiB instead of one per 4 KiB page.
 constexpr size_t huge_page_threshold = size_t(2) << 20;
+// Small areas come from the heap: mapping and unmapping them would cost
+// more than they hold, and unmapping interrupts every other thread.
+constexpr size_t mapped_area_threshold = size_t(256) << 10;
 
 struct area_record {
     void* start = nullptr;
     size_t size = 0;
+    bool on_heap = false;
 };
 
 std::mutex areas_lock;
 std::vector<area_record> areas; // indexed by id
+
+} // namespace
+
+namespace {
+
+void* map_pages(size_t size, uint32 protection)
+{
+    int prot = PROT_NONE;
+    if (protection & B_READ_AREA) prot |= PROT_READ;
+    if (protection & B_WRITE_AREA) prot |= PROT_WRITE;
+    void* memory = ::mmap(nullptr, size, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    if (size >= huge_page_threshold) ::madvise(memory, size, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
 
 } // namespace
 
@@ -37,24 +58,18 @@ area_id create_area(const char*, void** start, uint32, size_t size, uint32, uint
     if (start == nullptr || size == 0 || size > (size_t(1) << 47)) return B_BAD_VALUE;
     const size_t rounded = (size + B_PAGE_SIZE - 1) / B_PAGE_SIZE * B_PAGE_SIZE;
 #ifdef KIT_AREAS_ON_HEAP
-    (void)protection;
-    void* memory = std::calloc(1, rounded);
-    if (memory == nullptr) return B_NO_MEMORY;
+    const bool on_heap = true;
 #else
-    int prot = PROT_NONE;
-    if (protection & B_READ_AREA) prot |= PROT_READ;
-    if (protection & B_WRITE_AREA) prot |= PROT_WRITE;
-    void* memory = ::mmap(nullptr, rounded, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (memory == MAP_FAILED) return B_NO_MEMORY;
-#ifdef MADV_HUGEPAGE
-    if (rounded >= huge_page_threshold) ::madvise(memory, rounded, MADV_HUGEPAGE);
+    const bool on_heap = rounded < mapped_area_threshold;
 #endif
-#endif
+    void* memory = on_heap ? std::calloc(1, rounded) : map_pages(rounded, protection);
+    if (memory == nullptr) return B_NO_MEMORY;
+
     std::lock_guard<std::mutex> lock(areas_lock);
     size_t id = 0;
     while (id < areas.size() && areas[id].start != nullptr) ++id;
     if (id == areas.size()) areas.emplace_back();
-    areas[id] = {memory, rounded};
+    areas[id] = {memory, rounded, on_heap};
     *start = memory;
     return area_id(id);
 }
@@ -68,10 +83,9 @@ status_t delete_area(area_id id)
         record = areas[size_t(id)];
         areas[size_t(id)] = {};
     }
-#ifdef KIT_AREAS_ON_HEAP
-    std::free(record.start);
-#else
-    ::munmap(record.start, record.size);
-#endif
+    if (record.on_heap)
+        std::free(record.start);
+    else
+        ::munmap(record.start, record.size);
     return B_OK;
 }

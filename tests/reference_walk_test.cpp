@@ -1,0 +1,131 @@
+// The translation against a plain reference walk: the steps written out
+// directly, one pixel at a time, on many random sprites in every colour
+// space.
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include <DataIO.h>
+#include <GraphicsDefs.h>
+#include <TranslatorAddOn.h>
+#include <TranslatorFormats.h>
+
+#include "Mirvane.h"
+#include "PrefsLoader.h"
+#include "test_support.h"
+
+namespace {
+
+const int32 spaces[] = {B_CMAP8, B_RGB15, B_RGBA15, B_RGB16, B_RGB32, B_RGBA32, 99};
+
+// One pixel as the encoding table gives it.
+void reference_pixel(const sprite_state& s, int32 space, uint32_t value, bool transparent, bytes* out)
+{
+    uint32_t r, g, b;
+    if (s.bpp == 16) {
+        r = (value & 0x1F) << 3, g = ((value >> 5) & 0x1F) << 3, b = ((value >> 10) & 0x1F) << 3;
+    } else if (s.bpp == 32) {
+        r = value & 0xFF, g = (value >> 8) & 0xFF, b = (value >> 16) & 0xFF;
+    } else {
+        r = s.pal[value].red, g = s.pal[value].green, b = s.pal[value].blue;
+    }
+    const uint32_t c15 = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) out->push_back(uint8_t(v >> (8 * i)));
+    };
+    switch (space) {
+    case B_CMAP8: put(transparent ? B_TRANSPARENT_MAGIC_CMAP8 : system_colors()->index_map[c15], 1); break;
+    case B_RGB15: put(c15 | 0x8000, 2); break;
+    case B_RGBA15: put(transparent ? B_TRANSPARENT_MAGIC_RGBA15 : c15, 2); break;
+    case B_RGB16: put(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3), 2); break;
+    case B_RGB32: put((r << 16) | (g << 8) | b, 4); break;
+    case B_RGBA32: put(transparent ? B_TRANSPARENT_MAGIC_RGBA32 : (r << 16) | (g << 8) | b, 4); break;
+    default: put(0, 1); break;
+    }
+}
+
+// The pixel data, walked a pixel at a time from the spec of the sprite.
+bytes reference_walk(const sprite_spec& spec, const sprite_state& s, int32 space)
+{
+    const uint32_t bpp = s.bpp, pword = 32 / bpp, pmask = bpp == 32 ? 0xFFFFFFFF : (1u << bpp) - 1;
+    const uint32_t obpp = space == B_RGB32 || space == B_RGBA32 ? 32
+                          : space == B_RGB16                   ? 16
+                          : space == B_RGB15 || space == B_RGBA15 ? 15
+                                                                  : 8;
+    const uint32_t row_pixels = obpp == 8 ? (s.width + 3) / 4 * 4 : obpp == 32 ? s.width : (s.width + 1) / 2 * 2;
+    bytes out;
+    size_t k = 0;
+    auto emit = [&](uint32_t shift) {
+        const uint32_t v = (spec.image[k] >> shift) & pmask;
+        if (!spec.mask.empty() && ((spec.mask[k] >> shift) & pmask) == 0)
+            reference_pixel(s, space, 0, true, &out);
+        else
+            reference_pixel(s, space, v, false, &out);
+    };
+    for (uint32_t row = 0; row <= spec.height_lines; ++row) {
+        uint32_t n = 0;
+        if (spec.width_words == 0) {
+            for (uint32_t i = 0; i < s.width; ++i, ++n) emit(spec.first_bit + i * bpp);
+            ++k;
+        } else {
+            for (uint32_t i = spec.first_bit / bpp; i < pword; ++i, ++n) emit(spec.first_bit + (i - spec.first_bit / bpp) * bpp);
+            ++k;
+            for (uint32_t m = 1; m < spec.width_words; ++m, ++k)
+                for (uint32_t i = 0; i < pword; ++i, ++n) emit(i * bpp);
+            for (uint32_t i = 0; i < (spec.last_bit + 1) / bpp; ++i, ++n) emit(i * bpp);
+            ++k;
+        }
+        for (; n < row_pixels; ++n) reference_pixel(s, space, 0, false, &out);
+    }
+    return out;
+}
+
+sprite_spec random_sprite(std::mt19937& random)
+{
+    static const uint32_t modes[] = {0, 26, 27, 28, 5u << 27, 6u << 27};
+    sprite_spec s;
+    s.mode = modes[random() % 6];
+    s.width_words = random() % 6;
+    s.height_lines = random() % 5;
+    s.first_bit = random() % 32;
+    s.last_bit = random() % 32;
+    const uint32_t words = words_of(s);
+    for (uint32_t i = 0; i < words; ++i) s.image.push_back(random());
+    if (random() % 2)
+        for (uint32_t i = 0; i < words; ++i) s.mask.push_back(random() & random());
+    const uint32_t choice = random() % 4;
+    const uint32_t entries = s.mode == 28 ? (choice == 0 ? 0 : choice == 1 ? 16 : choice == 2 ? 64 : 256)
+                                          : random() % 20;
+    for (uint32_t i = 0; i < entries; ++i) palette_entry(&s.palette, uint8_t(random()), uint8_t(random()), uint8_t(random()));
+    return s;
+}
+
+TEST(ReferenceWalk, RandomSpritesInEverySpace)
+{
+    std::mt19937 random(20261222);
+    const translator_info info = {SPRITE_FORMAT, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
+    int compared = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const sprite_spec spec = random_sprite(random);
+        const bytes file = build_sprite(spec);
+        BMemoryIO header_stream(file.data(), file.size());
+        spr_hdr h;
+        sprite_state s;
+        if (!read_header(&header_stream, &h, &s)) continue; // bit fields that leave no pixel
+        for (int32 space : spaces) {
+            prefs.color_space = space;
+            BMemoryIO in(file.data(), file.size());
+            BMallocIO out;
+            ASSERT_EQ(Translate(&in, &info, nullptr, 0, &out), B_OK);
+            const auto* p = static_cast<const unsigned char*>(out.Buffer());
+            const bytes pixels(p + 32, p + out.BufferLength());
+            ASSERT_EQ(pixels, reference_walk(spec, s, space))
+                << "sprite " << n << " mode " << spec.mode << " ww " << spec.width_words << " fb "
+                << spec.first_bit << " lb " << spec.last_bit << " space " << space;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 10000);
+}
+
+} // namespace
