@@ -23,7 +23,7 @@ namespace {
 constexpr size_t huge_page_threshold = size_t(2) << 20;
 // Small areas come from the heap: mapping and unmapping them would cost
 // more than they hold, and unmapping interrupts every other thread.
-constexpr size_t mapped_area_threshold = size_t(256) << 10;
+[[maybe_unused]] constexpr size_t mapped_area_threshold = size_t(256) << 10;
 
 struct area_record {
     void* start = nullptr;

@@ -252,7 +252,6 @@ template <> struct encoder<encoding::cmap8> {
 template <> struct encoder<encoding::rgb15> {
     static constexpr uint32 bytes = 2;
     static constexpr bool has_alpha = false;
-    static constexpr uint32 transparent = 0;
     static uint32 pixel(const translation_state&, uint32 r, uint32 g, uint32 b)
     {
         return c15_of(r, g, b) | 0x8000;
@@ -272,7 +271,6 @@ template <> struct encoder<encoding::rgba15> {
 template <> struct encoder<encoding::rgb16> {
     static constexpr uint32 bytes = 2;
     static constexpr bool has_alpha = false;
-    static constexpr uint32 transparent = 0;
     static uint32 pixel(const translation_state&, uint32 r, uint32 g, uint32 b)
     {
         return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
@@ -282,7 +280,6 @@ template <> struct encoder<encoding::rgb16> {
 template <> struct encoder<encoding::rgb32> {
     static constexpr uint32 bytes = 4;
     static constexpr bool has_alpha = false;
-    static constexpr uint32 transparent = 0;
     static uint32 pixel(const translation_state&, uint32 r, uint32 g, uint32 b)
     {
         return (r << 16) | (g << 8) | b;
@@ -303,7 +300,6 @@ template <> struct encoder<encoding::rgba32> {
 template <> struct encoder<encoding::other> {
     static constexpr uint32 bytes = 1;
     static constexpr bool has_alpha = false;
-    static constexpr uint32 transparent = 0;
     static uint32 pixel(const translation_state&, uint32, uint32, uint32) { return 0; }
 };
 

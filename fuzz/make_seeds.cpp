@@ -1,0 +1,81 @@
+// Writes the fuzz seeds: sprite files made by the tests' builder, and
+// bitmap streams in each colour space.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include <GraphicsDefs.h>
+
+#include "sprite_builder.h"
+
+namespace {
+
+void put_be32(bytes* out, uint32_t v)
+{
+    for (int i = 3; i >= 0; --i) out->push_back(uint8_t(v >> (8 * i)));
+}
+
+void put_be_float(bytes* out, float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    put_be32(out, bits);
+}
+
+bytes bitmap_stream(uint32_t width, uint32_t height, uint32_t space, uint32_t bytes_per_pixel, std::mt19937& random)
+{
+    const uint32_t row_bytes = (width * bytes_per_pixel + 3) / 4 * 4;
+    bytes out;
+    put_be32(&out, 0x62697473);
+    put_be_float(&out, 0);
+    put_be_float(&out, 0);
+    put_be_float(&out, float(width - 1));
+    put_be_float(&out, float(height - 1));
+    put_be32(&out, row_bytes);
+    put_be32(&out, space);
+    put_be32(&out, row_bytes * height);
+    for (uint32_t i = 0; i < row_bytes * height; ++i) out.push_back(uint8_t(random()));
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    std::filesystem::create_directories(dir + "/sprite");
+    std::filesystem::create_directories(dir + "/png");
+    std::mt19937 random(1);
+    int n = 0;
+    const uint32_t modes[] = {0, 26, 27, 28, 1u << 27, 5u << 27, 6u << 27, 3, 29, 8u << 27};
+    for (uint32_t mode : modes) {
+        for (int variant = 0; variant < 4; ++variant) {
+            sprite_spec s;
+            s.mode = mode;
+            s.width_words = variant == 0 ? 0 : uint32_t(variant);
+            s.height_lines = uint32_t(variant * 2);
+            s.first_bit = variant == 3 ? 4 : 0;
+            s.last_bit = variant == 2 ? 19 : 31;
+            for (uint32_t i = 0; i < words_of(s); ++i) s.image.push_back(random());
+            if (variant % 2 == 1)
+                for (uint32_t i = 0; i < words_of(s); ++i) s.mask.push_back(random());
+            const int entries = mode == 28 ? (variant == 1 ? 16 : variant == 2 ? 64 : variant == 3 ? 256 : 0) : variant;
+            for (int i = 0; i < entries; ++i) palette_entry(&s.palette, uint8_t(random()), uint8_t(random()), uint8_t(random()));
+            write_file(dir + "/sprite/seed-" + std::to_string(n++), build_sprite(s));
+        }
+    }
+    const struct {
+        uint32_t space, bytes_per_pixel;
+    } spaces[] = {{B_CMAP8, 1}, {B_RGB15, 2}, {B_RGBA15, 2}, {B_RGB16, 2}, {B_RGB32, 4}, {B_RGBA32, 4}, {99, 1}};
+    n = 0;
+    for (const auto& s : spaces)
+        for (uint32_t w : {1u, 3u, 17u})
+            write_file(dir + "/png/seed-" + std::to_string(n++), bitmap_stream(w, w == 17 ? 2 : w, s.space, s.bytes_per_pixel, random));
+    return 0;
+}
