@@ -1,0 +1,213 @@
+// Faults from outside: streams that fail or come up short at every point,
+// and the memory a translation may take.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <DataIO.h>
+#include <GraphicsDefs.h>
+#include <TranslatorAddOn.h>
+#include <TranslatorFormats.h>
+
+#include "Mirvane.h"
+#include "PrefsLoader.h"
+#include "test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define UNDER_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+const translator_info sprite_info = {SPRITE_FORMAT, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
+
+enum class fault { error, short_by_one, nothing };
+
+// Takes `limit` bytes in all, then fails the way it is told.
+class failing_output : public BMallocIO {
+public:
+    failing_output(size_t limit, fault how) : fLimit(limit), fHow(how) {}
+    ssize_t WriteAt(off_t64 position, const void* buffer, size_t size) override
+    {
+        if (size_t(position) + size <= fLimit) return BMallocIO::WriteAt(position, buffer, size);
+        if (fHow == fault::error) return B_IO_ERROR;
+        const size_t room = fLimit > size_t(position) ? fLimit - size_t(position) : 0;
+        return room == 0 ? 0 : BMallocIO::WriteAt(position, buffer, room);
+    }
+
+private:
+    size_t fLimit;
+    fault fHow;
+};
+
+// A sprite in memory whose read number `fail_at` (counting Read and ReadAt
+// calls from 0) fails the way it is told.
+class failing_input : public BMemoryIO {
+public:
+    failing_input(const bytes& data, int fail_at, fault how)
+        : BMemoryIO(data.data(), data.size()), fFailAt(fail_at), fHow(how) {}
+    ssize_t ReadAt(off_t64 position, void* buffer, size_t size) override
+    {
+        if (fCalls++ != fFailAt) return BMemoryIO::ReadAt(position, buffer, size);
+        switch (fHow) {
+        case fault::error: return B_IO_ERROR;
+        case fault::nothing: return 0;
+        case fault::short_by_one: return size == 0 ? 0 : BMemoryIO::ReadAt(position, buffer, size - 1);
+        }
+        return B_IO_ERROR;
+    }
+    int Calls() const { return fCalls; }
+
+private:
+    int fFailAt;
+    fault fHow;
+    int fCalls = 0;
+};
+
+sprite_spec palette_and_mask()
+{
+    sprite_spec s;
+    s.mode = 27;
+    s.width_words = 2;
+    s.height_lines = 3;
+    for (int i = 0; i < 16; ++i) palette_entry(&s.palette, uint8_t(i * 16), 0, 0);
+    for (uint32_t i = 0; i < words_of(s); ++i) {
+        s.image.push_back(0x12345678u * (i + 1));
+        s.mask.push_back(0xFF00FF00u);
+    }
+    return s;
+}
+
+TEST(Faults, OutputFailingAtEveryByte)
+{
+    const bytes file = build_sprite(palette_and_mask());
+    for (int32 space : {B_CMAP8, B_RGB16, B_RGBA32}) {
+        prefs.color_space = space;
+        BMemoryIO probe_in(file.data(), file.size());
+        BMallocIO whole;
+        ASSERT_EQ(Translate(&probe_in, &sprite_info, nullptr, 0, &whole), B_OK);
+        const size_t length = whole.BufferLength();
+        for (fault how : {fault::error, fault::short_by_one}) {
+            for (size_t limit = 0; limit < length; ++limit) {
+                BMemoryIO in(file.data(), file.size());
+                failing_output out(limit, how);
+                ASSERT_EQ(Translate(&in, &sprite_info, nullptr, 0, &out), B_ERROR) << limit;
+            }
+            BMemoryIO in(file.data(), file.size());
+            failing_output out(length, how);
+            EXPECT_EQ(Translate(&in, &sprite_info, nullptr, 0, &out), B_OK);
+        }
+    }
+}
+
+TEST(Faults, InputFailingAtEveryRead)
+{
+    prefs.color_space = B_RGB32;
+    const bytes file = build_sprite(palette_and_mask());
+    failing_input counting(file, -1, fault::error);
+    BMallocIO sink;
+    ASSERT_EQ(Translate(&counting, &sprite_info, nullptr, 0, &sink), B_OK);
+    // Header, palette, and a probe and a read each for image and mask.
+    ASSERT_EQ(counting.Calls(), 6);
+    for (fault how : {fault::error, fault::short_by_one, fault::nothing}) {
+        for (int n = 0; n < counting.Calls(); ++n) {
+            failing_input in(file, n, how);
+            BMallocIO out;
+            EXPECT_EQ(Translate(&in, &sprite_info, nullptr, 0, &out), B_NO_TRANSLATOR) << "read " << n;
+            EXPECT_EQ(out.BufferLength(), 0u) << "read " << n;
+        }
+    }
+}
+
+long max_rss_kib()
+{
+    rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Runs `body` in a child and returns how much its peak resident memory grew.
+long peak_growth_kib(const std::function<void()>& prepare, const std::function<void()>& body)
+{
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        prepare();
+        const long before = max_rss_kib();
+        body();
+        const long growth = max_rss_kib() - before;
+        (void)!::write(pipe_fds[1], &growth, sizeof growth);
+        ::_exit(0);
+    }
+    long growth = -1;
+    (void)!::read(pipe_fds[0], &growth, sizeof growth);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    int status;
+    ::waitpid(pid, &status, 0);
+    return growth;
+}
+
+TEST(Faults, SmallFileClaimingAHugeSpriteCostsNoMemory)
+{
+#ifdef UNDER_SANITIZER
+    GTEST_SKIP() << "resident memory is the sanitizer's to say";
+#endif
+    // 30000 x 30000 pixels at 32 bits: 3.6 GB of image and as much output.
+    sprite_spec huge;
+    huge.mode = 6u << 27;
+    huge.width_words = 29999;
+    huge.height_lines = 29999;
+    huge.image = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    huge.next_offset = 44 + 30000u * 30000u * 4u;
+    const bytes file = build_sprite(huge);
+    ASSERT_LE(file.size(), 100u);
+    status_t status = B_OK;
+    const long growth = peak_growth_kib([] {}, [&] {
+        prefs.color_space = B_RGBA32;
+        BMemoryIO in(file.data(), file.size());
+        BMallocIO out;
+        status = Translate(&in, &sprite_info, nullptr, 0, &out);
+        if (status != B_NO_TRANSLATOR) ::_exit(1);
+    });
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 4 * 1024) << "KiB";
+}
+
+TEST(Faults, PeakMemoryIsImageMaskAndOutput)
+{
+#ifdef UNDER_SANITIZER
+    GTEST_SKIP() << "resident memory is the sanitizer's to say";
+#endif
+    // 2048 x 1024 pixels at 8 bits with a mask: 2 MiB of image, 2 of mask,
+    // 8 of RGB32 output.
+    sprite_spec s;
+    s.mode = 28;
+    s.width_words = 511;
+    s.height_lines = 1023;
+    s.image.assign(words_of(s), 0x01020304);
+    s.mask.assign(words_of(s), 0xFFFFFFFF);
+    const bytes file = build_sprite(s);
+    const size_t out_size = 32 + 2048 * 1024 * 4;
+    std::vector<unsigned char> out_buffer;
+    const long growth = peak_growth_kib(
+        [&] { out_buffer.assign(out_size, 0); },
+        [&] {
+            prefs.color_space = B_RGB32;
+            BMemoryIO in(file.data(), file.size());
+            BMemoryIO out(out_buffer.data(), out_buffer.size());
+            if (Translate(&in, &sprite_info, nullptr, 0, &out) != B_OK) ::_exit(1);
+        });
+    const long needed_kib = (2 + 2 + 8) * 1024;
+    EXPECT_GT(growth, needed_kib / 2);
+    EXPECT_LT(growth, needed_kib + 2 * 1024) << "KiB";
+}
+
+} // namespace
