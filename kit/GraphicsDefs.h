@@ -4,7 +4,8 @@
 
 #include "SupportDefs.h"
 
-typedef enum {
+// Any 32-bit value may stand in a setting, so the type holds them all.
+enum color_space : int32 {
     B_NO_COLOR_SPACE = 0x0000,
     B_RGB32 = 0x0008,
     B_RGBA32 = 0x2008,
@@ -14,7 +15,7 @@ typedef enum {
     B_CMAP8 = 0x0004,
     B_GRAY8 = 0x0002,
     B_GRAY1 = 0x0001,
-} color_space;
+};
 
 struct rgb_color {
     uint8 red;
