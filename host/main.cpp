@@ -17,6 +17,7 @@
 #include <GraphicsDefs.h>
 #include <Message.h>
 #include <TranslatorFormats.h>
+#include <View.h>
 
 #include "addon.h"
 #include "convert.h"
@@ -44,6 +45,7 @@ const char usage_text[] =
     "                                 with --all, every sprite of each file, as\n"
     "                                 DIR/BASE-INDEX-NAME.png\n"
     "  settings                       print the saved output colour space\n"
+    "  settings set SPACE             save a new output colour space\n"
     "\n"
     "Options:\n"
     "  --addon PATH   load this add-on instead of the one installed beside translate\n"
@@ -344,9 +346,35 @@ int run_convert(const options& opt)
     return exit_ok;
 }
 
+// Stores a colour space the way the platform's preferences do: the add-on's
+// own settings view takes it, and unloading the add-on saves it.
+int store_setting(const options& opt)
+{
+    int32 space;
+    if (opt.args.size() != 2 || !parse_space(opt.args[1].c_str(), &space))
+        return usage_error("settings set needs cmap8, rgb15, rgba15, rgb16, rgb32, rgba32 or a number");
+    if (opt.have_space) return usage_error("settings set takes the colour space as its argument, not --space");
+    settings_override override_dir;
+    addon translator;
+    if (!load(opt, &override_dir, &translator)) return exit_failed;
+    BMessage message;
+    message.AddInt32("space", space);
+    BView* view = nullptr;
+    BRect extent;
+    if (translator.make_config(&message, &view, &extent) != B_OK || view == nullptr) {
+        std::fprintf(stderr, "translate: the add-on has no settings view\n");
+        return exit_failed;
+    }
+    delete view;
+    translator.unload();
+    std::printf("%d (%s)\n", int(space), label_of(space));
+    return exit_ok;
+}
+
 int run_settings(const options& opt)
 {
-    if (!opt.args.empty()) return usage_error("settings takes no arguments");
+    if (!opt.args.empty() && opt.args[0] == "set") return store_setting(opt);
+    if (!opt.args.empty()) return usage_error("settings takes no arguments, or set SPACE");
     settings_override override_dir;
     addon translator;
     if (!load(opt, &override_dir, &translator)) return exit_failed;
