@@ -1,0 +1,121 @@
+// Many translations at once through the one loaded add-on while another
+// thread keeps storing colour spaces through the settings view's message
+// path: every output is whole and in the colour space its header names.
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <DataIO.h>
+#include <GraphicsDefs.h>
+#include <Message.h>
+#include <TranslatorFormats.h>
+#include <View.h>
+
+#include "addon.h"
+#include "test_support.h"
+
+namespace {
+
+const int32 spaces[] = {B_CMAP8, B_RGB15, B_RGBA15, B_RGB16, B_RGB32, B_RGBA32};
+
+std::vector<bytes> make_sprites()
+{
+    std::vector<bytes> sprites;
+    const uint32_t modes[] = {0, 26, 27, 28, 5u << 27, 6u << 27};
+    for (size_t i = 0; i < std::size(modes); ++i) {
+        sprite_spec s;
+        s.mode = modes[i];
+        s.width_words = 3 + uint32_t(i);
+        s.height_lines = 20;
+        s.first_bit = modes[i] == 0 ? 3 : 0;
+        for (uint32_t w = 0; w < words_of(s); ++w) s.image.push_back(w * 2654435761u + uint32_t(i));
+        if (i % 2 == 0)
+            for (uint32_t w = 0; w < words_of(s); ++w) s.mask.push_back(~(w * 40503u));
+        sprites.push_back(build_sprite(s));
+    }
+    return sprites;
+}
+
+bytes translate(const addon& a, const bytes& sprite)
+{
+    BMemoryIO in(sprite.data(), sprite.size());
+    translator_info info;
+    if (a.identify(&in, nullptr, nullptr, &info, 0) != B_OK) return {};
+    in.Seek(0, SEEK_SET);
+    BMallocIO out;
+    if (a.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &out) != B_OK) return {};
+    const auto* p = static_cast<const unsigned char*>(out.Buffer());
+    return bytes(p, p + out.BufferLength());
+}
+
+void store_space(const addon& a, int32 space)
+{
+    BMessage message;
+    message.AddInt32("space", space);
+    BView* view = nullptr;
+    BRect extent;
+    ASSERT_EQ(a.make_config(&message, &view, &extent), B_OK);
+    delete view;
+}
+
+TEST(Concurrency, TranslationsWhileTheSettingChanges)
+{
+    temp_dir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    addon a;
+    std::string error;
+    ASSERT_TRUE(load_addon(addon_path, &a, &error)) << error;
+    const std::vector<bytes> sprites = make_sprites();
+
+    // What each sprite must come out as in each space, one at a time.
+    std::map<std::pair<size_t, int32>, bytes> expected;
+    for (int32 space : spaces) {
+        store_space(a, space);
+        for (size_t i = 0; i < sprites.size(); ++i) expected[{i, space}] = translate(a, sprites[i]);
+    }
+
+    std::atomic<bool> done{false};
+    std::atomic<int> checked{0}, wrong{0};
+    std::thread settings([&] {
+        // The view's own path too: a view built once, sent 'spr=' messages.
+        BView* view = nullptr;
+        BRect extent;
+        a.make_config(nullptr, &view, &extent);
+        for (int n = 0; !done; ++n) {
+            if (n % 2 == 0) {
+                store_space(a, spaces[n % 6]);
+            } else {
+                BMessage message(0x7370723D);
+                message.AddInt32("space", spaces[(n * 5) % 6]);
+                view->MessageReceived(&message);
+            }
+        }
+        delete view;
+    });
+    std::vector<std::thread> translators;
+    for (int t = 0; t < 8; ++t) {
+        translators.emplace_back([&, t] {
+            for (int n = 0; n < 150; ++n) {
+                const size_t i = size_t(t + n) % sprites.size();
+                const bytes out = translate(a, sprites[i]);
+                if (out.size() < 32) {
+                    ++wrong;
+                    continue;
+                }
+                const int32 space = int32(be32_at(out, 24));
+                auto it = expected.find({i, space});
+                if (it == expected.end() || it->second != out) ++wrong;
+                ++checked;
+            }
+        });
+    }
+    for (std::thread& t : translators) t.join();
+    done = true;
+    settings.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(checked.load(), 8 * 150);
+}
+
+} // namespace
