@@ -2,34 +2,39 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <random>
 #include <unistd.h>
 
 namespace {
 
-// Read once before any thread starts: umask can only be read by setting it.
-const mode_t process_umask = [] {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}();
+constexpr int name_attempts = 100;
+const char name_letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string temporary_name(const std::string& target)
+{
+    thread_local std::mt19937 random(std::random_device{}());
+    std::string name = target + ".tmp-";
+    for (int i = 0; i < 6; ++i) name += name_letters[random() % (sizeof name_letters - 1)];
+    return name;
+}
 
 } // namespace
 
 int output_file::Open(const std::string& target)
 {
     Discard();
-    std::string temp = target + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-    // Like any new file: what the umask allows, not mkstemp's 0600.
-    ::fchmod(fd, 0666 & ~process_umask);
-    fStream.Adopt(fd);
-    fTarget = target;
-    fTemp = temp;
-    return 0;
+    // Created exclusively: nothing that stands at the name, a link planted
+    // there included, is ever opened or followed.
+    for (int attempt = 0; attempt < name_attempts; ++attempt) {
+        const std::string temp = temporary_name(target);
+        if (fFile.SetTo(temp.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS) == B_OK) {
+            fTarget = target;
+            fTemp = temp;
+            return 0;
+        }
+        if (fFile.LastErrno() != EEXIST) return fFile.LastErrno() != 0 ? fFile.LastErrno() : EIO;
+    }
+    return EEXIST;
 }
 
 int output_file::Commit()
@@ -38,7 +43,7 @@ int output_file::Commit()
     // No fsync: the rename alone makes the file appear whole or not at all
     // to every reader, and a batch of thousands of icons would otherwise
     // wait on the disk for each one.
-    int error = fStream.Close();
+    int error = fFile.Close();
     if (error == 0 && std::rename(fTemp.c_str(), fTarget.c_str()) != 0) error = errno;
     if (error != 0) ::unlink(fTemp.c_str());
     fTemp.clear();
@@ -47,7 +52,7 @@ int output_file::Commit()
 
 void output_file::Discard()
 {
-    fStream.Close();
+    fFile.Unset();
     if (!fTemp.empty()) ::unlink(fTemp.c_str());
     fTemp.clear();
 }

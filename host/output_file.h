@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fd_stream.h"
+#include <File.h>
 
 // Writes go to a new file created exclusively beside the target; Commit
 // renames it over the target. A file never committed is removed, so a
@@ -18,13 +18,13 @@ public:
 
     // On failure returns the errno.
     int Open(const std::string& target);
-    fd_stream& Stream() { return fStream; }
+    BFile& Stream() { return fFile; }
     // Closes and renames; returns 0 or the errno of what failed.
     int Commit();
     void Discard();
 
 private:
-    fd_stream fStream;
+    BFile fFile;
     std::string fTarget;
     std::string fTemp;
 };

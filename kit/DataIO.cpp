@@ -54,6 +54,18 @@ off_t64 seek_target(off_t64 position, uint32 mode, off_t64 current, off_t64 end)
     return target < 0 ? -1 : target;
 }
 
+// Copies what a buffer of `length` bytes holds from `position` on.
+ssize_t read_from(const char* data, size_t length, off_t64 position, void* buffer, size_t size)
+{
+    if (buffer == nullptr || position < 0) return B_BAD_VALUE;
+    if (static_cast<uint64>(position) >= length) return 0;
+    size_t n = length - static_cast<size_t>(position);
+    if (n > size) n = size;
+    if (n > static_cast<size_t>(std::numeric_limits<ssize_t>::max())) n = std::numeric_limits<ssize_t>::max();
+    std::memcpy(buffer, data + position, n);
+    return static_cast<ssize_t>(n);
+}
+
 } // namespace
 
 BMemoryIO::BMemoryIO(void* data, size_t length)
@@ -69,14 +81,7 @@ BMemoryIO::BMemoryIO(const void* data, size_t length)
 
 ssize_t BMemoryIO::ReadAt(off_t64 position, void* buffer, size_t size)
 {
-    if (buffer == nullptr || position < 0) return B_BAD_VALUE;
-    if (static_cast<uint64>(position) >= fLength) return 0;
-    size_t n = fLength - static_cast<size_t>(position);
-    if (n > size) n = size;
-    if (n > static_cast<size_t>(std::numeric_limits<ssize_t>::max()))
-        n = std::numeric_limits<ssize_t>::max();
-    std::memcpy(buffer, fData + position, n);
-    return static_cast<ssize_t>(n);
+    return read_from(fData, fLength, position, buffer, size);
 }
 
 ssize_t BMemoryIO::WriteAt(off_t64 position, const void* buffer, size_t size)
@@ -131,12 +136,7 @@ status_t BMallocIO::Reserve(size_t capacity)
 
 ssize_t BMallocIO::ReadAt(off_t64 position, void* buffer, size_t size)
 {
-    if (buffer == nullptr || position < 0) return B_BAD_VALUE;
-    if (static_cast<uint64>(position) >= fLength) return 0;
-    size_t n = fLength - static_cast<size_t>(position);
-    if (n > size) n = size;
-    std::memcpy(buffer, fData + position, n);
-    return static_cast<ssize_t>(n);
+    return read_from(fData, fLength, position, buffer, size);
 }
 
 ssize_t BMallocIO::WriteAt(off_t64 position, const void* buffer, size_t size)

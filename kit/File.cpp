@@ -41,11 +41,15 @@ status_t BFile::SetTo(const char* path, uint32 open_mode)
     return fStatus = B_OK;
 }
 
-void BFile::Unset()
+void BFile::Unset() { Close(); }
+
+int BFile::Close()
 {
-    if (fFd >= 0) ::close(fFd);
+    int error = 0;
+    if (fFd >= 0 && ::close(fFd) != 0) error = fErrno = errno;
     fFd = -1;
     fStatus = B_NO_INIT;
+    return error;
 }
 
 ssize_t BFile::Fail()
@@ -54,72 +58,58 @@ ssize_t BFile::Fail()
     return status_of_errno(fErrno);
 }
 
+namespace {
+
+// Repeats a read or write until it is whole, fails or meets the end; what
+// was moved before a failure still counts.
+template <typename Op> ssize_t whole(Op op, size_t size, int* error)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = op(done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = errno;
+            return done > 0 ? ssize_t(done) : ssize_t(status_of_errno(errno));
+        }
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+} // namespace
+
 ssize_t BFile::Read(void* buffer, size_t size)
 {
     if (fFd < 0) return B_NO_INIT;
-    size_t done = 0;
-    auto* bytes = static_cast<char*>(buffer);
-    while (done < size) {
-        const ssize_t n = ::read(fFd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : Fail();
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+    auto* p = static_cast<char*>(buffer);
+    return whole([&](size_t done) { return ::read(fFd, p + done, size - done); }, size, &fErrno);
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size)
 {
     if (fFd < 0) return B_NO_INIT;
-    size_t done = 0;
-    const auto* bytes = static_cast<const char*>(buffer);
-    while (done < size) {
-        const ssize_t n = ::write(fFd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0) Fail();
-            return done > 0 ? static_cast<ssize_t>(done) : (n < 0 ? status_of_errno(fErrno) : 0);
-        }
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+    const auto* p = static_cast<const char*>(buffer);
+    return whole([&](size_t done) { return ::write(fFd, p + done, size - done); }, size, &fErrno);
 }
 
 ssize_t BFile::ReadAt(off_t64 position, void* buffer, size_t size)
 {
     if (fFd < 0) return B_NO_INIT;
     if (position < 0) return B_BAD_VALUE;
-    size_t done = 0;
-    auto* bytes = static_cast<char*>(buffer);
-    while (done < size) {
-        const ssize_t n = ::pread(fFd, bytes + done, size - done,
-                                  static_cast<off_t>(position + static_cast<off_t64>(done)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : Fail();
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+    auto* p = static_cast<char*>(buffer);
+    return whole([&](size_t done) { return ::pread(fFd, p + done, size - done, off_t(position + off_t64(done))); },
+                 size, &fErrno);
 }
 
 ssize_t BFile::WriteAt(off_t64 position, const void* buffer, size_t size)
 {
     if (fFd < 0) return B_NO_INIT;
     if (position < 0) return B_BAD_VALUE;
-    size_t done = 0;
-    const auto* bytes = static_cast<const char*>(buffer);
-    while (done < size) {
-        const ssize_t n = ::pwrite(fFd, bytes + done, size - done,
-                                   static_cast<off_t>(position + static_cast<off_t64>(done)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0) Fail();
-            return done > 0 ? static_cast<ssize_t>(done) : (n < 0 ? status_of_errno(fErrno) : 0);
-        }
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+    const auto* p = static_cast<const char*>(buffer);
+    return whole([&](size_t done) { return ::pwrite(fFd, p + done, size - done, off_t(position + off_t64(done))); },
+                 size, &fErrno);
 }
 
 off_t64 BFile::Seek(off_t64 position, uint32 seek_mode)

@@ -15,6 +15,9 @@ public:
 
     status_t SetTo(const char* path, uint32 open_mode);
     void Unset();
+    // Closes the file; returns 0 or the errno that closing reported, which
+    // on some file systems is the first word of a failed write.
+    int Close();
     // B_OK when the file is open, else why it could not be opened.
     status_t InitCheck() const { return fStatus; }
 
