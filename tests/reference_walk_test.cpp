@@ -44,7 +44,7 @@ void reference_pixel(const sprite_state& s, int32 space, uint32_t value, bool tr
     }
 }
 
-// The pixel data, walked a pixel at a time from the spec of the sprite.
+// The pixel data, walked a pixel at a time from the sprite's record.
 bytes reference_walk(const sprite_spec& spec, const sprite_state& s, int32 space)
 {
     const uint32_t bpp = s.bpp, pword = 32 / bpp, pmask = bpp == 32 ? 0xFFFFFFFF : (1u << bpp) - 1;
