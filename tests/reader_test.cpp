@@ -219,9 +219,9 @@ TEST(Reader, Default8BitPalette)
 {
     spr_hdr h;
     sprite_state s;
-    sprite_spec spec = one_bit_2x10();
-    spec.mode = 28;
-    ASSERT_TRUE(read(build_sprite(spec), &h, &s));
+    sprite_spec recipe = one_bit_2x10();
+    recipe.mode = 28;
+    ASSERT_TRUE(read(build_sprite(recipe), &h, &s));
     const struct {
         int index;
         rgb_triple colour;
@@ -290,17 +290,17 @@ TEST(Reader, UndefinedPaletteEntriesAreBlack)
     spr_hdr h;
     sprite_state s;
     // A 4-bit sprite with 8 entries: entries 8-15 are black, not garbage.
-    sprite_spec spec = one_bit_2x10();
-    spec.mode = 27;
-    for (int i = 0; i < 8; ++i) palette_entry(&spec.palette, 255, 255, 255);
-    ASSERT_TRUE(read(build_sprite(spec), &h, &s));
+    sprite_spec recipe = one_bit_2x10();
+    recipe.mode = 27;
+    for (int i = 0; i < 8; ++i) palette_entry(&recipe.palette, 255, 255, 255);
+    ASSERT_TRUE(read(build_sprite(recipe), &h, &s));
     expect_colour(s, 7, 255, 255, 255);
     for (int i = 8; i < 256; ++i) expect_colour(s, i, 0, 0, 0);
     EXPECT_FALSE(s.palette_short);
 
     // A file cut inside its palette: what could not be read is black, and
     // the state says the palette came up short.
-    bytes file = build_sprite(spec);
+    bytes file = build_sprite(recipe);
     file.resize(56 + 8 * 3 + 4);
     ASSERT_TRUE(read(file, &h, &s));
     EXPECT_TRUE(s.palette_short);
@@ -343,7 +343,7 @@ TEST(Reader, VisibleWidth)
 TEST(Identify, NameText)
 {
     const struct {
-        sprite_spec spec;
+        sprite_spec recipe;
         const char* name;
     } cases[] = {
         {one_bit_2x10(), "RiscOSSprite 64x10 1bpp "},
@@ -353,7 +353,7 @@ TEST(Identify, NameText)
         {with(one_bit_2x10(), [](sprite_spec& s) { s.mode = new_mode(5); }), "RiscOSSprite 4x10 16bpp "},
     };
     for (const auto& c : cases) {
-        const bytes file = build_sprite(c.spec);
+        const bytes file = build_sprite(c.recipe);
         BMemoryIO stream(file.data(), file.size());
         translator_info info;
         std::memset(&info, 0x5A, sizeof info);

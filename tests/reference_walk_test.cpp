@@ -45,7 +45,7 @@ void reference_pixel(const sprite_state& s, int32 space, uint32_t value, bool tr
 }
 
 // The pixel data, walked a pixel at a time from the sprite's record.
-bytes reference_walk(const sprite_spec& spec, const sprite_state& s, int32 space)
+bytes reference_walk(const sprite_spec& recipe, const sprite_state& s, int32 space)
 {
     const uint32_t bpp = s.bpp, pword = 32 / bpp, pmask = bpp == 32 ? 0xFFFFFFFF : (1u << bpp) - 1;
     const uint32_t obpp = space == B_RGB32 || space == B_RGBA32 ? 32
@@ -56,23 +56,23 @@ bytes reference_walk(const sprite_spec& spec, const sprite_state& s, int32 space
     bytes out;
     size_t k = 0;
     auto emit = [&](uint32_t shift) {
-        const uint32_t v = (spec.image[k] >> shift) & pmask;
-        if (!spec.mask.empty() && ((spec.mask[k] >> shift) & pmask) == 0)
+        const uint32_t v = (recipe.image[k] >> shift) & pmask;
+        if (!recipe.mask.empty() && ((recipe.mask[k] >> shift) & pmask) == 0)
             reference_pixel(s, space, 0, true, &out);
         else
             reference_pixel(s, space, v, false, &out);
     };
-    for (uint32_t row = 0; row <= spec.height_lines; ++row) {
+    for (uint32_t row = 0; row <= recipe.height_lines; ++row) {
         uint32_t n = 0;
-        if (spec.width_words == 0) {
-            for (uint32_t i = 0; i < s.width; ++i, ++n) emit(spec.first_bit + i * bpp);
+        if (recipe.width_words == 0) {
+            for (uint32_t i = 0; i < s.width; ++i, ++n) emit(recipe.first_bit + i * bpp);
             ++k;
         } else {
-            for (uint32_t i = spec.first_bit / bpp; i < pword; ++i, ++n) emit(spec.first_bit + (i - spec.first_bit / bpp) * bpp);
+            for (uint32_t i = recipe.first_bit / bpp; i < pword; ++i, ++n) emit(recipe.first_bit + (i - recipe.first_bit / bpp) * bpp);
             ++k;
-            for (uint32_t m = 1; m < spec.width_words; ++m, ++k)
+            for (uint32_t m = 1; m < recipe.width_words; ++m, ++k)
                 for (uint32_t i = 0; i < pword; ++i, ++n) emit(i * bpp);
-            for (uint32_t i = 0; i < (spec.last_bit + 1) / bpp; ++i, ++n) emit(i * bpp);
+            for (uint32_t i = 0; i < (recipe.last_bit + 1) / bpp; ++i, ++n) emit(i * bpp);
             ++k;
         }
         for (; n < row_pixels; ++n) reference_pixel(s, space, 0, false, &out);
@@ -106,8 +106,8 @@ TEST(ReferenceWalk, RandomSpritesInEverySpace)
     const translator_info info = {SPRITE_FORMAT, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
     int compared = 0;
     for (int n = 0; n < 3000; ++n) {
-        const sprite_spec spec = random_sprite(random);
-        const bytes file = build_sprite(spec);
+        const sprite_spec recipe = random_sprite(random);
+        const bytes file = build_sprite(recipe);
         BMemoryIO header_stream(file.data(), file.size());
         spr_hdr h;
         sprite_state s;
@@ -119,9 +119,9 @@ TEST(ReferenceWalk, RandomSpritesInEverySpace)
             ASSERT_EQ(Translate(&in, &info, nullptr, 0, &out), B_OK);
             const auto* p = static_cast<const unsigned char*>(out.Buffer());
             const bytes pixels(p + 32, p + out.BufferLength());
-            ASSERT_EQ(pixels, reference_walk(spec, s, space))
-                << "sprite " << n << " mode " << spec.mode << " ww " << spec.width_words << " fb "
-                << spec.first_bit << " lb " << spec.last_bit << " space " << space;
+            ASSERT_EQ(pixels, reference_walk(recipe, s, space))
+                << "sprite " << n << " mode " << recipe.mode << " ww " << recipe.width_words << " fb "
+                << recipe.first_bit << " lb " << recipe.last_bit << " space " << space;
             ++compared;
         }
     }

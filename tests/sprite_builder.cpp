@@ -24,43 +24,43 @@ void palette_entry(bytes* palette, uint8_t red, uint8_t green, uint8_t blue)
 
 uint32_t new_mode(uint32_t type) { return type << 27 | 90 << 14 | 90 << 1 | 1; }
 
-uint32_t words_of(const sprite_spec& spec)
+uint32_t words_of(const sprite_spec& recipe)
 {
-    return (spec.width_words + 1) * (spec.height_lines + 1);
+    return (recipe.width_words + 1) * (recipe.height_lines + 1);
 }
 
-bytes build_sprite_body(const sprite_spec& spec)
+bytes build_sprite_body(const sprite_spec& recipe)
 {
-    std::vector<uint32_t> image = spec.image;
-    if (image.empty()) image.assign(words_of(spec), 0);
-    const uint32_t palette_bytes = uint32_t(spec.palette.size());
-    const uint32_t image_offset = spec.image_offset.value_or(44 + palette_bytes);
+    std::vector<uint32_t> image = recipe.image;
+    if (image.empty()) image.assign(words_of(recipe), 0);
+    const uint32_t palette_bytes = uint32_t(recipe.palette.size());
+    const uint32_t image_offset = recipe.image_offset.value_or(44 + palette_bytes);
     const uint32_t mask_offset =
-        spec.mask_offset.value_or(spec.mask.empty() ? image_offset : image_offset + 4 * uint32_t(image.size()));
-    const uint32_t size = 44 + palette_bytes + 4 * uint32_t(image.size() + spec.mask.size());
+        recipe.mask_offset.value_or(recipe.mask.empty() ? image_offset : image_offset + 4 * uint32_t(image.size()));
+    const uint32_t size = 44 + palette_bytes + 4 * uint32_t(image.size() + recipe.mask.size());
     bytes out;
-    put32(&out, spec.next_offset.value_or(size));
+    put32(&out, recipe.next_offset.value_or(size));
     char name[12] = {};
-    std::memcpy(name, spec.name.data(), std::min(spec.name.size(), sizeof name));
+    std::memcpy(name, recipe.name.data(), std::min(recipe.name.size(), sizeof name));
     out.insert(out.end(), name, name + sizeof name);
-    for (uint32_t v : {spec.width_words, spec.height_lines, spec.first_bit, spec.last_bit,
-                       image_offset, mask_offset, spec.mode})
+    for (uint32_t v : {recipe.width_words, recipe.height_lines, recipe.first_bit, recipe.last_bit,
+                       image_offset, mask_offset, recipe.mode})
         put32(&out, v);
-    out.insert(out.end(), spec.palette.begin(), spec.palette.end());
+    out.insert(out.end(), recipe.palette.begin(), recipe.palette.end());
     for (uint32_t w : image) put32(&out, w);
-    for (uint32_t w : spec.mask) put32(&out, w);
+    for (uint32_t w : recipe.mask) put32(&out, w);
     return out;
 }
 
-bytes build_sprite(const sprite_spec& spec)
+bytes build_sprite(const sprite_spec& recipe)
 {
-    const bytes body = build_sprite_body(spec);
+    const bytes body = build_sprite_body(recipe);
     bytes out;
-    put32(&out, spec.sprite_count);
-    put32(&out, spec.first_offset);
-    put32(&out, spec.free_offset.value_or(16 + uint32_t(body.size())));
+    put32(&out, recipe.sprite_count);
+    put32(&out, recipe.first_offset);
+    put32(&out, recipe.free_offset.value_or(16 + uint32_t(body.size())));
     out.insert(out.end(), body.begin(), body.end());
-    out.insert(out.end(), spec.trailer.begin(), spec.trailer.end());
+    out.insert(out.end(), recipe.trailer.begin(), recipe.trailer.end());
     return out;
 }
 

@@ -35,13 +35,13 @@ void palette_entry(bytes* palette, uint8_t red, uint8_t green, uint8_t blue);
 // New-format mode word of sprite type `type` at 90 dpi.
 uint32_t new_mode(uint32_t type);
 
-uint32_t words_of(const sprite_spec& spec);
+uint32_t words_of(const sprite_spec& recipe);
 
 // The file: area header and one sprite.
-bytes build_sprite(const sprite_spec& spec);
+bytes build_sprite(const sprite_spec& recipe);
 
 // Only the sprite, from its next_offset field on, for building areas.
-bytes build_sprite_body(const sprite_spec& spec);
+bytes build_sprite_body(const sprite_spec& recipe);
 
 // A sprite area of several sprites: count, first offset 16, free offset
 // after the last.

@@ -76,7 +76,7 @@ TEST(Translate, ReferenceHeaderBytes)
 
 struct header_case {
     const char* what;
-    sprite_spec spec;
+    sprite_spec recipe;
     int32 space;
     float right, bottom;
     uint32_t row_bytes, data_size;
@@ -117,7 +117,7 @@ TEST(Translate, HeaderAndRowFill)
         {"negative space", seven_pixels(), -1, 6, 0, 8, 8},
     };
     for (const header_case& c : cases) {
-        const translation t = translate(build_sprite(c.spec), c.space);
+        const translation t = translate(build_sprite(c.recipe), c.space);
         ASSERT_EQ(t.status, B_OK) << c.what;
         EXPECT_EQ(be32_at(t.out, 0), B_TRANSLATOR_BITMAP) << c.what;
         EXPECT_EQ(be_float_at(t.out, 4), 0.0f) << c.what;
@@ -135,19 +135,19 @@ TEST(Translate, PixelsOfEachRow)
 {
     // 4 bits, first_bit 4, last_bit 27: word 0 gives pixels 1-7, word 1
     // pixels 0-6, then fill from palette entry 0 (white).
-    const sprite_spec spec = four_bit(4, 27);
-    const translation t = translate(build_sprite(spec), B_RGB32);
+    const sprite_spec recipe = four_bit(4, 27);
+    const translation t = translate(build_sprite(recipe), B_RGB32);
     ASSERT_EQ(t.status, B_OK);
     for (uint32_t y = 0; y < 3; ++y) {
         for (uint32_t x = 0; x < 14; ++x) {
-            const uint32_t word = spec.image[y * 2 + (x < 7 ? 0 : 1)];
+            const uint32_t word = recipe.image[y * 2 + (x < 7 ? 0 : 1)];
             const uint32_t index = (word >> ((x < 7 ? x + 1 : x - 7) * 4)) & 15;
             const rgb_triple c = def_pal_4bpp[index];
             EXPECT_EQ(pixel(t.out, x, y, 4), uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue)
                 << x << "," << y;
         }
     }
-    const translation c8 = translate(build_sprite(spec), B_CMAP8);
+    const translation c8 = translate(build_sprite(recipe), B_CMAP8);
     EXPECT_EQ(pixel(c8.out, 14, 1, 1), cmap8_of(255, 255, 255));
     EXPECT_EQ(pixel(c8.out, 15, 1, 1), cmap8_of(255, 255, 255));
 
