@@ -31,8 +31,51 @@ struct area_record {
     bool on_heap = false;
 };
 
+// Deleted mapped areas are kept a while for the next create_area of about
+// their size, their pages handed back lazily (MADV_FREE): the system takes
+// them when it needs memory, and otherwise the next image buffer costs no
+// page faults and no zeroing. Bounded in count and in bytes.
+constexpr size_t cache_max_areas = 8;
+constexpr size_t cache_max_bytes = size_t(512) << 20;
+
 std::mutex areas_lock;
 std::vector<area_record> areas; // indexed by id
+std::vector<area_record> cached;
+size_t cached_bytes = 0;
+
+// A cached mapping of at least `size` bytes and at most twice that.
+void* take_cached(size_t size, size_t* actual)
+{
+    std::lock_guard<std::mutex> lock(areas_lock);
+    size_t best = cached.size();
+    for (size_t i = 0; i < cached.size(); ++i)
+        if (cached[i].size >= size && cached[i].size / 2 <= size &&
+            (best == cached.size() || cached[i].size < cached[best].size))
+            best = i;
+    if (best == cached.size()) return nullptr;
+    const area_record record = cached[best];
+    cached.erase(cached.begin() + long(best));
+    cached_bytes -= record.size;
+    *actual = record.size;
+    return record.start;
+}
+
+// Keeps a mapping for reuse, or unmaps it when the cache is full.
+void release_mapping(void* start, size_t size)
+{
+#ifdef MADV_FREE
+    {
+        std::lock_guard<std::mutex> lock(areas_lock);
+        if (cached.size() < cache_max_areas && cached_bytes + size <= cache_max_bytes &&
+            ::madvise(start, size, MADV_FREE) == 0) {
+            cached.push_back({start, size, false});
+            cached_bytes += size;
+            return;
+        }
+    }
+#endif
+    ::munmap(start, size);
+}
 
 } // namespace
 
@@ -62,14 +105,19 @@ area_id create_area(const char*, void** start, uint32, size_t size, uint32, uint
 #else
     const bool on_heap = rounded < mapped_area_threshold;
 #endif
-    void* memory = on_heap ? std::calloc(1, rounded) : map_pages(rounded, protection);
+    size_t actual = rounded;
+    void* memory = nullptr;
+    if (on_heap)
+        memory = std::calloc(1, rounded);
+    else if ((memory = take_cached(rounded, &actual)) == nullptr)
+        memory = map_pages(rounded, protection);
     if (memory == nullptr) return B_NO_MEMORY;
 
     std::lock_guard<std::mutex> lock(areas_lock);
     size_t id = 0;
     while (id < areas.size() && areas[id].start != nullptr) ++id;
     if (id == areas.size()) areas.emplace_back();
-    areas[id] = {memory, rounded, on_heap};
+    areas[id] = {memory, actual, on_heap};
     *start = memory;
     return area_id(id);
 }
@@ -86,6 +134,6 @@ status_t delete_area(area_id id)
     if (record.on_heap)
         std::free(record.start);
     else
-        ::munmap(record.start, record.size);
+        release_mapping(record.start, record.size);
     return B_OK;
 }
