@@ -33,7 +33,7 @@ struct depth_case {
 };
 
 const depth_case depths[] = {
-    {"1bpp", 1, 0, false},       {"4bpp", 4, 27, false}, {"8bpp_pal256", 8, 28, true},
+    {"1bpp", 1, 0, false},        {"4bpp", 4, 27, false},         {"8bpp_pal256", 8, 28, true},
     {"8bpp_nopal", 8, 28, false}, {"16bpp", 16, 5u << 27, false}, {"32bpp", 32, 6u << 27, false},
 };
 
@@ -52,7 +52,8 @@ bytes make_sprite(const depth_case& d, bool masked, uint32_t width = side, uint3
     s.height_lines = height - 1;
     std::mt19937 random(42);
     if (d.palette)
-        for (int i = 0; i < 256; ++i) palette_entry(&s.palette, uint8_t(random()), uint8_t(random()), uint8_t(random()));
+        for (int i = 0; i < 256; ++i)
+            palette_entry(&s.palette, uint8_t(random()), uint8_t(random()), uint8_t(random()));
     s.image.resize(size_t(words_per_row) * height);
     for (uint32_t& w : s.image) w = random();
     if (masked) {
@@ -64,7 +65,7 @@ bytes make_sprite(const depth_case& d, bool masked, uint32_t width = side, uint3
 
 // The add-on, loaded with a given saved colour space.
 class loaded_addon {
-public:
+  public:
     const addon& For(int32 space)
     {
         if (fSpace != space || fAddon.handle == nullptr) {
@@ -93,7 +94,7 @@ public:
         ::rmdir(fDir.c_str());
     }
 
-private:
+  private:
     addon fAddon;
     int32 fSpace = -1;
     std::string fDir;
@@ -120,7 +121,8 @@ double memcpy_seconds(size_t size)
         std::memcpy(to.get(), from.get(), size);
         benchmark::DoNotOptimize(to.get());
         benchmark::ClobberMemory();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return cache[size] = best;
 }
@@ -170,16 +172,20 @@ void register_cases()
                                      (kinds[i].second ? "_mask/" : "/") + space.name;
             const bytes* sprite = &sprites[i];
             const int32 value = space.value;
-            benchmark::RegisterBenchmark(name.c_str(), [sprite, value](benchmark::State& s) {
-                translate_case(s, *sprite, value, uint64_t(side) * side);
-            })->Unit(benchmark::kMillisecond)->UseRealTime();
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [sprite, value](benchmark::State& s) {
+                                             translate_case(s, *sprite, value, uint64_t(side) * side);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
     }
 
     static const bytes icon = make_sprite(depths[1], true, 64, 64);
-    benchmark::RegisterBenchmark("Translate/icon_64x64_4bpp_mask/RGBA32", [](benchmark::State& s) {
-        translate_case(s, icon, B_RGBA32, 64 * 64);
-    })->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Translate/icon_64x64_4bpp_mask/RGBA32",
+                                 [](benchmark::State& s) { translate_case(s, icon, B_RGBA32, 64 * 64); })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
 
     // Identify on a large sprite reads its header and nothing else.
     benchmark::RegisterBenchmark("Identify/8bpp_pal256_4096x4096", [](benchmark::State& s) {
@@ -188,7 +194,8 @@ void register_cases()
         for (auto _ : s) {
             BMemoryIO in(sprite.data(), sprite.size());
             translator_info info;
-            if (translator.identify(&in, nullptr, nullptr, &info, 0) != B_OK) s.SkipWithError("Identify failed");
+            if (translator.identify(&in, nullptr, nullptr, &info, 0) != B_OK)
+                s.SkipWithError("Identify failed");
             benchmark::DoNotOptimize(info);
         }
     })->Unit(benchmark::kNanosecond);

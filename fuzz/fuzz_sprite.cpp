@@ -17,8 +17,14 @@ namespace {
 
 const int32 spaces[] = {B_CMAP8, B_RGB15, B_RGBA15, B_RGB16, B_RGB32, B_RGBA32, 77};
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]); }
+uint32_t le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint32_t be32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
 float be_float(const uint8_t* p)
 {
     const uint32_t bits = be32(p);
@@ -80,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint32_t row_bytes = be32(p + 20), data_size = be32(p + 28);
         check(be32(p) == B_TRANSLATOR_BITMAP, "magic");
         check(be_float(p + 4) == 0 && be_float(p + 8) == 0, "bounds start at 0");
-        check(be_float(p + 12) == float(width - 1) && be_float(p + 16) == float(height - 1), "bounds match W and H");
+        check(be_float(p + 12) == float(width - 1) && be_float(p + 16) == float(height - 1),
+              "bounds match W and H");
         check(be32(p + 24) == uint32_t(space), "colour space as stored");
         check(row_bytes % 4 == 0, "rows are whole words");
         check(uint64_t(row_bytes) * height == data_size, "data size is rows times height");

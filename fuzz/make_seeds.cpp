@@ -24,7 +24,8 @@ void put_be_float(bytes* out, float f)
     put_be32(out, bits);
 }
 
-bytes bitmap_stream(uint32_t width, uint32_t height, uint32_t space, uint32_t bytes_per_pixel, std::mt19937& random)
+bytes bitmap_stream(uint32_t width, uint32_t height, uint32_t space, uint32_t bytes_per_pixel,
+                    std::mt19937& random)
 {
     const uint32_t row_bytes = (width * bytes_per_pixel + 3) / 4 * 4;
     bytes out;
@@ -65,17 +66,24 @@ int main(int argc, char** argv)
             for (uint32_t i = 0; i < words_of(s); ++i) s.image.push_back(random());
             if (variant % 2 == 1)
                 for (uint32_t i = 0; i < words_of(s); ++i) s.mask.push_back(random());
-            const int entries = mode == 28 ? (variant == 1 ? 16 : variant == 2 ? 64 : variant == 3 ? 256 : 0) : variant;
-            for (int i = 0; i < entries; ++i) palette_entry(&s.palette, uint8_t(random()), uint8_t(random()), uint8_t(random()));
+            const int entries = mode == 28 ? (variant == 1   ? 16
+                                              : variant == 2 ? 64
+                                              : variant == 3 ? 256
+                                                             : 0)
+                                           : variant;
+            for (int i = 0; i < entries; ++i)
+                palette_entry(&s.palette, uint8_t(random()), uint8_t(random()), uint8_t(random()));
             write_file(dir + "/sprite/seed-" + std::to_string(n++), build_sprite(s));
         }
     }
     const struct {
         uint32_t space, bytes_per_pixel;
-    } spaces[] = {{B_CMAP8, 1}, {B_RGB15, 2}, {B_RGBA15, 2}, {B_RGB16, 2}, {B_RGB32, 4}, {B_RGBA32, 4}, {99, 1}};
+    } spaces[] = {{B_CMAP8, 1}, {B_RGB15, 2},  {B_RGBA15, 2}, {B_RGB16, 2},
+                  {B_RGB32, 4}, {B_RGBA32, 4}, {99, 1}};
     n = 0;
     for (const auto& s : spaces)
         for (uint32_t w : {1u, 3u, 17u})
-            write_file(dir + "/png/seed-" + std::to_string(n++), bitmap_stream(w, w == 17 ? 2 : w, s.space, s.bytes_per_pixel, random));
+            write_file(dir + "/png/seed-" + std::to_string(n++),
+                       bitmap_stream(w, w == 17 ? 2 : w, s.space, s.bytes_per_pixel, random));
     return 0;
 }

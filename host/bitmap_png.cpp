@@ -37,30 +37,43 @@ float be_float(const unsigned char* p)
 uint32 bytes_per_pixel(uint32 space)
 {
     switch (space) {
-    case B_CMAP8: return 1;
+    case B_CMAP8:
+        return 1;
     case B_RGB15:
     case B_RGBA15:
-    case B_RGB16: return 2;
+    case B_RGB16:
+        return 2;
     case B_RGB32:
-    case B_RGBA32: return 4;
-    default: return 0;
+    case B_RGBA32:
+        return 4;
+    default:
+        return 0;
     }
 }
 
 // A pixel count from the bounds, or -1 when they do not span whole pixels.
 int64 span(float low, float high)
 {
-    if (!std::isfinite(low) || !std::isfinite(high) || low != std::floor(low) ||
-        high != std::floor(high) || high < low)
+    if (!std::isfinite(low) || !std::isfinite(high) || low != std::floor(low) || high != std::floor(high) ||
+        high < low)
         return -1;
     const double n = double(high) - double(low) + 1.0;
     return n > double(png_max_dimension) ? -1 : int64(n);
 }
 
-inline uint8 widen5(uint32 v) { return uint8((v << 3) | (v >> 2)); }
-inline uint8 widen6(uint32 v) { return uint8((v << 2) | (v >> 4)); }
+inline uint8 widen5(uint32 v)
+{
+    return uint8((v << 3) | (v >> 2));
+}
+inline uint8 widen6(uint32 v)
+{
+    return uint8((v << 2) | (v >> 4));
+}
 
-inline uint32 le16(const unsigned char* p) { return uint32(p[0]) | uint32(p[1]) << 8; }
+inline uint32 le16(const unsigned char* p)
+{
+    return uint32(p[0]) | uint32(p[1]) << 8;
+}
 inline uint32 le32(const unsigned char* p)
 {
     return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
@@ -94,8 +107,7 @@ void convert_row(uint32 space, const unsigned char* in, uint32 width, unsigned c
         }
         break;
     case B_RGB32:
-        for (uint32 x = 0; x < width; ++x, in += 4, out += 3)
-            out[0] = in[2], out[1] = in[1], out[2] = in[0];
+        for (uint32 x = 0; x < width; ++x, in += 4, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
         break;
     case B_RGBA32:
         for (uint32 x = 0; x < width; ++x, in += 4, out += 4) {
@@ -130,8 +142,7 @@ bool spng_failed(int code, std::string* error)
 
 } // namespace
 
-bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* header,
-                         std::string* error)
+bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* header, std::string* error)
 {
     if (size < B_TRANSLATOR_BITMAP_HEADER_SIZE) {
         *error = "bitmap stream shorter than its header";
@@ -179,16 +190,21 @@ bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std
         return false;
     }
     spng_ctx* c = ctx.get();
-    if (spng_failed(spng_set_png_stream(c, write_to_sink, const_cast<png_sink*>(&sink)), error))
-        return false;
+    if (spng_failed(spng_set_png_stream(c, write_to_sink, const_cast<png_sink*>(&sink)), error)) return false;
 
     uint8 color_type;
     uint32 channels;
     switch (h.space) {
-    case B_CMAP8: color_type = SPNG_COLOR_TYPE_INDEXED, channels = 1; break;
+    case B_CMAP8:
+        color_type = SPNG_COLOR_TYPE_INDEXED, channels = 1;
+        break;
     case B_RGBA15:
-    case B_RGBA32: color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, channels = 4; break;
-    default: color_type = SPNG_COLOR_TYPE_TRUECOLOR, channels = 3; break;
+    case B_RGBA32:
+        color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, channels = 4;
+        break;
+    default:
+        color_type = SPNG_COLOR_TYPE_TRUECOLOR, channels = 3;
+        break;
     }
     spng_ihdr ihdr = {h.width, h.height, 8, color_type, 0, 0, 0};
     if (spng_failed(spng_set_ihdr(c, &ihdr), error)) return false;
@@ -214,9 +230,9 @@ bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std
     spng_set_option(c, SPNG_IMG_WINDOW_BITS, window_bits);
     spng_set_option(c, SPNG_FILTER_CHOICE, png_filters);
 
-    if (spng_failed(spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG,
-                                      SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE),
-                    error))
+    if (spng_failed(
+            spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE),
+            error))
         return false;
     const size_t row_size = size_t(h.width) * channels;
     std::vector<unsigned char> row(h.space == B_CMAP8 ? 0 : row_size);

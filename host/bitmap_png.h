@@ -19,8 +19,7 @@ struct bitmap_header {
 // Reads and checks the 32-byte header of a bitmap stream held in memory:
 // the magic, whole-pixel bounds, rows wide enough for the colour space and
 // data that the stream really holds.
-bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* header,
-                         std::string* error);
+bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* header, std::string* error);
 
 // Receives the encoded PNG bytes; false stops the encoding.
 typedef std::function<bool(const void* data, size_t size)> png_sink;

@@ -21,7 +21,10 @@ result fail(outcome what, const std::string& name, const std::string& why)
     return result{what, name + ": " + why};
 }
 
-std::string reason_of(int error) { return std::strerror(error != 0 ? error : EIO); }
+std::string reason_of(int error)
+{
+    return std::strerror(error != 0 ? error : EIO);
+}
 
 bool ends_with_nocase(const std::string& s, const char* tail)
 {
@@ -56,9 +59,12 @@ result read_failure(BPositionIO& in, const std::string& in_name)
 int exit_code_of(outcome what)
 {
     switch (what) {
-    case outcome::ok: return 0;
-    case outcome::write_failed: return 3;
-    default: return 1;
+    case outcome::ok:
+        return 0;
+    case outcome::write_failed:
+        return 3;
+    default:
+        return 1;
     }
 }
 
@@ -71,8 +77,7 @@ std::string output_name_for(const std::string& input, out_format format)
 {
     const size_t slash = input.rfind('/');
     std::string base = slash == std::string::npos ? input : input.substr(slash + 1);
-    if (ends_with_nocase(base, ",ff9") || ends_with_nocase(base, ".spr"))
-        base.resize(base.size() - 4);
+    if (ends_with_nocase(base, ",ff9") || ends_with_nocase(base, ".spr")) base.resize(base.size() - 4);
     if (base.empty()) base = "_";
     return base + (format == out_format::png ? ".png" : ".bits");
 }
@@ -130,8 +135,7 @@ result convert_stream(const addon& translator, BPositionIO& in, const std::strin
     return {};
 }
 
-result convert_file(const addon& translator, const std::string& in, const std::string& out,
-                    out_format format)
+result convert_file(const addon& translator, const std::string& in, const std::string& out, out_format format)
 {
     BFile file(in.c_str(), B_READ_ONLY);
     if (file.InitCheck() != B_OK) return fail(outcome::unreadable, in, reason_of(file.LastErrno()));
@@ -139,4 +143,22 @@ result convert_file(const addon& translator, const std::string& in, const std::s
     if (::stat(in.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return fail(outcome::unreadable, in, reason_of(EISDIR));
     return convert_stream(translator, file, in, out, format);
+}
+
+bool read_whole_file(const std::string& name, std::vector<unsigned char>* data, std::string* error)
+{
+    BFile file(name.c_str(), B_READ_ONLY);
+    off_t64 size = 0;
+    if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK) {
+        *error = std::strerror(file.LastErrno() != 0 ? file.LastErrno() : EIO);
+        return false;
+    }
+    data->resize(size_t(size));
+    const ssize_t got = file.ReadAt(0, data->data(), data->size());
+    if (got < 0) {
+        *error = std::strerror(file.LastErrno() != 0 ? file.LastErrno() : EIO);
+        return false;
+    }
+    data->resize(size_t(got));
+    return true;
 }

@@ -3,6 +3,7 @@
 #define HOST_CONVERT_H
 
 #include <string>
+#include <vector>
 
 #include <DataIO.h>
 
@@ -12,10 +13,10 @@ enum class out_format { bits, png };
 
 enum class outcome {
     ok,
-    unreadable,   // the input could not be opened or read
-    not_sprite,   // the add-on refuses it
-    truncated,    // the add-on accepts the header but the data is short
-    unsupported,  // the colour space cannot be written in the chosen format
+    unreadable,  // the input could not be opened or read
+    not_sprite,  // the add-on refuses it
+    truncated,   // the add-on accepts the header but the data is short
+    unsupported, // the colour space cannot be written in the chosen format
     no_memory,
     write_failed, // the output could not be written
 };
@@ -36,6 +37,9 @@ result convert_stream(const addon& translator, BPositionIO& in, const std::strin
 
 result convert_file(const addon& translator, const std::string& in, const std::string& out,
                     out_format format);
+
+// Reads all of a file; on failure says why.
+bool read_whole_file(const std::string& name, std::vector<unsigned char>* data, std::string* error);
 
 // "X.png" for "X,ff9" or "X.spr" (or plain "X"), without any directory.
 std::string output_name_for(const std::string& input, out_format format);

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include <File.h>
 #include <GraphicsDefs.h>
@@ -21,7 +21,9 @@
 
 #include "addon.h"
 #include "convert.h"
+#include "jobs.h"
 #include "settings_override.h"
+#include "spaces.h"
 #include "sprite_area.h"
 
 namespace {
@@ -29,89 +31,38 @@ namespace {
 const char program_version[] = "1.0.0";
 constexpr int exit_ok = 0, exit_failed = 1, exit_usage = 2;
 
-const char usage_text[] =
-    "Usage: translate [--addon PATH] COMMAND ...\n"
-    "\n"
-    "Converts RISC OS sprite files through the Mirvane translator add-on.\n"
-    "\n"
-    "Commands:\n"
-    "  identify [--all] FILE...       say what each sprite file holds; with --all,\n"
-    "                                 every sprite of it, one line each\n"
-    "  convert [--space SPACE] IN OUT convert the first sprite of IN; OUT ending in\n"
-    "                                 .png is a PNG image, '-' is standard output,\n"
-    "                                 anything else the raw bitmap stream\n"
-    "  convert [--space SPACE] [--format png|bits] [-j N] -d DIR IN...\n"
-    "                                 convert many files into DIR (default: png);\n"
-    "                                 with --all, every sprite of each file, as\n"
-    "                                 DIR/BASE-INDEX-NAME.png\n"
-    "  settings                       print the saved output colour space\n"
-    "  settings set SPACE             save a new output colour space\n"
-    "\n"
-    "Options:\n"
-    "  --addon PATH   load this add-on instead of the one installed beside translate\n"
-    "  --space SPACE  colour space for this run only: cmap8, rgb15, rgba15, rgb16,\n"
-    "                 rgb32, rgba32 or a number; the saved setting is not changed\n"
-    "  -j N           convert on N threads (default: one per core)\n"
-    "  --help         show this help\n"
-    "  --version      show the version\n"
-    "\n"
-    "Exit status: 0 success, 1 some input could not be converted or identified,\n"
-    "2 usage error, 3 some output could not be written.\n";
+const char usage_text[] = "Usage: translate [--addon PATH] COMMAND ...\n"
+                          "\n"
+                          "Converts RISC OS sprite files through the Mirvane translator add-on.\n"
+                          "\n"
+                          "Commands:\n"
+                          "  identify [--all] FILE...       say what each sprite file holds; with --all,\n"
+                          "                                 every sprite of it, one line each\n"
+                          "  convert [--space SPACE] IN OUT convert the first sprite of IN; OUT ending in\n"
+                          "                                 .png is a PNG image, '-' is standard output,\n"
+                          "                                 anything else the raw bitmap stream\n"
+                          "  convert [--space SPACE] [--format png|bits] [-j N] -d DIR IN...\n"
+                          "                                 convert many files into DIR (default: png);\n"
+                          "                                 with --all, every sprite of each file, as\n"
+                          "                                 DIR/BASE-INDEX-NAME.png\n"
+                          "  settings                       print the saved output colour space\n"
+                          "  settings set SPACE             save a new output colour space\n"
+                          "\n"
+                          "Options:\n"
+                          "  --addon PATH   load this add-on instead of the one installed beside translate\n"
+                          "  --space SPACE  colour space for this run only: cmap8, rgb15, rgba15, rgb16,\n"
+                          "                 rgb32, rgba32 or a number; the saved setting is not changed\n"
+                          "  -j N           convert on N threads (default: one per core)\n"
+                          "  --help         show this help\n"
+                          "  --version      show the version\n"
+                          "\n"
+                          "Exit status: 0 success, 1 some input could not be converted or identified,\n"
+                          "2 usage error, 3 some output could not be written.\n";
 
 int usage_error(const std::string& why)
 {
     std::fprintf(stderr, "translate: %s\nTry 'translate --help'.\n", why.c_str());
     return exit_usage;
-}
-
-struct space_name {
-    const char* name;
-    int32 value;
-    const char* label;
-};
-
-const space_name space_names[] = {
-    {"rgb32", B_RGB32, "RGB 8:8:8 32 bits"},      {"rgba32", B_RGBA32, "RGBA 8:8:8:8 32 bits"},
-    {"rgb15", B_RGB15, "RGB 5:5:5 16 bits"},      {"rgba15", B_RGBA15, "RGBA 5:5:5:1 16 bits"},
-    {"rgb16", B_RGB16, "RGB 5:6:5 16 bits"},      {"cmap8", B_CMAP8, "System Palette 8 bits"},
-};
-
-bool parse_space(const char* text, int32* value)
-{
-    for (const space_name& s : space_names)
-        if (std::strcmp(text, s.name) == 0) return *value = s.value, true;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text, &end, 0);
-    if (end == text || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
-        return false;
-    *value = int32(v);
-    return true;
-}
-
-const char* label_of(int32 space)
-{
-    for (const space_name& s : space_names)
-        if (s.value == space) return s.label;
-    return "not one of the six colour spaces";
-}
-
-bool read_whole_file(const std::string& name, std::vector<unsigned char>* data, std::string* error)
-{
-    BFile file(name.c_str(), B_READ_ONLY);
-    off_t64 size = 0;
-    if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK) {
-        *error = std::strerror(file.LastErrno() != 0 ? file.LastErrno() : EIO);
-        return false;
-    }
-    data->resize(size_t(size));
-    const ssize_t got = file.ReadAt(0, data->data(), data->size());
-    if (got < 0) {
-        *error = std::strerror(file.LastErrno() != 0 ? file.LastErrno() : EIO);
-        return false;
-    }
-    data->resize(size_t(got));
-    return true;
 }
 
 struct options {
@@ -162,7 +113,8 @@ int identify_all(const options& opt, const addon& translator)
             const std::vector<unsigned char> one = one_sprite_file(data.data(), sprite);
             BMemoryIO stream(one.data(), one.size());
             translator_info info;
-            const std::string label = name + "[" + std::to_string(sprite.index) + "] " + printable_name(sprite.name);
+            const std::string label =
+                name + "[" + std::to_string(sprite.index) + "] " + printable_name(sprite.name);
             if (translator.identify(&stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) == B_OK) {
                 info.name[sizeof info.name - 1] = '\0';
                 std::printf("%s: %s\n", label.c_str(), info.name);
@@ -207,79 +159,13 @@ int run_identify(const options& opt)
     return code;
 }
 
-// A bar on standard error, only when it is a terminal.
-class progress {
-public:
-    explicit progress(size_t total) : fTotal(total), fShow(::isatty(STDERR_FILENO) == 1) {}
-
-    void Step()
-    {
-        const size_t done = ++fDone;
-        if (!fShow) return;
-        std::lock_guard<std::mutex> lock(fLock);
-        const size_t percent = fTotal == 0 ? 100 : done * 100 / fTotal;
-        if (percent == fShown && done != fTotal) return;
-        fShown = percent;
-        const int width = 30, filled = int(percent * width / 100);
-        std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu", filled, "==============================",
-                     width - filled, "", done, fTotal);
-        if (done == fTotal) std::fputc('\n', stderr);
-    }
-
-    void Report(const std::string& message)
-    {
-        std::lock_guard<std::mutex> lock(fLock);
-        if (fShow) std::fputs("\r\033[K", stderr);
-        std::fprintf(stderr, "%s\n", message.c_str());
-    }
-
-private:
-    size_t fTotal;
-    bool fShow;
-    std::atomic<size_t> fDone{0};
-    size_t fShown = size_t(-1);
-    std::mutex fLock;
-};
-
-// One conversion of a batch; reports its own failures.
-typedef std::function<result()> job;
-
-int run_jobs(const std::vector<job>& jobs, unsigned threads, int code)
-{
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned workers = unsigned(std::max<size_t>(1, std::min<size_t>(threads != 0 ? threads : cores, jobs.size())));
-    progress bar(jobs.size());
-    std::atomic<size_t> next{0};
-    std::atomic<size_t> converted{0};
-    std::atomic<int> worst{code};
-    auto work = [&] {
-        for (size_t i = next++; i < jobs.size(); i = next++) {
-            const result r = jobs[i]();
-            if (r.what == outcome::ok) {
-                ++converted;
-            } else {
-                bar.Report(r.message);
-                const int c = exit_code_of(r.what);
-                int seen = worst.load();
-                while (c > seen && !worst.compare_exchange_weak(seen, c)) {}
-            }
-            bar.Step();
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < workers; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
-    std::printf("%zu converted, %zu failed\n", converted.load(), jobs.size() - converted.load());
-    return worst.load();
-}
-
 int run_batch(const options& opt, const addon& translator)
 {
     std::vector<job> jobs;
     for (const std::string& in : opt.args) {
         const std::string out = opt.dir + "/" + output_name_for(in, opt.format);
-        jobs.push_back([&translator, &opt, in, out] { return convert_file(translator, in, out, opt.format); });
+        jobs.push_back(
+            [&translator, &opt, in, out] { return convert_file(translator, in, out, opt.format); });
     }
     return run_jobs(jobs, opt.jobs, exit_ok);
 }
@@ -308,7 +194,8 @@ int run_batch_all(const options& opt, const addon& translator)
         stem.resize(stem.size() - ending.size());
         for (const area_sprite& sprite : walk.sprites) {
             const std::string index = std::to_string(sprite.index);
-            const std::string out = opt.dir + "/" + stem + "-" + index + "-" + safe_file_name(sprite.name) + ending;
+            const std::string out =
+                opt.dir + "/" + stem + "-" + index + "-" + safe_file_name(sprite.name) + ending;
             const std::string label = in + "[" + index + "] " + printable_name(sprite.name);
             const unsigned char* data = files[f].data();
             jobs.push_back([&translator, &opt, data, sprite, out, label] {
@@ -353,7 +240,8 @@ int store_setting(const options& opt)
     int32 space;
     if (opt.args.size() != 2 || !parse_space(opt.args[1].c_str(), &space))
         return usage_error("settings set needs cmap8, rgb15, rgba15, rgb16, rgb32, rgba32 or a number");
-    if (opt.have_space) return usage_error("settings set takes the colour space as its argument, not --space");
+    if (opt.have_space)
+        return usage_error("settings set takes the colour space as its argument, not --space");
     settings_override override_dir;
     addon translator;
     if (!load(opt, &override_dir, &translator)) return exit_failed;

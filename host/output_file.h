@@ -10,7 +10,7 @@
 // renames it over the target. A file never committed is removed, so a
 // failure leaves the target as it was and nothing behind.
 class output_file {
-public:
+  public:
     output_file() = default;
     output_file(const output_file&) = delete;
     output_file& operator=(const output_file&) = delete;
@@ -23,7 +23,7 @@ public:
     int Commit();
     void Discard();
 
-private:
+  private:
     BFile fFile;
     std::string fTarget;
     std::string fTemp;

@@ -9,7 +9,7 @@
 #include <SupportDefs.h>
 
 class settings_override {
-public:
+  public:
     settings_override() = default;
     settings_override(const settings_override&) = delete;
     settings_override& operator=(const settings_override&) = delete;
@@ -21,7 +21,7 @@ public:
     // Puts back the settings directory the process had.
     void RestoreEnvironment();
 
-private:
+  private:
     std::string fDir;
     bool fHadOld = false;
     std::string fOld;

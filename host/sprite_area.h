@@ -10,8 +10,8 @@
 
 struct area_sprite {
     uint32 index;
-    size_t offset; // where the sprite starts in the file
-    uint32 size;   // its next_offset
+    size_t offset;    // where the sprite starts in the file
+    uint32 size;      // its next_offset
     std::string name; // the 12-byte name field up to its first NUL
 };
 

@@ -34,11 +34,13 @@ struct alert_window : kit::x11::event_target {
         frames.resize(buttons.size());
         for (size_t i = buttons.size(); i-- > 0;) {
             const float w = std::max(usual_button_width, be_plain_font->StringWidth(buttons[i].c_str()) + 16);
-            frames[i] = BRect(right - w, float(height) - margin - button_height, right, float(height) - margin);
+            frames[i] =
+                BRect(right - w, float(height) - margin - button_height, right, float(height) - margin);
             right -= w + margin / 2;
         }
         const int screen = DefaultScreen(display);
-        const int x = (DisplayWidth(display, screen) - width) / 2, y = (DisplayHeight(display, screen) - height) / 3;
+        const int x = (DisplayWidth(display, screen) - width) / 2,
+                  y = (DisplayHeight(display, screen) - height) / 3;
         XSetWindowAttributes attributes{};
         attributes.event_mask = ExposureMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
         xid = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(width), unsigned(height), 0,
@@ -67,7 +69,8 @@ struct alert_window : kit::x11::event_target {
             s.FillRect(frames[i], button_face);
             s.StrokeRect(frames[i], edge);
             const float w = be_plain_font->StringWidth(buttons[i].c_str());
-            s.DrawString(buttons[i].c_str(), BPoint((frames[i].left + frames[i].right - w) / 2, frames[i].bottom - 8),
+            s.DrawString(buttons[i].c_str(),
+                         BPoint((frames[i].left + frames[i].right - w) / 2, frames[i].bottom - 8),
                          *be_plain_font, ink, button_face);
         }
         XFlush(display);
@@ -78,7 +81,8 @@ struct alert_window : kit::x11::event_target {
         if (event.type == Expose && event.xexpose.count == 0) Paint();
         if (event.type == ButtonRelease)
             for (size_t i = 0; i < frames.size(); ++i)
-                if (frames[i].Contains(BPoint(float(event.xbutton.x), float(event.xbutton.y)))) chosen = int32(i);
+                if (frames[i].Contains(BPoint(float(event.xbutton.x), float(event.xbutton.y))))
+                    chosen = int32(i);
         // Enter takes the last button, the default one; closing takes the first.
         if (event.type == KeyPress) {
             const KeySym key = XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0);
@@ -90,8 +94,8 @@ struct alert_window : kit::x11::event_target {
 
 } // namespace
 
-BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1, const char* button2,
-               button_width width, alert_type type)
+BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
+               const char* button2, button_width width, alert_type type)
     : fTitle(title != nullptr ? title : ""), fText(text != nullptr ? text : ""), fWidth(width), fType(type)
 {
     for (const char* b : {button0, button1, button2})

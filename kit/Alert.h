@@ -8,7 +8,7 @@
 #include "InterfaceDefs.h"
 
 class BAlert {
-public:
+  public:
     BAlert(const char* title, const char* text, const char* button0, const char* button1 = nullptr,
            const char* button2 = nullptr, button_width width = B_WIDTH_AS_USUAL,
            alert_type type = B_INFO_ALERT);
@@ -25,7 +25,7 @@ public:
     int32 CountButtons() const { return int32(fButtons.size()); }
     alert_type Type() const { return fType; }
 
-private:
+  private:
     ~BAlert() = default;
     std::string fTitle;
     std::string fText;

@@ -51,9 +51,15 @@ int32 BApplication::Run()
     return 0;
 }
 
-void BApplication::Quit() { fRunning = false; }
+void BApplication::Quit()
+{
+    fRunning = false;
+}
 
-bool BApplication::QuitRequested() { return true; }
+bool BApplication::QuitRequested()
+{
+    return true;
+}
 
 void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 {

@@ -9,7 +9,7 @@
 #include "Messenger.h"
 
 class BApplication : public BLooper {
-public:
+  public:
     explicit BApplication(const char* signature);
     ~BApplication() override;
 
@@ -23,7 +23,7 @@ public:
     const char* Signature() const { return fSignature.c_str(); }
     bool IsRunning() const { return fRunning; }
 
-private:
+  private:
     std::string fSignature;
     bool fRunning = false;
 };

@@ -26,7 +26,7 @@ size_t item_size(type_code type)
     case B_INT32_TYPE:
     case B_UINT32_TYPE:
     case B_FLOAT_TYPE:
-    case B_RECT_TYPE: // four floats
+    case B_RECT_TYPE:  // four floats
     case B_POINT_TYPE: // two floats
         return 4;
     case B_INT64_TYPE:
@@ -38,7 +38,10 @@ size_t item_size(type_code type)
 
 } // namespace
 
-bool is_type_swapped(type_code type) { return item_size(type) > 1; }
+bool is_type_swapped(type_code type)
+{
+    return item_size(type) > 1;
+}
 
 status_t swap_data(type_code type, void* data, size_t length, swap_action action)
 {

@@ -19,9 +19,18 @@ status_t swap_data(type_code type, void* data, size_t length, swap_action action
 
 bool is_type_swapped(type_code type);
 
-inline uint32 __swap_int32(uint32 value) { return __builtin_bswap32(value); }
-inline uint16 __swap_int16(uint16 value) { return __builtin_bswap16(value); }
-inline uint64 __swap_int64(uint64 value) { return __builtin_bswap64(value); }
+inline uint32 __swap_int32(uint32 value)
+{
+    return __builtin_bswap32(value);
+}
+inline uint16 __swap_int16(uint16 value)
+{
+    return __builtin_bswap16(value);
+}
+inline uint64 __swap_int64(uint64 value)
+{
+    return __builtin_bswap64(value);
+}
 
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define B_HOST_IS_LENDIAN 1

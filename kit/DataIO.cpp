@@ -23,7 +23,10 @@ ssize_t BPositionIO::Write(const void* buffer, size_t size)
     return put;
 }
 
-status_t BPositionIO::SetSize(off_t64) { return B_ERROR; }
+status_t BPositionIO::SetSize(off_t64)
+{
+    return B_ERROR;
+}
 
 status_t BPositionIO::GetSize(off_t64* size) const
 {
@@ -44,10 +47,17 @@ off_t64 seek_target(off_t64 position, uint32 mode, off_t64 current, off_t64 end)
 {
     off_t64 base;
     switch (mode) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = current; break;
-    case SEEK_END: base = end; break;
-    default: return -1;
+    case SEEK_SET:
+        base = 0;
+        break;
+    case SEEK_CUR:
+        base = current;
+        break;
+    case SEEK_END:
+        base = end;
+        break;
+    default:
+        return -1;
     }
     if (position > 0 && base > std::numeric_limits<off_t64>::max() - position) return -1;
     const off_t64 target = base + position;
@@ -74,8 +84,8 @@ BMemoryIO::BMemoryIO(void* data, size_t length)
 }
 
 BMemoryIO::BMemoryIO(const void* data, size_t length)
-    : fData(const_cast<char*>(static_cast<const char*>(data))), fLength(length),
-      fCapacity(length), fReadOnly(true)
+    : fData(const_cast<char*>(static_cast<const char*>(data))), fLength(length), fCapacity(length),
+      fReadOnly(true)
 {
 }
 
@@ -114,7 +124,10 @@ status_t BMemoryIO::SetSize(off_t64 size)
 
 BMallocIO::BMallocIO() = default;
 
-BMallocIO::~BMallocIO() { std::free(fData); }
+BMallocIO::~BMallocIO()
+{
+    std::free(fData);
+}
 
 status_t BMallocIO::Reserve(size_t capacity)
 {
@@ -163,8 +176,7 @@ off_t64 BMallocIO::Seek(off_t64 position, uint32 seek_mode)
 
 status_t BMallocIO::SetSize(off_t64 size)
 {
-    if (size < 0 || static_cast<uint64>(size) > std::numeric_limits<size_t>::max() / 2)
-        return B_BAD_VALUE;
+    if (size < 0 || static_cast<uint64>(size) > std::numeric_limits<size_t>::max() / 2) return B_BAD_VALUE;
     const size_t n = static_cast<size_t>(size);
     if (n > fLength) {
         if (Reserve(n) != B_OK) return B_NO_MEMORY;

@@ -8,7 +8,7 @@
 #include <cstdio> // SEEK_SET, SEEK_CUR, SEEK_END
 
 class BDataIO {
-public:
+  public:
     BDataIO() = default;
     BDataIO(const BDataIO&) = delete;
     BDataIO& operator=(const BDataIO&) = delete;
@@ -20,7 +20,7 @@ public:
 };
 
 class BPositionIO : public BDataIO {
-public:
+  public:
     // Read and Write go through ReadAt and WriteAt at the current position
     // and move it by what was transferred.
     ssize_t Read(void* buffer, size_t size) override;
@@ -42,7 +42,7 @@ public:
 // A stream over memory the caller owns; it never grows. A read-only one
 // refuses every write.
 class BMemoryIO : public BPositionIO {
-public:
+  public:
     BMemoryIO(void* data, size_t length);
     BMemoryIO(const void* data, size_t length);
 
@@ -52,17 +52,17 @@ public:
     off_t64 Position() const override { return fPosition; }
     status_t SetSize(off_t64 size) override;
 
-private:
+  private:
     char* fData;
-    size_t fLength;    // bytes that hold data
-    size_t fCapacity;  // bytes the caller gave
+    size_t fLength;   // bytes that hold data
+    size_t fCapacity; // bytes the caller gave
     off_t64 fPosition = 0;
     bool fReadOnly;
 };
 
 // A stream that owns a growing heap buffer.
 class BMallocIO : public BPositionIO {
-public:
+  public:
     BMallocIO();
     ~BMallocIO() override;
 
@@ -75,7 +75,7 @@ public:
     const void* Buffer() const { return fData; }
     size_t BufferLength() const { return fLength; }
 
-private:
+  private:
     status_t Reserve(size_t capacity);
 
     char* fData = nullptr;

@@ -17,8 +17,8 @@ void recording_surface::StrokeLine(BPoint from, BPoint to, rgb_color colour)
     operations.push_back({kind::stroke_line, BRect(from, to), "", from, BFont(), colour, colour});
 }
 
-void recording_surface::DrawString(const char* text, BPoint baseline, const BFont& font,
-                                   rgb_color high, rgb_color low)
+void recording_surface::DrawString(const char* text, BPoint baseline, const BFont& font, rgb_color high,
+                                   rgb_color low)
 {
     operations.push_back({kind::draw_string, BRect(), text, baseline, font, high, low});
 }

@@ -11,7 +11,7 @@
 #include "Rect.h"
 
 class drawing_surface {
-public:
+  public:
     virtual ~drawing_surface();
     virtual void FillRect(BRect rect, rgb_color colour) = 0;
     virtual void StrokeRect(BRect rect, rgb_color colour) = 0;
@@ -23,11 +23,11 @@ public:
 
 // Keeps every drawing operation, in order.
 class recording_surface : public drawing_surface {
-public:
+  public:
     enum class kind { fill_rect, stroke_rect, stroke_line, draw_string };
     struct operation {
         kind what;
-        BRect rect;      // rectangles; a line runs from LeftTop to RightBottom
+        BRect rect; // rectangles; a line runs from LeftTop to RightBottom
         std::string text;
         BPoint at;
         BFont font;

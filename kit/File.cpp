@@ -9,12 +9,17 @@ namespace {
 status_t status_of_errno(int error)
 {
     switch (error) {
-    case ENOENT: return B_ENTRY_NOT_FOUND;
+    case ENOENT:
+        return B_ENTRY_NOT_FOUND;
     case EACCES:
-    case EPERM: return B_PERMISSION_DENIED;
-    case ENOMEM: return B_NO_MEMORY;
-    case EINVAL: return B_BAD_VALUE;
-    default: return B_IO_ERROR;
+    case EPERM:
+        return B_PERMISSION_DENIED;
+    case ENOMEM:
+        return B_NO_MEMORY;
+    case EINVAL:
+        return B_BAD_VALUE;
+    default:
+        return B_IO_ERROR;
     }
 }
 
@@ -22,9 +27,15 @@ status_t status_of_errno(int error)
 
 BFile::BFile() = default;
 
-BFile::BFile(const char* path, uint32 open_mode) { SetTo(path, open_mode); }
+BFile::BFile(const char* path, uint32 open_mode)
+{
+    SetTo(path, open_mode);
+}
 
-BFile::~BFile() { Unset(); }
+BFile::~BFile()
+{
+    Unset();
+}
 
 status_t BFile::SetTo(const char* path, uint32 open_mode)
 {
@@ -41,7 +52,10 @@ status_t BFile::SetTo(const char* path, uint32 open_mode)
     return fStatus = B_OK;
 }
 
-void BFile::Unset() { Close(); }
+void BFile::Unset()
+{
+    Close();
+}
 
 int BFile::Close()
 {
@@ -99,8 +113,9 @@ ssize_t BFile::ReadAt(off_t64 position, void* buffer, size_t size)
     if (fFd < 0) return B_NO_INIT;
     if (position < 0) return B_BAD_VALUE;
     auto* p = static_cast<char*>(buffer);
-    return whole([&](size_t done) { return ::pread(fFd, p + done, size - done, off_t(position + off_t64(done))); },
-                 size, &fErrno);
+    return whole(
+        [&](size_t done) { return ::pread(fFd, p + done, size - done, off_t(position + off_t64(done))); },
+        size, &fErrno);
 }
 
 ssize_t BFile::WriteAt(off_t64 position, const void* buffer, size_t size)
@@ -108,8 +123,9 @@ ssize_t BFile::WriteAt(off_t64 position, const void* buffer, size_t size)
     if (fFd < 0) return B_NO_INIT;
     if (position < 0) return B_BAD_VALUE;
     const auto* p = static_cast<const char*>(buffer);
-    return whole([&](size_t done) { return ::pwrite(fFd, p + done, size - done, off_t(position + off_t64(done))); },
-                 size, &fErrno);
+    return whole(
+        [&](size_t done) { return ::pwrite(fFd, p + done, size - done, off_t(position + off_t64(done))); },
+        size, &fErrno);
 }
 
 off_t64 BFile::Seek(off_t64 position, uint32 seek_mode)

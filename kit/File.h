@@ -6,7 +6,7 @@
 #include "StorageDefs.h"
 
 class BFile : public BPositionIO {
-public:
+  public:
     BFile();
     // `open_mode` combines B_READ_ONLY, B_WRITE_ONLY or B_READ_WRITE with
     // B_CREATE_FILE, B_FAIL_IF_EXISTS, B_ERASE_FILE and B_OPEN_AT_END.
@@ -38,7 +38,7 @@ public:
     // The POSIX errno behind the last failure, 0 when none.
     int LastErrno() const { return fErrno; }
 
-private:
+  private:
     ssize_t Fail();
 
     int fFd = -1;

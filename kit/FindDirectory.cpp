@@ -9,7 +9,10 @@
 
 namespace {
 
-bool is_absolute(const char* path) { return path != nullptr && path[0] == '/'; }
+bool is_absolute(const char* path)
+{
+    return path != nullptr && path[0] == '/';
+}
 
 std::string user_home()
 {

@@ -20,8 +20,8 @@ constexpr float bold_size = 12.0f;
 // FreeType faces are not thread-safe; every use holds this lock.
 std::mutex font_lock;
 FT_Library library = nullptr;
-std::map<std::string, std::string> files;  // "family/style" -> file
-std::map<std::string, FT_Face> faces;       // file -> face
+std::map<std::string, std::string> files; // "family/style" -> file
+std::map<std::string, FT_Face> faces;     // file -> face
 
 std::string find_file(const std::string& family, const std::string& style)
 {
@@ -82,8 +82,7 @@ BFont::BFont() : BFont(plain_family, plain_style, plain_size) {}
 
 BFont::BFont(const BFont* font) : BFont(font != nullptr ? *font : BFont()) {}
 
-BFont::BFont(const char* family, const char* style, float size)
-    : fFamily(family), fStyle(style), fSize(size)
+BFont::BFont(const char* family, const char* style, float size) : fFamily(family), fStyle(style), fSize(size)
 {
 }
 

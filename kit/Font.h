@@ -29,7 +29,7 @@ struct font_height {
 };
 
 class BFont {
-public:
+  public:
     BFont();
     BFont(const BFont* font);
     BFont(const char* family, const char* style, float size);
@@ -56,7 +56,7 @@ public:
     }
     bool operator!=(const BFont& other) const { return !(*this == other); }
 
-private:
+  private:
     std::string fFamily;
     std::string fStyle;
     float fSize;

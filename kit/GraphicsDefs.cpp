@@ -18,8 +18,8 @@ color_map build_system_colors()
     for (int r = 0; r < cube_levels; ++r)
         for (int g = 0; g < cube_levels; ++g)
             for (int b = 0; b < cube_levels; ++b)
-                map.color_list[index++] = rgb_color{uint8(r * cube_step), uint8(g * cube_step),
-                                                    uint8(b * cube_step), 255};
+                map.color_list[index++] =
+                    rgb_color{uint8(r * cube_step), uint8(g * cube_step), uint8(b * cube_step), 255};
     for (int i = 1; i <= grey_count; ++i) {
         const uint8 v = uint8((i * 255 + (grey_count + 1) / 2) / (grey_count + 1));
         map.color_list[index++] = rgb_color{v, v, v, 255};

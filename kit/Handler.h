@@ -9,7 +9,7 @@
 class BLooper;
 
 class BHandler {
-public:
+  public:
     explicit BHandler(const char* name = nullptr);
     BHandler(const BHandler&) = delete;
     BHandler& operator=(const BHandler&) = delete;
@@ -22,7 +22,7 @@ public:
     const char* Name() const { return fName.c_str(); }
     void SetName(const char* name) { fName = name != nullptr ? name : ""; }
 
-private:
+  private:
     friend class BLooper;
     std::string fName;
     BLooper* fLooper = nullptr;

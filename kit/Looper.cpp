@@ -71,7 +71,8 @@ void wake_loop()
 void drain_wakes()
 {
     char buffer[64];
-    while (wake_fd() >= 0 && ::read(wake_pipe[0], buffer, sizeof buffer) > 0) {}
+    while (wake_fd() >= 0 && ::read(wake_pipe[0], buffer, sizeof buffer) > 0) {
+    }
 }
 
 } // namespace kit
@@ -137,7 +138,10 @@ void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
     handler->MessageReceived(message);
 }
 
-bool BLooper::QuitRequested() { return true; }
+bool BLooper::QuitRequested()
+{
+    return true;
+}
 
 void BLooper::Quit()
 {
@@ -180,6 +184,12 @@ bool BLooper::Lock()
     return true;
 }
 
-void BLooper::Unlock() { fLock.unlock(); }
+void BLooper::Unlock()
+{
+    fLock.unlock();
+}
 
-bool BLooper::IsLooper(const BLooper* looper) { return kit::is_registered(looper); }
+bool BLooper::IsLooper(const BLooper* looper)
+{
+    return kit::is_registered(looper);
+}

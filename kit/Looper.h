@@ -10,7 +10,7 @@
 #include "Handler.h"
 
 class BLooper : public BHandler {
-public:
+  public:
     explicit BLooper(const char* name = nullptr);
     ~BLooper() override;
 
@@ -41,7 +41,7 @@ public:
     // Whether `looper` still exists.
     static bool IsLooper(const BLooper* looper);
 
-private:
+  private:
     struct posted {
         BMessage message;
         BHandler* handler;

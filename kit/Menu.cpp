@@ -35,22 +35,24 @@ struct BMenu::window : kit::x11::event_target {
     {
         float widest = min_width;
         for (BMenuItem* item : menu->fItems)
-            widest = std::max(widest, mark_width + be_plain_font->StringWidth(item->Label()) + 2 * side_padding);
+            widest =
+                std::max(widest, mark_width + be_plain_font->StringWidth(item->Label()) + 2 * side_padding);
         width = int(widest);
         height = int(item_height * float(menu->fItems.size()) + 4);
         const int screen = DefaultScreen(display);
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.background_pixel = WhitePixel(display, screen);
-        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+        attributes.event_mask =
+            ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
         xid = XCreateWindow(display, RootWindow(display, screen), int(where.x), int(where.y), unsigned(width),
                             unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                             CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
         XStoreName(display, xid, menu->Name());
         kit::x11::add_target(xid, this);
         XMapRaised(display, xid);
-        XGrabPointer(display, xid, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                     GrabModeAsync, None, None, CurrentTime);
+        XGrabPointer(display, xid, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
         XGrabKeyboard(display, xid, False, GrabModeAsync, GrabModeAsync, CurrentTime);
         XFlush(display);
     }
@@ -81,12 +83,14 @@ struct BMenu::window : kit::x11::event_target {
         for (int32 i = 0; i < menu->CountItems(); ++i) {
             const BMenuItem* item = menu->ItemAt(i);
             const float top = 2 + item_height * float(i);
-            if (i == highlighted) surface.FillRect(BRect(1, top, float(width - 2), top + item_height - 1), menu_highlight);
+            if (i == highlighted)
+                surface.FillRect(BRect(1, top, float(width - 2), top + item_height - 1), menu_highlight);
             const float baseline = top + (item_height + fh.ascent - fh.descent) / 2;
             if (item->IsMarked())
-                surface.DrawString(radio_mark, BPoint(side_padding - 2, baseline), *be_plain_font, menu_text, menu_background);
-            surface.DrawString(item->Label(), BPoint(side_padding + mark_width - 4, baseline), *be_plain_font, menu_text,
-                               menu_background);
+                surface.DrawString(radio_mark, BPoint(side_padding - 2, baseline), *be_plain_font, menu_text,
+                                   menu_background);
+            surface.DrawString(item->Label(), BPoint(side_padding + mark_width - 4, baseline), *be_plain_font,
+                               menu_text, menu_background);
         }
         XFlush(display);
     }
@@ -120,7 +124,8 @@ struct BMenu::window : kit::x11::event_target {
         case ButtonPress:
             // A press outside closes; inside, the release chooses.
             if (ItemAt(event.xbutton.x, event.xbutton.y) < 0 &&
-                (event.xbutton.x < 0 || event.xbutton.y < 0 || event.xbutton.x >= width || event.xbutton.y >= height))
+                (event.xbutton.x < 0 || event.xbutton.y < 0 || event.xbutton.x >= width ||
+                 event.xbutton.y >= height))
                 Choose(-1);
             break;
         case ButtonRelease: {
@@ -160,7 +165,10 @@ BMenu::~BMenu()
     }
 }
 
-bool BMenu::AddItem(BMenuItem* item) { return AddItem(item, CountItems()); }
+bool BMenu::AddItem(BMenuItem* item)
+{
+    return AddItem(item, CountItems());
+}
 
 bool BMenu::AddItem(BMenuItem* item, int32 index)
 {

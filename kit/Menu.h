@@ -13,7 +13,7 @@ class BHandler;
 class BMenuItem;
 
 class BMenu {
-public:
+  public:
     explicit BMenu(const char* name, menu_layout layout = B_ITEMS_IN_COLUMN);
     BMenu(const BMenu&) = delete;
     BMenu& operator=(const BMenu&) = delete;
@@ -55,7 +55,7 @@ public:
     void Close();
     bool IsOpen() const { return fWindow != nullptr; }
 
-private:
+  private:
     friend class BMenuItem;
     friend class BMenuField;
     struct window;

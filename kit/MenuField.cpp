@@ -22,7 +22,10 @@ BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* 
     fSuperitem->fShownBy = this;
 }
 
-BMenuField::~BMenuField() { delete fSuperitem; }
+BMenuField::~BMenuField()
+{
+    delete fSuperitem;
+}
 
 void BMenuField::SetLabel(const char* label)
 {

@@ -10,11 +10,10 @@ class BMenu;
 class BMenuItem;
 
 class BMenuField : public BView {
-public:
+  public:
     // The field owns the menu.
     BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
-               uint32 resizing_mode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-               uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+               uint32 resizing_mode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
     ~BMenuField() override;
 
     BMenu* Menu() const { return fMenu; }
@@ -34,7 +33,7 @@ public:
     void Draw(BRect update_rect) override;
     void MouseDown(BPoint where) override;
 
-private:
+  private:
     std::string fLabel;
     BMenu* fMenu;
     BMenuItem* fSuperitem;

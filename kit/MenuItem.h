@@ -13,7 +13,7 @@ class BMenu;
 class BView;
 
 class BMenuItem {
-public:
+  public:
     // The item owns `message`.
     BMenuItem(const char* label, BMessage* message, char shortcut = 0, uint32 modifiers = 0);
     // An item that opens `submenu`, which it owns; its label is the menu's name.
@@ -43,7 +43,7 @@ public:
     // Sends a copy of the message to the target, with "when" and "index".
     status_t Invoke(BMessage* message = nullptr);
 
-private:
+  private:
     friend class BMenu;
     friend class BMenuField;
     std::string fLabel;

@@ -27,8 +27,7 @@ BMessage::field* BMessage::Find(const char* name)
 
 status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t size)
 {
-    if (name == nullptr || *name == '\0' || size < 0 || (data == nullptr && size > 0))
-        return B_BAD_VALUE;
+    if (name == nullptr || *name == '\0' || size < 0 || (data == nullptr && size > 0)) return B_BAD_VALUE;
     field* f = Find(name);
     if (f == nullptr) {
         fFields.push_back(field{name, type, {}});
@@ -58,8 +57,7 @@ status_t BMessage::FindData(const char* name, type_code type, int32 index, const
 namespace {
 
 template <typename T>
-status_t find_fixed(const BMessage& message, const char* name, type_code type, int32 index,
-                    T* out)
+status_t find_fixed(const BMessage& message, const char* name, type_code type, int32 index, T* out)
 {
     if (out == nullptr) return B_BAD_VALUE;
     const void* data;

@@ -11,7 +11,7 @@
 #include "TypeConstants.h"
 
 class BMessage {
-public:
+  public:
     BMessage();
     explicit BMessage(uint32 what);
     BMessage(const BMessage& other);
@@ -23,8 +23,7 @@ public:
     // Values of a field share its type: adding another type under the same
     // name is B_BAD_TYPE.
     status_t AddData(const char* name, type_code type, const void* data, ssize_t size);
-    status_t FindData(const char* name, type_code type, int32 index, const void** data,
-                      ssize_t* size) const;
+    status_t FindData(const char* name, type_code type, int32 index, const void** data, ssize_t* size) const;
 
     status_t AddInt32(const char* name, int32 value);
     status_t FindInt32(const char* name, int32* value) const { return FindInt32(name, 0, value); }
@@ -50,7 +49,7 @@ public:
     status_t GetInfo(const char* name, type_code* type, int32* count = nullptr) const;
     bool IsEmpty() const { return fFields.empty(); }
 
-private:
+  private:
     struct field {
         std::string name;
         type_code type;

@@ -8,12 +8,11 @@ class BHandler;
 class BLooper;
 
 class BMessenger {
-public:
+  public:
     BMessenger() = default;
     // Valid when the handler belongs to a looper; `looper` alone targets
     // the looper itself.
-    explicit BMessenger(const BHandler* handler, const BLooper* looper = nullptr,
-                        status_t* result = nullptr);
+    explicit BMessenger(const BHandler* handler, const BLooper* looper = nullptr, status_t* result = nullptr);
 
     bool IsValid() const;
     BHandler* Target(BLooper** looper) const;
@@ -26,7 +25,7 @@ public:
     }
     bool operator!=(const BMessenger& other) const { return !(*this == other); }
 
-private:
+  private:
     BHandler* fHandler = nullptr;
     BLooper* fLooper = nullptr;
 };

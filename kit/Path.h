@@ -7,7 +7,7 @@
 #include "SupportDefs.h"
 
 class BPath {
-public:
+  public:
     BPath() = default;
     explicit BPath(const char* path) { SetTo(path); }
     BPath(const char* dir, const char* leaf) { SetTo(dir, leaf); }
@@ -22,7 +22,7 @@ public:
     const char* Path() const { return fStatus == B_OK ? fPath.c_str() : nullptr; }
     const char* Leaf() const;
 
-private:
+  private:
     std::string fPath;
     status_t fStatus = B_NO_INIT;
 };

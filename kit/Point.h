@@ -3,7 +3,7 @@
 #define KIT_POINT_H
 
 class BPoint {
-public:
+  public:
     float x = 0, y = 0;
 
     BPoint() = default;

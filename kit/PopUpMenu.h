@@ -5,7 +5,7 @@
 #include "Menu.h"
 
 class BPopUpMenu : public BMenu {
-public:
+  public:
     explicit BPopUpMenu(const char* title, bool radio_mode = true, bool label_from_marked = true,
                         menu_layout layout = B_ITEMS_IN_COLUMN)
         : BMenu(title, layout)

@@ -8,13 +8,15 @@
 #include "Point.h"
 
 class BRect {
-public:
+  public:
     float left = 0, top = 0, right = -1, bottom = -1;
 
     BRect() = default;
     BRect(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
     BRect(BPoint left_top, BPoint right_bottom)
-        : left(left_top.x), top(left_top.y), right(right_bottom.x), bottom(right_bottom.y) {}
+        : left(left_top.x), top(left_top.y), right(right_bottom.x), bottom(right_bottom.y)
+    {
+    }
 
     void Set(float l, float t, float r, float b) { left = l, top = t, right = r, bottom = b; }
     float Width() const { return right - left; }

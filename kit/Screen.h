@@ -11,14 +11,14 @@ struct screen_id {
 const screen_id B_MAIN_SCREEN_ID = {0};
 
 class BScreen {
-public:
+  public:
     explicit BScreen(screen_id id = B_MAIN_SCREEN_ID);
     // Without a display there is no screen: not valid, and an empty frame.
     bool IsValid() const { return fFrame.IsValid(); }
     // (0, 0, width - 1, height - 1) of the main screen.
     BRect Frame() const { return fFrame; }
 
-private:
+  private:
     BRect fFrame;
 };
 

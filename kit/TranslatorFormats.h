@@ -24,7 +24,6 @@ struct TranslatorBitmap {
 
 enum { B_TRANSLATOR_BITMAP_HEADER_SIZE = 32 };
 
-static_assert(sizeof(TranslatorBitmap) == B_TRANSLATOR_BITMAP_HEADER_SIZE,
-              "the bitmap header is 32 bytes");
+static_assert(sizeof(TranslatorBitmap) == B_TRANSLATOR_BITMAP_HEADER_SIZE, "the bitmap header is 32 bytes");
 
 #endif

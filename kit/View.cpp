@@ -44,7 +44,8 @@ void BView::GetFont(BFont* font) const
 
 void BView::DrawString(const char* text, BPoint baseline)
 {
-    if (fSurface != nullptr && text != nullptr) fSurface->DrawString(text, baseline, fFont, fHighColor, fLowColor);
+    if (fSurface != nullptr && text != nullptr)
+        fSurface->DrawString(text, baseline, fFont, fHighColor, fLowColor);
 }
 
 void BView::FillRect(BRect rect, rgb_color colour)
@@ -167,4 +168,7 @@ void BView::MouseDown(BPoint) {}
 
 void BView::KeyDown(uint32) {}
 
-void BView::MessageReceived(BMessage* message) { BHandler::MessageReceived(message); }
+void BView::MessageReceived(BMessage* message)
+{
+    BHandler::MessageReceived(message);
+}

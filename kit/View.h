@@ -14,7 +14,7 @@
 class BWindow;
 
 class BView : public BHandler {
-public:
+  public:
     BView(BRect frame, const char* name, uint32 resizing_mode, uint32 flags);
     // Deletes the view's children.
     ~BView() override;
@@ -76,7 +76,7 @@ public:
     void SetDrawingSurface(drawing_surface* surface) { fSurface = surface; }
     drawing_surface* DrawingSurface() const { return fSurface; }
 
-private:
+  private:
     friend class BWindow;
     void AttachTo(BWindow* window);
     void DetachFromWindow();

@@ -13,17 +13,23 @@ void draw_tree(BView* view, drawing_surface* base, BPoint origin);
 
 // Shifts every operation by where the view lies in the window.
 class shifted_surface : public drawing_surface {
-public:
+  public:
     shifted_surface(drawing_surface* base, BPoint origin) : fBase(base), fOrigin(origin) {}
     void FillRect(BRect r, rgb_color c) override { fBase->FillRect(r.OffsetByCopy(fOrigin.x, fOrigin.y), c); }
-    void StrokeRect(BRect r, rgb_color c) override { fBase->StrokeRect(r.OffsetByCopy(fOrigin.x, fOrigin.y), c); }
-    void StrokeLine(BPoint a, BPoint b, rgb_color c) override { fBase->StrokeLine(a + fOrigin, b + fOrigin, c); }
+    void StrokeRect(BRect r, rgb_color c) override
+    {
+        fBase->StrokeRect(r.OffsetByCopy(fOrigin.x, fOrigin.y), c);
+    }
+    void StrokeLine(BPoint a, BPoint b, rgb_color c) override
+    {
+        fBase->StrokeLine(a + fOrigin, b + fOrigin, c);
+    }
     void DrawString(const char* text, BPoint at, const BFont& font, rgb_color high, rgb_color low) override
     {
         fBase->DrawString(text, at + fOrigin, font, high, low);
     }
 
-private:
+  private:
     drawing_surface* fBase;
     BPoint fOrigin;
 };
@@ -61,10 +67,11 @@ struct BWindow::native : kit::x11::event_target {
         const int screen = DefaultScreen(display);
         XSetWindowAttributes attributes{};
         attributes.background_pixel = WhitePixel(display, screen);
-        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
-        xid = XCreateWindow(display, RootWindow(display, screen), int(f.left), int(f.top), unsigned(f.Width() + 1),
-                            unsigned(f.Height() + 1), 0, CopyFromParent, InputOutput, CopyFromParent,
-                            CWBackPixel | CWEventMask, &attributes);
+        attributes.event_mask =
+            ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
+        xid = XCreateWindow(display, RootWindow(display, screen), int(f.left), int(f.top),
+                            unsigned(f.Width() + 1), unsigned(f.Height() + 1), 0, CopyFromParent, InputOutput,
+                            CopyFromParent, CWBackPixel | CWEventMask, &attributes);
         XStoreName(display, xid, window->fTitle.c_str());
         XChangeProperty(display, xid, kit::x11::atom("_NET_WM_NAME"), kit::x11::atom("UTF8_STRING"), 8,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(window->fTitle.c_str()),
@@ -97,7 +104,8 @@ struct BWindow::native : kit::x11::event_target {
         if (xid == 0 || destroyed) return;
         const BRect f = window->fFrame;
         const unsigned w = unsigned(f.Width() + 1), h = unsigned(f.Height() + 1);
-        const Pixmap buffer = XCreatePixmap(display, xid, w, h, unsigned(DefaultDepth(display, DefaultScreen(display))));
+        const Pixmap buffer =
+            XCreatePixmap(display, xid, w, h, unsigned(DefaultDepth(display, DefaultScreen(display))));
         {
             kit::x11::surface surface(buffer, BPoint(0, 0));
             surface.FillRect(window->Bounds(), rgb_color{216, 216, 216, 255});
@@ -179,7 +187,8 @@ void BWindow::Hide()
 void BWindow::MoveTo(float x, float y)
 {
     fFrame.OffsetTo(x, y);
-    if (fNative != nullptr && !fNative->destroyed) XMoveWindow(fNative->display, fNative->xid, int(x), int(y));
+    if (fNative != nullptr && !fNative->destroyed)
+        XMoveWindow(fNative->display, fNative->xid, int(x), int(y));
 }
 
 void BWindow::ResizeTo(float width, float height)
@@ -191,13 +200,25 @@ void BWindow::ResizeTo(float width, float height)
         XResizeWindow(fNative->display, fNative->xid, unsigned(width + 1), unsigned(height + 1));
 }
 
-void BWindow::AddChild(BView* view) { fTop->AddChild(view); }
+void BWindow::AddChild(BView* view)
+{
+    fTop->AddChild(view);
+}
 
-bool BWindow::RemoveChild(BView* view) { return fTop->RemoveChild(view); }
+bool BWindow::RemoveChild(BView* view)
+{
+    return fTop->RemoveChild(view);
+}
 
-BView* BWindow::ChildAt(int32 index) const { return fTop->ChildAt(index); }
+BView* BWindow::ChildAt(int32 index) const
+{
+    return fTop->ChildAt(index);
+}
 
-int32 BWindow::CountChildren() const { return fTop->CountChildren(); }
+int32 BWindow::CountChildren() const
+{
+    return fTop->CountChildren();
+}
 
 void BWindow::Invalidate()
 {

@@ -13,7 +13,7 @@ class BView;
 class drawing_surface;
 
 class BWindow : public BLooper {
-public:
+  public:
     // `frame` is the content area in screen coordinates.
     BWindow(BRect frame, const char* title, window_type type, uint32 flags,
             uint32 workspace = B_CURRENT_WORKSPACE);
@@ -48,7 +48,7 @@ public:
 
     void Quit() override;
 
-private:
+  private:
     struct native;
     friend struct native;
 

@@ -22,7 +22,10 @@ SpriteWindow::SpriteWindow(BRect frame)
 {
 }
 
-SpriteWindow::~SpriteWindow() { be_app->PostMessage(B_QUIT_REQUESTED); }
+SpriteWindow::~SpriteWindow()
+{
+    be_app->PostMessage(B_QUIT_REQUESTED);
+}
 
 extern "C" _EXPORT int main()
 {
@@ -31,8 +34,8 @@ extern "C" _EXPORT int main()
     BRect r(0, 0, 200, 100);
     BView* view = nullptr;
     if (MakeConfig(nullptr, &view, &r) != B_OK) {
-        BAlert* alert = new BAlert("Error", "Something is wrong with the RiscOSMirvane!", "OK", nullptr, nullptr,
-                                   B_WIDTH_AS_USUAL, B_INFO_ALERT);
+        BAlert* alert = new BAlert("Error", "Something is wrong with the RiscOSMirvane!", "OK", nullptr,
+                                   nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
         alert->Go();
         delete be_app;
         return 1;

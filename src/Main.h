@@ -5,7 +5,7 @@
 #include <Window.h>
 
 class SpriteWindow : public BWindow {
-public:
+  public:
     explicit SpriteWindow(BRect frame);
     // Asks the application to quit: closing the window ends the program.
     ~SpriteWindow() override;

@@ -17,8 +17,7 @@
 
 extern "C" {
 const char translatorName[] = "Mirvane";
-const char translatorInfo[] =
-    "Mirvane 1.00: reads the first sprite of a RISC OS sprite file as a bitmap";
+const char translatorInfo[] = "Mirvane 1.00: reads the first sprite of a RISC OS sprite file as a bitmap";
 int32 translatorVersion = 100;
 
 translation_format inputFormats[] = {
@@ -42,9 +41,8 @@ const int32 bpp_of_new_mode[7] = {1, 2, 4, 8, 16, 32, 32};
 const rgb_triple def_pal_1bpp[2] = {{255, 255, 255}, {0, 0, 0}};
 const rgb_triple def_pal_2bpp[4] = {{255, 255, 255}, {187, 187, 187}, {85, 85, 85}, {0, 0, 0}};
 const rgb_triple def_pal_4bpp[16] = {
-    {255, 255, 255}, {221, 221, 221}, {187, 187, 187}, {153, 153, 153},
-    {119, 119, 119}, {85, 85, 85},    {51, 51, 51},    {0, 0, 0},
-    {0, 68, 153},    {238, 238, 0},   {0, 204, 0},     {221, 0, 0},
+    {255, 255, 255}, {221, 221, 221}, {187, 187, 187}, {153, 153, 153}, {119, 119, 119}, {85, 85, 85},
+    {51, 51, 51},    {0, 0, 0},       {0, 68, 153},    {238, 238, 0},   {0, 204, 0},     {221, 0, 0},
     {238, 238, 187}, {85, 136, 0},    {255, 187, 0},   {0, 187, 255},
 };
 
@@ -65,7 +63,10 @@ int32 depth_of_mode(uint32 mode)
     return -1;
 }
 
-uint32 pixel_mask_of(uint32 bpp) { return bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1; }
+uint32 pixel_mask_of(uint32 bpp)
+{
+    return bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1;
+}
 
 // Visible width in pixels, computed wide so that no field can wrap it.
 int64 visible_width(const spr_hdr& h, uint32 bpp)
@@ -82,8 +83,7 @@ void expand_64_to_256(rgb_triple* pal)
             const rgb_triple s = pal[k];
             const uint8 green_top = (block == 64 || block == 192) ? 0x80 : 0;
             const uint8 blue_top = (block == 128 || block == 192) ? 0x80 : 0;
-            pal[block + k] = {s.red, uint8((s.green & 0x7F) | green_top),
-                              uint8((s.blue & 0x7F) | blue_top)};
+            pal[block + k] = {s.red, uint8((s.green & 0x7F) | green_top), uint8((s.blue & 0x7F) | blue_top)};
         }
     }
 }
@@ -94,8 +94,7 @@ void expand_16_to_256(rgb_triple* pal)
         for (uint32 b = 0; b < 16; ++b) {
             const rgb_triple s = pal[b];
             pal[a + b] = {uint8((s.red & 0x7F) | ((a & 0x10) << 3)),
-                          uint8((s.green & 0x3F) | ((a & 0x60) << 1)),
-                          uint8((s.blue & 0x7F) | (a & 0x80))};
+                          uint8((s.green & 0x3F) | ((a & 0x60) << 1)), uint8((s.blue & 0x7F) | (a & 0x80))};
         }
     }
 }
@@ -114,8 +113,8 @@ bool read_palette(BPositionIO* stream, sprite_state* s)
     unsigned char buffer[SPRITE_MAX_PALETTE_BYTES] = {};
     const ssize_t got = stream->ReadAt(SPRITE_START + SPRITE_PALETTE_OFFSET, buffer, p);
     s->palette_short = got < ssize_t(p);
-    if (got > 0) swap_data(B_UINT32_TYPE, buffer, size_t(got) / word_bytes * word_bytes,
-                           B_SWAP_LENDIAN_TO_HOST);
+    if (got > 0)
+        swap_data(B_UINT32_TYPE, buffer, size_t(got) / word_bytes * word_bytes, B_SWAP_LENDIAN_TO_HOST);
     const uint32 entries = p / PALETTE_ENTRY_BYTES;
     for (uint32 i = 0; i < entries; ++i) {
         uint32 w;
@@ -124,21 +123,36 @@ bool read_palette(BPositionIO* stream, sprite_state* s)
     }
     if (s->bpp != 8) return true;
     switch (entries) {
-    case 16: expand_16_to_256(s->pal); return true;
-    case 64: expand_64_to_256(s->pal); return true;
-    case 256: return true;
-    default: return false;
+    case 16:
+        expand_16_to_256(s->pal);
+        return true;
+    case 64:
+        expand_64_to_256(s->pal);
+        return true;
+    case 256:
+        return true;
+    default:
+        return false;
     }
 }
 
 void set_default_palette(sprite_state* s)
 {
     switch (s->bpp) {
-    case 1: std::memcpy(s->pal, def_pal_1bpp, sizeof def_pal_1bpp); break;
-    case 2: std::memcpy(s->pal, def_pal_2bpp, sizeof def_pal_2bpp); break;
-    case 4: std::memcpy(s->pal, def_pal_4bpp, sizeof def_pal_4bpp); break;
-    case 8: build_default_8bpp(s->pal); break;
-    default: break; // 16 and 32 bits carry their colours in the pixels
+    case 1:
+        std::memcpy(s->pal, def_pal_1bpp, sizeof def_pal_1bpp);
+        break;
+    case 2:
+        std::memcpy(s->pal, def_pal_2bpp, sizeof def_pal_2bpp);
+        break;
+    case 4:
+        std::memcpy(s->pal, def_pal_4bpp, sizeof def_pal_4bpp);
+        break;
+    case 8:
+        build_default_8bpp(s->pal);
+        break;
+    default:
+        break; // 16 and 32 bits carry their colours in the pixels
     }
 }
 
@@ -152,8 +166,7 @@ bool read_header(BPositionIO* stream, spr_hdr* header, sprite_state* state)
     const ssize_t got = stream->Read(header, SPRITE_HEADER_SIZE);
     if (got != ssize_t(SPRITE_HEADER_SIZE)) return false;
     swap_data(B_UINT32_TYPE, header, 12, B_SWAP_LENDIAN_TO_HOST);
-    swap_data(B_UINT32_TYPE, &header->width_words, SPRITE_HEADER_SIZE - 28,
-              B_SWAP_LENDIAN_TO_HOST);
+    swap_data(B_UINT32_TYPE, &header->width_words, SPRITE_HEADER_SIZE - 28, B_SWAP_LENDIAN_TO_HOST);
     const spr_hdr& h = *header;
     if (h.first_offset != SPRITE_FIRST_OFFSET) return false;
 
@@ -179,8 +192,7 @@ bool read_header(BPositionIO* stream, spr_hdr* header, sprite_state* state)
     // its widest output (4 bytes a pixel, rows of whole 4-pixel groups) must
     // fit the bitmap header's 32-bit data size.
     const uint64 words = (uint64(h.width_words) + 1) * height;
-    if (uint64(p) + words * word_bytes * state->planes + SPRITE_PALETTE_OFFSET != h.next_offset)
-        return false;
+    if (uint64(p) + words * word_bytes * state->planes + SPRITE_PALETTE_OFFSET != h.next_offset) return false;
     const uint64 widest_row = (uint64(width) + 3) / 4 * 4 * 4;
     if (widest_row * height > max_output_bytes) return false;
     state->width = uint32(width);
@@ -198,23 +210,33 @@ uint32 output_bpp_of(int32 space)
 {
     switch (space) {
     case B_RGB32:
-    case B_RGBA32: return 32;
-    case B_RGB16: return 16;
+    case B_RGBA32:
+        return 32;
+    case B_RGB16:
+        return 16;
     case B_RGB15:
-    case B_RGBA15: return 15;
-    default: return 8;
+    case B_RGBA15:
+        return 15;
+    default:
+        return 8;
     }
 }
 
-uint32 output_bytespp_of(uint32 output_bpp) { return output_bpp == 15 ? 2 : output_bpp / 8; }
+uint32 output_bytespp_of(uint32 output_bpp)
+{
+    return output_bpp == 15 ? 2 : output_bpp / 8;
+}
 
 uint32 row_pixels_of(uint32 width, uint32 output_bpp)
 {
     switch (output_bpp) {
-    case 8: return (width + 3) & ~3u;
+    case 8:
+        return (width + 3) & ~3u;
     case 15:
-    case 16: return (width + 1) & ~1u;
-    default: return width;
+    case 16:
+        return (width + 1) & ~1u;
+    default:
+        return width;
     }
 }
 
@@ -223,17 +245,27 @@ namespace {
 encoding encoding_of(int32 space)
 {
     switch (space) {
-    case B_CMAP8: return encoding::cmap8;
-    case B_RGB15: return encoding::rgb15;
-    case B_RGBA15: return encoding::rgba15;
-    case B_RGB16: return encoding::rgb16;
-    case B_RGB32: return encoding::rgb32;
-    case B_RGBA32: return encoding::rgba32;
-    default: return encoding::other;
+    case B_CMAP8:
+        return encoding::cmap8;
+    case B_RGB15:
+        return encoding::rgb15;
+    case B_RGBA15:
+        return encoding::rgba15;
+    case B_RGB16:
+        return encoding::rgb16;
+    case B_RGB32:
+        return encoding::rgb32;
+    case B_RGBA32:
+        return encoding::rgba32;
+    default:
+        return encoding::other;
     }
 }
 
-inline uint32 c15_of(uint32 r, uint32 g, uint32 b) { return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3); }
+inline uint32 c15_of(uint32 r, uint32 g, uint32 b)
+{
+    return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+}
 
 // One colour space's encoding: its pixel size, whether it has a transparent
 // value, and how a colour becomes a pixel.
@@ -262,10 +294,7 @@ template <> struct encoder<encoding::rgba15> {
     static constexpr uint32 bytes = 2;
     static constexpr bool has_alpha = true;
     static constexpr uint32 transparent = B_TRANSPARENT_MAGIC_RGBA15;
-    static uint32 pixel(const translation_state&, uint32 r, uint32 g, uint32 b)
-    {
-        return c15_of(r, g, b);
-    }
+    static uint32 pixel(const translation_state&, uint32 r, uint32 g, uint32 b) { return c15_of(r, g, b); }
 };
 
 template <> struct encoder<encoding::rgb16> {
@@ -334,8 +363,7 @@ template <encoding E> uint32 encode_colour(const translation_state& t, uint32 bp
 }
 
 template <encoding E, uint32 Bpp>
-inline void write_bitmap(const translation_state& t, unsigned char* out, uint32 value,
-                         bool transparent)
+inline void write_bitmap(const translation_state& t, unsigned char* out, uint32 value, bool transparent)
 {
     using enc = encoder<E>;
     if constexpr (enc::has_alpha) {
@@ -350,8 +378,7 @@ inline void write_bitmap(const translation_state& t, unsigned char* out, uint32 
         store<enc::bytes>(out, encode_colour<E>(t, Bpp, value));
 }
 
-template <encoding E>
-void prepare_encoder(translation_state* t)
+template <encoding E> void prepare_encoder(translation_state* t)
 {
     if (t->sprite->bpp > 8) return;
     for (uint32 i = 0; i < PALETTE_SIZE; ++i) t->encoded[i] = encode_colour<E>(*t, 8, i);
@@ -369,43 +396,75 @@ void prepare_translation(translation_state* t, const sprite_state* sprite, int32
     t->row_pixels = row_pixels_of(sprite->width, t->output_bpp);
     t->index_map = system_colors()->index_map;
     switch (t->enc) {
-    case encoding::cmap8: prepare_encoder<encoding::cmap8>(t); break;
-    case encoding::rgb15: prepare_encoder<encoding::rgb15>(t); break;
-    case encoding::rgba15: prepare_encoder<encoding::rgba15>(t); break;
-    case encoding::rgb16: prepare_encoder<encoding::rgb16>(t); break;
-    case encoding::rgb32: prepare_encoder<encoding::rgb32>(t); break;
-    case encoding::rgba32: prepare_encoder<encoding::rgba32>(t); break;
-    case encoding::other: prepare_encoder<encoding::other>(t); break;
+    case encoding::cmap8:
+        prepare_encoder<encoding::cmap8>(t);
+        break;
+    case encoding::rgb15:
+        prepare_encoder<encoding::rgb15>(t);
+        break;
+    case encoding::rgba15:
+        prepare_encoder<encoding::rgba15>(t);
+        break;
+    case encoding::rgb16:
+        prepare_encoder<encoding::rgb16>(t);
+        break;
+    case encoding::rgb32:
+        prepare_encoder<encoding::rgb32>(t);
+        break;
+    case encoding::rgba32:
+        prepare_encoder<encoding::rgba32>(t);
+        break;
+    case encoding::other:
+        prepare_encoder<encoding::other>(t);
+        break;
     }
 }
 
 namespace {
 
 template <encoding E>
-void write_bitmap_at_depth(const translation_state& t, unsigned char* out, uint32 value,
-                           bool transparent)
+void write_bitmap_at_depth(const translation_state& t, unsigned char* out, uint32 value, bool transparent)
 {
     switch (t.sprite->bpp) {
-    case 16: write_bitmap<E, 16>(t, out, value, transparent); break;
-    case 32: write_bitmap<E, 32>(t, out, value, transparent); break;
-    default: write_bitmap<E, 8>(t, out, value & t.sprite->pmask, transparent); break;
+    case 16:
+        write_bitmap<E, 16>(t, out, value, transparent);
+        break;
+    case 32:
+        write_bitmap<E, 32>(t, out, value, transparent);
+        break;
+    default:
+        write_bitmap<E, 8>(t, out, value & t.sprite->pmask, transparent);
+        break;
     }
 }
 
 } // namespace
 
-void write_bitmap(const translation_state& t, unsigned char* out, unsigned long value,
-                  bool transparent)
+void write_bitmap(const translation_state& t, unsigned char* out, unsigned long value, bool transparent)
 {
     const uint32 v = uint32(value);
     switch (t.enc) {
-    case encoding::cmap8: write_bitmap_at_depth<encoding::cmap8>(t, out, v, transparent); break;
-    case encoding::rgb15: write_bitmap_at_depth<encoding::rgb15>(t, out, v, transparent); break;
-    case encoding::rgba15: write_bitmap_at_depth<encoding::rgba15>(t, out, v, transparent); break;
-    case encoding::rgb16: write_bitmap_at_depth<encoding::rgb16>(t, out, v, transparent); break;
-    case encoding::rgb32: write_bitmap_at_depth<encoding::rgb32>(t, out, v, transparent); break;
-    case encoding::rgba32: write_bitmap_at_depth<encoding::rgba32>(t, out, v, transparent); break;
-    case encoding::other: write_bitmap_at_depth<encoding::other>(t, out, v, transparent); break;
+    case encoding::cmap8:
+        write_bitmap_at_depth<encoding::cmap8>(t, out, v, transparent);
+        break;
+    case encoding::rgb15:
+        write_bitmap_at_depth<encoding::rgb15>(t, out, v, transparent);
+        break;
+    case encoding::rgba15:
+        write_bitmap_at_depth<encoding::rgba15>(t, out, v, transparent);
+        break;
+    case encoding::rgb16:
+        write_bitmap_at_depth<encoding::rgb16>(t, out, v, transparent);
+        break;
+    case encoding::rgb32:
+        write_bitmap_at_depth<encoding::rgb32>(t, out, v, transparent);
+        break;
+    case encoding::rgba32:
+        write_bitmap_at_depth<encoding::rgba32>(t, out, v, transparent);
+        break;
+    case encoding::other:
+        write_bitmap_at_depth<encoding::other>(t, out, v, transparent);
+        break;
     }
 }
 
@@ -416,8 +475,8 @@ namespace {
 
 // Emits `count` pixels of one word, the first at bit `shift`.
 template <encoding E, uint32 Bpp, bool Masked>
-inline unsigned char* emit_word(const translation_state& t, unsigned char* out, uint32 word,
-                                uint32 mask_word, uint32 shift, uint32 count)
+inline unsigned char* emit_word(const translation_state& t, unsigned char* out, uint32 word, uint32 mask_word,
+                                uint32 shift, uint32 count)
 {
     constexpr uint32 pmask = Bpp == 32 ? 0xFFFFFFFFu : (1u << Bpp) - 1;
     constexpr uint32 bytes = encoder<E>::bytes;
@@ -473,8 +532,8 @@ void walk(const translation_state& t, const spr_hdr& h, const uint32* image, con
     const bool one_word = h.width_words == 0;
     const uint32 first_count = one_word ? t.sprite->width : pword - first / Bpp;
     const uint32 last_count = (h.last_bit + 1) / Bpp;
-    const uint64 emitted = one_word ? first_count
-                                    : uint64(first_count) + uint64(middle_words) * pword + last_count;
+    const uint64 emitted =
+        one_word ? first_count : uint64(first_count) + uint64(middle_words) * pword + last_count;
     const uint32 fill = uint32(t.row_pixels - emitted);
     for (uint32 row = 0; row < height; ++row) {
         out = emit_word<E, Bpp, Masked>(t, out, *image++, Masked ? *mask++ : 0, first, first_count);
@@ -493,12 +552,18 @@ typedef void (*walk_func)(const translation_state&, const spr_hdr&, const uint32
 template <encoding E> walk_func walk_for_depth(uint32 bpp, bool masked)
 {
     switch (bpp) {
-    case 1: return masked ? walk<E, 1, true> : walk<E, 1, false>;
-    case 2: return masked ? walk<E, 2, true> : walk<E, 2, false>;
-    case 4: return masked ? walk<E, 4, true> : walk<E, 4, false>;
-    case 8: return masked ? walk<E, 8, true> : walk<E, 8, false>;
-    case 16: return masked ? walk<E, 16, true> : walk<E, 16, false>;
-    default: return masked ? walk<E, 32, true> : walk<E, 32, false>;
+    case 1:
+        return masked ? walk<E, 1, true> : walk<E, 1, false>;
+    case 2:
+        return masked ? walk<E, 2, true> : walk<E, 2, false>;
+    case 4:
+        return masked ? walk<E, 4, true> : walk<E, 4, false>;
+    case 8:
+        return masked ? walk<E, 8, true> : walk<E, 8, false>;
+    case 16:
+        return masked ? walk<E, 16, true> : walk<E, 16, false>;
+    default:
+        return masked ? walk<E, 32, true> : walk<E, 32, false>;
     }
 }
 
@@ -506,13 +571,20 @@ template <encoding E> walk_func walk_for_depth(uint32 bpp, bool masked)
 walk_func walk_for(encoding enc, uint32 bpp, bool masked)
 {
     switch (enc) {
-    case encoding::cmap8: return walk_for_depth<encoding::cmap8>(bpp, masked);
-    case encoding::rgb15: return walk_for_depth<encoding::rgb15>(bpp, masked);
-    case encoding::rgba15: return walk_for_depth<encoding::rgba15>(bpp, masked);
-    case encoding::rgb16: return walk_for_depth<encoding::rgb16>(bpp, masked);
-    case encoding::rgb32: return walk_for_depth<encoding::rgb32>(bpp, masked);
-    case encoding::rgba32: return walk_for_depth<encoding::rgba32>(bpp, masked);
-    case encoding::other: break;
+    case encoding::cmap8:
+        return walk_for_depth<encoding::cmap8>(bpp, masked);
+    case encoding::rgb15:
+        return walk_for_depth<encoding::rgb15>(bpp, masked);
+    case encoding::rgba15:
+        return walk_for_depth<encoding::rgba15>(bpp, masked);
+    case encoding::rgb16:
+        return walk_for_depth<encoding::rgb16>(bpp, masked);
+    case encoding::rgb32:
+        return walk_for_depth<encoding::rgb32>(bpp, masked);
+    case encoding::rgba32:
+        return walk_for_depth<encoding::rgba32>(bpp, masked);
+    case encoding::other:
+        break;
     }
     return walk_for_depth<encoding::other>(bpp, masked);
 }
@@ -533,8 +605,8 @@ struct area_buffer {
     bool Allocate(size_t size)
     {
         void* start = nullptr;
-        area = create_area("mirvane buffer", &start, B_ANY_ADDRESS, size, B_NO_LOCK,
-                           B_READ_AREA | B_WRITE_AREA);
+        area =
+            create_area("mirvane buffer", &start, B_ANY_ADDRESS, size, B_NO_LOCK, B_READ_AREA | B_WRITE_AREA);
         data = static_cast<unsigned char*>(start);
         return area >= 0;
     }

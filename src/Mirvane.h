@@ -99,7 +99,6 @@ void prepare_translation(translation_state* state, const sprite_state* sprite, i
 
 // Encodes one sprite pixel value at `out` in the translation's colour space:
 // 1, 2 or 4 bytes, little-endian.
-void write_bitmap(const translation_state& state, unsigned char* out, unsigned long value,
-                  bool transparent);
+void write_bitmap(const translation_state& state, unsigned char* out, unsigned long value, bool transparent);
 
 #endif

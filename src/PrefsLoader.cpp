@@ -104,7 +104,10 @@ std::string settings_file_path()
     return path.Path();
 }
 
-PrefsLoader::PrefsLoader() : color_space(B_CMAP8), changed(false) { load(*this); }
+PrefsLoader::PrefsLoader() : color_space(B_CMAP8), changed(false)
+{
+    load(*this);
+}
 
 PrefsLoader::~PrefsLoader()
 {

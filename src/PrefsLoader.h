@@ -8,7 +8,7 @@
 #include <SupportDefs.h>
 
 class PrefsLoader {
-public:
+  public:
     // Sets the defaults and loads the settings file.
     PrefsLoader();
     // Saves the settings file when the setting was changed.

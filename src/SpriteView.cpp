@@ -22,9 +22,9 @@ const struct {
     const char* label;
     color_space space;
 } menu_items[] = {
-    {"RGB 8:8:8 32 bits", B_RGB32},      {"RGBA 8:8:8:8 32 bits", B_RGBA32},
-    {"RGB 5:5:5 16 bits", B_RGB15},      {"RGBA 5:5:5:1 16 bits", B_RGBA15},
-    {"RGB 5:6:5 16 bits", B_RGB16},      {"System Palette 8 bits", B_CMAP8},
+    {"RGB 8:8:8 32 bits", B_RGB32}, {"RGBA 8:8:8:8 32 bits", B_RGBA32},
+    {"RGB 5:5:5 16 bits", B_RGB15}, {"RGBA 5:5:5:1 16 bits", B_RGBA15},
+    {"RGB 5:6:5 16 bits", B_RGB16}, {"System Palette 8 bits", B_CMAP8},
 };
 
 const BRect config_frame(0, 0, 220, 100);

@@ -14,7 +14,7 @@ class BPopUpMenu;
 const uint32 SPRITE_SPACE_MESSAGE = 0x7370723D;
 
 class SpriteView : public BView {
-public:
+  public:
     SpriteView(const BRect& frame, const char* name, uint32 resizing_mode, uint32 flags);
     ~SpriteView() override;
 

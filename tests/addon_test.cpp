@@ -25,7 +25,7 @@ sprite_spec sample()
 }
 
 class Addon : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1); }
     void Load()
     {
@@ -51,7 +51,8 @@ TEST_F(Addon, ExportsItsDescriptions)
 
 TEST_F(Addon, IdentifyAndTranslateThroughTheLoadedImage)
 {
-    write_file(config / "Mirvane_Settings", bytes{'c', 'o', 'l', 'o', 'r', '_', 's', 'p', 'a', 'c', 'e', '=', '8', '\n'});
+    write_file(config / "Mirvane_Settings",
+               bytes{'c', 'o', 'l', 'o', 'r', '_', 's', 'p', 'a', 'c', 'e', '=', '8', '\n'});
     Load();
     const bytes file = build_sprite(sample());
     BMemoryIO in(file.data(), file.size());
@@ -77,7 +78,8 @@ TEST_F(Addon, IdentifyAndTranslateThroughTheLoadedImage)
 
 TEST_F(Addon, EachLoadReadsTheSettingsAgain)
 {
-    write_file(config / "Mirvane_Settings", bytes{'c', 'o', 'l', 'o', 'r', '_', 's', 'p', 'a', 'c', 'e', '=', '5', '\n'});
+    write_file(config / "Mirvane_Settings",
+               bytes{'c', 'o', 'l', 'o', 'r', '_', 's', 'p', 'a', 'c', 'e', '=', '5', '\n'});
     Load();
     BMessage m;
     int32 space = 0;
@@ -85,7 +87,8 @@ TEST_F(Addon, EachLoadReadsTheSettingsAgain)
     m.FindInt32("bits/space", &space);
     EXPECT_EQ(space, B_RGB16);
     translator.unload();
-    write_file(config / "Mirvane_Settings", bytes{'c', 'o', 'l', 'o', 'r', '_', 's', 'p', 'a', 'c', 'e', '=', '1', '6', '\n'});
+    write_file(config / "Mirvane_Settings",
+               bytes{'c', 'o', 'l', 'o', 'r', '_', 's', 'p', 'a', 'c', 'e', '=', '1', '6', '\n'});
     Load();
     BMessage again;
     translator.get_config_message(&again);

@@ -73,7 +73,8 @@ TEST(Area, WalkBounds)
         {"count of zero", [](bytes& b) { put32(&b, 0, 0); }, 0, ""},
         {"next_offset 0", [&](bytes& b) { put32(&b, second, 0); }, 1, "sprite 1 at byte offset "},
         {"next_offset 43", [&](bytes& b) { put32(&b, second, 43); }, 1, "is below 44"},
-        {"next_offset past the end", [&](bytes& b) { put32(&b, second, 0x7FFFFFFF); }, 1, "reaches past the end"},
+        {"next_offset past the end", [&](bytes& b) { put32(&b, second, 0x7FFFFFFF); }, 1,
+         "reaches past the end"},
         {"free offset short", [&](bytes& b) { put32(&b, 8, uint32_t(second + 4)); }, 1, ""},
         {"free offset before the first sprite", [](bytes& b) { put32(&b, 8, 4); }, 0, ""},
         {"free offset huge", [](bytes& b) { put32(&b, 8, 0xFFFFFFFF); }, 5, ""},
@@ -102,16 +103,22 @@ TEST(Area, SafeNames)
         const char* name;
         const char* file;
     } cases[] = {
-        {"!netsurf", "!netsurf"}, {"file_ff9", "file_ff9"}, {"../../x", "_.._.._x"},
-        {"a/b", "a_b"},           {"", "_"},                {".hidden", "_.hidden"},
-        {"sp ace", "sp_ace"},     {"\xff\x01z", "__z"},     {"-dash.", "-dash."},
+        {"!netsurf", "!netsurf"},
+        {"file_ff9", "file_ff9"},
+        {"../../x", "_.._.._x"},
+        {"a/b", "a_b"},
+        {"", "_"},
+        {".hidden", "_.hidden"},
+        {"sp ace", "sp_ace"},
+        {"\xff\x01z", "__z"},
+        {"-dash.", "-dash."},
     };
     for (const auto& c : cases) EXPECT_EQ(safe_file_name(c.name), c.file) << c.name;
     EXPECT_EQ(printable_name(".hidden\x01"), ".hidden?");
 }
 
 class AllSprites : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { env = {"XDG_CONFIG_HOME=" + config.path()}; }
     run_result translate(std::vector<std::string> args)
     {
@@ -128,11 +135,11 @@ TEST_F(AllSprites, IdentifyAndConvertAMixedFile)
     write_file(file, build_area(mixed_sprites()));
     run_result r = translate({"identify", "--all", file});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, file + "[0] plain: RiscOSSprite 64x4 1bpp \n" +
-                         file + "[1] ../../x: RiscOSSprite 8x2 4bpp (+Mask)\n" +
-                         file + "[2] refused: not a sprite this translator accepts\n" +
-                         file + "[3] plain: RiscOSSprite 3x1 32bpp \n" +
-                         file + "[4] .hidden?: RiscOSSprite 4x1 8bpp \n");
+    EXPECT_EQ(r.out, file + "[0] plain: RiscOSSprite 64x4 1bpp \n" + file +
+                         "[1] ../../x: RiscOSSprite 8x2 4bpp (+Mask)\n" + file +
+                         "[2] refused: not a sprite this translator accepts\n" + file +
+                         "[3] plain: RiscOSSprite 3x1 32bpp \n" + file +
+                         "[4] .hidden?: RiscOSSprite 4x1 8bpp \n");
 
     std::filesystem::create_directory(dir / "out");
     r = translate({"convert", "--all", "-d", dir / "out", file});
@@ -140,7 +147,8 @@ TEST_F(AllSprites, IdentifyAndConvertAMixedFile)
     EXPECT_EQ(r.out, "4 converted, 1 failed\n");
     EXPECT_EQ(r.err, file + "[2] refused: not a sprite this translator accepts\n");
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "out")) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir / "out"))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"mixed-0-plain.png", "mixed-1-_.._.._x.png",
                                                "mixed-3-plain.png", "mixed-4-_.hidden_.png"}));
@@ -157,10 +165,12 @@ TEST_F(AllSprites, HostileAreaEndsCleanly)
     put32(&file, second, 0); // would loop forever if followed
     write_file(dir / "loop.spr", file);
     std::filesystem::create_directory(dir / "out");
-    const run_result r = translate({"convert", "--all", "--format", "bits", "-d", dir / "out", dir / "loop.spr"});
+    const run_result r =
+        translate({"convert", "--all", "--format", "bits", "-d", dir / "out", dir / "loop.spr"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "1 converted, 0 failed\n");
-    EXPECT_NE(r.err.find("loop.spr: sprite 1 at byte offset " + std::to_string(second) + ": next_offset 0 is below 44"),
+    EXPECT_NE(r.err.find("loop.spr: sprite 1 at byte offset " + std::to_string(second) +
+                         ": next_offset 0 is below 44"),
               std::string::npos)
         << r.err;
 }

@@ -31,7 +31,7 @@ enum class fault { error, short_by_one, nothing };
 
 // Takes `limit` bytes in all, then fails the way it is told.
 class failing_output : public BMallocIO {
-public:
+  public:
     failing_output(size_t limit, fault how) : fLimit(limit), fHow(how) {}
     ssize_t WriteAt(off_t64 position, const void* buffer, size_t size) override
     {
@@ -41,7 +41,7 @@ public:
         return room == 0 ? 0 : BMallocIO::WriteAt(position, buffer, room);
     }
 
-private:
+  private:
     size_t fLimit;
     fault fHow;
 };
@@ -49,22 +49,27 @@ private:
 // A sprite in memory whose read number `fail_at` (counting Read and ReadAt
 // calls from 0) fails the way it is told.
 class failing_input : public BMemoryIO {
-public:
+  public:
     failing_input(const bytes& data, int fail_at, fault how)
-        : BMemoryIO(data.data(), data.size()), fFailAt(fail_at), fHow(how) {}
+        : BMemoryIO(data.data(), data.size()), fFailAt(fail_at), fHow(how)
+    {
+    }
     ssize_t ReadAt(off_t64 position, void* buffer, size_t size) override
     {
         if (fCalls++ != fFailAt) return BMemoryIO::ReadAt(position, buffer, size);
         switch (fHow) {
-        case fault::error: return B_IO_ERROR;
-        case fault::nothing: return 0;
-        case fault::short_by_one: return size == 0 ? 0 : BMemoryIO::ReadAt(position, buffer, size - 1);
+        case fault::error:
+            return B_IO_ERROR;
+        case fault::nothing:
+            return 0;
+        case fault::short_by_one:
+            return size == 0 ? 0 : BMemoryIO::ReadAt(position, buffer, size - 1);
         }
         return B_IO_ERROR;
     }
     int Calls() const { return fCalls; }
 
-private:
+  private:
     int fFailAt;
     fault fHow;
     int fCalls = 0;
@@ -170,13 +175,14 @@ TEST(Faults, SmallFileClaimingAHugeSpriteCostsNoMemory)
     const bytes file = build_sprite(huge);
     ASSERT_LE(file.size(), 100u);
     status_t status = B_OK;
-    const long growth = peak_growth_kib([] {}, [&] {
-        prefs.color_space = B_RGBA32;
-        BMemoryIO in(file.data(), file.size());
-        BMallocIO out;
-        status = Translate(&in, &sprite_info, nullptr, 0, &out);
-        if (status != B_NO_TRANSLATOR) ::_exit(1);
-    });
+    const long growth = peak_growth_kib([] {},
+                                        [&] {
+                                            prefs.color_space = B_RGBA32;
+                                            BMemoryIO in(file.data(), file.size());
+                                            BMallocIO out;
+                                            status = Translate(&in, &sprite_info, nullptr, 0, &out);
+                                            if (status != B_NO_TRANSLATOR) ::_exit(1);
+                                        });
     EXPECT_GE(growth, 0);
     EXPECT_LT(growth, 4 * 1024) << "KiB";
 }
@@ -197,14 +203,14 @@ TEST(Faults, PeakMemoryIsImageMaskAndOutput)
     const bytes file = build_sprite(s);
     const size_t out_size = 32 + 2048 * 1024 * 4;
     std::vector<unsigned char> out_buffer;
-    const long growth = peak_growth_kib(
-        [&] { out_buffer.assign(out_size, 0); },
-        [&] {
-            prefs.color_space = B_RGB32;
-            BMemoryIO in(file.data(), file.size());
-            BMemoryIO out(out_buffer.data(), out_buffer.size());
-            if (Translate(&in, &sprite_info, nullptr, 0, &out) != B_OK) ::_exit(1);
-        });
+    const long growth = peak_growth_kib([&] { out_buffer.assign(out_size, 0); },
+                                        [&] {
+                                            prefs.color_space = B_RGB32;
+                                            BMemoryIO in(file.data(), file.size());
+                                            BMemoryIO out(out_buffer.data(), out_buffer.size());
+                                            if (Translate(&in, &sprite_info, nullptr, 0, &out) != B_OK)
+                                                ::_exit(1);
+                                        });
     const long needed_kib = (2 + 2 + 8) * 1024;
     EXPECT_GT(growth, needed_kib / 2);
     EXPECT_LT(growth, needed_kib + 2 * 1024) << "KiB";

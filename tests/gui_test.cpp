@@ -4,8 +4,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -31,7 +31,7 @@ bool on_path(const char* program)
 
 // An X server of its own, on a display number it picks itself.
 class xvfb {
-public:
+  public:
     explicit xvfb(const std::string& size)
     {
         int fds[2];
@@ -44,8 +44,8 @@ public:
             const std::string fd = std::to_string(fds[1]);
             // -noreset: the server would otherwise start afresh, pointer
             // and all, each time its last client leaves.
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", (size + "x24").c_str(), "-nolisten",
-                     "tcp", "-noreset", static_cast<char*>(nullptr));
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", (size + "x24").c_str(),
+                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -63,14 +63,14 @@ public:
     }
     const std::string& display() const { return fDisplay; }
 
-private:
+  private:
     pid_t fPid = -1;
     std::string fDisplay;
 };
 
 // A program running in the background with its own environment.
 class background {
-public:
+  public:
     background(const std::vector<std::string>& argv, const std::vector<std::string>& env)
     {
         fPid = ::fork();
@@ -107,7 +107,7 @@ public:
         }
     }
 
-private:
+  private:
     pid_t fPid = -1;
 };
 
@@ -117,7 +117,7 @@ struct geometry {
 };
 
 class Gui : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
@@ -140,8 +140,10 @@ protected:
         geometry g;
         for (int attempt = 0; attempt < 200 && g.window == 0; ++attempt) {
             const run_result r = xdotool({"search", "--name", name});
-            if (r.exit_code == 0 && !r.out.empty()) g.window = std::atol(r.out.c_str());
-            else std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            if (r.exit_code == 0 && !r.out.empty())
+                g.window = std::atol(r.out.c_str());
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         if (g.window == 0) return g;
         const run_result r = xdotool({"getwindowgeometry", "--shell", std::to_string(g.window)});

@@ -22,7 +22,7 @@ sprite_spec small_sprite()
 }
 
 class Host : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         sprite = dir / "small.spr";
@@ -146,10 +146,14 @@ TEST_F(Host, FailuresLeaveNothingBehind)
         std::string message;
     } cases[] = {
         {{"convert", dir / "cut.spr", out}, 1, dir / "cut.spr" + ": truncated\n"},
-        {{"convert", dir / "text.spr", out}, 1, dir / "text.spr" + ": not a sprite this translator accepts\n"},
+        {{"convert", dir / "text.spr", out},
+         1,
+         dir / "text.spr" + ": not a sprite this translator accepts\n"},
         {{"convert", dir / "none.spr", out}, 1, dir / "none.spr" + ": No such file or directory\n"},
         {{"convert", dir.path(), out}, 1, dir.path() + ": Is a directory\n"},
-        {{"convert", "--space", "99", sprite, out}, 1, sprite + ": colour space 99 cannot be written as PNG\n"},
+        {{"convert", "--space", "99", sprite, out},
+         1,
+         sprite + ": colour space 99 cannot be written as PNG\n"},
         {{"convert", sprite, dir / "missing" / "x.png"}, 3, ""},
     };
     for (const auto& c : cases) {
@@ -192,7 +196,8 @@ TEST_F(Host, BatchConversion)
     write_file(dir / "two,ff9", build_sprite(small_sprite()));
     write_file(dir / "bad.spr", bytes{'x'});
     std::filesystem::create_directory(dir / "out");
-    run_result r = translate({"convert", "-j", "3", "-d", dir / "out", sprite, dir / "two,ff9", dir / "bad.spr"});
+    run_result r =
+        translate({"convert", "-j", "3", "-d", dir / "out", sprite, dir / "two,ff9", dir / "bad.spr"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "2 converted, 1 failed\n");
     EXPECT_EQ(r.err, dir / "bad.spr" + ": not a sprite this translator accepts\n");

@@ -22,7 +22,7 @@ const char header_line[] = "# RiscOSMirvane settings version 1.0\n";
 
 // Points the settings directory at a fresh folder for one test.
 class settings_dir {
-public:
+  public:
     settings_dir() { ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1); }
     std::string file() const { return dir / "Mirvane_Settings"; }
     void write(const std::string& text) const { write_file(file(), bytes(text.begin(), text.end())); }
@@ -57,8 +57,10 @@ TEST(Prefs, ReadingTheFile)
         {"color_space = 2147483647\n", 2147483647, ""},
         {"color_space = -2147483648\n", INT32_MIN, ""},
         // Beyond 32 bits: refused like any other bad number.
-        {"color_space = 2147483648\n", B_CMAP8, "illegal color space in RiscOSMirvane settings:  2147483648\n"},
-        {"color_space = -99999999999\n", B_CMAP8, "illegal color space in RiscOSMirvane settings:  -99999999999\n"},
+        {"color_space = 2147483648\n", B_CMAP8,
+         "illegal color space in RiscOSMirvane settings:  2147483648\n"},
+        {"color_space = -99999999999\n", B_CMAP8,
+         "illegal color space in RiscOSMirvane settings:  -99999999999\n"},
         // No '=': the message carries what follows the name.
         {"color_space\n", B_CMAP8, "illegal color space in RiscOSMirvane settings: \n"},
         {"color_space 5\n", B_CMAP8, "illegal color space in RiscOSMirvane settings:  5\n"},
@@ -200,8 +202,8 @@ TEST(Prefs, FailedSaveLeavesTheOldFile)
         // A directory that refuses new files (root is never refused).
         settings_dir dir;
         dir.write(old_text);
-        std::filesystem::permissions(dir.dir.path(), std::filesystem::perms::owner_read |
-                                                         std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(dir.dir.path(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         {
             PrefsLoader p;
             p.changed = true;

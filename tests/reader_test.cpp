@@ -81,10 +81,16 @@ const acceptance_case acceptance_cases[] = {
     {"first sprite not at 16",
      [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.first_offset = 20; }); }, false, 0},
     {"image_offset below 44 means no palette",
-     [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.image_offset = 40; s.mask_offset = 40; }); },
+     [] {
+         return with(one_bit_2x10(), [](sprite_spec& s) {
+             s.image_offset = 40;
+             s.mask_offset = 40;
+         });
+     },
      true, 1},
     {"image_offset 52: one palette entry",
-     [] { return with(one_bit_2x10(), [](sprite_spec& s) { palette_entry(&s.palette, 1, 2, 3); }); }, true, 1},
+     [] { return with(one_bit_2x10(), [](sprite_spec& s) { palette_entry(&s.palette, 1, 2, 3); }); }, true,
+     1},
     {"256-entry palette, image_offset 2092", [] { return eight_bit(256); }, true, 8},
     {"palette of 2049 bytes, image_offset 2093",
      [] { return with(eight_bit(256), [](sprite_spec& s) { s.palette.push_back(0); }); }, false, 0},
@@ -93,9 +99,15 @@ const acceptance_case acceptance_cases[] = {
     {"8-bit palette of 64 entries", [] { return eight_bit(64); }, true, 8},
     {"8-bit palette of 128 entries", [] { return eight_bit(128); }, false, 0},
     {"8-bit palette of 1 entry", [] { return eight_bit(1); }, false, 0},
-    {"mode 3 has no depth", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 3; }); }, false, 0},
+    {"mode 3 has no depth", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 3; }); }, false,
+     0},
     {"mode 3 with a palette",
-     [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 3; palette_entry(&s.palette, 0, 0, 0); }); },
+     [] {
+         return with(one_bit_2x10(), [](sprite_spec& s) {
+             s.mode = 3;
+             palette_entry(&s.palette, 0, 0, 0);
+         });
+     },
      false, 0},
     {"mode 7", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 7; }); }, false, 0},
     {"mode 22", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 22; }); }, false, 0},
@@ -103,23 +115,34 @@ const acceptance_case acceptance_cases[] = {
     {"mode 29", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 29; }); }, false, 0},
     {"type 5 is 16 bits whatever the other bits",
      [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 5u << 27 | 0x07FFFFFF; }); }, true, 16},
-    {"type 6 is 32 bits", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = new_mode(6); }); }, true, 32},
-    {"type 7 is 32 bits", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 7u << 27; }); }, true, 32},
+    {"type 6 is 32 bits", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = new_mode(6); }); },
+     true, 32},
+    {"type 7 is 32 bits", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 7u << 27; }); },
+     true, 32},
     {"type 8", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 8u << 27; }); }, false, 0},
     {"type 31", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 31u << 27; }); }, false, 0},
     {"32-bit sprite with a palette",
-     [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = new_mode(6); palette_entry(&s.palette, 9, 9, 9); }); },
+     [] {
+         return with(one_bit_2x10(), [](sprite_spec& s) {
+             s.mode = new_mode(6);
+             palette_entry(&s.palette, 9, 9, 9);
+         });
+     },
      true, 32},
     {"mask of the image's size",
      [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mask.assign(20, 0xFFFFFFFF); }); }, true, 1},
-    {"first_bit 32",
-     [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.first_bit = 32; }); }, false, 0},
-    {"last_bit 32",
-     [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.last_bit = 32; }); }, false, 0},
+    {"first_bit 32", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.first_bit = 32; }); }, false, 0},
+    {"last_bit 32", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.last_bit = 32; }); }, false, 0},
     {"first_bit 0xFFFFFFFF",
      [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.first_bit = 0xFFFFFFFF; }); }, false, 0},
     {"one-word row is accepted",
-     [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.width_words = 0; s.image.clear(); }); }, true, 1},
+     [] {
+         return with(one_bit_2x10(), [](sprite_spec& s) {
+             s.width_words = 0;
+             s.image.clear();
+         });
+     },
+     true, 1},
     {"one-word row with first_bit beyond last_bit has no pixel",
      [] {
          return with(one_bit_2x10(), [](sprite_spec& s) {
@@ -225,9 +248,8 @@ TEST(Reader, Default8BitPalette)
     const struct {
         int index;
         rgb_triple colour;
-    } expected[] = {{0, {0, 0, 0}},        {4, {64, 0, 0}},      {8, {0, 0, 64}},
-                    {16, {128, 0, 0}},     {32, {0, 64, 0}},     {128, {0, 0, 128}},
-                    {254, {224, 224, 224}}, {255, {240, 240, 240}}};
+    } expected[] = {{0, {0, 0, 0}},   {4, {64, 0, 0}},    {8, {0, 0, 64}},        {16, {128, 0, 0}},
+                    {32, {0, 64, 0}}, {128, {0, 0, 128}}, {254, {224, 224, 224}}, {255, {240, 240, 240}}};
     for (const auto& e : expected) {
         EXPECT_EQ(s.pal[e.index].red, e.colour.red) << e.index;
         EXPECT_EQ(s.pal[e.index].green, e.colour.green) << e.index;
@@ -255,7 +277,8 @@ TEST(Reader, ExpandedPalettes)
     sprite_spec sixteen = one_bit_2x10();
     sixteen.mode = 28;
     palette_entry(&sixteen.palette, 255, 255, 255);
-    for (int i = 1; i < 16; ++i) palette_entry(&sixteen.palette, uint8_t(i * 3), uint8_t(i * 5), uint8_t(i * 7));
+    for (int i = 1; i < 16; ++i)
+        palette_entry(&sixteen.palette, uint8_t(i * 3), uint8_t(i * 5), uint8_t(i * 7));
     ASSERT_TRUE(read(build_sprite(sixteen), &h, &s));
     expect_colour(s, 0, 255, 255, 255);
     expect_colour(s, 15, 45, 75, 105);
@@ -316,13 +339,13 @@ struct width_case {
 TEST(Reader, VisibleWidth)
 {
     const width_case cases[] = {
-        {0, 1, 0, 31, 64},   // 1 bit, two words
-        {27, 1, 4, 27, 14},  // 4 bits: 16 - 1 - 1
-        {27, 1, 0, 29, 16},  // 4 bits: (31 - 29) / 4 drops to 0
-        {27, 1, 6, 31, 15},  // first_bit not a multiple of the depth
-        {28, 0, 8, 23, 2},   // one word, 8 bits
-        {0, 0, 6, 31, 26},   // one word, 1 bit
-        {0, 0, 5, 5, 1},     // one word, one pixel
+        {0, 1, 0, 31, 64},  // 1 bit, two words
+        {27, 1, 4, 27, 14}, // 4 bits: 16 - 1 - 1
+        {27, 1, 0, 29, 16}, // 4 bits: (31 - 29) / 4 drops to 0
+        {27, 1, 6, 31, 15}, // first_bit not a multiple of the depth
+        {28, 0, 8, 23, 2},  // one word, 8 bits
+        {0, 0, 6, 31, 26},  // one word, 1 bit
+        {0, 0, 5, 5, 1},    // one word, one pixel
         {new_mode(6), 2, 0, 31, 3},
     };
     for (const width_case& c : cases) {
@@ -347,7 +370,8 @@ TEST(Identify, NameText)
         const char* name;
     } cases[] = {
         {one_bit_2x10(), "RiscOSSprite 64x10 1bpp "},
-        {with(one_bit_2x10(), [](sprite_spec& s) { s.mask.assign(20, 0); }), "RiscOSSprite 64x10 1bpp (+Mask)"},
+        {with(one_bit_2x10(), [](sprite_spec& s) { s.mask.assign(20, 0); }),
+         "RiscOSSprite 64x10 1bpp (+Mask)"},
         {with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 27, s.first_bit = 4, s.last_bit = 27; }),
          "RiscOSSprite 14x10 4bpp "},
         {with(one_bit_2x10(), [](sprite_spec& s) { s.mode = new_mode(5); }), "RiscOSSprite 4x10 16bpp "},
@@ -411,8 +435,8 @@ TEST(Descriptions, ExportedValues)
     EXPECT_EQ(translatorVersion, 100);
     EXPECT_EQ(std::strstr(translatorInfo, "Mirvane") != nullptr, true);
     const uint32_t bits[] = {0x3F666666, 0x3F4CCCCD, 0x3ECCCCCD, 0x3F19999A};
-    const float values[] = {inputFormats[0].quality, inputFormats[0].capability,
-                            outputFormats[0].quality, outputFormats[0].capability};
+    const float values[] = {inputFormats[0].quality, inputFormats[0].capability, outputFormats[0].quality,
+                            outputFormats[0].capability};
     for (int i = 0; i < 4; ++i) {
         uint32_t b;
         std::memcpy(&b, &values[i], 4);

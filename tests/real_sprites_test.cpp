@@ -19,7 +19,7 @@ namespace {
 const int32 all_spaces[] = {B_CMAP8, B_RGB15, B_RGBA15, B_RGB16, B_RGB32, B_RGBA32};
 
 class RealSprites : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
@@ -115,8 +115,8 @@ TEST_F(RealSprites, KnownPixels)
     };
     for (const known_pixel& c : cases) {
         Load(c.space);
-        const result r = convert_file(translator, std::string(sprites_dir) + "/" + c.file, out / "k.png",
-                                      out_format::png);
+        const result r =
+            convert_file(translator, std::string(sprites_dir) + "/" + c.file, out / "k.png", out_format::png);
         ASSERT_EQ(r.what, outcome::ok) << r.message;
         rgba_image image;
         ASSERT_TRUE(decode_png(read_file(out / "k.png"), &image));
@@ -131,9 +131,9 @@ TEST_F(RealSprites, MaskedIconHasTransparentCorners)
 {
     // NetSurf's round icon: its corners are masked out.
     Load(B_RGBA32);
-    const result r = convert_file(translator,
-                                  std::string(sprites_dir) + "/mode21_8bpp_pal256_mask_lb15_netsurf-5sprites22.spr",
-                                  out / "n.png", out_format::png);
+    const result r = convert_file(
+        translator, std::string(sprites_dir) + "/mode21_8bpp_pal256_mask_lb15_netsurf-5sprites22.spr",
+        out / "n.png", out_format::png);
     ASSERT_EQ(r.what, outcome::ok) << r.message;
     rgba_image image;
     ASSERT_TRUE(decode_png(read_file(out / "n.png"), &image));

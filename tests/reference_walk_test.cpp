@@ -34,13 +34,27 @@ void reference_pixel(const sprite_state& s, int32 space, uint32_t value, bool tr
         for (int i = 0; i < n; ++i) out->push_back(uint8_t(v >> (8 * i)));
     };
     switch (space) {
-    case B_CMAP8: put(transparent ? B_TRANSPARENT_MAGIC_CMAP8 : system_colors()->index_map[c15], 1); break;
-    case B_RGB15: put(c15 | 0x8000, 2); break;
-    case B_RGBA15: put(transparent ? B_TRANSPARENT_MAGIC_RGBA15 : c15, 2); break;
-    case B_RGB16: put(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3), 2); break;
-    case B_RGB32: put((r << 16) | (g << 8) | b, 4); break;
-    case B_RGBA32: put(transparent ? B_TRANSPARENT_MAGIC_RGBA32 : (r << 16) | (g << 8) | b, 4); break;
-    default: put(0, 1); break;
+    case B_CMAP8:
+        put(transparent ? B_TRANSPARENT_MAGIC_CMAP8 : system_colors()->index_map[c15], 1);
+        break;
+    case B_RGB15:
+        put(c15 | 0x8000, 2);
+        break;
+    case B_RGBA15:
+        put(transparent ? B_TRANSPARENT_MAGIC_RGBA15 : c15, 2);
+        break;
+    case B_RGB16:
+        put(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3), 2);
+        break;
+    case B_RGB32:
+        put((r << 16) | (g << 8) | b, 4);
+        break;
+    case B_RGBA32:
+        put(transparent ? B_TRANSPARENT_MAGIC_RGBA32 : (r << 16) | (g << 8) | b, 4);
+        break;
+    default:
+        put(0, 1);
+        break;
     }
 }
 
@@ -48,11 +62,13 @@ void reference_pixel(const sprite_state& s, int32 space, uint32_t value, bool tr
 bytes reference_walk(const sprite_spec& recipe, const sprite_state& s, int32 space)
 {
     const uint32_t bpp = s.bpp, pword = 32 / bpp, pmask = bpp == 32 ? 0xFFFFFFFF : (1u << bpp) - 1;
-    const uint32_t obpp = space == B_RGB32 || space == B_RGBA32 ? 32
-                          : space == B_RGB16                   ? 16
+    const uint32_t obpp = space == B_RGB32 || space == B_RGBA32   ? 32
+                          : space == B_RGB16                      ? 16
                           : space == B_RGB15 || space == B_RGBA15 ? 15
                                                                   : 8;
-    const uint32_t row_pixels = obpp == 8 ? (s.width + 3) / 4 * 4 : obpp == 32 ? s.width : (s.width + 1) / 2 * 2;
+    const uint32_t row_pixels = obpp == 8    ? (s.width + 3) / 4 * 4
+                                : obpp == 32 ? s.width
+                                             : (s.width + 1) / 2 * 2;
     bytes out;
     size_t k = 0;
     auto emit = [&](uint32_t shift) {
@@ -68,7 +84,8 @@ bytes reference_walk(const sprite_spec& recipe, const sprite_state& s, int32 spa
             for (uint32_t i = 0; i < s.width; ++i, ++n) emit(recipe.first_bit + i * bpp);
             ++k;
         } else {
-            for (uint32_t i = recipe.first_bit / bpp; i < pword; ++i, ++n) emit(recipe.first_bit + (i - recipe.first_bit / bpp) * bpp);
+            for (uint32_t i = recipe.first_bit / bpp; i < pword; ++i, ++n)
+                emit(recipe.first_bit + (i - recipe.first_bit / bpp) * bpp);
             ++k;
             for (uint32_t m = 1; m < recipe.width_words; ++m, ++k)
                 for (uint32_t i = 0; i < pword; ++i, ++n) emit(i * bpp);
@@ -94,9 +111,13 @@ sprite_spec random_sprite(std::mt19937& random)
     if (random() % 2)
         for (uint32_t i = 0; i < words; ++i) s.mask.push_back(random() & random());
     const uint32_t choice = random() % 4;
-    const uint32_t entries = s.mode == 28 ? (choice == 0 ? 0 : choice == 1 ? 16 : choice == 2 ? 64 : 256)
+    const uint32_t entries = s.mode == 28 ? (choice == 0   ? 0
+                                             : choice == 1 ? 16
+                                             : choice == 2 ? 64
+                                                           : 256)
                                           : random() % 20;
-    for (uint32_t i = 0; i < entries; ++i) palette_entry(&s.palette, uint8_t(random()), uint8_t(random()), uint8_t(random()));
+    for (uint32_t i = 0; i < entries; ++i)
+        palette_entry(&s.palette, uint8_t(random()), uint8_t(random()), uint8_t(random()));
     return s;
 }
 

@@ -22,7 +22,10 @@ void palette_entry(bytes* palette, uint8_t red, uint8_t green, uint8_t blue)
     put32(palette, w);
 }
 
-uint32_t new_mode(uint32_t type) { return type << 27 | 90 << 14 | 90 << 1 | 1; }
+uint32_t new_mode(uint32_t type)
+{
+    return type << 27 | 90 << 14 | 90 << 1 | 1;
+}
 
 uint32_t words_of(const sprite_spec& recipe)
 {
@@ -35,8 +38,8 @@ bytes build_sprite_body(const sprite_spec& recipe)
     if (image.empty()) image.assign(words_of(recipe), 0);
     const uint32_t palette_bytes = uint32_t(recipe.palette.size());
     const uint32_t image_offset = recipe.image_offset.value_or(44 + palette_bytes);
-    const uint32_t mask_offset =
-        recipe.mask_offset.value_or(recipe.mask.empty() ? image_offset : image_offset + 4 * uint32_t(image.size()));
+    const uint32_t mask_offset = recipe.mask_offset.value_or(
+        recipe.mask.empty() ? image_offset : image_offset + 4 * uint32_t(image.size()));
     const uint32_t size = 44 + palette_bytes + 4 * uint32_t(image.size() + recipe.mask.size());
     bytes out;
     put32(&out, recipe.next_offset.value_or(size));

@@ -13,8 +13,8 @@ typedef std::vector<unsigned char> bytes;
 struct sprite_spec {
     uint32_t sprite_count = 1;
     uint32_t first_offset = 16;
-    std::optional<uint32_t> free_offset;  // default: just after the sprite
-    std::optional<uint32_t> next_offset;  // default: the sprite's true size
+    std::optional<uint32_t> free_offset; // default: just after the sprite
+    std::optional<uint32_t> next_offset; // default: the sprite's true size
     std::string name = "sprite";
     uint32_t width_words = 0;
     uint32_t height_lines = 0;
@@ -23,10 +23,10 @@ struct sprite_spec {
     std::optional<uint32_t> image_offset; // default: 44 + palette bytes
     std::optional<uint32_t> mask_offset;  // default: after the image, or the image with no mask
     uint32_t mode = 0;
-    bytes palette;                 // raw palette bytes, see palette_entry
-    std::vector<uint32_t> image;   // default: zero words of the right count
-    std::vector<uint32_t> mask;    // empty: no mask
-    bytes trailer;                 // appended after the sprite
+    bytes palette;               // raw palette bytes, see palette_entry
+    std::vector<uint32_t> image; // default: zero words of the right count
+    std::vector<uint32_t> mask;  // empty: no mask
+    bytes trailer;               // appended after the sprite
 };
 
 // Appends one palette entry: the colour word twice.

@@ -85,7 +85,10 @@ run_result run(const std::vector<std::string>& argv, const std::vector<std::stri
     return r;
 }
 
-bool have_real_sprites() { return std::filesystem::exists(std::string(sprites_dir) + "/MANIFEST.tsv"); }
+bool have_real_sprites()
+{
+    return std::filesystem::exists(std::string(sprites_dir) + "/MANIFEST.tsv");
+}
 
 std::vector<manifest_row> read_manifest()
 {
@@ -114,8 +117,8 @@ std::vector<manifest_row> read_manifest()
 
 uint32_t be32_at(const bytes& data, size_t at)
 {
-    return uint32_t(data.at(at)) << 24 | uint32_t(data.at(at + 1)) << 16 |
-           uint32_t(data.at(at + 2)) << 8 | uint32_t(data.at(at + 3));
+    return uint32_t(data.at(at)) << 24 | uint32_t(data.at(at + 1)) << 16 | uint32_t(data.at(at + 2)) << 8 |
+           uint32_t(data.at(at + 3));
 }
 
 float be_float_at(const bytes& data, size_t at)

@@ -13,7 +13,7 @@ const char* const sprites_dir = MIRVANE_SPRITES_DIR;
 
 // A fresh empty directory, removed with everything in it at destruction.
 class temp_dir {
-public:
+  public:
     temp_dir();
     ~temp_dir();
     temp_dir(const temp_dir&) = delete;
@@ -21,12 +21,15 @@ public:
     const std::string& path() const { return fPath; }
     std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
 
-private:
+  private:
     std::string fPath;
 };
 
 // Joins path pieces: dir / "out" / "x.png".
-inline std::string operator/(const std::string& dir, const std::string& leaf) { return dir + "/" + leaf; }
+inline std::string operator/(const std::string& dir, const std::string& leaf)
+{
+    return dir + "/" + leaf;
+}
 
 struct run_result {
     int exit_code;

@@ -62,9 +62,9 @@ TEST(Translate, ReferenceHeaderBytes)
     const translation t = translate(build_sprite(one_bit_2x10()), B_CMAP8);
     ASSERT_EQ(t.status, B_OK);
     ASSERT_EQ(t.out.size(), 672u);
-    const unsigned char expected[32] = {0x62, 0x69, 0x74, 0x73, 0, 0, 0, 0, 0, 0, 0, 0,
-                                        0x42, 0x7C, 0, 0, 0x41, 0x10, 0, 0, 0, 0, 0, 0x40,
-                                        0, 0, 0, 0x04, 0, 0, 0x02, 0x80};
+    const unsigned char expected[32] = {0x62, 0x69, 0x74, 0x73, 0, 0,    0,    0, 0,    0,   0,
+                                        0,    0x42, 0x7C, 0,    0, 0x41, 0x10, 0, 0,    0,   0,
+                                        0,    0x40, 0,    0,    0, 0x04, 0,    0, 0x02, 0x80};
     EXPECT_EQ(bytes(t.out.begin(), t.out.begin() + 32), bytes(expected, expected + 32));
     // Word 0 is 0: white everywhere; word 1 is 0x80000002: bits 1 and 31 set.
     const uint8_t white = cmap8_of(255, 255, 255), black = cmap8_of(0, 0, 0);
@@ -175,9 +175,9 @@ TEST(Translate, FirstBitNotAMultipleOfTheDepth)
         const rgb_triple c = def_pal_4bpp[i];
         return uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
     };
-    EXPECT_EQ(pixel(t.out, 0, 0, 4), entry(1));        // bits 6-9 of 0x40
-    EXPECT_EQ(pixel(t.out, 6, 0, 4), entry(3));        // bits 30-31: 0b11
-    EXPECT_EQ(pixel(t.out, 7, 0, 4), entry(3));        // word 1, bits 0-3
+    EXPECT_EQ(pixel(t.out, 0, 0, 4), entry(1)); // bits 6-9 of 0x40
+    EXPECT_EQ(pixel(t.out, 6, 0, 4), entry(3)); // bits 30-31: 0b11
+    EXPECT_EQ(pixel(t.out, 7, 0, 4), entry(3)); // word 1, bits 0-3
 }
 
 TEST(Translate, OneWordRows)
@@ -258,7 +258,8 @@ TEST(WriteBitmap, Encodings)
         uint32_t got = 0;
         for (uint32_t i = 0; i < t.output_bytespp; ++i) got |= uint32_t(out[i]) << (8 * i);
         EXPECT_EQ(got, c.expected) << c.what;
-        for (uint32_t i = t.output_bytespp; i < 4; ++i) EXPECT_EQ(out[i], 0xEE) << c.what << ": wrote too much";
+        for (uint32_t i = t.output_bytespp; i < 4; ++i)
+            EXPECT_EQ(out[i], 0xEE) << c.what << ": wrote too much";
     }
 }
 
@@ -305,7 +306,8 @@ TEST(Translate, MasksInEachSpace)
         {B_RGBA15, 2, B_TRANSPARENT_MAGIC_RGBA15, (200u >> 3) << 10 | (100u >> 3) << 5 | 50u >> 3},
         {B_RGBA32, 4, B_TRANSPARENT_MAGIC_RGBA32, 0xC86432},
         // Without transparency: the colour of value 0, palette entry 0.
-        {B_RGB15, 2, 0x8000 | 1u << 10 | 2u << 5 | 3u, 0x8000 | (200u >> 3) << 10 | (100u >> 3) << 5 | 50u >> 3},
+        {B_RGB15, 2, 0x8000 | 1u << 10 | 2u << 5 | 3u,
+         0x8000 | (200u >> 3) << 10 | (100u >> 3) << 5 | 50u >> 3},
         {B_RGB16, 2, 1u << 11 | 5u << 5 | 3u, (200u >> 3) << 11 | (100u >> 2) << 5 | 50u >> 3},
         {B_RGB32, 4, 0x0A141E, 0xC86432},
     };
@@ -329,7 +331,7 @@ TEST(Translate, MasksInEachSpace)
 
 // A stream that takes at most `limit` bytes in all.
 class limited_io : public BMallocIO {
-public:
+  public:
     explicit limited_io(size_t limit) : fLimit(limit) {}
     ssize_t WriteAt(off_t64 position, const void* buffer, size_t size) override
     {
@@ -337,7 +339,7 @@ public:
         return BMallocIO::WriteAt(position, buffer, std::min(size, fLimit - size_t(position)));
     }
 
-private:
+  private:
     size_t fLimit;
 };
 

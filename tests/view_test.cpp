@@ -18,7 +18,7 @@
 namespace {
 
 class View : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         prefs.color_space = B_CMAP8;
@@ -65,8 +65,8 @@ TEST_F(View, MessagesGivenToMakeConfig)
          "System Palette 8 bits"},
         {"space 99, no item matches", [](BMessage& m) { m.AddInt32("space", 99); }, B_RGB32, 99, true,
          "RGB 8:8:8 32 bits"},
-        {"the current value is still a change", [](BMessage& m) { m.AddInt32("space", 4); }, B_CMAP8, B_CMAP8, true,
-         "System Palette 8 bits"},
+        {"the current value is still a change", [](BMessage& m) { m.AddInt32("space", 4); }, B_CMAP8, B_CMAP8,
+         true, "System Palette 8 bits"},
         {"space as text", [](BMessage& m) { m.AddString("space", "8"); }, B_RGB15, B_RGB15, false,
          "RGB 5:5:5 16 bits"},
     };
@@ -95,8 +95,9 @@ TEST_F(View, MenuAndField)
     const struct {
         const char* label;
         int32 space;
-    } items[] = {{"RGB 8:8:8 32 bits", 8},  {"RGBA 8:8:8:8 32 bits", 8200}, {"RGB 5:5:5 16 bits", 16},
-                 {"RGBA 5:5:5:1 16 bits", 8208}, {"RGB 5:6:5 16 bits", 5}, {"System Palette 8 bits", 4}};
+    } items[] = {{"RGB 8:8:8 32 bits", 8},  {"RGBA 8:8:8:8 32 bits", 8200},
+                 {"RGB 5:5:5 16 bits", 16}, {"RGBA 5:5:5:1 16 bits", 8208},
+                 {"RGB 5:6:5 16 bits", 5},  {"System Palette 8 bits", 4}};
     ASSERT_EQ(menu->CountItems(), 6);
     for (int32 i = 0; i < 6; ++i) {
         BMenuItem* item = menu->ItemAt(i);
@@ -169,7 +170,7 @@ TEST_F(View, ChoosingAnItemSendsItsMessageToTheView)
     window->DispatchPending();
     EXPECT_EQ(prefs.color_space.load(), B_RGB16);
     EXPECT_FALSE(rgba->IsMarked()) << "radio mode";
-    view = nullptr;  // the window owns it now
+    view = nullptr; // the window owns it now
     window->Quit();
 }
 

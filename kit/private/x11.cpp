@@ -43,9 +43,15 @@ Display* display_or_exit()
 
 event_target::~event_target() = default;
 
-void add_target(::Window window, event_target* target) { targets[window] = target; }
+void add_target(::Window window, event_target* target)
+{
+    targets[window] = target;
+}
 
-void remove_target(::Window window) { targets.erase(window); }
+void remove_target(::Window window)
+{
+    targets.erase(window);
+}
 
 int process_events()
 {
@@ -62,7 +68,10 @@ int process_events()
     return handled;
 }
 
-Atom atom(const char* name) { return XInternAtom(display_or_exit(), name, False); }
+Atom atom(const char* name)
+{
+    return XInternAtom(display_or_exit(), name, False);
+}
 
 bool query_pointer(int* x, int* y, unsigned* buttons)
 {
@@ -80,11 +89,10 @@ XftFont* font_for(const BFont& font)
     const std::string key = file + "@" + std::to_string(font.Size());
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
-    XftFont* f = file.empty()
-                     ? XftFontOpen(d, DefaultScreen(d), XFT_FAMILY, XftTypeString, "sans",
-                                   XFT_PIXEL_SIZE, XftTypeDouble, double(font.Size()), nullptr)
-                     : XftFontOpen(d, DefaultScreen(d), XFT_FILE, XftTypeString, file.c_str(),
-                                   XFT_PIXEL_SIZE, XftTypeDouble, double(font.Size()), nullptr);
+    XftFont* f = file.empty() ? XftFontOpen(d, DefaultScreen(d), XFT_FAMILY, XftTypeString, "sans",
+                                            XFT_PIXEL_SIZE, XftTypeDouble, double(font.Size()), nullptr)
+                              : XftFontOpen(d, DefaultScreen(d), XFT_FILE, XftTypeString, file.c_str(),
+                                            XFT_PIXEL_SIZE, XftTypeDouble, double(font.Size()), nullptr);
     fonts[key] = f;
     return f;
 }
@@ -93,7 +101,8 @@ surface::surface(Drawable drawable, BPoint origin)
     : fDisplay(display_or_exit()), fDrawable(drawable), fOrigin(origin)
 {
     const int screen = DefaultScreen(fDisplay);
-    fDraw = XftDrawCreate(fDisplay, drawable, DefaultVisual(fDisplay, screen), DefaultColormap(fDisplay, screen));
+    fDraw =
+        XftDrawCreate(fDisplay, drawable, DefaultVisual(fDisplay, screen), DefaultColormap(fDisplay, screen));
     fGc = XCreateGC(fDisplay, drawable, 0, nullptr);
 }
 
@@ -111,7 +120,8 @@ XftColor* surface::Colour(rgb_color c)
     XRenderColor render = {uint16(c.red * 257), uint16(c.green * 257), uint16(c.blue * 257), 0xFFFF};
     XftColor& colour = colours[key];
     const int screen = DefaultScreen(fDisplay);
-    XftColorAllocValue(fDisplay, DefaultVisual(fDisplay, screen), DefaultColormap(fDisplay, screen), &render, &colour);
+    XftColorAllocValue(fDisplay, DefaultVisual(fDisplay, screen), DefaultColormap(fDisplay, screen), &render,
+                       &colour);
     return &colour;
 }
 

@@ -19,7 +19,7 @@ Display* display();
 Display* display_or_exit();
 
 class event_target {
-public:
+  public:
     virtual ~event_target();
     virtual void HandleEvent(const XEvent& event) = 0;
 };
@@ -36,7 +36,7 @@ bool query_pointer(int* x, int* y, unsigned* buttons);
 
 // Draws on a window or pixmap with Xft, offset by `origin`.
 class surface : public drawing_surface {
-public:
+  public:
     surface(Drawable drawable, BPoint origin);
     ~surface() override;
     void SetOrigin(BPoint origin) { fOrigin = origin; }
@@ -47,7 +47,7 @@ public:
     void DrawString(const char* text, BPoint baseline, const BFont& font, rgb_color high,
                     rgb_color low) override;
 
-private:
+  private:
     XftColor* Colour(rgb_color colour);
     Display* fDisplay;
     Drawable fDrawable;

@@ -1,0 +1,15 @@
+// The colour spaces by the names users type and the labels the settings
+// view shows.
+#ifndef HOST_SPACES_H
+#define HOST_SPACES_H
+
+#include <SupportDefs.h>
+
+// cmap8, rgb15, rgba15, rgb16, rgb32, rgba32, or a number (decimal, or
+// 0x hexadecimal) that fits 32 bits.
+bool parse_space(const char* text, int32* value);
+
+// "System Palette 8 bits" and the like; a value outside the six says so.
+const char* label_of(int32 space);
+
+#endif
