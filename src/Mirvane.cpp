@@ -1,5 +1,6 @@
 #include "Mirvane.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -165,8 +166,10 @@ bool read_header(BPositionIO* stream, spr_hdr* header, sprite_state* state)
 
     const ssize_t got = stream->Read(header, SPRITE_HEADER_SIZE);
     if (got != ssize_t(SPRITE_HEADER_SIZE)) return false;
-    swap_data(B_UINT32_TYPE, header, 12, B_SWAP_LENDIAN_TO_HOST);
-    swap_data(B_UINT32_TYPE, &header->width_words, SPRITE_HEADER_SIZE - 28, B_SWAP_LENDIAN_TO_HOST);
+    // Every field but the name is a word.
+    swap_data(B_UINT32_TYPE, header, offsetof(spr_hdr, sprite_name), B_SWAP_LENDIAN_TO_HOST);
+    swap_data(B_UINT32_TYPE, &header->width_words, SPRITE_HEADER_SIZE - offsetof(spr_hdr, width_words),
+              B_SWAP_LENDIAN_TO_HOST);
     const spr_hdr& h = *header;
     if (h.first_offset != SPRITE_FIRST_OFFSET) return false;
 
@@ -637,11 +640,11 @@ void build_bitmap_header(const translation_state& t, unsigned char* header)
     const uint32 row_bytes = t.row_pixels * t.output_bytespp;
     float bounds[4] = {0.0f, 0.0f, float(t.sprite->width - 1), float(t.sprite->height - 1)};
     swap_data(B_RECT_TYPE, bounds, sizeof bounds, B_SWAP_HOST_TO_BENDIAN);
-    put_be32(header, B_TRANSLATOR_BITMAP);
-    std::memcpy(header + 4, bounds, sizeof bounds);
-    put_be32(header + 20, row_bytes);
-    put_be32(header + 24, uint32(t.out_space));
-    put_be32(header + 28, row_bytes * t.sprite->height);
+    put_be32(header + offsetof(TranslatorBitmap, magic), B_TRANSLATOR_BITMAP);
+    std::memcpy(header + offsetof(TranslatorBitmap, bounds), bounds, sizeof bounds);
+    put_be32(header + offsetof(TranslatorBitmap, rowBytes), row_bytes);
+    put_be32(header + offsetof(TranslatorBitmap, colors), uint32(t.out_space));
+    put_be32(header + offsetof(TranslatorBitmap, dataSize), row_bytes * t.sprite->height);
 }
 
 } // namespace
