@@ -1,5 +1,6 @@
 #include "bitmap_png.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -133,21 +134,10 @@ int write_to_sink(spng_ctx*, void* user, void* data, size_t length)
     return sink(data, length) ? 0 : SPNG_IO_ERROR;
 }
 
-bool spng_failed(int code, std::string* error)
+// The header's fields, checked against each other; the data is checked as
+// it arrives.
+bool parse_header(const unsigned char* data, bitmap_header* header, std::string* error)
 {
-    if (code == 0) return false;
-    *error = std::string("PNG encoding failed: ") + spng_strerror(code);
-    return true;
-}
-
-} // namespace
-
-bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* header, std::string* error)
-{
-    if (size < B_TRANSLATOR_BITMAP_HEADER_SIZE) {
-        *error = "bitmap stream shorter than its header";
-        return false;
-    }
     if (be32(data) != B_TRANSLATOR_BITMAP) {
         *error = "not a bitmap stream";
         return false;
@@ -172,43 +162,62 @@ bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* 
         *error = "bitmap rows are shorter than its width";
         return false;
     }
-    const uint64 needed = uint64(header->row_bytes) * header->height;
-    if (needed > header->data_size || needed > size - B_TRANSLATOR_BITMAP_HEADER_SIZE) {
-        *error = "bitmap stream is truncated";
+    if (uint64(header->row_bytes) * header->height > header->data_size) {
+        *error = "bitmap data size is smaller than its rows";
         return false;
     }
     return true;
 }
 
-bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std::string* error)
+} // namespace
+
+struct png_stream::encoder {
+    std::unique_ptr<spng_ctx, ctx_deleter> ctx;
+    uint32 channels = 0;
+};
+
+png_stream::png_stream(png_sink sink) : fSink(std::move(sink)) {}
+
+png_stream::~png_stream() = default;
+
+bool png_stream::Fail(const std::string& why)
 {
-    bitmap_header h;
-    if (!parse_bitmap_stream(data, size, &h, error)) return false;
-    std::unique_ptr<spng_ctx, ctx_deleter> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx) {
-        *error = "out of memory";
-        return false;
-    }
-    spng_ctx* c = ctx.get();
-    if (spng_failed(spng_set_png_stream(c, write_to_sink, const_cast<png_sink*>(&sink)), error)) return false;
+    if (fError.empty()) fError = why;
+    return false;
+}
+
+bool png_stream::Failed(int code)
+{
+    if (code == 0) return false;
+    Fail(std::string("PNG encoding failed: ") + spng_strerror(code));
+    return true;
+}
+
+bool png_stream::Begin()
+{
+    if (!parse_header(fHeaderBytes, &fHeader, &fError)) return false;
+    fEncoder = std::make_unique<encoder>();
+    fEncoder->ctx.reset(spng_ctx_new(SPNG_CTX_ENCODER));
+    spng_ctx* c = fEncoder->ctx.get();
+    if (c == nullptr) return Fail("out of memory");
+    if (Failed(spng_set_png_stream(c, write_to_sink, const_cast<png_sink*>(&fSink)))) return false;
 
     uint8 color_type;
-    uint32 channels;
-    switch (h.space) {
+    switch (fHeader.space) {
     case B_CMAP8:
-        color_type = SPNG_COLOR_TYPE_INDEXED, channels = 1;
+        color_type = SPNG_COLOR_TYPE_INDEXED, fEncoder->channels = 1;
         break;
     case B_RGBA15:
     case B_RGBA32:
-        color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, channels = 4;
+        color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, fEncoder->channels = 4;
         break;
     default:
-        color_type = SPNG_COLOR_TYPE_TRUECOLOR, channels = 3;
+        color_type = SPNG_COLOR_TYPE_TRUECOLOR, fEncoder->channels = 3;
         break;
     }
-    spng_ihdr ihdr = {h.width, h.height, 8, color_type, 0, 0, 0};
-    if (spng_failed(spng_set_ihdr(c, &ihdr), error)) return false;
-    if (h.space == B_CMAP8) {
+    spng_ihdr ihdr = {fHeader.width, fHeader.height, 8, color_type, 0, 0, 0};
+    if (Failed(spng_set_ihdr(c, &ihdr))) return false;
+    if (fHeader.space == B_CMAP8) {
         const color_map* map = system_colors();
         spng_plte plte{};
         spng_trns trns{};
@@ -218,35 +227,92 @@ bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std
             plte.entries[i] = {col.red, col.green, col.blue, 255};
             trns.type3_alpha[i] = i == B_TRANSPARENT_MAGIC_CMAP8 ? 0 : 255;
         }
-        if (spng_failed(spng_set_plte(c, &plte), error) || spng_failed(spng_set_trns(c, &trns), error))
-            return false;
+        if (Failed(spng_set_plte(c, &plte)) || Failed(spng_set_trns(c, &trns))) return false;
     }
     spng_set_option(c, SPNG_IMG_COMPRESSION_LEVEL, png_compression_level);
+    spng_set_option(c, SPNG_FILTER_CHOICE, png_filters);
     // A window no larger than the image data: small icons then need a few
     // KiB of compressor state rather than the full 256 KiB.
-    const uint64 filtered = uint64(h.height) * (1 + uint64(h.width) * channels);
+    const uint64 filtered = uint64(fHeader.height) * (1 + uint64(fHeader.width) * fEncoder->channels);
     int window_bits = png_min_window_bits;
     while (window_bits < png_max_window_bits && (uint64(1) << window_bits) < filtered) ++window_bits;
     spng_set_option(c, SPNG_IMG_WINDOW_BITS, window_bits);
-    spng_set_option(c, SPNG_FILTER_CHOICE, png_filters);
-
-    if (spng_failed(
-            spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE),
-            error))
+    if (Failed(spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)))
         return false;
-    const size_t row_size = size_t(h.width) * channels;
-    std::vector<unsigned char> row(h.space == B_CMAP8 ? 0 : row_size);
-    const unsigned char* pixels = data + B_TRANSLATOR_BITMAP_HEADER_SIZE;
-    for (uint32 y = 0; y < h.height; ++y) {
-        const unsigned char* in = pixels + size_t(y) * h.row_bytes;
-        const unsigned char* samples = in;
-        if (h.space != B_CMAP8) {
-            convert_row(h.space, in, h.width, row.data());
-            samples = row.data();
+    fPartial.reserve(fHeader.row_bytes);
+    if (fHeader.space != B_CMAP8) fConverted.resize(size_t(fHeader.width) * fEncoder->channels);
+    return true;
+}
+
+bool png_stream::Row(const unsigned char* row)
+{
+    const unsigned char* samples = row;
+    if (fHeader.space != B_CMAP8) {
+        convert_row(fHeader.space, row, fHeader.width, fConverted.data());
+        samples = fConverted.data();
+    }
+    const int code = spng_encode_row(fEncoder->ctx.get(), samples, size_t(fHeader.width) * fEncoder->channels);
+    ++fRows;
+    if (code == SPNG_EOI) return fRows == fHeader.height || Fail("PNG encoding ended early");
+    return !Failed(code);
+}
+
+ssize_t png_stream::Write(const void* buffer, size_t size)
+{
+    if (!fError.empty()) return B_ERROR;
+    const auto* p = static_cast<const unsigned char*>(buffer);
+    const size_t total = size;
+    fReceived += size;
+    while (size > 0 && fHeaderGot < sizeof fHeaderBytes) {
+        fHeaderBytes[fHeaderGot++] = *p++, --size;
+        if (fHeaderGot == sizeof fHeaderBytes && !Begin()) return B_ERROR;
+    }
+    // Whole rows straight from the caller's buffer; pieces of a row wait.
+    while (size > 0 && fRows < fHeader.height) {
+        if (fPartial.empty() && size >= fHeader.row_bytes) {
+            if (!Row(p)) return B_ERROR;
+            p += fHeader.row_bytes, size -= fHeader.row_bytes;
+            continue;
         }
-        const int code = spng_encode_row(c, samples, row_size);
-        if (code == SPNG_EOI) break;
-        if (spng_failed(code, error)) return false;
+        const size_t take = std::min<size_t>(size, fHeader.row_bytes - fPartial.size());
+        fPartial.insert(fPartial.end(), p, p + take);
+        p += take, size -= take;
+        if (fPartial.size() == fHeader.row_bytes) {
+            if (!Row(fPartial.data())) return B_ERROR;
+            fPartial.clear();
+        }
+    }
+    return ssize_t(total);
+}
+
+bool png_stream::Finish(std::string* error)
+{
+    if (fError.empty() && fHeaderGot < sizeof fHeaderBytes) Fail("bitmap stream shorter than its header");
+    if (fError.empty() && fRows < fHeader.height) Fail("bitmap stream is truncated");
+    if (!fError.empty()) {
+        *error = fError;
+        return false;
     }
     return true;
+}
+
+bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* header, std::string* error)
+{
+    if (size < B_TRANSLATOR_BITMAP_HEADER_SIZE) {
+        *error = "bitmap stream shorter than its header";
+        return false;
+    }
+    if (!parse_header(data, header, error)) return false;
+    if (uint64(header->row_bytes) * header->height > size - B_TRANSLATOR_BITMAP_HEADER_SIZE) {
+        *error = "bitmap stream is truncated";
+        return false;
+    }
+    return true;
+}
+
+bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std::string* error)
+{
+    png_stream stream(sink);
+    stream.Write(data, size);
+    return stream.Finish(error);
 }

@@ -4,7 +4,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <DataIO.h>
 
 #include <SupportDefs.h>
 
@@ -24,7 +28,50 @@ bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* 
 // Receives the encoded PNG bytes; false stops the encoding.
 typedef std::function<bool(const void* data, size_t size)> png_sink;
 
-// Encodes a bitmap stream as PNG: B_CMAP8 as an indexed image with the
+// A stream the translator writes its bitmap stream into, encoded as PNG as
+// it arrives, row by row, so the image is never copied whole: B_CMAP8 as an
+// indexed image with the system palette, B_RGB15/16/32 as 8-bit RGB,
+// B_RGBA15/32 as RGBA with the transparent magic value fully transparent.
+// Only sequential writes; a write fails once the stream is found unfit.
+class png_stream : public BPositionIO {
+public:
+    explicit png_stream(png_sink sink);
+    ~png_stream() override;
+
+    ssize_t Write(const void* buffer, size_t size) override;
+    ssize_t ReadAt(off_t64, void*, size_t) override { return B_NOT_SUPPORTED; }
+    ssize_t WriteAt(off_t64, const void*, size_t) override { return B_NOT_SUPPORTED; }
+    off_t64 Seek(off_t64 position, uint32 mode) override
+    {
+        return (mode == SEEK_SET && position == Position()) ? position : off_t64(B_NOT_SUPPORTED);
+    }
+    off_t64 Position() const override { return off_t64(fReceived); }
+
+    // True when a whole image arrived and was encoded; else why not.
+    bool Finish(std::string* error);
+    // Why the stream was refused so far, empty when it was not.
+    const std::string& Error() const { return fError; }
+
+private:
+    struct encoder;
+    bool Begin();
+    bool Row(const unsigned char* row);
+    bool Fail(const std::string& why);
+    bool Failed(int spng_code);
+
+    const png_sink fSink;
+    unsigned char fHeaderBytes[32];
+    size_t fHeaderGot = 0;
+    size_t fReceived = 0;
+    bitmap_header fHeader = {};
+    std::unique_ptr<encoder> fEncoder;
+    std::vector<unsigned char> fPartial;
+    std::vector<unsigned char> fConverted;
+    uint32 fRows = 0;
+    std::string fError;
+};
+
+// Encodes a bitmap stream held in memory as PNG, as png_stream does: B_CMAP8 as an indexed image with the
 // system palette, B_RGB15/16/32 as 8-bit RGB, B_RGBA15/32 as RGBA with the
 // transparent magic value fully transparent.
 bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std::string* error);

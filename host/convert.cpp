@@ -103,20 +103,19 @@ result convert_stream(const addon& translator, BPositionIO& in, const std::strin
         return {};
     }
 
-    BMallocIO bitmap;
     in.Seek(0, SEEK_SET);
-    const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &bitmap);
-    if (status == B_NO_TRANSLATOR) return read_failure(in, in_name);
-    if (status != B_OK) return fail(outcome::no_memory, in_name, "out of memory");
-    const auto* data = static_cast<const unsigned char*>(bitmap.Buffer());
-    const size_t size = bitmap.BufferLength();
-
     if (out == "-") {
-        if (!write_all(STDOUT_FILENO, data, size))
+        BMallocIO bitmap;
+        const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &bitmap);
+        if (status == B_NO_TRANSLATOR) return read_failure(in, in_name);
+        if (status != B_OK) return fail(outcome::no_memory, in_name, "out of memory");
+        if (!write_all(STDOUT_FILENO, bitmap.Buffer(), bitmap.BufferLength()))
             return fail(outcome::write_failed, "standard output", reason_of(errno));
         return {};
     }
 
+    // PNG: the add-on writes into a stream that encodes rows as they come,
+    // so the bitmap is never held twice.
     output_file file;
     if (const int error = file.Open(out)) return fail(outcome::write_failed, out, reason_of(error));
     bool sink_failed = false;
@@ -125,13 +124,14 @@ result convert_stream(const addon& translator, BPositionIO& in, const std::strin
         sink_failed = true;
         return false;
     };
+    png_stream png(sink);
+    const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &png);
+    if (status == B_NO_TRANSLATOR) return read_failure(in, in_name);
     std::string error;
-    if (!write_png(data, size, sink, &error)) {
-        if (sink_failed) return fail(outcome::write_failed, out, reason_of(file.Stream().LastErrno()));
-        return fail(outcome::unsupported, in_name, error);
-    }
-    if (const int commit_error = file.Commit())
-        return fail(outcome::write_failed, out, reason_of(commit_error));
+    if (sink_failed) return fail(outcome::write_failed, out, reason_of(file.Stream().LastErrno()));
+    if (!png.Finish(&error)) return fail(outcome::unsupported, in_name, error);
+    if (status != B_OK) return fail(outcome::no_memory, in_name, "out of memory");
+    if (const int commit_error = file.Commit()) return fail(outcome::write_failed, out, reason_of(commit_error));
     return {};
 }
 

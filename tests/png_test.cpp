@@ -1,0 +1,149 @@
+// The PNG export: each colour space's pixels as PNG samples, streams that
+// arrive in pieces, and the streams it refuses.
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include <GraphicsDefs.h>
+
+#include "bitmap_png.h"
+#include "test_support.h"
+
+namespace {
+
+void put_be32(bytes* out, uint32_t v)
+{
+    for (int i = 3; i >= 0; --i) out->push_back(uint8_t(v >> (8 * i)));
+}
+
+void put_be_float(bytes* out, float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    put_be32(out, bits);
+}
+
+// A bitmap stream of one row holding `pixels`, each `size` bytes little-endian.
+bytes one_row(uint32_t space, const std::vector<uint32_t>& pixels, int size)
+{
+    bytes out;
+    const uint32_t row_bytes = (uint32_t(pixels.size()) * uint32_t(size) + 3) / 4 * 4;
+    put_be32(&out, 0x62697473);
+    put_be_float(&out, 0);
+    put_be_float(&out, 0);
+    put_be_float(&out, float(pixels.size() - 1));
+    put_be_float(&out, 0);
+    put_be32(&out, row_bytes);
+    put_be32(&out, space);
+    put_be32(&out, row_bytes);
+    for (uint32_t p : pixels)
+        for (int i = 0; i < size; ++i) out.push_back(uint8_t(p >> (8 * i)));
+    out.resize(32 + row_bytes, 0xEE);
+    return out;
+}
+
+bool encode(const bytes& stream, bytes* png, std::string* error)
+{
+    return write_png(stream.data(), stream.size(), [&](const void* d, size_t n) {
+        png->insert(png->end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
+        return true;
+    }, error);
+}
+
+struct pixel_case {
+    const char* what;
+    uint32_t space;
+    int size;
+    uint32_t pixel;
+    uint8_t r, g, b, a;
+};
+
+TEST(Png, PixelsOfEachSpace)
+{
+    const rgb_color entry_40 = system_colors()->color_list[40];
+    const pixel_case cases[] = {
+        {"RGB15 white, bit 15 set", B_RGB15, 2, 0xFFFF, 255, 255, 255, 255},
+        {"RGB15 5-bit red widened", B_RGB15, 2, 0x8000 | 0x10 << 10, 132, 0, 0, 255},
+        {"RGBA15 opaque green", B_RGBA15, 2, 0x1F << 5, 0, 255, 0, 255},
+        {"RGBA15 magic is transparent", B_RGBA15, 2, B_TRANSPARENT_MAGIC_RGBA15, 0, 0, 0, 0},
+        {"RGB16 6-bit green widened", B_RGB16, 2, 0x20 << 5, 0, 130, 0, 255},
+        {"RGB16 blue", B_RGB16, 2, 0x1F, 0, 0, 255, 255},
+        {"RGB32 bytes B, G, R", B_RGB32, 4, 0x00123456, 0x12, 0x34, 0x56, 255},
+        {"RGBA32 alpha byte 0 is opaque", B_RGBA32, 4, 0x00ABCDEF, 0xAB, 0xCD, 0xEF, 255},
+        {"RGBA32 magic is transparent", B_RGBA32, 4, B_TRANSPARENT_MAGIC_RGBA32, 0, 0, 0, 0},
+        {"CMAP8 system palette", B_CMAP8, 1, 40, entry_40.red, entry_40.green, entry_40.blue, 255},
+        {"CMAP8 magic is transparent", B_CMAP8, 1, B_TRANSPARENT_MAGIC_CMAP8, 0, 0, 0, 0},
+    };
+    for (const pixel_case& c : cases) {
+        bytes png;
+        std::string error;
+        ASSERT_TRUE(encode(one_row(c.space, {c.pixel, c.pixel, c.pixel}, c.size), &png, &error)) << c.what << error;
+        rgba_image image;
+        ASSERT_TRUE(decode_png(png, &image)) << c.what;
+        ASSERT_EQ(image.width, 3u);
+        const uint8_t* p = image.at(2, 0);
+        if (c.a == 0) {
+            EXPECT_EQ(p[3], 0) << c.what;
+        } else {
+            EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{c.r, c.g, c.b, c.a})) << c.what;
+        }
+    }
+}
+
+TEST(Png, StreamArrivingInPieces)
+{
+    // 3 rows of 5 RGB16 pixels (12 bytes a row, 2 of padding).
+    bytes stream;
+    put_be32(&stream, 0x62697473);
+    put_be_float(&stream, 0), put_be_float(&stream, 0), put_be_float(&stream, 4), put_be_float(&stream, 2);
+    put_be32(&stream, 12), put_be32(&stream, B_RGB16), put_be32(&stream, 36);
+    for (int i = 0; i < 36; ++i) stream.push_back(uint8_t(i * 37));
+    bytes whole;
+    std::string error;
+    ASSERT_TRUE(encode(stream, &whole, &error)) << error;
+    for (size_t piece : {1, 3, 7, 13, 31, 33}) {
+        bytes png;
+        png_stream s([&](const void* d, size_t n) {
+            png.insert(png.end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
+            return true;
+        });
+        for (size_t at = 0; at < stream.size(); at += piece)
+            ASSERT_EQ(s.Write(stream.data() + at, std::min(piece, stream.size() - at)),
+                      ssize_t(std::min(piece, stream.size() - at)));
+        ASSERT_TRUE(s.Finish(&error)) << error;
+        EXPECT_EQ(png, whole) << "pieces of " << piece;
+    }
+}
+
+TEST(Png, Refusals)
+{
+    const bytes good = one_row(B_RGB32, {1, 2, 3}, 4);
+    auto with = [&](size_t at, uint32_t value) {
+        bytes b = good;
+        for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(value >> (8 * (3 - i)));
+        return b;
+    };
+    uint32_t half;
+    const float f = 1.5f;
+    std::memcpy(&half, &f, 4);
+    const struct {
+        bytes stream;
+        const char* error;
+    } cases[] = {
+        {bytes(good.begin(), good.begin() + 20), "shorter than its header"},
+        {with(0, 0x54455854), "not a bitmap stream"},
+        {with(12, half), "whole number of pixels"},
+        {with(24, 99), "colour space 99 cannot be written as PNG"},
+        {with(20, 8), "rows are shorter than its width"},
+        {with(28, 4), "data size is smaller than its rows"},
+        {bytes(good.begin(), good.end() - 1), "truncated"},
+    };
+    for (const auto& c : cases) {
+        bytes png;
+        std::string error;
+        EXPECT_FALSE(encode(c.stream, &png, &error)) << c.error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+} // namespace
