@@ -193,9 +193,12 @@ bool png_stream::Failed(int code)
     return true;
 }
 
-bool png_stream::Begin()
+bool png_stream::Begin() { return parse_header(fHeaderBytes, &fHeader, &fError); }
+
+// Set up at the first whole row, not at the header: the encoder's buffers
+// follow the image's width, which a short stream may claim to be anything.
+bool png_stream::Start()
 {
-    if (!parse_header(fHeaderBytes, &fHeader, &fError)) return false;
     fEncoder = std::make_unique<encoder>();
     fEncoder->ctx.reset(spng_ctx_new(SPNG_CTX_ENCODER));
     spng_ctx* c = fEncoder->ctx.get();
@@ -239,13 +242,13 @@ bool png_stream::Begin()
     spng_set_option(c, SPNG_IMG_WINDOW_BITS, window_bits);
     if (Failed(spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)))
         return false;
-    fPartial.reserve(fHeader.row_bytes);
     if (fHeader.space != B_CMAP8) fConverted.resize(size_t(fHeader.width) * fEncoder->channels);
     return true;
 }
 
 bool png_stream::Row(const unsigned char* row)
 {
+    if (!fEncoder && !Start()) return false;
     const unsigned char* samples = row;
     if (fHeader.space != B_CMAP8) {
         convert_row(fHeader.space, row, fHeader.width, fConverted.data());
@@ -267,7 +270,8 @@ ssize_t png_stream::Write(const void* buffer, size_t size)
         fHeaderBytes[fHeaderGot++] = *p++, --size;
         if (fHeaderGot == sizeof fHeaderBytes && !Begin()) return B_ERROR;
     }
-    // Whole rows straight from the caller's buffer; pieces of a row wait.
+    // Whole rows straight from the caller's buffer; pieces of a row wait,
+    // in a buffer that grows only with what arrives.
     while (size > 0 && fRows < fHeader.height) {
         if (fPartial.empty() && size >= fHeader.row_bytes) {
             if (!Row(p)) return B_ERROR;

@@ -55,6 +55,7 @@ public:
 private:
     struct encoder;
     bool Begin();
+    bool Start();
     bool Row(const unsigned char* row);
     bool Fail(const std::string& why);
     bool Failed(int spng_code);

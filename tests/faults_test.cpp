@@ -1,8 +1,5 @@
 // Faults from outside: streams that fail or come up short at every point,
 // and the memory a translation may take.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,14 +11,6 @@
 #include "Mirvane.h"
 #include "PrefsLoader.h"
 #include "test_support.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define UNDER_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
@@ -128,36 +117,6 @@ TEST(Faults, InputFailingAtEveryRead)
             EXPECT_EQ(out.BufferLength(), 0u) << "read " << n;
         }
     }
-}
-
-long max_rss_kib()
-{
-    rusage usage;
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// Runs `body` in a child and returns how much its peak resident memory grew.
-long peak_growth_kib(const std::function<void()>& prepare, const std::function<void()>& body)
-{
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        prepare();
-        const long before = max_rss_kib();
-        body();
-        const long growth = max_rss_kib() - before;
-        (void)!::write(pipe_fds[1], &growth, sizeof growth);
-        ::_exit(0);
-    }
-    long growth = -1;
-    (void)!::read(pipe_fds[0], &growth, sizeof growth);
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
-    int status;
-    ::waitpid(pid, &status, 0);
-    return growth;
 }
 
 TEST(Faults, SmallFileClaimingAHugeSpriteCostsNoMemory)

@@ -147,3 +147,25 @@ TEST(Png, Refusals)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Png, HugeClaimsCostNoMemory)
+{
+#ifdef UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizer maps far more than any limit allows";
+#endif
+    // A header claiming rows of 2^31 pixels, and a few bytes of data: the
+    // encoder may allocate only as the rows arrive, so it refuses the stream
+    // within a few MiB instead of failing to allocate gigabytes.
+    const bytes stream = read_file(std::string(MIRVANE_SOURCE_DIR) + "/fuzz/regressions/png/huge-row-header-only");
+    const int code = run_with_address_limit(64, [&] {
+        bytes png;
+        std::string error;
+        if (encode(stream, &png, &error)) ::_exit(1);
+        if (error.find("truncated") == std::string::npos) ::_exit(2);
+    });
+    EXPECT_EQ(code, 0);
+}
+
+} // namespace

@@ -147,3 +147,56 @@ bool decode_png(const bytes& png, rgba_image* image)
     spng_ctx_free(ctx);
     return ok;
 }
+
+namespace {
+
+long max_rss_kib()
+{
+    rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+long peak_growth_kib(const std::function<void()>& prepare, const std::function<void()>& body)
+{
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        prepare();
+        const long before = max_rss_kib();
+        body();
+        const long growth = max_rss_kib() - before;
+        (void)!::write(pipe_fds[1], &growth, sizeof growth);
+        ::_exit(0);
+    }
+    long growth = -1;
+    (void)!::read(pipe_fds[0], &growth, sizeof growth);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    int status;
+    ::waitpid(pid, &status, 0);
+    return growth;
+}
+
+int run_with_address_limit(size_t extra_mib, const std::function<void()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        size_t size_kib = 0;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0) size_kib = std::strtoul(line.c_str() + 7, nullptr, 10);
+        const rlim_t limit = rlim_t(size_kib + extra_mib * 1024) * 1024;
+        const rlimit address = {limit, limit};
+        ::setrlimit(RLIMIT_AS, &address);
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}

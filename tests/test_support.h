@@ -2,10 +2,20 @@
 #ifndef TESTS_TEST_SUPPORT_H
 #define TESTS_TEST_SUPPORT_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "sprite_builder.h"
+
+// Resident memory is the sanitizer's to say under these.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define UNDER_SANITIZER 1
+#endif
+#endif
 
 const char* const addon_path = MIRVANE_ADDON_PATH;
 const char* const translate_path = MIRVANE_TRANSLATE_PATH;
@@ -61,6 +71,15 @@ struct manifest_row {
 };
 std::vector<manifest_row> read_manifest();
 bool have_real_sprites();
+
+// Runs `body` in a child process and returns how much its peak resident
+// memory grew, in KiB, over what it was after `prepare`.
+long peak_growth_kib(const std::function<void()>& prepare, const std::function<void()>& body);
+
+// Runs `body` in a child process that may map only `extra_mib` MiB more
+// than it has when it starts; returns its exit code (128 + signal when it
+// died, as from an allocation that failed and was not handled).
+int run_with_address_limit(size_t extra_mib, const std::function<void()>& body);
 
 // Big-endian 32-bit value at p.
 uint32_t be32_at(const bytes& data, size_t at);
