@@ -24,6 +24,7 @@ class BAlert {
     const char* Text() const { return fText.c_str(); }
     int32 CountButtons() const { return int32(fButtons.size()); }
     alert_type Type() const { return fType; }
+    button_width ButtonWidth() const { return fWidth; }
 
   private:
     ~BAlert() = default;
