@@ -52,6 +52,7 @@ int main(int argc, char** argv)
     const std::string dir = argv[1];
     std::filesystem::create_directories(dir + "/sprite");
     std::filesystem::create_directories(dir + "/png");
+    std::filesystem::create_directories(dir + "/area");
     std::mt19937 random(1);
     int n = 0;
     const uint32_t modes[] = {0, 26, 27, 28, 1u << 27, 5u << 27, 6u << 27, 3, 29, 8u << 27};
@@ -75,6 +76,19 @@ int main(int argc, char** argv)
                 palette_entry(&s.palette, uint8_t(random()), uint8_t(random()), uint8_t(random()));
             write_file(dir + "/sprite/seed-" + std::to_string(n++), build_sprite(s));
         }
+    }
+    // Areas of a few sprites each, for the host's walk.
+    for (int a = 0; a < 6; ++a) {
+        std::vector<sprite_spec> sprites;
+        for (int k = 0; k <= a; ++k) {
+            sprite_spec s;
+            s.name = "sprite" + std::to_string(k);
+            s.mode = modes[(a + k) % 4];
+            s.width_words = uint32_t(k % 3);
+            s.height_lines = uint32_t(a);
+            sprites.push_back(s);
+        }
+        write_file(dir + "/area/seed-" + std::to_string(a), build_area(sprites));
     }
     const struct {
         uint32_t space, bytes_per_pixel;

@@ -1,0 +1,28 @@
+// Arbitrary bytes as a sprite area: the host's walk over its sprites must
+// stay inside the data, and each one-sprite file it builds must hold the
+// sprite whole.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "sprite_area.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const area_walk walk = walk_area(data, size);
+    size_t end = 0;
+    for (const area_sprite& sprite : walk.sprites) {
+        if (sprite.offset < end || sprite.size < 44 || sprite.offset + sprite.size > size) {
+            std::fprintf(stderr, "sprite %u lies outside the data or overlaps the one before\n",
+                         sprite.index);
+            std::abort();
+        }
+        end = sprite.offset + sprite.size;
+        const std::vector<unsigned char> one = one_sprite_file(data, sprite);
+        if (one.size() != 12 + sprite.size ||
+            std::memcmp(one.data() + 12, data + sprite.offset, sprite.size) != 0)
+            std::abort();
+    }
+    return 0;
+}
