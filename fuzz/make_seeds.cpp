@@ -12,33 +12,13 @@
 
 namespace {
 
-void put_be32(bytes* out, uint32_t v)
-{
-    for (int i = 3; i >= 0; --i) out->push_back(uint8_t(v >> (8 * i)));
-}
-
-void put_be_float(bytes* out, float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    put_be32(out, bits);
-}
-
-bytes bitmap_stream(uint32_t width, uint32_t height, uint32_t space, uint32_t bytes_per_pixel,
+bytes bitmap_stream(uint32_t width, uint32_t height, uint32_t bytes_per_pixel, uint32_t space,
                     std::mt19937& random)
 {
     const uint32_t row_bytes = (width * bytes_per_pixel + 3) / 4 * 4;
-    bytes out;
-    put_be32(&out, 0x62697473);
-    put_be_float(&out, 0);
-    put_be_float(&out, 0);
-    put_be_float(&out, float(width - 1));
-    put_be_float(&out, float(height - 1));
-    put_be32(&out, row_bytes);
-    put_be32(&out, space);
-    put_be32(&out, row_bytes * height);
-    for (uint32_t i = 0; i < row_bytes * height; ++i) out.push_back(uint8_t(random()));
-    return out;
+    bytes pixels(size_t(row_bytes) * height);
+    for (uint8_t& b : pixels) b = uint8_t(random());
+    return build_bitmap_stream(width, height, row_bytes, space, pixels);
 }
 
 } // namespace
@@ -98,6 +78,6 @@ int main(int argc, char** argv)
     for (const auto& s : spaces)
         for (uint32_t w : {1u, 3u, 17u})
             write_file(dir + "/png/seed-" + std::to_string(n++),
-                       bitmap_stream(w, w == 17 ? 2 : w, s.space, s.bytes_per_pixel, random));
+                       bitmap_stream(w, w == 17 ? 2 : w, s.bytes_per_pixel, s.space, random));
     return 0;
 }

@@ -11,43 +11,26 @@
 
 namespace {
 
-void put_be32(bytes* out, uint32_t v)
-{
-    for (int i = 3; i >= 0; --i) out->push_back(uint8_t(v >> (8 * i)));
-}
-
-void put_be_float(bytes* out, float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    put_be32(out, bits);
-}
-
 // A bitmap stream of one row holding `pixels`, each `size` bytes little-endian.
 bytes one_row(uint32_t space, const std::vector<uint32_t>& pixels, int size)
 {
-    bytes out;
     const uint32_t row_bytes = (uint32_t(pixels.size()) * uint32_t(size) + 3) / 4 * 4;
-    put_be32(&out, 0x62697473);
-    put_be_float(&out, 0);
-    put_be_float(&out, 0);
-    put_be_float(&out, float(pixels.size() - 1));
-    put_be_float(&out, 0);
-    put_be32(&out, row_bytes);
-    put_be32(&out, space);
-    put_be32(&out, row_bytes);
+    bytes row;
     for (uint32_t p : pixels)
-        for (int i = 0; i < size; ++i) out.push_back(uint8_t(p >> (8 * i)));
-    out.resize(32 + row_bytes, 0xEE);
-    return out;
+        for (int i = 0; i < size; ++i) row.push_back(uint8_t(p >> (8 * i)));
+    row.resize(row_bytes, 0xEE);
+    return build_bitmap_stream(uint32_t(pixels.size()), 1, row_bytes, space, row);
 }
 
 bool encode(const bytes& stream, bytes* png, std::string* error)
 {
-    return write_png(stream.data(), stream.size(), [&](const void* d, size_t n) {
-        png->insert(png->end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
-        return true;
-    }, error);
+    return write_png(
+        stream.data(), stream.size(),
+        [&](const void* d, size_t n) {
+            png->insert(png->end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
+            return true;
+        },
+        error);
 }
 
 struct pixel_case {
@@ -77,7 +60,8 @@ TEST(Png, PixelsOfEachSpace)
     for (const pixel_case& c : cases) {
         bytes png;
         std::string error;
-        ASSERT_TRUE(encode(one_row(c.space, {c.pixel, c.pixel, c.pixel}, c.size), &png, &error)) << c.what << error;
+        ASSERT_TRUE(encode(one_row(c.space, {c.pixel, c.pixel, c.pixel}, c.size), &png, &error))
+            << c.what << error;
         rgba_image image;
         ASSERT_TRUE(decode_png(png, &image)) << c.what;
         ASSERT_EQ(image.width, 3u);
@@ -85,7 +69,8 @@ TEST(Png, PixelsOfEachSpace)
         if (c.a == 0) {
             EXPECT_EQ(p[3], 0) << c.what;
         } else {
-            EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{c.r, c.g, c.b, c.a})) << c.what;
+            EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{c.r, c.g, c.b, c.a}))
+                << c.what;
         }
     }
 }
@@ -93,11 +78,9 @@ TEST(Png, PixelsOfEachSpace)
 TEST(Png, StreamArrivingInPieces)
 {
     // 3 rows of 5 RGB16 pixels (12 bytes a row, 2 of padding).
-    bytes stream;
-    put_be32(&stream, 0x62697473);
-    put_be_float(&stream, 0), put_be_float(&stream, 0), put_be_float(&stream, 4), put_be_float(&stream, 2);
-    put_be32(&stream, 12), put_be32(&stream, B_RGB16), put_be32(&stream, 36);
-    for (int i = 0; i < 36; ++i) stream.push_back(uint8_t(i * 37));
+    bytes pixels;
+    for (int i = 0; i < 36; ++i) pixels.push_back(uint8_t(i * 37));
+    const bytes stream = build_bitmap_stream(5, 3, 12, B_RGB16, pixels);
     bytes whole;
     std::string error;
     ASSERT_TRUE(encode(stream, &whole, &error)) << error;
@@ -158,7 +141,8 @@ TEST(Png, HugeClaimsCostNoMemory)
     // A header claiming rows of 2^31 pixels, and a few bytes of data: the
     // encoder may allocate only as the rows arrive, so it refuses the stream
     // within a few MiB instead of failing to allocate gigabytes.
-    const bytes stream = read_file(std::string(MIRVANE_SOURCE_DIR) + "/fuzz/regressions/png/huge-row-header-only");
+    const bytes stream =
+        read_file(std::string(MIRVANE_SOURCE_DIR) + "/fuzz/regressions/png/huge-row-header-only");
     const int code = run_with_address_limit(64, [&] {
         bytes png;
         std::string error;

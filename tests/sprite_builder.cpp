@@ -13,7 +13,35 @@ void put32(bytes* out, uint32_t v)
     for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
 }
 
+void put_be32(bytes* out, uint32_t v)
+{
+    for (int i = 3; i >= 0; --i) out->push_back(uint8_t(v >> (8 * i)));
+}
+
+void put_be_float(bytes* out, float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    put_be32(out, bits);
+}
+
 } // namespace
+
+bytes build_bitmap_stream(uint32_t width, uint32_t height, uint32_t row_bytes, uint32_t space,
+                          const bytes& pixels)
+{
+    bytes out;
+    put_be32(&out, 0x62697473);
+    put_be_float(&out, 0);
+    put_be_float(&out, 0);
+    put_be_float(&out, float(width) - 1);
+    put_be_float(&out, float(height) - 1);
+    put_be32(&out, row_bytes);
+    put_be32(&out, space);
+    put_be32(&out, row_bytes * height);
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
 
 void palette_entry(bytes* palette, uint8_t red, uint8_t green, uint8_t blue)
 {

@@ -47,6 +47,11 @@ bytes build_sprite_body(const sprite_spec& recipe);
 // after the last.
 bytes build_area(const std::vector<sprite_spec>& sprites);
 
+// A bitmap stream: the 32-byte big-endian header for width x height pixels
+// with the given row length and colour space, then `pixels` as they are.
+bytes build_bitmap_stream(uint32_t width, uint32_t height, uint32_t row_bytes, uint32_t space,
+                          const bytes& pixels);
+
 void write_file(const std::string& path, const bytes& data);
 bytes read_file(const std::string& path);
 
