@@ -49,10 +49,13 @@ class xvfb {
             ::_exit(127);
         }
         ::close(fds[1]);
-        char buffer[32] = {};
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
-        ::close(fds[0]);
-        if (n > 0) fDisplay = ":" + std::string(buffer, size_t(n - (buffer[n - 1] == '\n' ? 1 : 0)));
+        // The number ends with a newline; the pipe stays open while the
+        // server runs, since it dies on a write to a closed one.
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        fPipe = fds[0];
+        if (!number.empty()) fDisplay = ":" + number;
     }
     ~xvfb()
     {
@@ -60,11 +63,13 @@ class xvfb {
             ::kill(fPid, SIGTERM);
             ::waitpid(fPid, nullptr, 0);
         }
+        if (fPipe >= 0) ::close(fPipe);
     }
     const std::string& display() const { return fDisplay; }
 
   private:
     pid_t fPid = -1;
+    int fPipe = -1;
     std::string fDisplay;
 };
 
@@ -161,9 +166,21 @@ class Gui : public ::testing::Test {
         }
         return g;
     }
+    // Moves the pointer and waits until the server reports it there: a
+    // server still starting, or a busy machine, can miss the first try.
+    bool MoveMouse(int x, int y)
+    {
+        const std::string where = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+            if (xdotool({"getmouselocation", "--shell"}).out.rfind(where, 0) == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
     void Click(int x, int y)
     {
-        ASSERT_EQ(xdotool({"mousemove", std::to_string(x), std::to_string(y)}).exit_code, 0);
+        ASSERT_TRUE(MoveMouse(x, y));
         ASSERT_EQ(xdotool({"click", "1"}).exit_code, 0);
     }
     // Opens the colour-space menu of the window at `w` and returns it.
@@ -282,7 +299,7 @@ TEST_F(Gui, PlacementOnASmallScreen)
         int mouse_x, mouse_y, x, y;
     } cases[] = {{400, 60, 290, 23}, {50, 30, 10, 23}};
     for (const auto& c : cases) {
-        ASSERT_EQ(xdotool({"mousemove", std::to_string(c.mouse_x), std::to_string(c.mouse_y)}).exit_code, 0);
+        ASSERT_TRUE(MoveMouse(c.mouse_x, c.mouse_y));
         background program({mirvane_path}, env);
         const geometry w = Find("^RiscOSMirvane$");
         ASSERT_NE(w.window, 0);
