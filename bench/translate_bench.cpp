@@ -57,8 +57,19 @@ bytes make_sprite(const depth_case& d, bool masked, uint32_t width = side, uint3
     s.image.resize(size_t(words_per_row) * height);
     for (uint32_t& w : s.image) w = random();
     if (masked) {
+        // Like the masks of real sprites: shapes, here a disc in every
+        // 64 x 64 tile, opaque inside and transparent outside.
+        const uint32_t pixels_per_word = 32 / d.bpp, pixel_bits = d.bpp == 32 ? 0xFFFFFFFFu : (1u << d.bpp) - 1;
         s.mask.resize(s.image.size());
-        for (uint32_t& w : s.mask) w = random() | random(); // mostly opaque
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t wx = 0; wx < words_per_row; ++wx) {
+                uint32_t w = 0;
+                for (uint32_t i = 0; i < pixels_per_word; ++i) {
+                    const int dx = int((wx * pixels_per_word + i) % 64) - 32, dy = int(y % 64) - 32;
+                    if (dx * dx + dy * dy < 30 * 30) w |= pixel_bits << (i * d.bpp);
+                }
+                s.mask[size_t(y) * words_per_row + wx] = w;
+            }
     }
     return build_sprite(s);
 }

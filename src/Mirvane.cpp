@@ -369,16 +369,13 @@ template <encoding E, uint32 Bpp>
 inline void write_bitmap(const translation_state& t, unsigned char* out, uint32 value, bool transparent)
 {
     using enc = encoder<E>;
-    if constexpr (enc::has_alpha) {
-        if (transparent) {
-            store<enc::bytes>(out, enc::transparent);
-            return;
-        }
-    }
+    uint32 pixel;
     if constexpr (Bpp <= 8)
-        store<enc::bytes>(out, t.encoded[value & (PALETTE_SIZE - 1)]);
+        pixel = t.encoded[value & (PALETTE_SIZE - 1)];
     else
-        store<enc::bytes>(out, encode_colour<E>(t, Bpp, value));
+        pixel = encode_colour<E>(t, Bpp, value);
+    if constexpr (enc::has_alpha) pixel = transparent ? enc::transparent : pixel;
+    store<enc::bytes>(out, pixel);
 }
 
 template <encoding E> void prepare_encoder(translation_state* t)
@@ -486,10 +483,8 @@ inline unsigned char* emit_word(const translation_state& t, unsigned char* out, 
     word >>= shift;
     mask_word >>= shift;
     for (uint32 i = 0; i < count; ++i) {
-        if (Masked && (mask_word & pmask) == 0)
-            write_bitmap<E, Bpp>(t, out, 0, true);
-        else
-            write_bitmap<E, Bpp>(t, out, word & pmask, false);
+        const bool masked_out = Masked && (mask_word & pmask) == 0;
+        write_bitmap<E, Bpp>(t, out, masked_out ? 0 : word & pmask, masked_out);
         out += bytes;
         if constexpr (Bpp < 32) {
             word >>= Bpp;
@@ -509,10 +504,8 @@ inline unsigned char* emit_full_word(const translation_state& t, unsigned char* 
 #pragma GCC unroll 32
     for (uint32 i = 0; i < 32 / Bpp; ++i) {
         const uint32 shift = i * Bpp;
-        if (Masked && ((mask_word >> shift) & pmask) == 0)
-            write_bitmap<E, Bpp>(t, out, 0, true);
-        else
-            write_bitmap<E, Bpp>(t, out, (word >> shift) & pmask, false);
+        const bool masked_out = Masked && ((mask_word >> shift) & pmask) == 0;
+        write_bitmap<E, Bpp>(t, out, masked_out ? 0 : (word >> shift) & pmask, masked_out);
         out += bytes;
     }
     return out;
