@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <type_traits>
 
 #include <ByteOrder.h>
 #include <GraphicsDefs.h>
@@ -265,6 +265,29 @@ encoding encoding_of(int32 space)
     }
 }
 
+// Calls `f` with the encoding as a compile-time constant, so that each
+// caller picks its template once instead of spelling out the seven cases.
+template <typename F> auto with_encoding(encoding enc, F&& f)
+{
+    switch (enc) {
+    case encoding::cmap8:
+        return f(std::integral_constant<encoding, encoding::cmap8>{});
+    case encoding::rgb15:
+        return f(std::integral_constant<encoding, encoding::rgb15>{});
+    case encoding::rgba15:
+        return f(std::integral_constant<encoding, encoding::rgba15>{});
+    case encoding::rgb16:
+        return f(std::integral_constant<encoding, encoding::rgb16>{});
+    case encoding::rgb32:
+        return f(std::integral_constant<encoding, encoding::rgb32>{});
+    case encoding::rgba32:
+        return f(std::integral_constant<encoding, encoding::rgba32>{});
+    case encoding::other:
+        break;
+    }
+    return f(std::integral_constant<encoding, encoding::other>{});
+}
+
 inline uint32 c15_of(uint32 r, uint32 g, uint32 b)
 {
     return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
@@ -395,29 +418,7 @@ void prepare_translation(translation_state* t, const sprite_state* sprite, int32
     t->output_bytespp = output_bytespp_of(t->output_bpp);
     t->row_pixels = row_pixels_of(sprite->width, t->output_bpp);
     t->index_map = system_colors()->index_map;
-    switch (t->enc) {
-    case encoding::cmap8:
-        prepare_encoder<encoding::cmap8>(t);
-        break;
-    case encoding::rgb15:
-        prepare_encoder<encoding::rgb15>(t);
-        break;
-    case encoding::rgba15:
-        prepare_encoder<encoding::rgba15>(t);
-        break;
-    case encoding::rgb16:
-        prepare_encoder<encoding::rgb16>(t);
-        break;
-    case encoding::rgb32:
-        prepare_encoder<encoding::rgb32>(t);
-        break;
-    case encoding::rgba32:
-        prepare_encoder<encoding::rgba32>(t);
-        break;
-    case encoding::other:
-        prepare_encoder<encoding::other>(t);
-        break;
-    }
+    with_encoding(t->enc, [t](auto e) { prepare_encoder<decltype(e)::value>(t); });
 }
 
 namespace {
@@ -443,29 +444,7 @@ void write_bitmap_at_depth(const translation_state& t, unsigned char* out, uint3
 void write_bitmap(const translation_state& t, unsigned char* out, unsigned long value, bool transparent)
 {
     const uint32 v = uint32(value);
-    switch (t.enc) {
-    case encoding::cmap8:
-        write_bitmap_at_depth<encoding::cmap8>(t, out, v, transparent);
-        break;
-    case encoding::rgb15:
-        write_bitmap_at_depth<encoding::rgb15>(t, out, v, transparent);
-        break;
-    case encoding::rgba15:
-        write_bitmap_at_depth<encoding::rgba15>(t, out, v, transparent);
-        break;
-    case encoding::rgb16:
-        write_bitmap_at_depth<encoding::rgb16>(t, out, v, transparent);
-        break;
-    case encoding::rgb32:
-        write_bitmap_at_depth<encoding::rgb32>(t, out, v, transparent);
-        break;
-    case encoding::rgba32:
-        write_bitmap_at_depth<encoding::rgba32>(t, out, v, transparent);
-        break;
-    case encoding::other:
-        write_bitmap_at_depth<encoding::other>(t, out, v, transparent);
-        break;
-    }
+    with_encoding(t.enc, [&](auto e) { write_bitmap_at_depth<decltype(e)::value>(t, out, v, transparent); });
 }
 
 // ---------------------------------------------------------------------------
@@ -566,23 +545,7 @@ template <encoding E> walk_func walk_for_depth(uint32 bpp, bool masked)
 // The walk for one translation, chosen once rather than per pixel.
 walk_func walk_for(encoding enc, uint32 bpp, bool masked)
 {
-    switch (enc) {
-    case encoding::cmap8:
-        return walk_for_depth<encoding::cmap8>(bpp, masked);
-    case encoding::rgb15:
-        return walk_for_depth<encoding::rgb15>(bpp, masked);
-    case encoding::rgba15:
-        return walk_for_depth<encoding::rgba15>(bpp, masked);
-    case encoding::rgb16:
-        return walk_for_depth<encoding::rgb16>(bpp, masked);
-    case encoding::rgb32:
-        return walk_for_depth<encoding::rgb32>(bpp, masked);
-    case encoding::rgba32:
-        return walk_for_depth<encoding::rgba32>(bpp, masked);
-    case encoding::other:
-        break;
-    }
-    return walk_for_depth<encoding::other>(bpp, masked);
+    return with_encoding(enc, [=](auto e) { return walk_for_depth<decltype(e)::value>(bpp, masked); });
 }
 
 // A buffer of whole pages from a kernel area: large buffers come straight
