@@ -117,17 +117,22 @@ loaded_addon& the_addon()
     return a;
 }
 
-// Seconds for one memcpy of `size` bytes, best of several.
+// Seconds for one memcpy of `size` bytes, best of several. Measured anew
+// right after every case, so that a machine whose speed drifts during the
+// run does not skew the ratios.
 double memcpy_seconds(size_t size)
 {
-    static std::map<size_t, double> cache;
-    auto it = cache.find(size);
-    if (it != cache.end()) return it->second;
-    std::unique_ptr<char[]> from(new char[size]), to(new char[size]);
-    std::memset(from.get(), 1, size);
-    std::memset(to.get(), 2, size);
+    static size_t buffer_size = 0;
+    static std::unique_ptr<char[]> from, to;
+    if (buffer_size < size) {
+        from.reset(new char[size]);
+        to.reset(new char[size]);
+        std::memset(from.get(), 1, size);
+        std::memset(to.get(), 2, size);
+        buffer_size = size;
+    }
     double best = 1e9;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const auto start = std::chrono::steady_clock::now();
         std::memcpy(to.get(), from.get(), size);
         benchmark::DoNotOptimize(to.get());
@@ -135,7 +140,7 @@ double memcpy_seconds(size_t size)
         best =
             std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    return cache[size] = best;
+    return best;
 }
 
 const translator_info sprite_info = {0x53505249, 0, B_TRANSLATOR_BITMAP, 0.9f, 0.8f, "", ""};
@@ -160,8 +165,9 @@ void translate_case(benchmark::State& state, const bytes& sprite, int32 space, u
         written = size_t(dest.Position());
     }
     const double per_call = seconds / double(state.iterations());
+    const double limit = memcpy_seconds(sprite.size() + written);
     state.counters["Mpx/s"] = double(pixels) / per_call / 1e6;
-    state.counters["x_memcpy"] = per_call / memcpy_seconds(sprite.size() + written);
+    state.counters["x_memcpy"] = per_call / limit;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sprite.size() + written));
 }
 

@@ -1,5 +1,6 @@
 // Kernel services: areas, the large page-aligned memory blocks that
-// programs take for big buffers such as whole images.
+// programs take for big buffers such as whole images; threads; and what
+// the system says of itself.
 #ifndef KIT_OS_H
 #define KIT_OS_H
 
@@ -23,5 +24,31 @@ enum : uint32 {
 area_id create_area(const char* name, void** start, uint32 address_spec, size_t size, uint32 lock,
                     uint32 protection);
 status_t delete_area(area_id area);
+
+typedef int32 thread_id;
+typedef status_t (*thread_func)(void* data);
+
+enum : int32 {
+    B_LOW_PRIORITY = 5,
+    B_NORMAL_PRIORITY = 10,
+};
+
+// Creates a thread that will run `func(data)`; it starts only when resumed.
+// Returns its id, or a negative status (B_NO_MORE_THREADS, B_BAD_VALUE).
+thread_id spawn_thread(thread_func func, const char* name, int32 priority, void* data);
+status_t resume_thread(thread_id thread);
+// Waits for the thread to end and stores what its function returned; a
+// thread that was never resumed is resumed first. Each thread is waited
+// for once.
+status_t wait_for_thread(thread_id thread, status_t* exit_value);
+// Ends a thread that has not been resumed; a running thread cannot be
+// ended here (B_BAD_THREAD_STATE).
+status_t kill_thread(thread_id thread);
+
+struct system_info {
+    uint32 cpu_count; // processors this team may run on
+};
+
+status_t get_system_info(system_info* info);
 
 #endif

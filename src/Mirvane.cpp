@@ -1,8 +1,11 @@
 #include "Mirvane.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <type_traits>
 
 #include <ByteOrder.h>
@@ -490,9 +493,10 @@ inline unsigned char* emit_full_word(const translation_state& t, unsigned char* 
     return out;
 }
 
+// Walks `rows` rows, the first at `image`, `mask` and `out`.
 template <encoding E, uint32 Bpp, bool Masked>
 void walk(const translation_state& t, const spr_hdr& h, const uint32* image, const uint32* mask,
-          unsigned char* out)
+          unsigned char* out, uint32 rows)
 {
     constexpr uint32 pword = 32 / Bpp;
     constexpr uint32 bytes = encoder<E>::bytes;
@@ -500,7 +504,6 @@ void walk(const translation_state& t, const spr_hdr& h, const uint32* image, con
     // otherwise reload.
     const uint32 first = h.first_bit;
     const uint32 middle_words = h.width_words == 0 ? 0 : h.width_words - 1;
-    const uint32 height = t.sprite->height;
     // A one-word row holds the W pixels from first_bit on; wider rows take
     // the rest of the first word, whole middle words and the last word's
     // pixels up to last_bit.
@@ -510,7 +513,7 @@ void walk(const translation_state& t, const spr_hdr& h, const uint32* image, con
     const uint64 emitted =
         one_word ? first_count : uint64(first_count) + uint64(middle_words) * pword + last_count;
     const uint32 fill = uint32(t.row_pixels - emitted);
-    for (uint32 row = 0; row < height; ++row) {
+    for (uint32 row = 0; row < rows; ++row) {
         out = emit_word<E, Bpp, Masked>(t, out, *image++, Masked ? *mask++ : 0, first, first_count);
         if (!one_word) {
             for (uint32 m = 0; m < middle_words; ++m)
@@ -522,7 +525,7 @@ void walk(const translation_state& t, const spr_hdr& h, const uint32* image, con
 }
 
 typedef void (*walk_func)(const translation_state&, const spr_hdr&, const uint32*, const uint32*,
-                          unsigned char*);
+                          unsigned char*, uint32);
 
 template <encoding E> walk_func walk_for_depth(uint32 bpp, bool masked)
 {
@@ -571,18 +574,131 @@ struct area_buffer {
     }
 };
 
-// Reads `words` sprite words at `position` into a new buffer. A stream too
-// short to hold them is found by reading their last byte first, so that a
-// small file claiming a huge sprite costs no memory.
-status_t read_words(BPositionIO* source, off_t64 position, uint64 words, area_buffer* buffer)
+// Reading and walking overlap for a large sprite: this thread reads it a
+// band of rows at a time while helper threads walk chunks of rows as soon
+// as they are in place, and then joins them. A chunk's walk starts at the
+// word and output offsets its first row has in the one pass, so the bytes
+// are those of a walk on one thread, whatever threads could be had.
+constexpr uint64 min_parallel_pixels = uint64(1) << 20;
+constexpr uint64 chunk_pixels = uint64(1) << 18;
+// Reads of a megabyte or more: some memory copies slow down tenfold on
+// medium blocks whose source and destination fall a few bytes apart in
+// their pages.
+constexpr uint64 band_bytes = uint64(1) << 20;
+constexpr uint32 max_walkers = 16;
+
+struct sprite_walk {
+    walk_func walk = nullptr;
+    const translation_state* t = nullptr;
+    const spr_hdr* h = nullptr;
+    const uint32* image = nullptr;
+    const uint32* mask = nullptr; // null without a mask
+    unsigned char* out = nullptr;
+    uint64 row_words = 0;
+    uint64 row_bytes = 0;
+    uint32 chunk_rows = 0;
+    uint32 chunks = 0;
+    std::atomic<uint32> next_chunk{0};
+    std::atomic<uint32> rows_read{0};
+    std::atomic<bool> failed{false};
+};
+
+// Claims and walks chunks until none is left or the reading failed.
+status_t walk_chunks(void* data)
+{
+    sprite_walk& w = *static_cast<sprite_walk*>(data);
+    const uint32 height = w.t->sprite->height;
+    for (;;) {
+        const uint32 chunk = w.next_chunk.fetch_add(1, std::memory_order_relaxed);
+        if (chunk >= w.chunks) return B_OK;
+        const uint64 first = uint64(chunk) * w.chunk_rows;
+        const uint32 rows = uint32(std::min<uint64>(height - first, w.chunk_rows));
+        // A band is read in well under a millisecond: waking a sleeping
+        // thread for each would cost more than the wait.
+        while (w.rows_read.load(std::memory_order_acquire) < first + rows) {
+            if (w.failed.load(std::memory_order_relaxed)) return B_OK;
+            std::this_thread::yield();
+        }
+        w.walk(*w.t, *w.h, w.image + first * w.row_words, w.mask == nullptr ? nullptr : w.mask + first * w.row_words,
+               w.out + first * w.row_bytes, rows);
+    }
+}
+
+// Reads `words` words at `position` into `into`, in host order.
+bool read_words(BPositionIO* source, off_t64 position, uint32* into, uint64 words)
 {
     const uint64 size = words * word_bytes;
-    unsigned char last;
-    if (source->ReadAt(position + off_t64(size) - 1, &last, 1) != 1) return B_NO_TRANSLATOR;
-    if (!buffer->Allocate(size)) return B_ERROR;
-    if (source->ReadAt(position, buffer->data, size) != ssize_t(size)) return B_NO_TRANSLATOR;
-    swap_data(B_UINT32_TYPE, buffer->data, size, B_SWAP_LENDIAN_TO_HOST);
-    return B_OK;
+    if (source->ReadAt(position, into, size) != ssize_t(size)) return false;
+    swap_data(B_UINT32_TYPE, into, size, B_SWAP_LENDIAN_TO_HOST);
+    return true;
+}
+
+// True when the stream holds a byte at `position`: a stream too short for
+// the sprite's words is found before any buffer is taken for them, so that
+// a small file claiming a huge sprite costs no memory.
+bool has_byte_at(BPositionIO* source, off_t64 position)
+{
+    unsigned char byte;
+    return source->ReadAt(position, &byte, 1) == 1;
+}
+
+uint32 helper_count(const sprite_walk& w)
+{
+    system_info info;
+    if (w.chunks < 2 || get_system_info(&info) != B_OK || info.cpu_count < 2) return 0;
+    return std::min({info.cpu_count, max_walkers, w.chunks}) - 1;
+}
+
+// Fills the image and mask buffers from the stream and walks them into
+// `out`; B_NO_TRANSLATOR when the stream cannot give the sprite's words.
+status_t read_and_walk(BPositionIO* source, const translation_state& t, const spr_hdr& h, uint32* image,
+                       uint32* mask, unsigned char* out)
+{
+    sprite_walk w;
+    w.walk = walk_for(t.enc, t.sprite->bpp, mask != nullptr);
+    w.t = &t;
+    w.h = &h;
+    w.image = image;
+    w.mask = mask;
+    w.out = out;
+    w.row_words = uint64(h.width_words) + 1;
+    w.row_bytes = uint64(t.row_pixels) * t.output_bytespp;
+    const uint32 height = t.sprite->height;
+    const bool parallel = uint64(t.row_pixels) * height >= min_parallel_pixels;
+    w.chunk_rows = parallel ? uint32(std::max<uint64>(1, chunk_pixels / t.row_pixels)) : height;
+    w.chunks = height / w.chunk_rows + (height % w.chunk_rows != 0);
+    const uint64 band_rows =
+        parallel ? std::max<uint64>(1, band_bytes / (w.row_words * word_bytes)) : uint64(height);
+
+    thread_id helper[max_walkers];
+    uint32 helpers = 0;
+    for (const uint32 wanted = helper_count(w); helpers < wanted; ++helpers) {
+        const thread_id id = spawn_thread(walk_chunks, "mirvane walk", B_NORMAL_PRIORITY, &w);
+        if (id < 0) break;
+        if (resume_thread(id) != B_OK) {
+            kill_thread(id);
+            break;
+        }
+        helper[helpers] = id;
+    }
+
+    const off_t64 image_at = SPRITE_START + off_t64(h.image_offset);
+    const off_t64 mask_at = SPRITE_START + off_t64(h.mask_offset);
+    bool read = true;
+    for (uint64 first = 0; first < height && read; first += band_rows) {
+        const uint64 rows = std::min<uint64>(height - first, band_rows);
+        const uint64 word = first * w.row_words, words = rows * w.row_words;
+        const off_t64 offset = off_t64(word * word_bytes);
+        read = read_words(source, image_at + offset, image + word, words) &&
+               (mask == nullptr || read_words(source, mask_at + offset, mask + word, words));
+        if (read)
+            w.rows_read.store(uint32(first + rows), std::memory_order_release);
+        else
+            w.failed.store(true, std::memory_order_relaxed);
+    }
+    if (read) walk_chunks(&w);
+    for (uint32 i = 0; i < helpers; ++i) wait_for_thread(helper[i], nullptr);
+    return read ? B_OK : B_NO_TRANSLATOR;
 }
 
 void put_be32(unsigned char* out, uint32 v)
@@ -639,20 +755,19 @@ status_t Translate(BPositionIO* source, const translator_info* info, BMessage*, 
     translation_state t;
     prepare_translation(&t, &sprite, prefs.color_space.load(std::memory_order_relaxed));
 
-    const uint64 words = (uint64(h.width_words) + 1) * sprite.height;
-    area_buffer image, mask;
-    status_t status = read_words(source, SPRITE_START + off_t64(h.image_offset), words, &image);
-    if (status == B_OK && sprite.planes == 2)
-        status = read_words(source, SPRITE_START + off_t64(h.mask_offset), words, &mask);
-    if (status != B_OK) return status;
+    const bool masked = sprite.planes == 2;
+    const uint64 plane_bytes = (uint64(h.width_words) + 1) * sprite.height * word_bytes;
+    if (!has_byte_at(source, SPRITE_START + off_t64(h.image_offset) + off_t64(plane_bytes) - 1) ||
+        (masked && !has_byte_at(source, SPRITE_START + off_t64(h.mask_offset) + off_t64(plane_bytes) - 1)))
+        return B_NO_TRANSLATOR;
 
     const size_t out_size = size_t(t.row_pixels) * t.output_bytespp * sprite.height;
-    area_buffer output;
-    if (!output.Allocate(out_size)) return B_ERROR;
-
-    const auto* image_words = reinterpret_cast<const uint32*>(image.data);
-    const auto* mask_words = reinterpret_cast<const uint32*>(mask.data);
-    walk_for(t.enc, sprite.bpp, sprite.planes == 2)(t, h, image_words, mask_words, output.data);
+    area_buffer image, mask, output;
+    if (!image.Allocate(plane_bytes) || (masked && !mask.Allocate(plane_bytes)) || !output.Allocate(out_size))
+        return B_ERROR;
+    const status_t status = read_and_walk(source, t, h, reinterpret_cast<uint32*>(image.data),
+                                          masked ? reinterpret_cast<uint32*>(mask.data) : nullptr, output.data);
+    if (status != B_OK) return status;
 
     unsigned char header[B_TRANSLATOR_BITMAP_HEADER_SIZE];
     build_bitmap_header(t, header);
