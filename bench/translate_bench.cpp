@@ -59,7 +59,8 @@ bytes make_sprite(const depth_case& d, bool masked, uint32_t width = side, uint3
     if (masked) {
         // Like the masks of real sprites: shapes, here a disc in every
         // 64 x 64 tile, opaque inside and transparent outside.
-        const uint32_t pixels_per_word = 32 / d.bpp, pixel_bits = d.bpp == 32 ? 0xFFFFFFFFu : (1u << d.bpp) - 1;
+        const uint32_t pixels_per_word = 32 / d.bpp,
+                       pixel_bits = d.bpp == 32 ? 0xFFFFFFFFu : (1u << d.bpp) - 1;
         s.mask.resize(s.image.size());
         for (uint32_t y = 0; y < height; ++y)
             for (uint32_t wx = 0; wx < words_per_row; ++wx) {

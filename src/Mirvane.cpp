@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <type_traits>
 
@@ -580,7 +582,7 @@ struct area_buffer {
 // word and output offsets its first row has in the one pass, so the bytes
 // are those of a walk on one thread, whatever threads could be had.
 constexpr uint64 min_parallel_pixels = uint64(1) << 20;
-constexpr uint64 chunk_pixels = uint64(1) << 18;
+constexpr uint64 chunk_pixels = uint64(1) << 16;
 // Reads of a megabyte or more: some memory copies slow down tenfold on
 // medium blocks whose source and destination fall a few bytes apart in
 // their pages.
@@ -619,8 +621,8 @@ status_t walk_chunks(void* data)
             if (w.failed.load(std::memory_order_relaxed)) return B_OK;
             std::this_thread::yield();
         }
-        w.walk(*w.t, *w.h, w.image + first * w.row_words, w.mask == nullptr ? nullptr : w.mask + first * w.row_words,
-               w.out + first * w.row_bytes, rows);
+        w.walk(*w.t, *w.h, w.image + first * w.row_words,
+               w.mask == nullptr ? nullptr : w.mask + first * w.row_words, w.out + first * w.row_bytes, rows);
     }
 }
 
@@ -649,6 +651,87 @@ uint32 helper_count(const sprite_walk& w)
     return std::min({info.cpu_count, max_walkers, w.chunks}) - 1;
 }
 
+// Helper threads kept while the add-on is loaded: starting and ending them
+// for every translation would cost a fifth of a large one. One translation
+// at a time has them; another running meanwhile walks on its own thread.
+struct walker_pool {
+    std::mutex lock;
+    std::condition_variable wake; // a job or the end is there
+    std::condition_variable idle; // the last helper left the job
+    sprite_walk* job = nullptr;
+    uint32 wanted = 0; // helpers still to join the job
+    uint32 busy = 0;   // helpers inside the job
+    bool taken = false;
+    bool stopping = false;
+    thread_id threads[max_walkers] = {};
+    uint32 count = 0;
+
+    walker_pool() = default;
+    walker_pool(const walker_pool&) = delete;
+    walker_pool& operator=(const walker_pool&) = delete;
+    ~walker_pool()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (uint32 i = 0; i < count; ++i) wait_for_thread(threads[i], nullptr);
+    }
+};
+
+walker_pool pool;
+
+status_t pool_thread(void* data)
+{
+    walker_pool& p = *static_cast<walker_pool*>(data);
+    std::unique_lock<std::mutex> hold(p.lock);
+    for (;;) {
+        p.wake.wait(hold, [&] { return p.stopping || p.wanted > 0; });
+        if (p.stopping) return B_OK;
+        --p.wanted;
+        ++p.busy;
+        sprite_walk* job = p.job;
+        hold.unlock();
+        walk_chunks(job);
+        hold.lock();
+        if (--p.busy == 0) p.idle.notify_all();
+    }
+}
+
+// Offers the job to up to `wanted` helpers and answers how many may take
+// it; 0 when another translation has the pool. Threads are started the
+// first time they are wanted.
+uint32 pool_start(sprite_walk* job, uint32 wanted)
+{
+    std::lock_guard<std::mutex> hold(pool.lock);
+    if (pool.taken || pool.stopping) return 0;
+    while (pool.count < wanted) {
+        const thread_id id = spawn_thread(pool_thread, "mirvane walker", B_NORMAL_PRIORITY, &pool);
+        if (id < 0) break;
+        if (resume_thread(id) != B_OK) {
+            kill_thread(id);
+            break;
+        }
+        pool.threads[pool.count++] = id;
+    }
+    pool.taken = true;
+    pool.job = job;
+    pool.wanted = std::min(wanted, pool.count);
+    if (pool.wanted > 0) pool.wake.notify_all();
+    return pool.wanted;
+}
+
+// Withdraws the offer and waits until no helper is inside the job.
+void pool_finish()
+{
+    std::unique_lock<std::mutex> hold(pool.lock);
+    pool.wanted = 0;
+    pool.idle.wait(hold, [] { return pool.busy == 0; });
+    pool.job = nullptr;
+    pool.taken = false;
+}
+
 // Fills the image and mask buffers from the stream and walks them into
 // `out`; B_NO_TRANSLATOR when the stream cannot give the sprite's words.
 status_t read_and_walk(BPositionIO* source, const translation_state& t, const spr_hdr& h, uint32* image,
@@ -670,17 +753,8 @@ status_t read_and_walk(BPositionIO* source, const translation_state& t, const sp
     const uint64 band_rows =
         parallel ? std::max<uint64>(1, band_bytes / (w.row_words * word_bytes)) : uint64(height);
 
-    thread_id helper[max_walkers];
-    uint32 helpers = 0;
-    for (const uint32 wanted = helper_count(w); helpers < wanted; ++helpers) {
-        const thread_id id = spawn_thread(walk_chunks, "mirvane walk", B_NORMAL_PRIORITY, &w);
-        if (id < 0) break;
-        if (resume_thread(id) != B_OK) {
-            kill_thread(id);
-            break;
-        }
-        helper[helpers] = id;
-    }
+    const uint32 wanted = helper_count(w);
+    const bool helped = wanted > 0 && pool_start(&w, wanted) > 0;
 
     const off_t64 image_at = SPRITE_START + off_t64(h.image_offset);
     const off_t64 mask_at = SPRITE_START + off_t64(h.mask_offset);
@@ -697,7 +771,7 @@ status_t read_and_walk(BPositionIO* source, const translation_state& t, const sp
             w.failed.store(true, std::memory_order_relaxed);
     }
     if (read) walk_chunks(&w);
-    for (uint32 i = 0; i < helpers; ++i) wait_for_thread(helper[i], nullptr);
+    if (helped) pool_finish();
     return read ? B_OK : B_NO_TRANSLATOR;
 }
 
@@ -765,8 +839,9 @@ status_t Translate(BPositionIO* source, const translator_info* info, BMessage*, 
     area_buffer image, mask, output;
     if (!image.Allocate(plane_bytes) || (masked && !mask.Allocate(plane_bytes)) || !output.Allocate(out_size))
         return B_ERROR;
-    const status_t status = read_and_walk(source, t, h, reinterpret_cast<uint32*>(image.data),
-                                          masked ? reinterpret_cast<uint32*>(mask.data) : nullptr, output.data);
+    const status_t status =
+        read_and_walk(source, t, h, reinterpret_cast<uint32*>(image.data),
+                      masked ? reinterpret_cast<uint32*>(mask.data) : nullptr, output.data);
     if (status != B_OK) return status;
 
     unsigned char header[B_TRANSLATOR_BITMAP_HEADER_SIZE];

@@ -118,4 +118,46 @@ TEST(Concurrency, TranslationsWhileTheSettingChanges)
     EXPECT_EQ(checked.load(), 8 * 150);
 }
 
+// Large sprites are walked by helper threads that one translation at a
+// time may have; several large translations at once, then the add-on
+// unloaded and loaded again, give the same bytes as one at a time.
+TEST(Concurrency, LargeSpritesAtOnce)
+{
+    temp_dir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    std::vector<bytes> sprites;
+    for (uint32_t i = 0; i < 3; ++i) {
+        sprite_spec s;
+        s.mode = i == 0 ? 27 : i == 1 ? 28 : 5u << 27;
+        s.width_words = i == 0 ? 160 : i == 1 ? 300 : 600; // about 1200 pixels
+        s.height_lines = 1100 + i;
+        s.first_bit = i * 8;
+        for (uint32_t w = 0; w < words_of(s); ++w) s.image.push_back(w * 2654435761u + i);
+        if (i != 1)
+            for (uint32_t w = 0; w < words_of(s); ++w) s.mask.push_back(~(w * 40503u));
+        sprites.push_back(build_sprite(s));
+    }
+    for (int round = 0; round < 2; ++round) {
+        addon a;
+        std::string error;
+        ASSERT_TRUE(load_addon(addon_path, &a, &error)) << error;
+        store_space(a, B_RGB32);
+        std::vector<bytes> expected;
+        for (const bytes& sprite : sprites) expected.push_back(translate(a, sprite));
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> translators;
+        for (int t = 0; t < 4; ++t)
+            translators.emplace_back([&, t] {
+                for (int n = 0; n < 3; ++n) {
+                    const size_t i = size_t(t + n) % sprites.size();
+                    if (translate(a, sprites[i]) != expected[i]) ++wrong;
+                }
+            });
+        for (std::thread& t : translators) t.join();
+        EXPECT_EQ(wrong.load(), 0);
+        for (const bytes& out : expected)
+            EXPECT_GT(out.size(), size_t(4) << 20) << "a million pixels or more";
+    }
+}
+
 } // namespace

@@ -119,6 +119,34 @@ TEST(Faults, InputFailingAtEveryRead)
     }
 }
 
+// A large sprite is read in bands while other threads walk: a read failing
+// in any band ends the translation cleanly, with nothing written.
+TEST(Faults, LargeSpriteFailingInAnyBand)
+{
+    prefs.color_space = B_RGBA32;
+    sprite_spec recipe;
+    recipe.mode = 6u << 27;
+    recipe.width_words = 1023;
+    recipe.height_lines = 1099;
+    for (uint32_t i = 0; i < words_of(recipe); ++i) {
+        recipe.image.push_back(i * 2654435761u);
+        recipe.mask.push_back(i % 7 == 0 ? 0 : 0xFFFFFFFFu);
+    }
+    const bytes file = build_sprite(recipe);
+    failing_input counting(file, -1, fault::error);
+    BMallocIO sink;
+    ASSERT_EQ(Translate(&counting, &sprite_info, nullptr, 0, &sink), B_OK);
+    ASSERT_GT(counting.Calls(), 8) << "the planes should come in several bands";
+    for (fault how : {fault::error, fault::short_by_one, fault::nothing}) {
+        for (int n = 0; n < counting.Calls(); ++n) {
+            failing_input in(file, n, how);
+            BMallocIO out;
+            EXPECT_EQ(Translate(&in, &sprite_info, nullptr, 0, &out), B_NO_TRANSLATOR) << "read " << n;
+            EXPECT_EQ(out.BufferLength(), 0u) << "read " << n;
+        }
+    }
+}
+
 TEST(Faults, SmallFileClaimingAHugeSpriteCostsNoMemory)
 {
 #ifdef UNDER_SANITIZER

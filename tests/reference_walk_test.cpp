@@ -149,4 +149,50 @@ TEST(ReferenceWalk, RandomSpritesInEverySpace)
     EXPECT_GT(compared, 10000);
 }
 
+// Sprites large enough to be read in bands and walked by several threads:
+// odd bit fields, rows that do not fill a chunk evenly, with and without
+// masks, in spaces of each pixel size.
+TEST(ReferenceWalk, LargeSpritesWalkedInParallel)
+{
+    struct shape {
+        uint32_t mode, width_words, height_lines, first_bit, last_bit;
+        bool masked;
+    };
+    const shape shapes[] = {
+        {27, 150, 1020, 4, 27, true},         // 4 bits, 1208 px x 1021 rows
+        {0, 40, 1300, 3, 30, true},           // 1 bit
+        {28, 300, 900, 8, 15, false},         // 8 bits, 1194 px
+        {6u << 27, 1100, 1000, 0, 31, false}, // 32 bits
+    };
+    std::mt19937 random(7);
+    const translator_info info = {SPRITE_FORMAT, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
+    for (const shape& sh : shapes) {
+        sprite_spec recipe;
+        recipe.mode = sh.mode;
+        recipe.width_words = sh.width_words;
+        recipe.height_lines = sh.height_lines;
+        recipe.first_bit = sh.first_bit;
+        recipe.last_bit = sh.last_bit;
+        const uint32_t words = words_of(recipe);
+        for (uint32_t i = 0; i < words; ++i) recipe.image.push_back(random());
+        if (sh.masked)
+            for (uint32_t i = 0; i < words; ++i) recipe.mask.push_back(random() | random());
+        const bytes file = build_sprite(recipe);
+        BMemoryIO header_stream(file.data(), file.size());
+        spr_hdr h;
+        sprite_state s;
+        ASSERT_TRUE(read_header(&header_stream, &h, &s));
+        ASSERT_GE(uint64_t(s.width) * s.height, uint64_t(1) << 20) << "too small to be walked in parallel";
+        for (int32 space : {B_CMAP8, B_RGB16, B_RGBA32}) {
+            prefs.color_space = space;
+            BMemoryIO in(file.data(), file.size());
+            BMallocIO out;
+            ASSERT_EQ(Translate(&in, &info, nullptr, 0, &out), B_OK);
+            const auto* p = static_cast<const unsigned char*>(out.Buffer());
+            EXPECT_TRUE(bytes(p + 32, p + out.BufferLength()) == reference_walk(recipe, s, space))
+                << "mode " << sh.mode << " space " << space;
+        }
+    }
+}
+
 } // namespace
