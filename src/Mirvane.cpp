@@ -603,7 +603,46 @@ struct sprite_walk {
     std::atomic<uint32> next_chunk{0};
     std::atomic<uint32> rows_read{0};
     std::atomic<bool> failed{false};
+    // Helpers that waited too long for a band sleep here until the next.
+    std::mutex lock;
+    std::condition_variable progress;
+    std::atomic<uint32> sleepers{0};
 };
+
+// How often a helper yields while its band is read before it sleeps: a
+// band from memory takes well under a millisecond, where waking a sleeping
+// thread would cost more than the wait; a slow stream is not spun on.
+constexpr uint32 spin_limit = 1000;
+
+bool band_ready(const sprite_walk& w, uint64 end)
+{
+    return w.failed.load() || w.rows_read.load() >= end;
+}
+
+// Waits until rows [0, end) are read or the reading failed.
+void wait_for_rows(sprite_walk& w, uint64 end)
+{
+    for (uint32 spins = 0; !band_ready(w, end); ++spins) {
+        if (spins < spin_limit) {
+            std::this_thread::yield();
+            continue;
+        }
+        std::unique_lock<std::mutex> hold(w.lock);
+        ++w.sleepers;
+        w.progress.wait(hold, [&] { return band_ready(w, end); });
+        --w.sleepers;
+    }
+}
+
+// Tells waiting helpers that more rows are read, or that none will be.
+void announce_rows(sprite_walk& w)
+{
+    if (w.sleepers.load() == 0) return;
+    {
+        std::lock_guard<std::mutex> hold(w.lock);
+    }
+    w.progress.notify_all();
+}
 
 // Claims and walks chunks until none is left or the reading failed.
 status_t walk_chunks(void* data)
@@ -615,12 +654,8 @@ status_t walk_chunks(void* data)
         if (chunk >= w.chunks) return B_OK;
         const uint64 first = uint64(chunk) * w.chunk_rows;
         const uint32 rows = uint32(std::min<uint64>(height - first, w.chunk_rows));
-        // A band is read in well under a millisecond: waking a sleeping
-        // thread for each would cost more than the wait.
-        while (w.rows_read.load(std::memory_order_acquire) < first + rows) {
-            if (w.failed.load(std::memory_order_relaxed)) return B_OK;
-            std::this_thread::yield();
-        }
+        wait_for_rows(w, first + rows);
+        if (w.failed.load()) return B_OK;
         w.walk(*w.t, *w.h, w.image + first * w.row_words,
                w.mask == nullptr ? nullptr : w.mask + first * w.row_words, w.out + first * w.row_bytes, rows);
     }
@@ -766,9 +801,10 @@ status_t read_and_walk(BPositionIO* source, const translation_state& t, const sp
         read = read_words(source, image_at + offset, image + word, words) &&
                (mask == nullptr || read_words(source, mask_at + offset, mask + word, words));
         if (read)
-            w.rows_read.store(uint32(first + rows), std::memory_order_release);
+            w.rows_read.store(uint32(first + rows));
         else
-            w.failed.store(true, std::memory_order_relaxed);
+            w.failed.store(true);
+        announce_rows(w);
     }
     if (read) walk_chunks(&w);
     if (helped) pool_finish();

@@ -2,6 +2,7 @@
 // thread keeps storing colour spaces through the settings view's message
 // path: every output is whole and in the colour space its header names.
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -157,6 +158,59 @@ TEST(Concurrency, LargeSpritesAtOnce)
         EXPECT_EQ(wrong.load(), 0);
         for (const bytes& out : expected)
             EXPECT_GT(out.size(), size_t(4) << 20) << "a million pixels or more";
+    }
+}
+
+// A stream slow enough that the helper threads stop spinning and sleep
+// between bands, and one whose read fails while they sleep.
+class slow_input : public BMemoryIO {
+  public:
+    slow_input(const bytes& data, bool fail_late) : BMemoryIO(data.data(), data.size()), fFailLate(fail_late)
+    {
+    }
+    ssize_t ReadAt(off_t64 position, void* buffer, size_t size) override
+    {
+        if (size >= (size_t(1) << 16)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (fFailLate && ++fBands == 3) return B_IO_ERROR;
+        }
+        return BMemoryIO::ReadAt(position, buffer, size);
+    }
+
+  private:
+    bool fFailLate;
+    int fBands = 0;
+};
+
+TEST(Concurrency, SlowStreamLargeSprite)
+{
+    temp_dir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    addon a;
+    std::string error;
+    ASSERT_TRUE(load_addon(addon_path, &a, &error)) << error;
+    store_space(a, B_RGBA15);
+    sprite_spec s;
+    s.mode = 28;
+    s.width_words = 511;
+    s.height_lines = 1199; // 2048 x 1200, in several bands
+    for (uint32_t w = 0; w < words_of(s); ++w) s.image.push_back(w * 2654435761u);
+    const bytes sprite = build_sprite(s);
+    const bytes expected = translate(a, sprite);
+    ASSERT_FALSE(expected.empty());
+    const translator_info info = {0x53505249 /* 'SPRI' */, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
+    for (bool fail_late : {false, true}) {
+        slow_input in(sprite, fail_late);
+        BMallocIO out;
+        const status_t status = a.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &out);
+        if (fail_late) {
+            EXPECT_EQ(status, B_NO_TRANSLATOR);
+            EXPECT_EQ(out.BufferLength(), 0u);
+        } else {
+            ASSERT_EQ(status, B_OK);
+            const auto* p = static_cast<const unsigned char*>(out.Buffer());
+            EXPECT_TRUE(bytes(p, p + out.BufferLength()) == expected);
+        }
     }
 }
 
