@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -144,6 +145,15 @@ double memcpy_seconds(size_t size)
     return best;
 }
 
+// Page faults of the process so far: repeated translations should take
+// none, their buffers coming back from the areas of the call before.
+long minor_faults()
+{
+    rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 const translator_info sprite_info = {0x53505249, 0, B_TRANSLATOR_BITMAP, 0.9f, 0.8f, "", ""};
 
 void translate_case(benchmark::State& state, const bytes& sprite, int32 space, uint64_t pixels)
@@ -153,6 +163,7 @@ void translate_case(benchmark::State& state, const bytes& sprite, int32 space, u
     std::memset(out.data(), 0, out.size());
     size_t written = 0;
     double seconds = 0;
+    const long faults_before = minor_faults();
     for (auto _ : state) {
         BMemoryIO in(sprite.data(), sprite.size());
         BMemoryIO dest(out.data(), out.size());
@@ -166,6 +177,7 @@ void translate_case(benchmark::State& state, const bytes& sprite, int32 space, u
         written = size_t(dest.Position());
     }
     const double per_call = seconds / double(state.iterations());
+    state.counters["faults"] = double(minor_faults() - faults_before) / double(state.iterations());
     const double limit = memcpy_seconds(sprite.size() + written);
     state.counters["Mpx/s"] = double(pixels) / per_call / 1e6;
     state.counters["x_memcpy"] = per_call / limit;
@@ -219,13 +231,65 @@ void register_cases()
     })->Unit(benchmark::kNanosecond);
 }
 
+// The console output, and beside it each case's ratio and pixel rate (the
+// median when runs are repeated), for the table printed at the end.
+class table_reporter : public benchmark::ConsoleReporter {
+  public:
+    table_reporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& run : reports) {
+            if (run.error_occurred) continue;
+            const bool repeated = run.repetitions > 1;
+            if (repeated != (run.run_type == Run::RT_Aggregate)) continue;
+            if (repeated && run.aggregate_name != "median") continue;
+            const auto ratio = run.counters.find("x_memcpy"), rate = run.counters.find("Mpx/s");
+            if (ratio == run.counters.end() || rate == run.counters.end()) continue;
+            results[run.run_name.function_name] = {ratio->second.value, rate->second.value};
+        }
+    }
+    std::map<std::string, std::pair<double, double>> results;
+};
+
+void print_table(const table_reporter& reporter)
+{
+    if (reporter.results.empty()) return;
+    std::printf("\nTime over memcpy of the same bytes (million pixels a second):\n\n| 4096 x 4096 sprite |");
+    for (const auto& space : spaces) std::printf(" %s |", space.name);
+    std::printf("\n|---|");
+    for (size_t i = 0; i < std::size(spaces); ++i) std::printf("---:|");
+    std::printf("\n");
+    double worst = 0;
+    for (const depth_case& d : depths)
+        for (bool masked : {false, true}) {
+            const std::string depth = std::string(d.name) + (masked ? "_mask" : "");
+            std::string line = "| " + depth + " |";
+            bool any = false;
+            for (const auto& space : spaces) {
+                const auto it = reporter.results.find("Translate/" + depth + "/" + space.name);
+                char cell[48] = " - |";
+                if (it != reporter.results.end()) {
+                    std::snprintf(cell, sizeof cell, " %.2f (%.0f) |", it->second.first, it->second.second);
+                    worst = std::max(worst, it->second.first);
+                    any = true;
+                }
+                line += cell;
+            }
+            if (any) std::printf("%s\n", line.c_str());
+        }
+    std::printf("\nWorst ratio: %.2f\n", worst);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     register_cases();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    table_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_table(reporter);
     benchmark::Shutdown();
     return 0;
 }
