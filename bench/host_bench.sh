@@ -15,7 +15,7 @@ best() {
   local best=999999999999 start end
   for _ in 1 2 3 4 5; do
     rm -rf "$work/out" "$work/copy"; mkdir -p "$work/out"
-    start=$(now); "$@" >/dev/null; end=$(now)
+    start=$(now); "$@" >/dev/null 2>&1; end=$(now)
     (( end - start < best )) && best=$(( end - start ))
   done
   echo $(( best / 1000 ))

@@ -60,19 +60,28 @@ void* take_cached(size_t size, size_t* actual)
     return record.start;
 }
 
-// Keeps a mapping for reuse, or unmaps it when the cache is full.
+// Keeps a mapping for reuse, making room by unmapping the ones kept
+// longest: the next call most likely wants what the last one gave back.
 void release_mapping(void* start, size_t size)
 {
 #ifdef MADV_FREE
+    std::vector<area_record> evicted;
+    bool kept = false;
     {
         std::lock_guard<std::mutex> lock(areas_lock);
-        if (cached.size() < cache_max_areas && cached_bytes + size <= cache_max_bytes &&
-            ::madvise(start, size, MADV_FREE) == 0) {
+        if (size <= cache_max_bytes && ::madvise(start, size, MADV_FREE) == 0) {
             cached.push_back({start, size, false});
             cached_bytes += size;
-            return;
+            kept = true;
+            while (cached.size() > cache_max_areas || cached_bytes > cache_max_bytes) {
+                evicted.push_back(cached.front());
+                cached_bytes -= cached.front().size;
+                cached.erase(cached.begin());
+            }
         }
     }
+    for (const area_record& record : evicted) ::munmap(record.start, record.size);
+    if (kept) return;
 #endif
     ::munmap(start, size);
 }

@@ -1,0 +1,89 @@
+// The kit's threads, and its areas: a spawned thread runs only once
+// resumed, or when waited for, and hands back what its function returned;
+// a large area given back is found again by the next of its size.
+#include <atomic>
+#include <cstring>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <OS.h>
+
+#include "test_support.h"
+
+namespace {
+
+status_t add_one(void* data)
+{
+    ++*static_cast<std::atomic<int>*>(data);
+    return 42;
+}
+
+TEST(KitThreads, SpawnResumeWaitKill)
+{
+    std::atomic<int> runs{0};
+    const thread_id started = spawn_thread(add_one, "started", B_NORMAL_PRIORITY, &runs);
+    ASSERT_GE(started, 0);
+    EXPECT_EQ(resume_thread(started), B_OK);
+    EXPECT_EQ(resume_thread(started), B_BAD_THREAD_STATE);
+    status_t result = B_ERROR;
+    EXPECT_EQ(wait_for_thread(started, &result), B_OK);
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(wait_for_thread(started, &result), B_BAD_THREAD_ID) << "waited for once";
+
+    const thread_id waited = spawn_thread(add_one, "waited", B_NORMAL_PRIORITY, &runs);
+    ASSERT_GE(waited, 0);
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(wait_for_thread(waited, nullptr), B_OK) << "resumed by the wait";
+    EXPECT_EQ(runs.load(), 2);
+
+    const thread_id killed = spawn_thread(add_one, "killed", B_NORMAL_PRIORITY, &runs);
+    ASSERT_GE(killed, 0);
+    EXPECT_EQ(kill_thread(killed), B_OK);
+    EXPECT_EQ(resume_thread(killed), B_BAD_THREAD_ID);
+    EXPECT_EQ(runs.load(), 2);
+
+    EXPECT_EQ(spawn_thread(nullptr, "none", B_NORMAL_PRIORITY, nullptr), B_BAD_VALUE);
+    EXPECT_EQ(wait_for_thread(-1, nullptr), B_BAD_THREAD_ID);
+    system_info info;
+    ASSERT_EQ(get_system_info(&info), B_OK);
+    EXPECT_GE(info.cpu_count, 1u);
+}
+
+long minor_faults()
+{
+    rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Touches a new area of `size` bytes and gives it back; answers the page
+// faults that took.
+long faults_of_area(size_t size)
+{
+    void* start = nullptr;
+    const area_id id =
+        create_area("test", &start, B_ANY_ADDRESS, size, B_NO_LOCK, B_READ_AREA | B_WRITE_AREA);
+    EXPECT_GE(id, 0);
+    if (id < 0) return -1;
+    const long before = minor_faults();
+    std::memset(start, 1, size);
+    const long faults = minor_faults() - before;
+    EXPECT_EQ(delete_area(id), B_OK);
+    return faults;
+}
+
+TEST(KitAreas, RecentAreasAreKeptOverOldOnes)
+{
+#ifdef UNDER_SANITIZER
+    GTEST_SKIP() << "areas come from the sanitizer's heap";
+#endif
+    // Many areas of other sizes given back first, as a long run of
+    // translations leaves them; then one large size again and again.
+    for (int i = 0; i < 12; ++i) faults_of_area(size_t(1 + i) << 20);
+    faults_of_area(size_t(64) << 20);
+    EXPECT_LE(faults_of_area(size_t(64) << 20), 4) << "the large area should come back without faults";
+    EXPECT_EQ(delete_area(-1), B_BAD_VALUE);
+}
+
+} // namespace
