@@ -100,6 +100,19 @@ TEST(Faults, OutputFailingAtEveryByte)
     }
 }
 
+// Each of the `reads` reads failing in each way: refused, nothing written.
+void expect_each_failing_read_refused(const bytes& file, int reads)
+{
+    for (fault how : {fault::error, fault::short_by_one, fault::nothing}) {
+        for (int n = 0; n < reads; ++n) {
+            failing_input in(file, n, how);
+            BMallocIO out;
+            EXPECT_EQ(Translate(&in, &sprite_info, nullptr, 0, &out), B_NO_TRANSLATOR) << "read " << n;
+            EXPECT_EQ(out.BufferLength(), 0u) << "read " << n;
+        }
+    }
+}
+
 TEST(Faults, InputFailingAtEveryRead)
 {
     prefs.color_space = B_RGB32;
@@ -109,14 +122,7 @@ TEST(Faults, InputFailingAtEveryRead)
     ASSERT_EQ(Translate(&counting, &sprite_info, nullptr, 0, &sink), B_OK);
     // Header, palette, and a probe and a read each for image and mask.
     ASSERT_EQ(counting.Calls(), 6);
-    for (fault how : {fault::error, fault::short_by_one, fault::nothing}) {
-        for (int n = 0; n < counting.Calls(); ++n) {
-            failing_input in(file, n, how);
-            BMallocIO out;
-            EXPECT_EQ(Translate(&in, &sprite_info, nullptr, 0, &out), B_NO_TRANSLATOR) << "read " << n;
-            EXPECT_EQ(out.BufferLength(), 0u) << "read " << n;
-        }
-    }
+    expect_each_failing_read_refused(file, counting.Calls());
 }
 
 // A large sprite is read in bands while other threads walk: a read failing
@@ -137,14 +143,7 @@ TEST(Faults, LargeSpriteFailingInAnyBand)
     BMallocIO sink;
     ASSERT_EQ(Translate(&counting, &sprite_info, nullptr, 0, &sink), B_OK);
     ASSERT_GT(counting.Calls(), 8) << "the planes should come in several bands";
-    for (fault how : {fault::error, fault::short_by_one, fault::nothing}) {
-        for (int n = 0; n < counting.Calls(); ++n) {
-            failing_input in(file, n, how);
-            BMallocIO out;
-            EXPECT_EQ(Translate(&in, &sprite_info, nullptr, 0, &out), B_NO_TRANSLATOR) << "read " << n;
-            EXPECT_EQ(out.BufferLength(), 0u) << "read " << n;
-        }
-    }
+    expect_each_failing_read_refused(file, counting.Calls());
 }
 
 TEST(Faults, SmallFileClaimingAHugeSpriteCostsNoMemory)
