@@ -29,7 +29,6 @@ typedef int32 thread_id;
 typedef status_t (*thread_func)(void* data);
 
 enum : int32 {
-    B_LOW_PRIORITY = 5,
     B_NORMAL_PRIORITY = 10,
 };
 

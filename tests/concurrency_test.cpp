@@ -61,13 +61,25 @@ void store_space(const addon& a, int32 space)
     delete view;
 }
 
-TEST(Concurrency, TranslationsWhileTheSettingChanges)
+// Each test has a settings directory of its own and loads the add-on
+// through it.
+class Concurrency : public ::testing::Test {
+  protected:
+    void SetUp() override { ::setenv("XDG_CONFIG_HOME", fConfig.path().c_str(), 1); }
+    static void Load(addon* a)
+    {
+        std::string error;
+        ASSERT_TRUE(load_addon(addon_path, a, &error)) << error;
+    }
+
+  private:
+    temp_dir fConfig;
+};
+
+TEST_F(Concurrency, TranslationsWhileTheSettingChanges)
 {
-    temp_dir config;
-    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     addon a;
-    std::string error;
-    ASSERT_TRUE(load_addon(addon_path, &a, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Load(&a));
     const std::vector<bytes> sprites = make_sprites();
 
     // What each sprite must come out as in each space, one at a time.
@@ -122,10 +134,8 @@ TEST(Concurrency, TranslationsWhileTheSettingChanges)
 // Large sprites are walked by helper threads that one translation at a
 // time may have; several large translations at once, then the add-on
 // unloaded and loaded again, give the same bytes as one at a time.
-TEST(Concurrency, LargeSpritesAtOnce)
+TEST_F(Concurrency, LargeSpritesAtOnce)
 {
-    temp_dir config;
-    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     std::vector<bytes> sprites;
     for (uint32_t i = 0; i < 3; ++i) {
         sprite_spec s;
@@ -140,8 +150,7 @@ TEST(Concurrency, LargeSpritesAtOnce)
     }
     for (int round = 0; round < 2; ++round) {
         addon a;
-        std::string error;
-        ASSERT_TRUE(load_addon(addon_path, &a, &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(Load(&a));
         store_space(a, B_RGB32);
         std::vector<bytes> expected;
         for (const bytes& sprite : sprites) expected.push_back(translate(a, sprite));
@@ -182,13 +191,10 @@ class slow_input : public BMemoryIO {
     int fBands = 0;
 };
 
-TEST(Concurrency, SlowStreamLargeSprite)
+TEST_F(Concurrency, SlowStreamLargeSprite)
 {
-    temp_dir config;
-    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     addon a;
-    std::string error;
-    ASSERT_TRUE(load_addon(addon_path, &a, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Load(&a));
     store_space(a, B_RGBA15);
     sprite_spec s;
     s.mode = 28;
