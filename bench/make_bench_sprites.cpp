@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     const std::string what = argc > 1 ? argv[1] : "";
     std::mt19937 random(7);
     if (what == "large" && argc == 3) {
-        sprite_spec s;
+        sprite_recipe s;
         s.mode = 28;
         s.width_words = 4096 / 4 - 1;
         s.height_lines = 4096 - 1;
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     if (what == "icons" && argc == 4) {
         const int count = std::atoi(argv[3]);
         for (int n = 0; n < count; ++n) {
-            sprite_spec s; // 34 x 17 pixels at 4 bits: 5 words a row, last_bit 7
+            sprite_recipe s; // 34 x 17 pixels at 4 bits: 5 words a row, last_bit 7
             s.name = "icon" + std::to_string(n);
             s.mode = 27;
             s.width_words = 4;

@@ -46,7 +46,7 @@ const struct {
 
 bytes make_sprite(const depth_case& d, bool masked, uint32_t width = side, uint32_t height = side)
 {
-    sprite_spec s;
+    sprite_recipe s;
     s.mode = d.mode;
     const uint32_t words_per_row = width * d.bpp / 32;
     s.width_words = words_per_row - 1;
@@ -77,12 +77,12 @@ bytes make_sprite(const depth_case& d, bool masked, uint32_t width = side, uint3
 }
 
 // The add-on, loaded with a given saved colour space.
-class loaded_addon {
+class LoadedAddOn {
   public:
-    const addon& For(int32 space)
+    const AddOn& For(int32 space)
     {
         if (fSpace != space || fAddon.handle == nullptr) {
-            fAddon.unload();
+            fAddon.Unload();
             const std::string text = "color_space = " + std::to_string(space) + "\n";
             write_file(fDir + "/Mirvane_Settings", bytes(text.begin(), text.end()));
             ::setenv("XDG_CONFIG_HOME", fDir.c_str(), 1);
@@ -95,27 +95,27 @@ class loaded_addon {
         }
         return fAddon;
     }
-    loaded_addon()
+    LoadedAddOn()
     {
         char dir[] = "/tmp/mirvane-bench-XXXXXX";
         fDir = ::mkdtemp(dir);
     }
-    ~loaded_addon()
+    ~LoadedAddOn()
     {
-        fAddon.unload();
+        fAddon.Unload();
         ::unlink((fDir + "/Mirvane_Settings").c_str());
         ::rmdir(fDir.c_str());
     }
 
   private:
-    addon fAddon;
+    AddOn fAddon;
     int32 fSpace = -1;
     std::string fDir;
 };
 
-loaded_addon& the_addon()
+LoadedAddOn& the_addon()
 {
-    static loaded_addon a;
+    static LoadedAddOn a;
     return a;
 }
 
@@ -158,7 +158,7 @@ const translator_info sprite_info = {0x53505249, 0, B_TRANSLATOR_BITMAP, 0.9f, 0
 
 void translate_case(benchmark::State& state, const bytes& sprite, int32 space, uint64_t pixels)
 {
-    const addon& translator = the_addon().For(space);
+    const AddOn& translator = the_addon().For(space);
     std::vector<unsigned char> out(32 + size_t(pixels + side * 4) * 4);
     std::memset(out.data(), 0, out.size());
     size_t written = 0;
@@ -219,7 +219,7 @@ void register_cases()
 
     // Identify on a large sprite reads its header and nothing else.
     benchmark::RegisterBenchmark("Identify/8bpp_pal256_4096x4096", [](benchmark::State& s) {
-        const addon& translator = the_addon().For(B_CMAP8);
+        const AddOn& translator = the_addon().For(B_CMAP8);
         const bytes& sprite = sprites[4];
         for (auto _ : s) {
             BMemoryIO in(sprite.data(), sprite.size());
@@ -233,9 +233,9 @@ void register_cases()
 
 // The console output, and beside it each case's ratio and pixel rate (the
 // median when runs are repeated), for the table printed at the end.
-class table_reporter : public benchmark::ConsoleReporter {
+class TableReporter : public benchmark::ConsoleReporter {
   public:
-    table_reporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+    TableReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& reports) override
     {
         ConsoleReporter::ReportRuns(reports);
@@ -252,7 +252,7 @@ class table_reporter : public benchmark::ConsoleReporter {
     std::map<std::string, std::pair<double, double>> results;
 };
 
-void print_table(const table_reporter& reporter)
+void print_table(const TableReporter& reporter)
 {
     if (reporter.results.empty()) return;
     std::printf("\nTime over memcpy of the same bytes (million pixels a second):\n\n| 4096 x 4096 sprite |");
@@ -287,7 +287,7 @@ int main(int argc, char** argv)
 {
     register_cases();
     benchmark::Initialize(&argc, argv);
-    table_reporter reporter;
+    TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_table(reporter);
     benchmark::Shutdown();

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t piece = data[size - 1] == 0 ? size : data[size - 1];
     --size;
     size_t written = 0;
-    png_stream stream([&](const void*, size_t n) {
+    PngStream stream([&](const void*, size_t n) {
         written += n;
         return written < (size_t(64) << 20);
     });

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     const uint32_t modes[] = {0, 26, 27, 28, 1u << 27, 5u << 27, 6u << 27, 3, 29, 8u << 27};
     for (uint32_t mode : modes) {
         for (int variant = 0; variant < 4; ++variant) {
-            sprite_spec s;
+            sprite_recipe s;
             s.mode = mode;
             s.width_words = variant == 0 ? 0 : uint32_t(variant);
             s.height_lines = uint32_t(variant * 2);
@@ -59,9 +59,9 @@ int main(int argc, char** argv)
     }
     // Areas of a few sprites each, for the host's walk.
     for (int a = 0; a < 6; ++a) {
-        std::vector<sprite_spec> sprites;
+        std::vector<sprite_recipe> sprites;
         for (int k = 0; k <= a; ++k) {
-            sprite_spec s;
+            sprite_recipe s;
             s.name = "sprite" + std::to_string(k);
             s.mode = modes[(a + k) % 4];
             s.width_words = uint32_t(k % 3);

@@ -35,15 +35,15 @@ std::string program_dir()
 
 } // namespace
 
-void addon::unload()
+void AddOn::Unload()
 {
     if (handle != nullptr) dlclose(handle);
     handle = nullptr;
 }
 
-bool load_addon(const std::string& path, addon* out, std::string* error)
+bool load_addon(const std::string& path, AddOn* out, std::string* error)
 {
-    out->unload();
+    out->Unload();
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = dlerror();
@@ -62,7 +62,7 @@ bool load_addon(const std::string& path, addon* out, std::string* error)
                     find_symbol(handle, "MakeConfig", &out->make_config, error) &&
                     find_symbol(handle, "GetConfigMessage", &out->get_config_message, error);
     if (!ok) {
-        out->unload();
+        out->Unload();
         return false;
     }
     out->version = *version;

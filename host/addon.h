@@ -7,7 +7,7 @@
 
 #include <TranslatorAddOn.h>
 
-struct addon {
+struct AddOn {
     void* handle = nullptr;
     const char* name = nullptr;
     const char* info = nullptr;
@@ -19,17 +19,17 @@ struct addon {
     make_config_func make_config = nullptr;
     get_config_message_func get_config_message = nullptr;
 
-    addon() = default;
-    addon(const addon&) = delete;
-    addon& operator=(const addon&) = delete;
+    AddOn() = default;
+    AddOn(const AddOn&) = delete;
+    AddOn& operator=(const AddOn&) = delete;
     // Unloading runs the image's static finalisation.
-    ~addon() { unload(); }
-    void unload();
+    ~AddOn() { Unload(); }
+    void Unload();
 };
 
 // Loads the image at `path` and finds every exported name; on failure says
 // why in `error`.
-bool load_addon(const std::string& path, addon* out, std::string* error);
+bool load_addon(const std::string& path, AddOn* out, std::string* error);
 
 // The add-on built or installed beside this program.
 std::string default_addon_path();

@@ -124,7 +124,7 @@ void convert_row(uint32 space, const unsigned char* in, uint32 width, unsigned c
     }
 }
 
-struct ctx_deleter {
+struct SpngContextDeleter {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
@@ -171,33 +171,33 @@ bool parse_header(const unsigned char* data, bitmap_header* header, std::string*
 
 } // namespace
 
-struct png_stream::encoder {
-    std::unique_ptr<spng_ctx, ctx_deleter> ctx;
+struct PngStream::encoder {
+    std::unique_ptr<spng_ctx, SpngContextDeleter> ctx;
     uint32 channels = 0;
 };
 
-png_stream::png_stream(png_sink sink) : fSink(std::move(sink)) {}
+PngStream::PngStream(png_sink sink) : fSink(std::move(sink)) {}
 
-png_stream::~png_stream() = default;
+PngStream::~PngStream() = default;
 
-bool png_stream::Fail(const std::string& why)
+bool PngStream::Fail(const std::string& why)
 {
     if (fError.empty()) fError = why;
     return false;
 }
 
-bool png_stream::Failed(int code)
+bool PngStream::Failed(int code)
 {
     if (code == 0) return false;
     Fail(std::string("PNG encoding failed: ") + spng_strerror(code));
     return true;
 }
 
-bool png_stream::Begin() { return parse_header(fHeaderBytes, &fHeader, &fError); }
+bool PngStream::Begin() { return parse_header(fHeaderBytes, &fHeader, &fError); }
 
 // Set up at the first whole row, not at the header: the encoder's buffers
 // follow the image's width, which a short stream may claim to be anything.
-bool png_stream::Start()
+bool PngStream::Start()
 {
     fEncoder = std::make_unique<encoder>();
     fEncoder->ctx.reset(spng_ctx_new(SPNG_CTX_ENCODER));
@@ -246,7 +246,7 @@ bool png_stream::Start()
     return true;
 }
 
-bool png_stream::Row(const unsigned char* row)
+bool PngStream::Row(const unsigned char* row)
 {
     if (!fEncoder && !Start()) return false;
     const unsigned char* samples = row;
@@ -260,7 +260,7 @@ bool png_stream::Row(const unsigned char* row)
     return !Failed(code);
 }
 
-ssize_t png_stream::Write(const void* buffer, size_t size)
+ssize_t PngStream::Write(const void* buffer, size_t size)
 {
     if (!fError.empty()) return B_ERROR;
     const auto* p = static_cast<const unsigned char*>(buffer);
@@ -289,7 +289,7 @@ ssize_t png_stream::Write(const void* buffer, size_t size)
     return ssize_t(total);
 }
 
-bool png_stream::Finish(std::string* error)
+bool PngStream::Finish(std::string* error)
 {
     if (fError.empty() && fHeaderGot < sizeof fHeaderBytes) Fail("bitmap stream shorter than its header");
     if (fError.empty() && fRows < fHeader.height) Fail("bitmap stream is truncated");
@@ -316,7 +316,7 @@ bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* 
 
 bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std::string* error)
 {
-    png_stream stream(sink);
+    PngStream stream(sink);
     stream.Write(data, size);
     return stream.Finish(error);
 }

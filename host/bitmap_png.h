@@ -33,10 +33,10 @@ typedef std::function<bool(const void* data, size_t size)> png_sink;
 // indexed image with the system palette, B_RGB15/16/32 as 8-bit RGB,
 // B_RGBA15/32 as RGBA with the transparent magic value fully transparent.
 // Only sequential writes; a write fails once the stream is found unfit.
-class png_stream : public BPositionIO {
+class PngStream : public BPositionIO {
 public:
-    explicit png_stream(png_sink sink);
-    ~png_stream() override;
+    explicit PngStream(png_sink sink);
+    ~PngStream() override;
 
     ssize_t Write(const void* buffer, size_t size) override;
     ssize_t ReadAt(off_t64, void*, size_t) override { return B_NOT_SUPPORTED; }
@@ -72,7 +72,7 @@ private:
     std::string fError;
 };
 
-// Encodes a bitmap stream held in memory as PNG, as png_stream does: B_CMAP8 as an indexed image with the
+// Encodes a bitmap stream held in memory as PNG, as PngStream does: B_CMAP8 as an indexed image with the
 // system palette, B_RGB15/16/32 as 8-bit RGB, B_RGBA15/32 as RGBA with the
 // transparent magic value fully transparent.
 bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std::string* error);

@@ -11,6 +11,7 @@
 
 #include "bitmap_png.h"
 #include "output_file.h"
+#include "recording_stream.h"
 
 namespace {
 
@@ -45,14 +46,48 @@ bool write_all(int fd, const void* data, size_t size)
     return true;
 }
 
-// Why the add-on could not read data that Identify accepted.
-result read_failure(BPositionIO& in, const std::string& in_name)
+// Why the add-on refused a stream, from what its reads met.
+result refusal(const RecordingStream& in, const std::string& in_name)
 {
-    auto* file = dynamic_cast<BFile*>(&in);
-    if (file != nullptr && file->LastErrno() != 0)
-        return fail(outcome::unreadable, in_name, reason_of(file->LastErrno()));
-    return fail(outcome::truncated, in_name, "truncated");
+    if (in.ReadFailed()) return fail(outcome::unreadable, in_name, "read error: " + in.ErrorText());
+    if (in.CameShort()) {
+        off_t64 end;
+        if (in.GetSize(&end) != B_OK || end > in.EndFound()) end = in.EndFound();
+        return fail(outcome::truncated, in_name,
+                    "truncated: the file ends at byte " + std::to_string(end) + " but the sprite needs " +
+                        std::to_string(in.EndWanted()) + " bytes");
+    }
+    return fail(outcome::not_sprite, in_name, not_sprite_text);
 }
+
+// Why a translation that was not refused failed: the output could not be
+// written, or else the add-on could not have its buffers.
+result translate_failure(const RecordingStream& out, const std::string& out_name, const std::string& in_name)
+{
+    if (out.WriteFailed()) return fail(outcome::write_failed, out_name, out.ErrorText());
+    return fail(outcome::no_memory, in_name, "out of memory");
+}
+
+// Standard output as a stream the add-on writes into, in order.
+class StandardOutput : public BPositionIO {
+  public:
+    ssize_t Write(const void* buffer, size_t size) override
+    {
+        if (!write_all(STDOUT_FILENO, buffer, size)) return errno != 0 ? -errno : B_IO_ERROR;
+        fPosition += off_t64(size);
+        return ssize_t(size);
+    }
+    ssize_t ReadAt(off_t64, void*, size_t) override { return B_NOT_SUPPORTED; }
+    ssize_t WriteAt(off_t64, const void*, size_t) override { return B_NOT_SUPPORTED; }
+    off_t64 Seek(off_t64 position, uint32 mode) override
+    {
+        return (mode == SEEK_SET && position == fPosition) ? position : off_t64(B_NOT_SUPPORTED);
+    }
+    off_t64 Position() const override { return fPosition; }
+
+  private:
+    off_t64 fPosition = 0;
+};
 
 } // namespace
 
@@ -82,60 +117,55 @@ std::string output_name_for(const std::string& input, out_format format)
     return base + (format == out_format::png ? ".png" : ".bits");
 }
 
-result convert_stream(const addon& translator, BPositionIO& in, const std::string& in_name,
+result convert_stream(const AddOn& translator, BPositionIO& stream, const std::string& in_name,
                       const std::string& out, out_format format)
 {
+    RecordingStream in(stream);
     translator_info info;
     in.Seek(0, SEEK_SET);
-    if (translator.identify(&in, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) != B_OK)
+    if (translator.identify(&in, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) != B_OK) {
+        if (in.ReadFailed()) return fail(outcome::unreadable, in_name, "read error: " + in.ErrorText());
         return fail(outcome::not_sprite, in_name, not_sprite_text);
-
-    // The raw stream goes straight into the output file.
-    if (format == out_format::bits && out != "-") {
-        output_file file;
-        if (const int error = file.Open(out)) return fail(outcome::write_failed, out, reason_of(error));
-        in.Seek(0, SEEK_SET);
-        const status_t status =
-            translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &file.Stream());
-        if (status == B_NO_TRANSLATOR) return read_failure(in, in_name);
-        if (status != B_OK) return fail(outcome::write_failed, out, reason_of(file.Stream().LastErrno()));
-        if (const int error = file.Commit()) return fail(outcome::write_failed, out, reason_of(error));
-        return {};
     }
 
-    in.Seek(0, SEEK_SET);
-    if (out == "-") {
-        BMallocIO bitmap;
-        const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &bitmap);
-        if (status == B_NO_TRANSLATOR) return read_failure(in, in_name);
-        if (status != B_OK) return fail(outcome::no_memory, in_name, "out of memory");
-        if (!write_all(STDOUT_FILENO, bitmap.Buffer(), bitmap.BufferLength()))
-            return fail(outcome::write_failed, "standard output", reason_of(errno));
+    // The raw stream goes straight into the output file or standard output.
+    if (format == out_format::bits) {
+        const bool to_stdout = out == "-";
+        const std::string out_name = to_stdout ? "standard output" : out;
+        StandardOutput standard_output;
+        OutputFile file;
+        if (!to_stdout)
+            if (const int error = file.Open(out)) return fail(outcome::write_failed, out, reason_of(error));
+        RecordingStream destination(to_stdout ? static_cast<BPositionIO&>(standard_output) : file.Stream());
+        in.Seek(0, SEEK_SET);
+        const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
+        if (status == B_NO_TRANSLATOR) return refusal(in, in_name);
+        if (status != B_OK) return translate_failure(destination, out_name, in_name);
+        if (to_stdout) return {};
+        if (const int error = file.Commit()) return fail(outcome::write_failed, out, reason_of(error));
         return {};
     }
 
     // PNG: the add-on writes into a stream that encodes rows as they come,
     // so the bitmap is never held twice.
-    output_file file;
+    OutputFile file;
     if (const int error = file.Open(out)) return fail(outcome::write_failed, out, reason_of(error));
-    bool sink_failed = false;
-    const png_sink sink = [&](const void* bytes, size_t n) {
-        if (file.Stream().Write(bytes, n) == ssize_t(n)) return true;
-        sink_failed = true;
-        return false;
-    };
-    png_stream png(sink);
+    RecordingStream destination(file.Stream());
+    const png_sink sink = [&](const void* bytes, size_t n) { return destination.Write(bytes, n) == ssize_t(n); };
+    PngStream png(sink);
+    in.Seek(0, SEEK_SET);
     const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &png);
-    if (status == B_NO_TRANSLATOR) return read_failure(in, in_name);
-    std::string error;
-    if (sink_failed) return fail(outcome::write_failed, out, reason_of(file.Stream().LastErrno()));
-    if (!png.Finish(&error)) return fail(outcome::unsupported, in_name, error);
+    if (status == B_NO_TRANSLATOR) return refusal(in, in_name);
+    if (destination.WriteFailed()) return fail(outcome::write_failed, out, destination.ErrorText());
+    if (!png.Error().empty()) return fail(outcome::unsupported, in_name, png.Error());
     if (status != B_OK) return fail(outcome::no_memory, in_name, "out of memory");
+    std::string error;
+    if (!png.Finish(&error)) return fail(outcome::unsupported, in_name, error);
     if (const int commit_error = file.Commit()) return fail(outcome::write_failed, out, reason_of(commit_error));
     return {};
 }
 
-result convert_file(const addon& translator, const std::string& in, const std::string& out, out_format format)
+result convert_file(const AddOn& translator, const std::string& in, const std::string& out, out_format format)
 {
     BFile file(in.c_str(), B_READ_ONLY);
     if (file.InitCheck() != B_OK) return fail(outcome::unreadable, in, reason_of(file.LastErrno()));

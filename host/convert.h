@@ -32,10 +32,10 @@ int exit_code_of(outcome what);
 // Converts the sprite stream `in` (named `in_name` in messages) to `out`:
 // "-" is standard output as the raw bitmap stream; otherwise the file is
 // replaced only when everything succeeded.
-result convert_stream(const addon& translator, BPositionIO& in, const std::string& in_name,
+result convert_stream(const AddOn& translator, BPositionIO& in, const std::string& in_name,
                       const std::string& out, out_format format);
 
-result convert_file(const addon& translator, const std::string& in, const std::string& out,
+result convert_file(const AddOn& translator, const std::string& in, const std::string& out,
                     out_format format);
 
 // Reads all of a file; on failure says why.

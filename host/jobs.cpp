@@ -10,9 +10,9 @@
 namespace {
 
 // A bar on standard error, only when it is a terminal.
-class progress {
+class ProgressBar {
 public:
-    explicit progress(size_t total) : fTotal(total), fShow(::isatty(STDERR_FILENO) == 1) {}
+    explicit ProgressBar(size_t total) : fTotal(total), fShow(::isatty(STDERR_FILENO) == 1) {}
 
     void Step()
     {
@@ -49,7 +49,7 @@ int run_jobs(const std::vector<job>& jobs, unsigned threads, int code)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned workers = unsigned(std::max<size_t>(1, std::min<size_t>(threads != 0 ? threads : cores, jobs.size())));
-    progress bar(jobs.size());
+    ProgressBar bar(jobs.size());
     std::atomic<size_t> next{0};
     std::atomic<size_t> converted{0};
     std::atomic<int> worst{code};

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,14 +15,17 @@
 #include <vector>
 
 #include <File.h>
+#include <FindDirectory.h>
 #include <GraphicsDefs.h>
 #include <Message.h>
+#include <Path.h>
 #include <TranslatorFormats.h>
 #include <View.h>
 
 #include "addon.h"
 #include "convert.h"
 #include "jobs.h"
+#include "recording_stream.h"
 #include "settings_override.h"
 #include "spaces.h"
 #include "sprite_area.h"
@@ -79,7 +83,7 @@ struct options {
 
 // Loads the add-on; with a colour space for this run, behind a private
 // settings directory that holds it.
-bool load(const options& opt, settings_override* override_dir, addon* translator)
+bool load(const options& opt, SettingsOverride* override_dir, AddOn* translator)
 {
     if (opt.have_space) {
         std::string error;
@@ -97,7 +101,7 @@ bool load(const options& opt, settings_override* override_dir, addon* translator
 }
 
 // Every sprite of each file, one line each.
-int identify_all(const options& opt, const addon& translator)
+int identify_all(const options& opt, const AddOn& translator)
 {
     int code = exit_ok;
     for (const std::string& name : opt.args) {
@@ -135,8 +139,8 @@ int identify_all(const options& opt, const addon& translator)
 int run_identify(const options& opt)
 {
     if (opt.args.empty()) return usage_error("identify needs at least one file");
-    settings_override override_dir;
-    addon translator;
+    SettingsOverride override_dir;
+    AddOn translator;
     if (!load(opt, &override_dir, &translator)) return exit_failed;
     if (opt.all) return identify_all(opt, translator);
     int code = exit_ok;
@@ -147,9 +151,13 @@ int run_identify(const options& opt)
             code = exit_failed;
             continue;
         }
+        RecordingStream stream(file);
         translator_info info;
-        if (translator.identify(&file, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) != B_OK) {
-            std::fprintf(stderr, "%s: not a sprite this translator accepts\n", name.c_str());
+        if (translator.identify(&stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) != B_OK) {
+            if (stream.ReadFailed())
+                std::fprintf(stderr, "%s: read error: %s\n", name.c_str(), stream.ErrorText().c_str());
+            else
+                std::fprintf(stderr, "%s: not a sprite this translator accepts\n", name.c_str());
             code = exit_failed;
             continue;
         }
@@ -159,22 +167,41 @@ int run_identify(const options& opt)
     return code;
 }
 
-int run_batch(const options& opt, const addon& translator)
+// Refuses a batch in which two inputs would write the same output, before
+// anything is written: one would silently replace the other.
+bool outputs_apart(const std::vector<std::pair<std::string, std::string>>& outputs_and_inputs)
+{
+    std::map<std::string, const std::string*> seen;
+    for (const auto& [out, in] : outputs_and_inputs) {
+        const auto [at, fresh] = seen.emplace(out, &in);
+        if (fresh) continue;
+        std::fprintf(stderr, "translate: %s and %s would both be written to %s; nothing was converted\n",
+                     at->second->c_str(), in.c_str(), out.c_str());
+        return false;
+    }
+    return true;
+}
+
+int run_batch(const options& opt, const AddOn& translator)
 {
     std::vector<job> jobs;
+    std::vector<std::pair<std::string, std::string>> outputs;
     for (const std::string& in : opt.args) {
         const std::string out = opt.dir + "/" + output_name_for(in, opt.format);
+        outputs.emplace_back(out, in);
         jobs.push_back(
             [&translator, &opt, in, out] { return convert_file(translator, in, out, opt.format); });
     }
+    if (!outputs_apart(outputs)) return exit_usage;
     return run_jobs(jobs, opt.jobs, exit_ok);
 }
 
 // Every sprite of every input, each as its own image.
-int run_batch_all(const options& opt, const addon& translator)
+int run_batch_all(const options& opt, const AddOn& translator)
 {
     std::vector<std::vector<unsigned char>> files(opt.args.size());
     std::vector<job> jobs;
+    std::vector<std::pair<std::string, std::string>> outputs;
     int code = exit_ok;
     for (size_t f = 0; f < opt.args.size(); ++f) {
         const std::string& in = opt.args[f];
@@ -198,6 +225,7 @@ int run_batch_all(const options& opt, const addon& translator)
                 opt.dir + "/" + stem + "-" + index + "-" + safe_file_name(sprite.name) + ending;
             const std::string label = in + "[" + index + "] " + printable_name(sprite.name);
             const unsigned char* data = files[f].data();
+            outputs.emplace_back(out, label);
             jobs.push_back([&translator, &opt, data, sprite, out, label] {
                 std::vector<unsigned char> one = one_sprite_file(data, sprite);
                 BMemoryIO stream(one.data(), one.size());
@@ -205,6 +233,7 @@ int run_batch_all(const options& opt, const addon& translator)
             });
         }
     }
+    if (!outputs_apart(outputs)) return exit_usage;
     return run_jobs(jobs, opt.jobs, code);
 }
 
@@ -217,8 +246,11 @@ int run_convert(const options& opt)
     } else if (opt.args.empty()) {
         return usage_error("convert -d DIR needs at least one input");
     }
-    settings_override override_dir;
-    addon translator;
+    // As compressors do: binary bytes on a terminal help nobody.
+    if (opt.dir.empty() && opt.args[1] == "-" && ::isatty(STDOUT_FILENO) == 1)
+        return usage_error("will not write a bitmap stream to a terminal; redirect standard output");
+    SettingsOverride override_dir;
+    AddOn translator;
     if (!load(opt, &override_dir, &translator)) return exit_failed;
     if (opt.all) return run_batch_all(opt, translator);
     if (!opt.dir.empty()) return run_batch(opt, translator);
@@ -233,6 +265,29 @@ int run_convert(const options& opt)
     return exit_ok;
 }
 
+// Where the user's settings directory is, for messages.
+std::string settings_dir_name()
+{
+    BPath dir;
+    if (find_directory(B_USER_SETTINGS_DIRECTORY, &dir) == B_OK) return dir.Path();
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return config;
+    const char* home = std::getenv("HOME");
+    return home != nullptr && home[0] == '/' ? std::string(home) + "/.config" : "the settings directory";
+}
+
+// True when the add-on, loaded afresh, holds `space` as its setting.
+bool setting_held(const options& opt, int32 space)
+{
+    SettingsOverride none;
+    AddOn translator;
+    if (!load(opt, &none, &translator)) return false;
+    BMessage message;
+    int32 held;
+    return translator.get_config_message(&message) == B_OK &&
+           message.FindInt32("bits/space", &held) == B_OK && held == space;
+}
+
 // Stores a colour space the way the platform's preferences do: the add-on's
 // own settings view takes it, and unloading the add-on saves it.
 int store_setting(const options& opt)
@@ -242,8 +297,16 @@ int store_setting(const options& opt)
         return usage_error("settings set needs cmap8, rgb15, rgba15, rgb16, rgb32, rgba32 or a number");
     if (opt.have_space)
         return usage_error("settings set takes the colour space as its argument, not --space");
-    settings_override override_dir;
-    addon translator;
+    // Without a settings directory the add-on would keep the setting in a
+    // fallback place that is not the user's.
+    BPath dir;
+    if (find_directory(B_USER_SETTINGS_DIRECTORY, &dir) != B_OK) {
+        std::fprintf(stderr, "translate: the setting was not saved: %s is missing and could not be made\n",
+                     settings_dir_name().c_str());
+        return exit_failed;
+    }
+    SettingsOverride override_dir;
+    AddOn translator;
     if (!load(opt, &override_dir, &translator)) return exit_failed;
     BMessage message;
     message.AddInt32("space", space);
@@ -254,7 +317,14 @@ int store_setting(const options& opt)
         return exit_failed;
     }
     delete view;
-    translator.unload();
+    translator.Unload();
+    // The add-on saves at unload and says nothing when it cannot: load it
+    // again and ask it what it holds now.
+    if (!setting_held(opt, space)) {
+        std::fprintf(stderr, "translate: the setting was not saved: the settings file in %s could not be written\n",
+                     dir.Path());
+        return exit_failed;
+    }
     std::printf("%d (%s)\n", int(space), label_of(space));
     return exit_ok;
 }
@@ -263,8 +333,8 @@ int run_settings(const options& opt)
 {
     if (!opt.args.empty() && opt.args[0] == "set") return store_setting(opt);
     if (!opt.args.empty()) return usage_error("settings takes no arguments, or set SPACE");
-    settings_override override_dir;
-    addon translator;
+    SettingsOverride override_dir;
+    AddOn translator;
     if (!load(opt, &override_dir, &translator)) return exit_failed;
     BMessage message;
     int32 space;

@@ -20,7 +20,7 @@ std::string temporary_name(const std::string& target)
 
 } // namespace
 
-int output_file::Open(const std::string& target)
+int OutputFile::Open(const std::string& target)
 {
     Discard();
     // Created exclusively: nothing that stands at the name, a link planted
@@ -37,7 +37,7 @@ int output_file::Open(const std::string& target)
     return EEXIST;
 }
 
-int output_file::Commit()
+int OutputFile::Commit()
 {
     if (fTemp.empty()) return EBADF;
     // No fsync: the rename alone makes the file appear whole or not at all
@@ -50,7 +50,7 @@ int output_file::Commit()
     return error;
 }
 
-void output_file::Discard()
+void OutputFile::Discard()
 {
     fFile.Unset();
     if (!fTemp.empty()) ::unlink(fTemp.c_str());

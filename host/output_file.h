@@ -9,12 +9,12 @@
 // Writes go to a new file created exclusively beside the target; Commit
 // renames it over the target. A file never committed is removed, so a
 // failure leaves the target as it was and nothing behind.
-class output_file {
+class OutputFile {
   public:
-    output_file() = default;
-    output_file(const output_file&) = delete;
-    output_file& operator=(const output_file&) = delete;
-    ~output_file() { Discard(); }
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() { Discard(); }
 
     // On failure returns the errno.
     int Open(const std::string& target);

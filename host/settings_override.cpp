@@ -13,7 +13,7 @@ const char settings_file[] = "/Mirvane_Settings";
 
 } // namespace
 
-bool settings_override::Create(int32 space, std::string* error)
+bool SettingsOverride::Create(int32 space, std::string* error)
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/translate-XXXXXX";
@@ -38,7 +38,7 @@ bool settings_override::Create(int32 space, std::string* error)
     return true;
 }
 
-void settings_override::RestoreEnvironment()
+void SettingsOverride::RestoreEnvironment()
 {
     if (!fSwapped) return;
     if (fHadOld)
@@ -48,7 +48,7 @@ void settings_override::RestoreEnvironment()
     fSwapped = false;
 }
 
-settings_override::~settings_override()
+SettingsOverride::~SettingsOverride()
 {
     RestoreEnvironment();
     if (fDir.empty()) return;

@@ -8,13 +8,13 @@
 
 #include <SupportDefs.h>
 
-class settings_override {
+class SettingsOverride {
   public:
-    settings_override() = default;
-    settings_override(const settings_override&) = delete;
-    settings_override& operator=(const settings_override&) = delete;
+    SettingsOverride() = default;
+    SettingsOverride(const SettingsOverride&) = delete;
+    SettingsOverride& operator=(const SettingsOverride&) = delete;
     // Removes the directory; the add-on must be unloaded by then.
-    ~settings_override();
+    ~SettingsOverride();
 
     // Makes the directory and points the settings directory at it.
     bool Create(int32 space, std::string* error);

@@ -20,6 +20,20 @@ std::string user_home()
     return is_absolute(home) ? std::string(home) : std::string();
 }
 
+// Makes `dir` and whichever of its parents are missing, each private to
+// the user, as the base-directory convention asks of programs that write
+// into the settings directory.
+bool make_directories(const std::string& dir)
+{
+    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        const std::string part = dir.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) break;
+    }
+    struct stat st;
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 } // namespace
 
 status_t find_directory(directory_which which, BPath* path, bool create_it, BVolume*)
@@ -45,6 +59,10 @@ status_t find_directory(directory_which which, BPath* path, bool create_it, BVol
         return B_BAD_VALUE;
     }
     if (dir.empty()) return B_ENTRY_NOT_FOUND;
-    if (create_it && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return B_ERROR;
+    // The user's settings directory always exists on the platform; on a
+    // fresh account here it may not yet, and a setting saved into it would
+    // then be lost.
+    if (which == B_USER_SETTINGS_DIRECTORY || which == B_USER_CONFIG_DIRECTORY) create_it = true;
+    if (create_it && !make_directories(dir)) return B_ERROR;
     return path->SetTo(dir.c_str());
 }

@@ -15,7 +15,9 @@ typedef enum {
 
 // B_USER_SETTINGS_DIRECTORY is $XDG_CONFIG_HOME when that is an absolute
 // path, else $HOME/.config; with neither this fails with B_ENTRY_NOT_FOUND.
-// `create_it` makes the directory when it is missing.
+// `create_it` makes the directory when it is missing; the user's settings
+// and configuration directories are always made, mode 0700, as they always
+// exist on the platform (B_ERROR when that fails).
 status_t find_directory(directory_which which, BPath* path, bool create_it = false,
                         BVolume* volume = nullptr);
 

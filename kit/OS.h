@@ -32,6 +32,9 @@ enum : int32 {
     B_NORMAL_PRIORITY = 10,
 };
 
+// The longest name a thread or area keeps, its terminating zero included.
+enum : uint32 { B_OS_NAME_LENGTH = 32 };
+
 // Creates a thread that will run `func(data)`; it starts only when resumed.
 // Returns its id, or a negative status (B_NO_MORE_THREADS, B_BAD_VALUE).
 thread_id spawn_thread(thread_func func, const char* name, int32 priority, void* data);

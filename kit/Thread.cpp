@@ -2,6 +2,8 @@
 // is resumed, and its record goes when it has been waited for.
 #include "OS.h"
 
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
@@ -17,7 +19,11 @@ struct thread_record {
     void* data = nullptr;
     status_t result = B_OK;
     pthread_t handle{};
+    char name[B_OS_NAME_LENGTH] = {};
 };
+
+// Linux keeps 15 characters of a thread's name.
+constexpr size_t system_name_length = 15;
 
 std::mutex threads_lock;
 std::vector<thread_record> threads; // indexed by id
@@ -27,11 +33,15 @@ void* thread_start(void* argument)
     const thread_id id = thread_id(reinterpret_cast<intptr_t>(argument));
     thread_func func;
     void* data;
+    char name[system_name_length + 1] = {};
     {
         std::lock_guard<std::mutex> lock(threads_lock);
         func = threads[size_t(id)].func;
         data = threads[size_t(id)].data;
+        std::memcpy(name, threads[size_t(id)].name, system_name_length);
     }
+    // Seen by debuggers and in /proc, as the platform shows thread names.
+    if (name[0] != '\0') pthread_setname_np(pthread_self(), name);
     const status_t result = func(data);
     std::lock_guard<std::mutex> lock(threads_lock);
     threads[size_t(id)].result = result;
@@ -45,7 +55,7 @@ bool valid(thread_id id)
 
 } // namespace
 
-thread_id spawn_thread(thread_func func, const char*, int32, void* data)
+thread_id spawn_thread(thread_func func, const char* name, int32, void* data)
 {
     if (func == nullptr) return B_BAD_VALUE;
     std::lock_guard<std::mutex> lock(threads_lock);
@@ -59,6 +69,7 @@ thread_id spawn_thread(thread_func func, const char*, int32, void* data)
     threads[id].used = true;
     threads[id].func = func;
     threads[id].data = data;
+    if (name != nullptr) std::snprintf(threads[id].name, sizeof threads[id].name, "%s", name);
     return thread_id(id);
 }
 

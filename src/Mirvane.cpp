@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <type_traits>
 
 #include <ByteOrder.h>
+#include <CheckedSize.h>
 #include <GraphicsDefs.h>
 #include <OS.h>
 #include <TranslatorAddOn.h>
@@ -60,6 +62,7 @@ constexpr uint32 max_sprite_type = 7;
 constexpr uint32 max_bit = 31;
 constexpr uint32 word_bytes = 4;
 constexpr uint64 max_output_bytes = 0xFFFFFFFFu; // the bitmap header's data-size field
+constexpr uint64 max_output_bytespp = 4;
 
 int32 depth_of_mode(uint32 mode)
 {
@@ -196,13 +199,19 @@ bool read_header(BPositionIO* stream, spr_hdr* header, sprite_state* state)
     if (p > SPRITE_MAX_PALETTE_BYTES) return false;
     state->palette_bytes = p;
 
-    // Sizes in 64 bits: the sprite must be exactly as large as it says, and
-    // its widest output (4 bytes a pixel, rows of whole 4-pixel groups) must
-    // fit the bitmap header's 32-bit data size.
-    const uint64 words = (uint64(h.width_words) + 1) * height;
-    if (uint64(p) + words * word_bytes * state->planes + SPRITE_PALETTE_OFFSET != h.next_offset) return false;
-    const uint64 widest_row = (uint64(width) + 3) / 4 * 4 * 4;
-    if (widest_row * height > max_output_bytes) return false;
+    // The sprite must be exactly as large as it says, and its widest output
+    // (4 bytes a pixel, rows of whole 4-pixel groups) must fit the bitmap
+    // header's 32-bit data size. Each factor may be 2^32, so even 64-bit
+    // products can wrap: every step is checked.
+    uint64 plane_bytes, planes_bytes, sprite_bytes, widest_row, widest_bytes;
+    if (!size_product(&plane_bytes, uint64(h.width_words) + 1, height, word_bytes) ||
+        !size_mul(plane_bytes, state->planes, &planes_bytes) ||
+        !size_sum(&sprite_bytes, p, planes_bytes, SPRITE_PALETTE_OFFSET) || sprite_bytes != h.next_offset)
+        return false;
+    if (!size_product(&widest_row, (uint64(width) + 3) / 4, 4, max_output_bytespp) ||
+        !size_mul(widest_row, height, &widest_bytes) || widest_bytes > max_output_bytes)
+        return false;
+    state->plane_bytes = plane_bytes;
     state->width = uint32(width);
     state->height = uint32(height);
 
@@ -555,14 +564,14 @@ walk_func walk_for(encoding enc, uint32 bpp, bool masked)
 
 // A buffer of whole pages from a kernel area: large buffers come straight
 // from the system and go back to it when the call ends.
-struct area_buffer {
+struct AreaBuffer {
     area_id area = -1;
     unsigned char* data = nullptr;
 
-    area_buffer() = default;
-    area_buffer(const area_buffer&) = delete;
-    area_buffer& operator=(const area_buffer&) = delete;
-    ~area_buffer()
+    AreaBuffer() = default;
+    AreaBuffer(const AreaBuffer&) = delete;
+    AreaBuffer& operator=(const AreaBuffer&) = delete;
+    ~AreaBuffer()
     {
         if (area >= 0) delete_area(area);
     }
@@ -689,7 +698,16 @@ uint32 helper_count(const sprite_walk& w)
 // Helper threads kept while the add-on is loaded: starting and ending them
 // for every translation would cost a fifth of a large one. One translation
 // at a time has them; another running meanwhile walks on its own thread.
-struct walker_pool {
+// A helper with no work for a while ends, so that a long-running
+// application holds no idle threads; the next large sprite starts them again.
+constexpr std::chrono::seconds helper_idle_time{3};
+
+struct walker_slot {
+    thread_id id = -1;
+    bool ended = false; // its function has returned; waiting to be joined
+};
+
+struct WalkerPool {
     std::mutex lock;
     std::condition_variable wake; // a job or the end is there
     std::condition_variable idle; // the last helper left the job
@@ -698,63 +716,82 @@ struct walker_pool {
     uint32 busy = 0;   // helpers inside the job
     bool taken = false;
     bool stopping = false;
-    thread_id threads[max_walkers] = {};
-    uint32 count = 0;
+    walker_slot slots[max_walkers] = {}; // fixed: a helper holds its slot's address
 
-    walker_pool() = default;
-    walker_pool(const walker_pool&) = delete;
-    walker_pool& operator=(const walker_pool&) = delete;
-    ~walker_pool()
+    WalkerPool() = default;
+    WalkerPool(const WalkerPool&) = delete;
+    WalkerPool& operator=(const WalkerPool&) = delete;
+    ~WalkerPool()
     {
         {
             std::lock_guard<std::mutex> hold(lock);
             stopping = true;
         }
         wake.notify_all();
-        for (uint32 i = 0; i < count; ++i) wait_for_thread(threads[i], nullptr);
+        for (walker_slot& slot : slots)
+            if (slot.id >= 0) wait_for_thread(slot.id, nullptr);
     }
 };
 
-walker_pool pool;
+WalkerPool pool;
 
 status_t pool_thread(void* data)
 {
-    walker_pool& p = *static_cast<walker_pool*>(data);
-    std::unique_lock<std::mutex> hold(p.lock);
+    walker_slot& slot = *static_cast<walker_slot*>(data);
+    std::unique_lock<std::mutex> hold(pool.lock);
     for (;;) {
-        p.wake.wait(hold, [&] { return p.stopping || p.wanted > 0; });
-        if (p.stopping) return B_OK;
-        --p.wanted;
-        ++p.busy;
-        sprite_walk* job = p.job;
+        if (!pool.wake.wait_for(hold, helper_idle_time, [] { return pool.stopping || pool.wanted > 0; })) {
+            slot.ended = true;
+            return B_OK;
+        }
+        if (pool.stopping) return B_OK;
+        --pool.wanted;
+        ++pool.busy;
+        sprite_walk* job = pool.job;
         hold.unlock();
         walk_chunks(job);
         hold.lock();
-        if (--p.busy == 0) p.idle.notify_all();
+        if (--pool.busy == 0) pool.idle.notify_all();
     }
 }
 
 // Offers the job to up to `wanted` helpers and answers how many may take
-// it; 0 when another translation has the pool. Threads are started the
-// first time they are wanted.
+// it; 0 when another translation has the pool or no helper could be
+// started, and the pool is then left as it was. Threads are started when
+// they are wanted.
 uint32 pool_start(sprite_walk* job, uint32 wanted)
 {
     std::lock_guard<std::mutex> hold(pool.lock);
     if (pool.taken || pool.stopping) return 0;
-    while (pool.count < wanted) {
-        const thread_id id = spawn_thread(pool_thread, "mirvane walker", B_NORMAL_PRIORITY, &pool);
+    uint32 live = 0;
+    for (walker_slot& slot : pool.slots) {
+        // A helper that ended while idle no longer needs the lock held here.
+        if (slot.id >= 0 && slot.ended) {
+            wait_for_thread(slot.id, nullptr);
+            slot = {};
+        }
+        if (slot.id >= 0) ++live;
+    }
+    for (walker_slot& slot : pool.slots) {
+        if (live >= wanted) break;
+        if (slot.id >= 0) continue;
+        const thread_id id = spawn_thread(pool_thread, "mirvane walker", B_NORMAL_PRIORITY, &slot);
         if (id < 0) break;
+        slot.id = id;
         if (resume_thread(id) != B_OK) {
             kill_thread(id);
+            slot = {};
             break;
         }
-        pool.threads[pool.count++] = id;
+        ++live;
     }
+    const uint32 offered = std::min(wanted, live);
+    if (offered == 0) return 0;
     pool.taken = true;
     pool.job = job;
-    pool.wanted = std::min(wanted, pool.count);
-    if (pool.wanted > 0) pool.wake.notify_all();
-    return pool.wanted;
+    pool.wanted = offered;
+    pool.wake.notify_all();
+    return offered;
 }
 
 // Withdraws the offer and waits until no helper is inside the job.
@@ -866,13 +903,15 @@ status_t Translate(BPositionIO* source, const translator_info* info, BMessage*, 
     prepare_translation(&t, &sprite, prefs.color_space.load(std::memory_order_relaxed));
 
     const bool masked = sprite.planes == 2;
-    const uint64 plane_bytes = (uint64(h.width_words) + 1) * sprite.height * word_bytes;
+    const uint64 plane_bytes = sprite.plane_bytes;
     if (!has_byte_at(source, SPRITE_START + off_t64(h.image_offset) + off_t64(plane_bytes) - 1) ||
         (masked && !has_byte_at(source, SPRITE_START + off_t64(h.mask_offset) + off_t64(plane_bytes) - 1)))
         return B_NO_TRANSLATOR;
 
-    const size_t out_size = size_t(t.row_pixels) * t.output_bytespp * sprite.height;
-    area_buffer image, mask, output;
+    uint64 out_size;
+    if (!size_product(&out_size, t.row_pixels, t.output_bytespp, sprite.height) || out_size > max_output_bytes)
+        return B_NO_TRANSLATOR;
+    AreaBuffer image, mask, output;
     if (!image.Allocate(plane_bytes) || (masked && !mask.Allocate(plane_bytes)) || !output.Allocate(out_size))
         return B_ERROR;
     const status_t status =

@@ -55,6 +55,7 @@ struct sprite_state {
     rgb_triple pal[PALETTE_SIZE];
     uint32 planes;        // 1, or 2 with a mask
     uint32 palette_bytes; // P: the palette's bytes in the file
+    uint64 plane_bytes;   // bytes of the image, and of the mask when there is one
     bool palette_short;   // fewer palette bytes could be read than P
     uint32 width;         // W, visible pixels per row, at least 1
     uint32 height;        // H, rows

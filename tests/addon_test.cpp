@@ -15,9 +15,9 @@
 
 namespace {
 
-sprite_spec sample()
+sprite_recipe sample()
 {
-    sprite_spec s;
+    sprite_recipe s;
     s.width_words = 1;
     s.height_lines = 9;
     s.mask.assign(20, 0xFFFF0000);
@@ -26,14 +26,14 @@ sprite_spec sample()
 
 class Addon : public ::testing::Test {
   protected:
-    void SetUp() override { ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1); }
+    void SetUp() override { ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1); }
     void Load()
     {
         std::string error;
         ASSERT_TRUE(load_addon(addon_path, &translator, &error)) << error;
     }
-    temp_dir config;
-    addon translator;
+    TempDir config;
+    AddOn translator;
 };
 
 TEST_F(Addon, ExportsItsDescriptions)
@@ -86,7 +86,7 @@ TEST_F(Addon, EachLoadReadsTheSettingsAgain)
     translator.get_config_message(&m);
     m.FindInt32("bits/space", &space);
     EXPECT_EQ(space, B_RGB16);
-    translator.unload();
+    translator.Unload();
     write_file(config / "Mirvane_Settings",
                bytes{'c', 'o', 'l', 'o', 'r', '_', 's', 'p', 'a', 'c', 'e', '=', '1', '6', '\n'});
     Load();
@@ -98,7 +98,7 @@ TEST_F(Addon, EachLoadReadsTheSettingsAgain)
 
 TEST_F(Addon, MissingImageIsAnError)
 {
-    addon none;
+    AddOn none;
     std::string error;
     EXPECT_FALSE(load_addon(config / "no-such.so", &none, &error));
     EXPECT_FALSE(error.empty());

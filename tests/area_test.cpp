@@ -11,25 +11,25 @@
 
 namespace {
 
-std::vector<sprite_spec> mixed_sprites()
+std::vector<sprite_recipe> mixed_sprites()
 {
-    sprite_spec one_bit;
+    sprite_recipe one_bit;
     one_bit.name = "plain";
     one_bit.width_words = 1;
     one_bit.height_lines = 3;
-    sprite_spec four_bit;
+    sprite_recipe four_bit;
     four_bit.name = "../../x";
     four_bit.mode = 27;
     four_bit.height_lines = 1;
     four_bit.mask = {0, 0xFFFFFFFF};
-    sprite_spec refused; // mode 3 has no depth
+    sprite_recipe refused; // mode 3 has no depth
     refused.name = "refused";
     refused.mode = 3;
-    sprite_spec deep;
+    sprite_recipe deep;
     deep.name = "plain"; // the same name again
     deep.mode = 6u << 27;
     deep.width_words = 2;
-    sprite_spec hidden;
+    sprite_recipe hidden;
     hidden.name = ".hidden\x01";
     hidden.mode = 28;
     return {one_bit, four_bit, refused, deep, hidden};
@@ -119,13 +119,13 @@ TEST(Area, SafeNames)
 
 class AllSprites : public ::testing::Test {
   protected:
-    void SetUp() override { env = {"XDG_CONFIG_HOME=" + config.path()}; }
+    void SetUp() override { env = {"XDG_CONFIG_HOME=" + config.Path()}; }
     run_result translate(std::vector<std::string> args)
     {
         args.insert(args.begin(), translate_path);
         return run(args, env);
     }
-    temp_dir dir, config;
+    TempDir dir, config;
     std::vector<std::string> env;
 };
 

@@ -3,6 +3,10 @@
 // path: every output is whole and in the colour space its header names.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
 #include <map>
 #include <thread>
 
@@ -26,7 +30,7 @@ std::vector<bytes> make_sprites()
     std::vector<bytes> sprites;
     const uint32_t modes[] = {0, 26, 27, 28, 5u << 27, 6u << 27};
     for (size_t i = 0; i < std::size(modes); ++i) {
-        sprite_spec s;
+        sprite_recipe s;
         s.mode = modes[i];
         s.width_words = 3 + uint32_t(i);
         s.height_lines = 20;
@@ -39,7 +43,7 @@ std::vector<bytes> make_sprites()
     return sprites;
 }
 
-bytes translate(const addon& a, const bytes& sprite)
+bytes translate(const AddOn& a, const bytes& sprite)
 {
     BMemoryIO in(sprite.data(), sprite.size());
     translator_info info;
@@ -51,7 +55,7 @@ bytes translate(const addon& a, const bytes& sprite)
     return bytes(p, p + out.BufferLength());
 }
 
-void store_space(const addon& a, int32 space)
+void store_space(const AddOn& a, int32 space)
 {
     BMessage message;
     message.AddInt32("space", space);
@@ -65,20 +69,20 @@ void store_space(const addon& a, int32 space)
 // through it.
 class Concurrency : public ::testing::Test {
   protected:
-    void SetUp() override { ::setenv("XDG_CONFIG_HOME", fConfig.path().c_str(), 1); }
-    static void Load(addon* a)
+    void SetUp() override { ::setenv("XDG_CONFIG_HOME", fConfig.Path().c_str(), 1); }
+    static void Load(AddOn* a)
     {
         std::string error;
         ASSERT_TRUE(load_addon(addon_path, a, &error)) << error;
     }
 
   private:
-    temp_dir fConfig;
+    TempDir fConfig;
 };
 
 TEST_F(Concurrency, TranslationsWhileTheSettingChanges)
 {
-    addon a;
+    AddOn a;
     ASSERT_NO_FATAL_FAILURE(Load(&a));
     const std::vector<bytes> sprites = make_sprites();
 
@@ -138,7 +142,7 @@ TEST_F(Concurrency, LargeSpritesAtOnce)
 {
     std::vector<bytes> sprites;
     for (uint32_t i = 0; i < 3; ++i) {
-        sprite_spec s;
+        sprite_recipe s;
         s.mode = i == 0 ? 27 : i == 1 ? 28 : 5u << 27;
         s.width_words = i == 0 ? 160 : i == 1 ? 300 : 600; // about 1200 pixels
         s.height_lines = 1100 + i;
@@ -149,7 +153,7 @@ TEST_F(Concurrency, LargeSpritesAtOnce)
         sprites.push_back(build_sprite(s));
     }
     for (int round = 0; round < 2; ++round) {
-        addon a;
+        AddOn a;
         ASSERT_NO_FATAL_FAILURE(Load(&a));
         store_space(a, B_RGB32);
         std::vector<bytes> expected;
@@ -172,9 +176,9 @@ TEST_F(Concurrency, LargeSpritesAtOnce)
 
 // A stream slow enough that the helper threads stop spinning and sleep
 // between bands, and one whose read fails while they sleep.
-class slow_input : public BMemoryIO {
+class SlowInput : public BMemoryIO {
   public:
-    slow_input(const bytes& data, bool fail_late) : BMemoryIO(data.data(), data.size()), fFailLate(fail_late)
+    SlowInput(const bytes& data, bool fail_late) : BMemoryIO(data.data(), data.size()), fFailLate(fail_late)
     {
     }
     ssize_t ReadAt(off_t64 position, void* buffer, size_t size) override
@@ -193,10 +197,10 @@ class slow_input : public BMemoryIO {
 
 TEST_F(Concurrency, SlowStreamLargeSprite)
 {
-    addon a;
+    AddOn a;
     ASSERT_NO_FATAL_FAILURE(Load(&a));
     store_space(a, B_RGBA15);
-    sprite_spec s;
+    sprite_recipe s;
     s.mode = 28;
     s.width_words = 511;
     s.height_lines = 1199; // 2048 x 1200, in several bands
@@ -206,7 +210,7 @@ TEST_F(Concurrency, SlowStreamLargeSprite)
     ASSERT_FALSE(expected.empty());
     const translator_info info = {0x53505249 /* 'SPRI' */, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
     for (bool fail_late : {false, true}) {
-        slow_input in(sprite, fail_late);
+        SlowInput in(sprite, fail_late);
         BMallocIO out;
         const status_t status = a.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &out);
         if (fail_late) {
@@ -218,6 +222,102 @@ TEST_F(Concurrency, SlowStreamLargeSprite)
             EXPECT_TRUE(bytes(p, p + out.BufferLength()) == expected);
         }
     }
+}
+
+// The add-on's helper threads, by the name they run under.
+int helper_threads()
+{
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == "mirvane walker") ++n;
+    }
+    return n;
+}
+
+bool wait_for_helpers(bool wanted, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while ((helper_threads() > 0) != wanted) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+size_t mapped_bytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) return size_t(std::strtoul(line.c_str() + 7, nullptr, 10)) << 10;
+    return 0;
+}
+
+TEST_F(Concurrency, IdleHelpersEndAndComeBack)
+{
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "helpers need a second core";
+    AddOn a;
+    ASSERT_NO_FATAL_FAILURE(Load(&a));
+    store_space(a, B_RGB16);
+    sprite_recipe s;
+    s.mode = 28;
+    s.width_words = 511;
+    s.height_lines = 1199; // 2048 x 1200
+    for (uint32_t w = 0; w < words_of(s); ++w) s.image.push_back(w * 2654435761u);
+    const bytes sprite = build_sprite(s);
+    const bytes expected = translate(a, sprite);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_GT(helper_threads(), 0) << "a large sprite is walked with helpers";
+    EXPECT_TRUE(wait_for_helpers(false, std::chrono::seconds(20))) << "idle helpers end";
+
+    // The pool is still there for the next large sprite.
+    EXPECT_TRUE(translate(a, sprite) == expected);
+    EXPECT_GT(helper_threads(), 0) << "helpers start again";
+}
+
+// Run in a fresh process of its own (below), where no thread has ended yet
+// whose stack a new one could reuse: with the address space too tight for
+// a thread's stack, a large sprite is walked on the calling thread alone,
+// and once there is room again the helpers start.
+TEST_F(Concurrency, WalkWithoutHelpersInAFreshProcess)
+{
+    if (std::getenv("MIRVANE_FRESH_PROCESS") == nullptr) GTEST_SKIP() << "run by HelpersThatCannotStart";
+    AddOn a;
+    ASSERT_NO_FATAL_FAILURE(Load(&a));
+    // 1 bit, 1024 x 1024: a million pixels in buffers of about 1 MiB.
+    sprite_recipe s;
+    s.width_words = 31;
+    s.height_lines = 1023;
+    for (uint32_t w = 0; w < words_of(s); ++w) s.image.push_back(w * 2654435761u);
+    const bytes sprite = build_sprite(s);
+    rlimit old_limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old_limit), 0);
+    const rlimit tight = {rlim_t(mapped_bytes() + (size_t(5) << 20)), old_limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    const bytes alone = translate(a, sprite);
+    const int helpers_then = helper_threads();
+    ::setrlimit(RLIMIT_AS, &old_limit);
+    EXPECT_EQ(helpers_then, 0);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_TRUE(translate(a, sprite) == alone);
+    EXPECT_GT(helper_threads(), 0) << "the pool was left usable";
+}
+
+TEST_F(Concurrency, HelpersThatCannotStart)
+{
+#ifdef UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#else
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "helpers need a second core";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    const run_result r = run({self, "--gtest_filter=Concurrency.WalkWithoutHelpersInAFreshProcess"},
+                             {"MIRVANE_FRESH_PROCESS=1"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+#endif
 }
 
 } // namespace

@@ -19,9 +19,9 @@ const translator_info sprite_info = {SPRITE_FORMAT, 0, B_TRANSLATOR_BITMAP, 0, 0
 enum class fault { error, short_by_one, nothing };
 
 // Takes `limit` bytes in all, then fails the way it is told.
-class failing_output : public BMallocIO {
+class FailingOutput : public BMallocIO {
   public:
-    failing_output(size_t limit, fault how) : fLimit(limit), fHow(how) {}
+    FailingOutput(size_t limit, fault how) : fLimit(limit), fHow(how) {}
     ssize_t WriteAt(off_t64 position, const void* buffer, size_t size) override
     {
         if (size_t(position) + size <= fLimit) return BMallocIO::WriteAt(position, buffer, size);
@@ -37,9 +37,9 @@ class failing_output : public BMallocIO {
 
 // A sprite in memory whose read number `fail_at` (counting Read and ReadAt
 // calls from 0) fails the way it is told.
-class failing_input : public BMemoryIO {
+class FailingInput : public BMemoryIO {
   public:
-    failing_input(const bytes& data, int fail_at, fault how)
+    FailingInput(const bytes& data, int fail_at, fault how)
         : BMemoryIO(data.data(), data.size()), fFailAt(fail_at), fHow(how)
     {
     }
@@ -64,9 +64,9 @@ class failing_input : public BMemoryIO {
     int fCalls = 0;
 };
 
-sprite_spec palette_and_mask()
+sprite_recipe palette_and_mask()
 {
-    sprite_spec s;
+    sprite_recipe s;
     s.mode = 27;
     s.width_words = 2;
     s.height_lines = 3;
@@ -90,11 +90,11 @@ TEST(Faults, OutputFailingAtEveryByte)
         for (fault how : {fault::error, fault::short_by_one}) {
             for (size_t limit = 0; limit < length; ++limit) {
                 BMemoryIO in(file.data(), file.size());
-                failing_output out(limit, how);
+                FailingOutput out(limit, how);
                 ASSERT_EQ(Translate(&in, &sprite_info, nullptr, 0, &out), B_ERROR) << limit;
             }
             BMemoryIO in(file.data(), file.size());
-            failing_output out(length, how);
+            FailingOutput out(length, how);
             EXPECT_EQ(Translate(&in, &sprite_info, nullptr, 0, &out), B_OK);
         }
     }
@@ -105,7 +105,7 @@ void expect_each_failing_read_refused(const bytes& file, int reads)
 {
     for (fault how : {fault::error, fault::short_by_one, fault::nothing}) {
         for (int n = 0; n < reads; ++n) {
-            failing_input in(file, n, how);
+            FailingInput in(file, n, how);
             BMallocIO out;
             EXPECT_EQ(Translate(&in, &sprite_info, nullptr, 0, &out), B_NO_TRANSLATOR) << "read " << n;
             EXPECT_EQ(out.BufferLength(), 0u) << "read " << n;
@@ -117,7 +117,7 @@ TEST(Faults, InputFailingAtEveryRead)
 {
     prefs.color_space = B_RGB32;
     const bytes file = build_sprite(palette_and_mask());
-    failing_input counting(file, -1, fault::error);
+    FailingInput counting(file, -1, fault::error);
     BMallocIO sink;
     ASSERT_EQ(Translate(&counting, &sprite_info, nullptr, 0, &sink), B_OK);
     // Header, palette, and a probe and a read each for image and mask.
@@ -130,7 +130,7 @@ TEST(Faults, InputFailingAtEveryRead)
 TEST(Faults, LargeSpriteFailingInAnyBand)
 {
     prefs.color_space = B_RGBA32;
-    sprite_spec recipe;
+    sprite_recipe recipe;
     recipe.mode = 6u << 27;
     recipe.width_words = 1023;
     recipe.height_lines = 1099;
@@ -139,7 +139,7 @@ TEST(Faults, LargeSpriteFailingInAnyBand)
         recipe.mask.push_back(i % 7 == 0 ? 0 : 0xFFFFFFFFu);
     }
     const bytes file = build_sprite(recipe);
-    failing_input counting(file, -1, fault::error);
+    FailingInput counting(file, -1, fault::error);
     BMallocIO sink;
     ASSERT_EQ(Translate(&counting, &sprite_info, nullptr, 0, &sink), B_OK);
     ASSERT_GT(counting.Calls(), 8) << "the planes should come in several bands";
@@ -152,7 +152,7 @@ TEST(Faults, SmallFileClaimingAHugeSpriteCostsNoMemory)
     GTEST_SKIP() << "resident memory is the sanitizer's to say";
 #endif
     // 30000 x 30000 pixels at 32 bits: 3.6 GB of image and as much output.
-    sprite_spec huge;
+    sprite_recipe huge;
     huge.mode = 6u << 27;
     huge.width_words = 29999;
     huge.height_lines = 29999;
@@ -180,7 +180,7 @@ TEST(Faults, PeakMemoryIsImageMaskAndOutput)
 #endif
     // 2048 x 1024 pixels at 8 bits with a mask: 2 MiB of image, 2 of mask,
     // 8 of RGB32 output.
-    sprite_spec s;
+    sprite_recipe s;
     s.mode = 28;
     s.width_words = 511;
     s.height_lines = 1023;

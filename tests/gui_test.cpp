@@ -30,9 +30,9 @@ bool on_path(const char* program)
 }
 
 // An X server of its own, on a display number it picks itself.
-class xvfb {
+class Xvfb {
   public:
-    explicit xvfb(const std::string& size)
+    explicit Xvfb(const std::string& size)
     {
         int fds[2];
         if (::pipe(fds) != 0) return;
@@ -57,7 +57,7 @@ class xvfb {
         fPipe = fds[0];
         if (!number.empty()) fDisplay = ":" + number;
     }
-    ~xvfb()
+    ~Xvfb()
     {
         if (fPid > 0) {
             ::kill(fPid, SIGTERM);
@@ -65,7 +65,7 @@ class xvfb {
         }
         if (fPipe >= 0) ::close(fPipe);
     }
-    const std::string& display() const { return fDisplay; }
+    const std::string& Display() const { return fDisplay; }
 
   private:
     pid_t fPid = -1;
@@ -74,9 +74,9 @@ class xvfb {
 };
 
 // A program running in the background with its own environment.
-class background {
+class Background {
   public:
-    background(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+    Background(const std::vector<std::string>& argv, const std::vector<std::string>& env)
     {
         fPid = ::fork();
         if (fPid == 0) {
@@ -90,7 +90,7 @@ class background {
             ::_exit(127);
         }
     }
-    ~background()
+    ~Background()
     {
         if (fPid > 0 && Wait(0) < 0) {
             ::kill(fPid, SIGKILL);
@@ -129,9 +129,9 @@ class Gui : public ::testing::Test {
     }
     void Start(const std::string& size)
     {
-        server = std::make_unique<xvfb>(size);
-        ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
-        env = {"DISPLAY=" + server->display(), "XDG_CONFIG_HOME=" + config.path()};
+        server = std::make_unique<Xvfb>(size);
+        ASSERT_FALSE(server->Display().empty()) << "Xvfb did not start";
+        env = {"DISPLAY=" + server->Display(), "XDG_CONFIG_HOME=" + config.Path()};
     }
     run_result xdotool(std::vector<std::string> args)
     {
@@ -197,22 +197,22 @@ class Gui : public ::testing::Test {
         Click(menu.x + 20, menu.y + 2 + row_height * row + row_height / 2);
     }
     // Closes the window the way its close button does.
-    void Close(const geometry& w) { ASSERT_TRUE(send_close(server->display(), w.window)); }
+    void Close(const geometry& w) { ASSERT_TRUE(send_close(server->Display(), w.window)); }
     std::string Settings()
     {
         if (!std::filesystem::exists(config / "Mirvane_Settings")) return "(none)";
         const bytes b = read_file(config / "Mirvane_Settings");
         return std::string(b.begin(), b.end());
     }
-    std::unique_ptr<xvfb> server;
-    temp_dir config, work;
+    std::unique_ptr<Xvfb> server;
+    TempDir config, work;
     std::vector<std::string> env;
 };
 
 TEST(GuiNoDisplay, SaysSoAndExits1)
 {
-    temp_dir config;
-    const std::string cfg = "XDG_CONFIG_HOME=" + config.path();
+    TempDir config;
+    const std::string cfg = "XDG_CONFIG_HOME=" + config.Path();
     run_result r = run({"/usr/bin/env", "-u", "DISPLAY", cfg, mirvane_path});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "Mirvane: cannot open display\n");
@@ -225,7 +225,7 @@ TEST(GuiNoDisplay, SaysSoAndExits1)
 TEST_F(Gui, ChooseWithTheMouseThenConvert)
 {
     Start("1024x768");
-    background program({mirvane_path}, env);
+    Background program({mirvane_path}, env);
     const geometry w = Find("^RiscOSMirvane$");
     ASSERT_NE(w.window, 0) << "no window titled RiscOSMirvane";
     EXPECT_EQ(w.x, 100);
@@ -242,7 +242,7 @@ TEST_F(Gui, ChooseWithTheMouseThenConvert)
     EXPECT_EQ(program.Wait(10), 0);
     EXPECT_EQ(Settings(), settings_header + "color_space = 8200\n");
 
-    sprite_spec s;
+    sprite_recipe s;
     s.width_words = 1;
     write_file(work / "s.spr", build_sprite(s));
     const run_result r = run({translate_path, "convert", work / "s.spr", work / "s.bits"}, env);
@@ -253,7 +253,7 @@ TEST_F(Gui, ChooseWithTheMouseThenConvert)
 TEST_F(Gui, KeyboardInTheMenu)
 {
     Start("1024x768");
-    background program({mirvane_path}, env);
+    Background program({mirvane_path}, env);
     const geometry w = Find("^RiscOSMirvane$");
     ASSERT_NE(w.window, 0);
     // Escape closes the menu and changes nothing.
@@ -273,14 +273,14 @@ TEST_F(Gui, SystemPaletteWithNoFileCreatesIt)
     Start("1024x768");
     {
         // Closing without a choice writes nothing.
-        background program({mirvane_path}, env);
+        Background program({mirvane_path}, env);
         const geometry w = Find("^RiscOSMirvane$");
         ASSERT_NE(w.window, 0);
         Close(w);
         EXPECT_EQ(program.Wait(10), 0);
         EXPECT_EQ(Settings(), "(none)");
     }
-    background program({mirvane_path}, env);
+    Background program({mirvane_path}, env);
     const geometry w = Find("^RiscOSMirvane$");
     ASSERT_NE(w.window, 0);
     const geometry menu = OpenMenu(w);
@@ -300,7 +300,7 @@ TEST_F(Gui, PlacementOnASmallScreen)
     } cases[] = {{400, 60, 290, 23}, {50, 30, 10, 23}};
     for (const auto& c : cases) {
         ASSERT_TRUE(MoveMouse(c.mouse_x, c.mouse_y));
-        background program({mirvane_path}, env);
+        Background program({mirvane_path}, env);
         const geometry w = Find("^RiscOSMirvane$");
         ASSERT_NE(w.window, 0);
         EXPECT_EQ(w.x, c.x) << "mouse at " << c.mouse_x << "," << c.mouse_y;

@@ -1,6 +1,10 @@
 // The translate command end to end: its output, messages and exit codes.
 #include <filesystem>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,10 +14,10 @@
 
 namespace {
 
-sprite_spec small_sprite()
+sprite_recipe small_sprite()
 {
     // 4 bits, 8 x 2 pixels, one word a row; pixel 0 of row 0 masked out.
-    sprite_spec s;
+    sprite_recipe s;
     s.mode = 27;
     s.height_lines = 1;
     s.image = {0x76543210, 0xFEDCBA98};
@@ -27,12 +31,12 @@ class Host : public ::testing::Test {
     {
         sprite = dir / "small.spr";
         write_file(sprite, build_sprite(small_sprite()));
-        env = {"XDG_CONFIG_HOME=" + config.path()};
+        env = {"XDG_CONFIG_HOME=" + config.Path()};
     }
-    run_result translate(std::vector<std::string> args, long file_size_limit = -1)
+    run_result translate(std::vector<std::string> args, long file_size_limit = -1, long address_limit_mib = -1)
     {
         args.insert(args.begin(), translate_path);
-        return run(args, env, file_size_limit);
+        return run(args, env, file_size_limit, address_limit_mib);
     }
     size_t files_in(const std::string& path)
     {
@@ -40,7 +44,7 @@ class Host : public ::testing::Test {
         for (const auto& e : std::filesystem::directory_iterator(path)) (void)e, ++n;
         return n;
     }
-    temp_dir dir, config;
+    TempDir dir, config;
     std::string sprite;
     std::vector<std::string> env;
 };
@@ -70,7 +74,7 @@ TEST_F(Host, UsageAndHelp)
         {{"convert", sprite}, 2},
         {{"convert", "--space", "rgb24", sprite, dir / "x.png"}, 2},
         {{"convert", "--bogus", sprite, dir / "x.png"}, 2},
-        {{"convert", "-j", "0", "-d", dir.path(), sprite}, 2},
+        {{"convert", "-j", "0", "-d", dir.Path(), sprite}, 2},
         {{"--help"}, 0},
         {{"--version"}, 0},
     };
@@ -135,22 +139,31 @@ TEST_F(Host, FailuresLeaveNothingBehind)
 {
     const bytes file = build_sprite(small_sprite());
     write_file(dir / "cut.spr", bytes(file.begin(), file.end() - 1));
+    write_file(dir / "cut-image.spr", bytes(file.begin(), file.begin() + 60));
     write_file(dir / "text.spr", bytes{'n', 'o'});
     const std::string out = dir / "out" / "image.png";
     std::filesystem::create_directory(dir / "out");
     write_file(out, bytes{'o', 'l', 'd'});
 
+    // Each failure of an input is told the same way whatever the output is.
     const struct {
         std::vector<std::string> args;
         int code;
         std::string message;
     } cases[] = {
-        {{"convert", dir / "cut.spr", out}, 1, dir / "cut.spr" + ": truncated\n"},
+        {{"convert", dir / "cut.spr", out},
+         1,
+         dir / "cut.spr" + ": truncated: the file ends at byte 71 but the sprite needs 72 bytes\n"},
+        {{"convert", dir / "cut-image.spr", out},
+         1,
+         dir / "cut-image.spr" + ": truncated: the file ends at byte 60 but the sprite needs 64 bytes\n"},
         {{"convert", dir / "text.spr", out},
          1,
          dir / "text.spr" + ": not a sprite this translator accepts\n"},
         {{"convert", dir / "none.spr", out}, 1, dir / "none.spr" + ": No such file or directory\n"},
-        {{"convert", dir.path(), out}, 1, dir.path() + ": Is a directory\n"},
+        {{"convert", dir.Path(), out}, 1, dir.Path() + ": Is a directory\n"},
+        // Reading this process's own memory from its start fails.
+        {{"convert", "/proc/self/mem", out}, 1, "/proc/self/mem: read error: Input/output error\n"},
         {{"convert", "--space", "99", sprite, out},
          1,
          sprite + ": colour space 99 cannot be written as PNG\n"},
@@ -164,13 +177,135 @@ TEST_F(Host, FailuresLeaveNothingBehind)
         }
         EXPECT_EQ(read_file(out), (bytes{'o', 'l', 'd'})) << "the old output is untouched";
         EXPECT_EQ(files_in(dir / "out"), 1u) << "no temporary file is left";
+        if (c.code == 1 && c.args[1] != "--space") {
+            const run_result piped = translate({"convert", c.args[1], "-"});
+            EXPECT_EQ(piped.exit_code, c.code) << c.args[1];
+            EXPECT_EQ(piped.err, c.message);
+            EXPECT_EQ(piped.out, "");
+        }
+    }
+    const run_result r = translate({"identify", "/proc/self/mem"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "/proc/self/mem: read error: Input/output error\n");
+}
+
+TEST_F(Host, OutOfMemoryIsToldAsSuch)
+{
+#ifdef UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#else
+    // 1 bit, 16384 x 4096 pixels: 8 MiB of file, 256 MiB of 32-bit pixels.
+    sprite_recipe big;
+    big.width_words = 511;
+    big.height_lines = 4095;
+    write_file(dir / "big.spr", build_sprite(big));
+    for (const std::string& to : {dir / "big.bits", dir / "big.png", std::string("-")}) {
+        const run_result r = translate({"convert", "--space", "rgba32", dir / "big.spr", to}, -1, 160);
+        EXPECT_EQ(r.exit_code, 1) << to;
+        EXPECT_EQ(r.err, dir / "big.spr" + ": out of memory\n") << to;
+        EXPECT_EQ(r.out, "") << to;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "big.bits"));
+#endif
+}
+
+TEST_F(Host, BatchOutputsThatCollideAreRefused)
+{
+    std::filesystem::create_directories(dir / "a");
+    std::filesystem::create_directories(dir / "b");
+    std::filesystem::create_directory(dir / "out");
+    for (const char* name : {"a/x.spr", "b/x.spr", "a/y,ff9", "b/y.spr"})
+        write_file(dir / name, build_sprite(small_sprite()));
+    const struct {
+        std::vector<std::string> args;
+        std::string first, second, output;
+    } cases[] = {
+        {{"convert", "-d", dir / "out", dir / "a/x.spr", dir / "b/x.spr"}, dir / "a/x.spr", dir / "b/x.spr",
+         dir / "out" / "x.png"},
+        {{"convert", "-d", dir / "out", "--format", "bits", dir / "a/y,ff9", dir / "b/y.spr"}, dir / "a/y,ff9",
+         dir / "b/y.spr", dir / "out" / "y.bits"},
+        {{"convert", "--all", "-d", dir / "out", dir / "a/x.spr", dir / "b/x.spr"}, dir / "a/x.spr" + "[0] sprite",
+         dir / "b/x.spr" + "[0] sprite", dir / "out" / "x-0-sprite.png"},
+    };
+    for (const auto& c : cases) {
+        const run_result r = translate(c.args);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.err, "translate: " + c.first + " and " + c.second + " would both be written to " + c.output +
+                             "; nothing was converted\n");
+        EXPECT_EQ(files_in(dir / "out"), 0u) << "nothing is written";
+    }
+}
+
+TEST_F(Host, NoBitmapStreamOnATerminal)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    TempDir scratch;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int tty = ::open(terminal.c_str(), O_RDWR);
+        const int err = ::open((scratch / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(tty, 1);
+        ::dup2(err, 2);
+        for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+        ::execl(translate_path, translate_path, "convert", sprite.c_str(), "-", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const bytes err = read_file(scratch / "err");
+    EXPECT_EQ(std::string(err.begin(), err.end()),
+              "translate: will not write a bitmap stream to a terminal; redirect standard output\n"
+              "Try 'translate --help'.\n");
+}
+
+TEST_F(Host, SettingsThatCannotBeSavedAreReported)
+{
+    // A missing directory is made, private to the user.
+    std::vector<std::string> missing = {"XDG_CONFIG_HOME=" + config / "new" / "config"};
+    run_result r = run({translate_path, "settings", "set", "rgb16"}, missing);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "5 (RGB 5:6:5 16 bits)\n");
+    struct stat st;
+    ASSERT_EQ(::stat((config / "new" / "config").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(run({translate_path, "settings"}, missing).out, "5 (RGB 5:6:5 16 bits)\n");
+
+    // One that cannot be made: below a file.
+    write_file(config / "plain", bytes{'x'});
+    r = run({translate_path, "settings", "set", "rgb16"}, {"XDG_CONFIG_HOME=" + config / "plain" / "config"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "translate: the setting was not saved: " + config / "plain" / "config" +
+                         " is missing and could not be made\n");
+
+    // A settings file that cannot be written: a directory stands at its
+    // name, which stops even the superuser.
+    std::filesystem::create_directories(config / "blocked" / "Mirvane_Settings");
+    r = run({translate_path, "settings", "set", "rgb32"}, {"XDG_CONFIG_HOME=" + config / "blocked"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "translate: the setting was not saved: the settings file in " + config / "blocked" +
+                         " could not be written\n");
+    if (::geteuid() != 0) {
+        std::filesystem::create_directories(config / "readonly");
+        ::chmod((config / "readonly").c_str(), 0500);
+        r = run({translate_path, "settings", "set", "rgb32"}, {"XDG_CONFIG_HOME=" + config / "readonly"});
+        ::chmod((config / "readonly").c_str(), 0700);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find("could not be written"), std::string::npos) << r.err;
     }
 }
 
 TEST_F(Host, FullDiskLeavesNoPartialFile)
 {
     // A 64 x 64 8-bit sprite: its PNG and raw stream are far over 200 bytes.
-    sprite_spec big;
+    sprite_recipe big;
     big.mode = 28;
     big.width_words = 15;
     big.height_lines = 63;

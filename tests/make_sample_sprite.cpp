@@ -11,7 +11,7 @@ int main(int argc, char** argv)
         return 2;
     }
     constexpr int size = 64, words_per_row = size / 4;
-    sprite_spec s;
+    sprite_recipe s;
     s.name = "sample";
     s.mode = 28; // 8 bits per pixel, default palette
     s.width_words = words_per_row - 1;

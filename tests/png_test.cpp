@@ -86,7 +86,7 @@ TEST(Png, StreamArrivingInPieces)
     ASSERT_TRUE(encode(stream, &whole, &error)) << error;
     for (size_t piece : {1, 3, 7, 13, 31, 33}) {
         bytes png;
-        png_stream s([&](const void* d, size_t n) {
+        PngStream s([&](const void* d, size_t n) {
             png.insert(png.end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
             return true;
         });

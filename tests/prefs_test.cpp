@@ -21,17 +21,17 @@ namespace {
 const char header_line[] = "# RiscOSMirvane settings version 1.0\n";
 
 // Points the settings directory at a fresh folder for one test.
-class settings_dir {
+class SettingsDir {
   public:
-    settings_dir() { ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1); }
-    std::string file() const { return dir / "Mirvane_Settings"; }
-    void write(const std::string& text) const { write_file(file(), bytes(text.begin(), text.end())); }
-    std::string read() const
+    SettingsDir() { ::setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1); }
+    std::string File() const { return dir / "Mirvane_Settings"; }
+    void Write(const std::string& text) const { write_file(File(), bytes(text.begin(), text.end())); }
+    std::string Read() const
     {
-        const bytes b = read_file(file());
+        const bytes b = read_file(File());
         return std::string(b.begin(), b.end());
     }
-    temp_dir dir;
+    TempDir dir;
 };
 
 struct load_case {
@@ -71,8 +71,8 @@ TEST(Prefs, ReadingTheFile)
         {"color_space = 5", B_RGB16, ""},
     };
     for (const load_case& c : cases) {
-        settings_dir dir;
-        dir.write(c.file);
+        SettingsDir dir;
+        dir.Write(c.file);
         testing::internal::CaptureStderr();
         PrefsLoader p;
         const std::string messages = testing::internal::GetCapturedStderr();
@@ -84,8 +84,8 @@ TEST(Prefs, ReadingTheFile)
 
 TEST(Prefs, ZeroByteEndsTheFile)
 {
-    settings_dir dir;
-    dir.write(std::string("color_space = 5\n\0color_space = 8\n", 33));
+    SettingsDir dir;
+    dir.Write(std::string("color_space = 5\n\0color_space = 8\n", 33));
     PrefsLoader p;
     EXPECT_EQ(p.color_space.load(), B_RGB16);
 }
@@ -94,9 +94,9 @@ TEST(Prefs, LongLinesArriveInPieces)
 {
     // 1100 characters of name: the first 1023 are one piece and the rest
     // another, each reported as a line of its own.
-    settings_dir dir;
+    SettingsDir dir;
     const std::string long_name(1100, 'a');
-    dir.write(long_name + " = 1\ncolor_space = 8\n");
+    dir.Write(long_name + " = 1\ncolor_space = 8\n");
     testing::internal::CaptureStderr();
     PrefsLoader p;
     const std::string messages = testing::internal::GetCapturedStderr();
@@ -109,36 +109,36 @@ TEST(Prefs, LongLinesArriveInPieces)
 
 TEST(Prefs, NoFileMeansDefaultsAndNothingWritten)
 {
-    settings_dir dir;
+    SettingsDir dir;
     {
         PrefsLoader p;
         EXPECT_EQ(p.color_space.load(), B_CMAP8);
         EXPECT_FALSE(p.changed.load());
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.file()));
+    EXPECT_FALSE(std::filesystem::exists(dir.File()));
 }
 
 TEST(Prefs, SavesOnlyWhenChanged)
 {
-    settings_dir dir;
+    SettingsDir dir;
     {
         PrefsLoader p;
         p.color_space = B_RGB16;
         p.changed = true;
     }
-    EXPECT_EQ(dir.read(), std::string(header_line) + "color_space = 5\n");
+    EXPECT_EQ(dir.Read(), std::string(header_line) + "color_space = 5\n");
     {
         PrefsLoader p;
         EXPECT_EQ(p.color_space.load(), B_RGB16);
         p.color_space = B_RGB32; // not marked changed: not saved
     }
-    EXPECT_EQ(dir.read(), std::string(header_line) + "color_space = 5\n");
+    EXPECT_EQ(dir.Read(), std::string(header_line) + "color_space = 5\n");
     {
         PrefsLoader p;
         p.changed = true; // the same value, chosen again, is still saved
     }
-    EXPECT_EQ(dir.read(), std::string(header_line) + "color_space = 5\n");
-    for (const auto& entry : std::filesystem::directory_iterator(dir.dir.path()))
+    EXPECT_EQ(dir.Read(), std::string(header_line) + "color_space = 5\n");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.dir.Path()))
         EXPECT_EQ(entry.path().filename(), "Mirvane_Settings") << "no temporary file is left";
 }
 
@@ -167,30 +167,30 @@ TEST(Prefs, FailedSaveLeavesTheOldFile)
 {
     const std::string old_text = std::string(header_line) + "color_space = 16\n";
     {
-        settings_dir dir;
-        dir.write(old_text);
+        SettingsDir dir;
+        dir.Write(old_text);
         save_with_file_size_limit(20); // the disk fills half-way
-        EXPECT_EQ(dir.read(), old_text);
+        EXPECT_EQ(dir.Read(), old_text);
         size_t files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.dir.path())) (void)entry, ++files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.dir.Path())) (void)entry, ++files;
         EXPECT_EQ(files, 1u) << "the half-written file is removed";
     }
     {
         // The new file cannot replace what stands at the name.
-        settings_dir dir;
-        std::filesystem::create_directories(dir.file() + "/inside");
+        SettingsDir dir;
+        std::filesystem::create_directories(dir.File() + "/inside");
         {
             PrefsLoader p;
             p.changed = true;
         }
-        EXPECT_TRUE(std::filesystem::is_directory(dir.file() + "/inside"));
+        EXPECT_TRUE(std::filesystem::is_directory(dir.File() + "/inside"));
         size_t files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.dir.path())) (void)entry, ++files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.dir.Path())) (void)entry, ++files;
         EXPECT_EQ(files, 1u);
     }
     {
         // The settings directory does not exist: nothing written, silently.
-        temp_dir base;
+        TempDir base;
         ::setenv("XDG_CONFIG_HOME", (base / "missing").c_str(), 1);
         {
             PrefsLoader p;
@@ -200,33 +200,33 @@ TEST(Prefs, FailedSaveLeavesTheOldFile)
     }
     if (::geteuid() != 0) {
         // A directory that refuses new files (root is never refused).
-        settings_dir dir;
-        dir.write(old_text);
-        std::filesystem::permissions(dir.dir.path(),
+        SettingsDir dir;
+        dir.Write(old_text);
+        std::filesystem::permissions(dir.dir.Path(),
                                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         {
             PrefsLoader p;
             p.changed = true;
         }
-        std::filesystem::permissions(dir.dir.path(), std::filesystem::perms::owner_all);
-        EXPECT_EQ(dir.read(), old_text);
+        std::filesystem::permissions(dir.dir.Path(), std::filesystem::perms::owner_all);
+        EXPECT_EQ(dir.Read(), old_text);
     }
 }
 
 TEST(Prefs, SaveReplacesALinkInsteadOfWritingThroughIt)
 {
-    settings_dir dir;
+    SettingsDir dir;
     const std::string victim = dir.dir / "victim";
     write_file(victim, bytes{'k', 'e', 'e', 'p'});
-    std::filesystem::create_symlink(victim, dir.file());
+    std::filesystem::create_symlink(victim, dir.File());
     {
         PrefsLoader p;
         p.color_space = B_RGB32;
         p.changed = true;
     }
     EXPECT_EQ(read_file(victim), (bytes{'k', 'e', 'e', 'p'}));
-    EXPECT_FALSE(std::filesystem::is_symlink(dir.file()));
-    EXPECT_EQ(dir.read(), std::string(header_line) + "color_space = 8\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File()));
+    EXPECT_EQ(dir.Read(), std::string(header_line) + "color_space = 8\n");
 }
 
 TEST(Prefs, WhereTheFileLives)

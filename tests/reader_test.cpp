@@ -14,18 +14,18 @@
 
 namespace {
 
-// The Part's reference sprite: 1 bit, 2 words x 10 rows, mode 0.
-sprite_spec one_bit_2x10()
+// The reference sprite: 1 bit, 2 words x 10 rows, mode 0.
+sprite_recipe one_bit_2x10()
 {
-    sprite_spec s;
+    sprite_recipe s;
     s.width_words = 1;
     s.height_lines = 9;
     return s;
 }
 
-sprite_spec eight_bit(uint32_t entries)
+sprite_recipe eight_bit(uint32_t entries)
 {
-    sprite_spec s;
+    sprite_recipe s;
     s.mode = 28;
     s.width_words = 1;
     s.height_lines = 1;
@@ -48,7 +48,7 @@ bool accepts(const bytes& file)
 
 struct acceptance_case {
     const char* what;
-    std::function<sprite_spec()> make;
+    std::function<sprite_recipe()> make;
     bool accepted;
     uint32_t bpp; // when accepted
 };
@@ -68,7 +68,7 @@ TEST_P(Acceptance, ReaderAnswers)
     }
 }
 
-sprite_spec with(sprite_spec s, const std::function<void(sprite_spec&)>& change)
+sprite_recipe with(sprite_recipe s, const std::function<void(sprite_recipe&)>& change)
 {
     change(s);
     return s;
@@ -77,67 +77,67 @@ sprite_spec with(sprite_spec s, const std::function<void(sprite_spec&)>& change)
 const acceptance_case acceptance_cases[] = {
     {"reference 1-bit sprite", one_bit_2x10, true, 1},
     {"next_offset one word too large",
-     [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.next_offset = 128; }); }, false, 0},
+     [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.next_offset = 128; }); }, false, 0},
     {"first sprite not at 16",
-     [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.first_offset = 20; }); }, false, 0},
+     [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.first_offset = 20; }); }, false, 0},
     {"image_offset below 44 means no palette",
      [] {
-         return with(one_bit_2x10(), [](sprite_spec& s) {
+         return with(one_bit_2x10(), [](sprite_recipe& s) {
              s.image_offset = 40;
              s.mask_offset = 40;
          });
      },
      true, 1},
     {"image_offset 52: one palette entry",
-     [] { return with(one_bit_2x10(), [](sprite_spec& s) { palette_entry(&s.palette, 1, 2, 3); }); }, true,
+     [] { return with(one_bit_2x10(), [](sprite_recipe& s) { palette_entry(&s.palette, 1, 2, 3); }); }, true,
      1},
     {"256-entry palette, image_offset 2092", [] { return eight_bit(256); }, true, 8},
     {"palette of 2049 bytes, image_offset 2093",
-     [] { return with(eight_bit(256), [](sprite_spec& s) { s.palette.push_back(0); }); }, false, 0},
+     [] { return with(eight_bit(256), [](sprite_recipe& s) { s.palette.push_back(0); }); }, false, 0},
     {"8-bit palette of 132 bytes is 16 entries",
-     [] { return with(eight_bit(16), [](sprite_spec& s) { s.palette.resize(132); }); }, true, 8},
+     [] { return with(eight_bit(16), [](sprite_recipe& s) { s.palette.resize(132); }); }, true, 8},
     {"8-bit palette of 64 entries", [] { return eight_bit(64); }, true, 8},
     {"8-bit palette of 128 entries", [] { return eight_bit(128); }, false, 0},
     {"8-bit palette of 1 entry", [] { return eight_bit(1); }, false, 0},
-    {"mode 3 has no depth", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 3; }); }, false,
+    {"mode 3 has no depth", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 3; }); }, false,
      0},
     {"mode 3 with a palette",
      [] {
-         return with(one_bit_2x10(), [](sprite_spec& s) {
+         return with(one_bit_2x10(), [](sprite_recipe& s) {
              s.mode = 3;
              palette_entry(&s.palette, 0, 0, 0);
          });
      },
      false, 0},
-    {"mode 7", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 7; }); }, false, 0},
-    {"mode 22", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 22; }); }, false, 0},
-    {"mode 28 is 8 bits", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 28; }); }, true, 8},
-    {"mode 29", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 29; }); }, false, 0},
+    {"mode 7", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 7; }); }, false, 0},
+    {"mode 22", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 22; }); }, false, 0},
+    {"mode 28 is 8 bits", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 28; }); }, true, 8},
+    {"mode 29", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 29; }); }, false, 0},
     {"type 5 is 16 bits whatever the other bits",
-     [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 5u << 27 | 0x07FFFFFF; }); }, true, 16},
-    {"type 6 is 32 bits", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = new_mode(6); }); },
+     [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 5u << 27 | 0x07FFFFFF; }); }, true, 16},
+    {"type 6 is 32 bits", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = new_mode(6); }); },
      true, 32},
-    {"type 7 is 32 bits", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 7u << 27; }); },
+    {"type 7 is 32 bits", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 7u << 27; }); },
      true, 32},
-    {"type 8", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 8u << 27; }); }, false, 0},
-    {"type 31", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 31u << 27; }); }, false, 0},
+    {"type 8", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 8u << 27; }); }, false, 0},
+    {"type 31", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 31u << 27; }); }, false, 0},
     {"32-bit sprite with a palette",
      [] {
-         return with(one_bit_2x10(), [](sprite_spec& s) {
+         return with(one_bit_2x10(), [](sprite_recipe& s) {
              s.mode = new_mode(6);
              palette_entry(&s.palette, 9, 9, 9);
          });
      },
      true, 32},
     {"mask of the image's size",
-     [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.mask.assign(20, 0xFFFFFFFF); }); }, true, 1},
-    {"first_bit 32", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.first_bit = 32; }); }, false, 0},
-    {"last_bit 32", [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.last_bit = 32; }); }, false, 0},
+     [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mask.assign(20, 0xFFFFFFFF); }); }, true, 1},
+    {"first_bit 32", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.first_bit = 32; }); }, false, 0},
+    {"last_bit 32", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.last_bit = 32; }); }, false, 0},
     {"first_bit 0xFFFFFFFF",
-     [] { return with(one_bit_2x10(), [](sprite_spec& s) { s.first_bit = 0xFFFFFFFF; }); }, false, 0},
+     [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.first_bit = 0xFFFFFFFF; }); }, false, 0},
     {"one-word row is accepted",
      [] {
-         return with(one_bit_2x10(), [](sprite_spec& s) {
+         return with(one_bit_2x10(), [](sprite_recipe& s) {
              s.width_words = 0;
              s.image.clear();
          });
@@ -145,7 +145,7 @@ const acceptance_case acceptance_cases[] = {
      true, 1},
     {"one-word row with first_bit beyond last_bit has no pixel",
      [] {
-         return with(one_bit_2x10(), [](sprite_spec& s) {
+         return with(one_bit_2x10(), [](sprite_recipe& s) {
              s.width_words = 0, s.first_bit = 31, s.last_bit = 0;
              s.image.clear();
          });
@@ -153,7 +153,7 @@ const acceptance_case acceptance_cases[] = {
      false, 0},
     {"one-word 8-bit row of one pixel",
      [] {
-         return with(one_bit_2x10(), [](sprite_spec& s) {
+         return with(one_bit_2x10(), [](sprite_recipe& s) {
              s.mode = 28, s.width_words = 0, s.first_bit = 8, s.last_bit = 15;
              s.image.clear();
          });
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, Acceptance, ::testing::ValuesIn(acceptance_case
 // which the reader does not look at.
 bytes header_only(uint32_t width_words, uint32_t height_lines, uint32_t next_offset, uint32_t mode = 0)
 {
-    sprite_spec s;
+    sprite_recipe s;
     s.width_words = width_words;
     s.height_lines = height_lines;
     s.mode = mode;
@@ -185,13 +185,67 @@ TEST(Reader, SizesThatWrapIn32BitsAreRefused)
     // height_lines + 1 wraps to 0.
     EXPECT_FALSE(accepts(header_only(0, 0xFFFFFFFF, 44)));
     // A mask doubles a size that only just fits into one that wraps.
-    sprite_spec s = one_bit_2x10();
+    sprite_recipe s = one_bit_2x10();
     s.width_words = 0x1FFFFFFF;
     s.height_lines = 0;
     s.image = {0};
     s.mask_offset = 100;
     s.next_offset = 44;
     EXPECT_FALSE(accepts(build_sprite(s)));
+}
+
+// Headers whose sizes wrap around 2^64: each factor may be 2^32, so 64-bit
+// products wrap too. Every one of these adds up to its next_offset when the
+// products are taken modulo 2^64, and its widest output then fits as well;
+// the file carries all the data that wrapped size claims, and more.
+struct wrap_case {
+    const char* what;
+    uint32_t width_words, height_lines;
+    bool masked;
+    uint32_t mode;
+    uint32_t next_offset; // the size modulo 2^64
+};
+
+const wrap_case wrap_cases[] = {
+    {"both factors 2^32, 32 bits", 0xFFFFFFFF, 0xFFFFFFFF, false, new_mode(6), 44},
+    {"each factor 2^31", 0x7FFFFFFF, 0x7FFFFFFF, false, 0, 44},
+    {"words just above 2^62", 0x8000B504, 0x7FFF4AFB, false, 0, 166876},
+    {"words just above 2^62, masked", 0x8000B504, 0x7FFF4AFB, true, 0, 333708},
+    {"words just above 2^63", 0xFFFF0000, 0x80007FFF, false, 0, 131116},
+    {"words just above 2^63, masked", 0xFFFF0000, 0x80007FFF, true, 0, 262188},
+};
+
+bytes wrapping_file(const wrap_case& c)
+{
+    sprite_recipe s;
+    s.width_words = c.width_words;
+    s.height_lines = c.height_lines;
+    s.mode = c.mode;
+    s.image = {0};
+    if (c.masked) s.mask_offset = 48;
+    s.next_offset = c.next_offset;
+    bytes file = build_sprite(s);
+    // Data for the wrapped size and a long tail beyond it.
+    file.resize(12 + size_t(c.next_offset) + 200000, 0xA5);
+    return file;
+}
+
+TEST(Reader, SizesThatWrapIn64BitsAreRefused)
+{
+    const translator_info sprite_info = {SPRITE_FORMAT, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
+    for (const wrap_case& c : wrap_cases) {
+        const bytes file = wrapping_file(c);
+        EXPECT_FALSE(accepts(file)) << c.what;
+        BMemoryIO id_stream(file.data(), file.size());
+        translator_info info;
+        std::memset(&info, 0x5A, sizeof info);
+        EXPECT_EQ(Identify(&id_stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP), B_NO_TRANSLATOR) << c.what;
+        EXPECT_EQ(uint8_t(info.name[0]), 0x5A) << c.what;
+        BMemoryIO in(file.data(), file.size());
+        BMallocIO out;
+        EXPECT_EQ(Translate(&in, &sprite_info, nullptr, B_TRANSLATOR_BITMAP, &out), B_NO_TRANSLATOR) << c.what;
+        EXPECT_EQ(out.BufferLength(), 0u) << c.what;
+    }
 }
 
 TEST(Reader, OutputMustFitTheBitmapHeader)
@@ -222,14 +276,14 @@ TEST(Reader, DefaultPalettes)
     EXPECT_EQ(s.pal[0].red, 255);
     EXPECT_EQ(s.pal[1].red, 0);
 
-    sprite_spec two = one_bit_2x10();
+    sprite_recipe two = one_bit_2x10();
     two.mode = 26;
     ASSERT_TRUE(read(build_sprite(two), &h, &s));
     ASSERT_EQ(s.bpp, 2u);
     EXPECT_EQ(s.pal[1].green, 187);
     EXPECT_EQ(s.pal[2].blue, 85);
 
-    sprite_spec four = one_bit_2x10();
+    sprite_recipe four = one_bit_2x10();
     four.mode = 27;
     ASSERT_TRUE(read(build_sprite(four), &h, &s));
     ASSERT_EQ(s.bpp, 4u);
@@ -242,7 +296,7 @@ TEST(Reader, Default8BitPalette)
 {
     spr_hdr h;
     sprite_state s;
-    sprite_spec recipe = one_bit_2x10();
+    sprite_recipe recipe = one_bit_2x10();
     recipe.mode = 28;
     ASSERT_TRUE(read(build_sprite(recipe), &h, &s));
     const struct {
@@ -274,7 +328,7 @@ TEST(Reader, ExpandedPalettes)
     spr_hdr h;
     sprite_state s;
     // 16 entries, entry 0 white, the rest distinct.
-    sprite_spec sixteen = one_bit_2x10();
+    sprite_recipe sixteen = one_bit_2x10();
     sixteen.mode = 28;
     palette_entry(&sixteen.palette, 255, 255, 255);
     for (int i = 1; i < 16; ++i)
@@ -289,7 +343,7 @@ TEST(Reader, ExpandedPalettes)
     expect_colour(s, 240, 255, 255, 255);
 
     // 64 entries: entries 0-63 lose the top bit of green and blue first.
-    sprite_spec sixty_four = sixteen;
+    sprite_recipe sixty_four = sixteen;
     sixty_four.palette.clear();
     palette_entry(&sixty_four.palette, 255, 255, 255);
     for (int i = 1; i < 64; ++i) palette_entry(&sixty_four.palette, 200, 200, 200);
@@ -301,7 +355,7 @@ TEST(Reader, ExpandedPalettes)
     expect_colour(s, 192, 255, 255, 255);
 
     // 132 bytes: 16 entries, taken unchanged as the first 16.
-    sprite_spec odd = sixteen;
+    sprite_recipe odd = sixteen;
     odd.palette.resize(132, 0xEE);
     ASSERT_TRUE(read(build_sprite(odd), &h, &s));
     expect_colour(s, 0, 255, 255, 255);
@@ -313,7 +367,7 @@ TEST(Reader, UndefinedPaletteEntriesAreBlack)
     spr_hdr h;
     sprite_state s;
     // A 4-bit sprite with 8 entries: entries 8-15 are black, not garbage.
-    sprite_spec recipe = one_bit_2x10();
+    sprite_recipe recipe = one_bit_2x10();
     recipe.mode = 27;
     for (int i = 0; i < 8; ++i) palette_entry(&recipe.palette, 255, 255, 255);
     ASSERT_TRUE(read(build_sprite(recipe), &h, &s));
@@ -349,7 +403,7 @@ TEST(Reader, VisibleWidth)
         {new_mode(6), 2, 0, 31, 3},
     };
     for (const width_case& c : cases) {
-        sprite_spec s = one_bit_2x10();
+        sprite_recipe s = one_bit_2x10();
         s.mode = c.mode;
         s.width_words = c.width_words;
         s.first_bit = c.first_bit;
@@ -366,15 +420,15 @@ TEST(Reader, VisibleWidth)
 TEST(Identify, NameText)
 {
     const struct {
-        sprite_spec recipe;
+        sprite_recipe recipe;
         const char* name;
     } cases[] = {
         {one_bit_2x10(), "RiscOSSprite 64x10 1bpp "},
-        {with(one_bit_2x10(), [](sprite_spec& s) { s.mask.assign(20, 0); }),
+        {with(one_bit_2x10(), [](sprite_recipe& s) { s.mask.assign(20, 0); }),
          "RiscOSSprite 64x10 1bpp (+Mask)"},
-        {with(one_bit_2x10(), [](sprite_spec& s) { s.mode = 27, s.first_bit = 4, s.last_bit = 27; }),
+        {with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 27, s.first_bit = 4, s.last_bit = 27; }),
          "RiscOSSprite 14x10 4bpp "},
-        {with(one_bit_2x10(), [](sprite_spec& s) { s.mode = new_mode(5); }), "RiscOSSprite 4x10 16bpp "},
+        {with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = new_mode(5); }), "RiscOSSprite 4x10 16bpp "},
     };
     for (const auto& c : cases) {
         const bytes file = build_sprite(c.recipe);

@@ -23,7 +23,7 @@ class RealSprites : public ::testing::Test {
     void SetUp() override
     {
         if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
-        ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     }
     // Loads the add-on with a saved colour space.
     void Load(int32 space)
@@ -33,8 +33,8 @@ class RealSprites : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(load_addon(addon_path, &translator, &error)) << error;
     }
-    temp_dir config, out;
-    addon translator;
+    TempDir config, out;
+    AddOn translator;
 };
 
 TEST_F(RealSprites, IdentifiedAsTheManifestSays)
@@ -87,7 +87,7 @@ TEST_F(RealSprites, EveryAcceptedFileInEverySpace)
             EXPECT_EQ(image.width, w);
             EXPECT_EQ(image.height, h);
         }
-        translator.unload();
+        translator.Unload();
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F(RealSprites, KnownPixels)
         const uint8_t* p = image.at(c.x, c.y);
         EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{c.r, c.g, c.b, c.a}))
             << c.file << " in " << c.space << " at " << c.x << "," << c.y;
-        translator.unload();
+        translator.Unload();
     }
 }
 

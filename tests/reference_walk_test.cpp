@@ -59,7 +59,7 @@ void reference_pixel(const sprite_state& s, int32 space, uint32_t value, bool tr
 }
 
 // The pixel data, walked a pixel at a time from the sprite's record.
-bytes reference_walk(const sprite_spec& recipe, const sprite_state& s, int32 space)
+bytes reference_walk(const sprite_recipe& recipe, const sprite_state& s, int32 space)
 {
     const uint32_t bpp = s.bpp, pword = 32 / bpp, pmask = bpp == 32 ? 0xFFFFFFFF : (1u << bpp) - 1;
     const uint32_t obpp = space == B_RGB32 || space == B_RGBA32   ? 32
@@ -97,10 +97,10 @@ bytes reference_walk(const sprite_spec& recipe, const sprite_state& s, int32 spa
     return out;
 }
 
-sprite_spec random_sprite(std::mt19937& random)
+sprite_recipe random_sprite(std::mt19937& random)
 {
     static const uint32_t modes[] = {0, 26, 27, 28, 5u << 27, 6u << 27};
-    sprite_spec s;
+    sprite_recipe s;
     s.mode = modes[random() % 6];
     s.width_words = random() % 6;
     s.height_lines = random() % 5;
@@ -127,7 +127,7 @@ TEST(ReferenceWalk, RandomSpritesInEverySpace)
     const translator_info info = {SPRITE_FORMAT, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
     int compared = 0;
     for (int n = 0; n < 3000; ++n) {
-        const sprite_spec recipe = random_sprite(random);
+        const sprite_recipe recipe = random_sprite(random);
         const bytes file = build_sprite(recipe);
         BMemoryIO header_stream(file.data(), file.size());
         spr_hdr h;
@@ -167,7 +167,7 @@ TEST(ReferenceWalk, LargeSpritesWalkedInParallel)
     std::mt19937 random(7);
     const translator_info info = {SPRITE_FORMAT, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
     for (const shape& sh : shapes) {
-        sprite_spec recipe;
+        sprite_recipe recipe;
         recipe.mode = sh.mode;
         recipe.width_words = sh.width_words;
         recipe.height_lines = sh.height_lines;

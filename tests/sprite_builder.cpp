@@ -55,12 +55,12 @@ uint32_t new_mode(uint32_t type)
     return type << 27 | 90 << 14 | 90 << 1 | 1;
 }
 
-uint32_t words_of(const sprite_spec& recipe)
+uint32_t words_of(const sprite_recipe& recipe)
 {
     return (recipe.width_words + 1) * (recipe.height_lines + 1);
 }
 
-bytes build_sprite_body(const sprite_spec& recipe)
+bytes build_sprite_body(const sprite_recipe& recipe)
 {
     std::vector<uint32_t> image = recipe.image;
     if (image.empty()) image.assign(words_of(recipe), 0);
@@ -83,7 +83,7 @@ bytes build_sprite_body(const sprite_spec& recipe)
     return out;
 }
 
-bytes build_sprite(const sprite_spec& recipe)
+bytes build_sprite(const sprite_recipe& recipe)
 {
     const bytes body = build_sprite_body(recipe);
     bytes out;
@@ -95,10 +95,10 @@ bytes build_sprite(const sprite_spec& recipe)
     return out;
 }
 
-bytes build_area(const std::vector<sprite_spec>& sprites)
+bytes build_area(const std::vector<sprite_recipe>& sprites)
 {
     bytes all;
-    for (const sprite_spec& s : sprites) {
+    for (const sprite_recipe& s : sprites) {
         const bytes body = build_sprite_body(s);
         all.insert(all.end(), body.begin(), body.end());
     }

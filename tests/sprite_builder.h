@@ -10,7 +10,7 @@
 
 typedef std::vector<unsigned char> bytes;
 
-struct sprite_spec {
+struct sprite_recipe {
     uint32_t sprite_count = 1;
     uint32_t first_offset = 16;
     std::optional<uint32_t> free_offset; // default: just after the sprite
@@ -35,17 +35,17 @@ void palette_entry(bytes* palette, uint8_t red, uint8_t green, uint8_t blue);
 // New-format mode word of sprite type `type` at 90 dpi.
 uint32_t new_mode(uint32_t type);
 
-uint32_t words_of(const sprite_spec& recipe);
+uint32_t words_of(const sprite_recipe& recipe);
 
 // The file: area header and one sprite.
-bytes build_sprite(const sprite_spec& recipe);
+bytes build_sprite(const sprite_recipe& recipe);
 
 // Only the sprite, from its next_offset field on, for building areas.
-bytes build_sprite_body(const sprite_spec& recipe);
+bytes build_sprite_body(const sprite_recipe& recipe);
 
 // A sprite area of several sprites: count, first offset 16, free offset
 // after the last.
-bytes build_area(const std::vector<sprite_spec>& sprites);
+bytes build_area(const std::vector<sprite_recipe>& sprites);
 
 // A bitmap stream: the 32-byte big-endian header for width x height pixels
 // with the given row length and colour space, then `pixels` as they are.

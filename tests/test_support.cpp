@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-temp_dir::temp_dir()
+TempDir::TempDir()
 {
     std::string pattern = std::string(MIRVANE_TEST_TMP) + "/t-XXXXXX";
     std::filesystem::create_directories(MIRVANE_TEST_TMP);
@@ -23,7 +23,7 @@ temp_dir::temp_dir()
     fPath = pattern;
 }
 
-temp_dir::~temp_dir()
+TempDir::~TempDir()
 {
     std::error_code ignored;
     // Tests may leave read-only folders behind.
@@ -50,9 +50,9 @@ std::string slurp(int fd)
 } // namespace
 
 run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               long file_size_limit)
+               long file_size_limit, long address_limit_mib)
 {
-    temp_dir scratch;
+    TempDir scratch;
     const std::string out_path = scratch / "out", err_path = scratch / "err";
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -66,6 +66,10 @@ run_result run(const std::vector<std::string>& argv, const std::vector<std::stri
         if (file_size_limit >= 0) {
             const rlimit limit = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (address_limit_mib >= 0) {
+            const rlimit limit = {rlim_t(address_limit_mib) << 20, rlim_t(address_limit_mib) << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
         }
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -22,13 +22,13 @@ const char* const translate_path = MIRVANE_TRANSLATE_PATH;
 const char* const sprites_dir = MIRVANE_SPRITES_DIR;
 
 // A fresh empty directory, removed with everything in it at destruction.
-class temp_dir {
+class TempDir {
   public:
-    temp_dir();
-    ~temp_dir();
-    temp_dir(const temp_dir&) = delete;
-    temp_dir& operator=(const temp_dir&) = delete;
-    const std::string& path() const { return fPath; }
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return fPath; }
     std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
 
   private:
@@ -50,9 +50,10 @@ struct run_result {
 // Runs a program with arguments (no shell), with extra environment
 // settings "NAME=value", capturing its output.
 // With `file_size_limit`, files it writes may not grow beyond that many
-// bytes, as on a disk that fills up.
+// bytes, as on a disk that fills up; with `address_limit_mib`, it may map
+// no more than that in all, as on a machine short of memory.
 run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-               long file_size_limit = -1);
+               long file_size_limit = -1, long address_limit_mib = -1);
 
 // A PNG decoded to 8-bit RGBA.
 struct rgba_image {

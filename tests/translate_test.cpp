@@ -34,9 +34,9 @@ translation translate(const bytes& file, int32 space)
     return t;
 }
 
-sprite_spec one_bit_2x10()
+sprite_recipe one_bit_2x10()
 {
-    sprite_spec s;
+    sprite_recipe s;
     s.width_words = 1;
     s.height_lines = 9;
     for (uint32_t i = 0; i < 20; ++i) s.image.push_back(0x80000001u * (i & 1) + i);
@@ -76,15 +76,15 @@ TEST(Translate, ReferenceHeaderBytes)
 
 struct header_case {
     const char* what;
-    sprite_spec recipe;
+    sprite_recipe recipe;
     int32 space;
     float right, bottom;
     uint32_t row_bytes, data_size;
 };
 
-sprite_spec four_bit(uint32_t first_bit, uint32_t last_bit)
+sprite_recipe four_bit(uint32_t first_bit, uint32_t last_bit)
 {
-    sprite_spec s;
+    sprite_recipe s;
     s.mode = 27;
     s.width_words = 1;
     s.height_lines = 2;
@@ -94,9 +94,9 @@ sprite_spec four_bit(uint32_t first_bit, uint32_t last_bit)
     return s;
 }
 
-sprite_spec seven_pixels()
+sprite_recipe seven_pixels()
 {
-    sprite_spec s;
+    sprite_recipe s;
     s.mode = 28; // 8 bits: 2 words, last word 3 pixels
     s.width_words = 1;
     s.last_bit = 23;
@@ -135,7 +135,7 @@ TEST(Translate, PixelsOfEachRow)
 {
     // 4 bits, first_bit 4, last_bit 27: word 0 gives pixels 1-7, word 1
     // pixels 0-6, then fill from palette entry 0 (white).
-    const sprite_spec recipe = four_bit(4, 27);
+    const sprite_recipe recipe = four_bit(4, 27);
     const translation t = translate(build_sprite(recipe), B_RGB32);
     ASSERT_EQ(t.status, B_OK);
     for (uint32_t y = 0; y < 3; ++y) {
@@ -152,7 +152,7 @@ TEST(Translate, PixelsOfEachRow)
     EXPECT_EQ(pixel(c8.out, 15, 1, 1), cmap8_of(255, 255, 255));
 
     // last_bit 29: W = 16 but the last word gives 7 pixels, so one fill.
-    sprite_spec odd = four_bit(0, 29);
+    sprite_recipe odd = four_bit(0, 29);
     for (uint32_t& w : odd.image) w = 0x77777777; // entry 7: black
     const translation o = translate(build_sprite(odd), B_RGB32);
     ASSERT_EQ(o.status, B_OK);
@@ -165,7 +165,7 @@ TEST(Translate, FirstBitNotAMultipleOfTheDepth)
 {
     // 4 bits from bit 6: pixels straddle nibbles; the first word's last
     // pixel is cut at bit 31.
-    sprite_spec s = four_bit(6, 31);
+    sprite_recipe s = four_bit(6, 31);
     s.height_lines = 0;
     s.image = {0xF0000040u, 0x00000003u};
     const translation t = translate(build_sprite(s), B_RGBA32);
@@ -183,7 +183,7 @@ TEST(Translate, FirstBitNotAMultipleOfTheDepth)
 TEST(Translate, OneWordRows)
 {
     // 1 bit, one word, bits 6-31: 26 pixels then fill to 28 in CMAP8.
-    sprite_spec s;
+    sprite_recipe s;
     s.first_bit = 6;
     s.height_lines = 1;
     s.image = {0x00000040u, 0x80000000u};
@@ -197,7 +197,7 @@ TEST(Translate, OneWordRows)
     EXPECT_EQ(pixel(t.out, 24, 1, 1), white);
 
     // 8 bits, bits 8-15 only: one pixel, then fill.
-    sprite_spec one;
+    sprite_recipe one;
     one.mode = new_mode(4);
     one.first_bit = 8;
     one.last_bit = 15;
@@ -244,7 +244,7 @@ TEST(WriteBitmap, Encodings)
         {"unknown space writes 0", 0, 0, 99, false, 0},
     };
     for (const encoding_case& c : cases) {
-        sprite_spec s;
+        sprite_recipe s;
         s.mode = c.mode;
         const bytes file = build_sprite(s);
         BMemoryIO in(file.data(), file.size());
@@ -265,7 +265,7 @@ TEST(WriteBitmap, Encodings)
 
 TEST(WriteBitmap, Every15BitColourRoundTrips)
 {
-    sprite_spec s;
+    sprite_recipe s;
     s.mode = new_mode(5);
     const bytes file = build_sprite(s);
     BMemoryIO in(file.data(), file.size());
@@ -292,7 +292,7 @@ TEST(WriteBitmap, Every15BitColourRoundTrips)
 TEST(Translate, MasksInEachSpace)
 {
     // 8 bits, 4 pixels: mask pixels 0 and 2 are off.
-    sprite_spec s;
+    sprite_recipe s;
     s.mode = new_mode(4);
     palette_entry(&s.palette, 10, 20, 30);
     for (int i = 1; i < 256; ++i) palette_entry(&s.palette, 200, 100, 50);
@@ -321,7 +321,7 @@ TEST(Translate, MasksInEachSpace)
     }
     // 16- and 32-bit sprites: masked pixels are black where there is no
     // transparency.
-    sprite_spec deep;
+    sprite_recipe deep;
     deep.mode = new_mode(6);
     deep.image = {0x00FFFFFF};
     deep.mask = {0};
@@ -330,9 +330,9 @@ TEST(Translate, MasksInEachSpace)
 }
 
 // A stream that takes at most `limit` bytes in all.
-class limited_io : public BMallocIO {
+class LimitedIO : public BMallocIO {
   public:
-    explicit limited_io(size_t limit) : fLimit(limit) {}
+    explicit LimitedIO(size_t limit) : fLimit(limit) {}
     ssize_t WriteAt(off_t64 position, const void* buffer, size_t size) override
     {
         if (size_t(position) >= fLimit) return 0;
@@ -349,7 +349,7 @@ TEST(Translate, ShortWritesAreErrors)
     prefs.color_space = B_CMAP8;
     for (size_t limit : {size_t(0), size_t(10), size_t(31), size_t(32), size_t(100), size_t(671)}) {
         BMemoryIO in(file.data(), file.size());
-        limited_io out(limit);
+        LimitedIO out(limit);
         EXPECT_EQ(Translate(&in, &sprite_info, nullptr, 0, &out), B_ERROR) << limit;
         EXPECT_LE(out.BufferLength(), limit);
     }
@@ -362,12 +362,12 @@ TEST(Translate, RefusalsWriteNothing)
     other.type = B_TRANSLATOR_BITMAP;
     bytes truncated = good;
     truncated.resize(good.size() - 1);
-    sprite_spec mask_short = one_bit_2x10();
+    sprite_recipe mask_short = one_bit_2x10();
     mask_short.mask.assign(20, 0xFFFFFFFF);
     bytes masked = build_sprite(mask_short);
     masked.resize(masked.size() - 4);
     // A small file that claims a sprite of 30000 x 30000 32-bit pixels.
-    sprite_spec huge;
+    sprite_recipe huge;
     huge.mode = new_mode(6);
     huge.width_words = 29999;
     huge.height_lines = 29999;
@@ -401,7 +401,7 @@ TEST(Translate, ShortPaletteIsRefused)
 {
     // Identify takes a palette cut short as black; Translate refuses it,
     // since the data the sprite needs is not all there.
-    sprite_spec s;
+    sprite_recipe s;
     s.mode = 27;
     for (int i = 0; i < 16; ++i) palette_entry(&s.palette, 1, 2, 3);
     bytes file = build_sprite(s);
