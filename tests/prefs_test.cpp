@@ -189,14 +189,16 @@ TEST(Prefs, FailedSaveLeavesTheOldFile)
         EXPECT_EQ(files, 1u);
     }
     {
-        // The settings directory does not exist: nothing written, silently.
+        // The settings directory does not exist yet: it is made, private
+        // to the user, so that the choice is not lost.
         TempDir base;
         ::setenv("XDG_CONFIG_HOME", (base / "missing").c_str(), 1);
         {
             PrefsLoader p;
             p.changed = true;
         }
-        EXPECT_FALSE(std::filesystem::exists(base / "missing"));
+        EXPECT_TRUE(std::filesystem::exists(base / "missing" / "Mirvane_Settings"));
+        EXPECT_EQ(std::filesystem::status(base / "missing").permissions(), std::filesystem::perms::owner_all);
     }
     if (::geteuid() != 0) {
         // A directory that refuses new files (root is never refused).
