@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whole-process figures for the host, each against cp of the same files in
 # the same run: one large 8-bit sprite to PNG (and to the raw stream), and
 # 10,000 small icons converted in one batch on every core.

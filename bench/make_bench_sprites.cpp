@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sprite files for the whole-process figures: one large 8-bit sprite, or
 // many small 4-bit icons.
 #include <cstdio>
@@ -37,8 +38,8 @@ int main(int argc, char** argv)
             s.height_lines = 16;
             s.last_bit = 7;
             for (int i = 0; i < 5 * 17; ++i) {
-                s.image.push_back(random());
-                s.mask.push_back(random() | random());
+                s.image.push_back(uint32_t(random()));
+                s.mask.push_back(uint32_t(random()) | uint32_t(random()));
             }
             write_file(std::string(argv[2]) + "/icon" + std::to_string(n) + ",ff9", build_sprite(s));
         }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Translation speed through the exported Translate, as the host calls it,
 // against the memory limit: a memcpy of the bytes read plus the bytes
 // written, timed in the same run.
@@ -54,9 +55,10 @@ bytes make_sprite(const depth_case& d, bool masked, uint32_t width = side, uint3
     std::mt19937 random(42);
     if (d.palette)
         for (int i = 0; i < 256; ++i)
-            palette_entry(&s.palette, uint8_t(random()), uint8_t(random()), uint8_t(random()));
+            palette_entry(&s.palette, uint8_t(uint32_t(random())), uint8_t(uint32_t(random())),
+                          uint8_t(uint32_t(random())));
     s.image.resize(size_t(words_per_row) * height);
-    for (uint32_t& w : s.image) w = random();
+    for (uint32_t& w : s.image) w = uint32_t(random());
     if (masked) {
         // Like the masks of real sprites: shapes, here a disc in every
         // 64 x 64 tile, opaque inside and transparent outside.

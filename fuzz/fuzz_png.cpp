@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bitmap streams through the host's PNG export, written to it in
 // one piece or in pieces of a size the input's last byte chooses.
 #include <algorithm>

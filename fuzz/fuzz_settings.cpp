@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary contents of the settings file, loaded by a fresh settings store.
 #include <cstdint>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a sprite file: Identify, then Translate in each colour
 // space and one unknown, checking what must hold between them.
 #include <algorithm>
@@ -56,7 +57,8 @@ void check_sizes(const uint8_t* header, unsigned width, unsigned height, unsigne
     const wide palette = image_offset > 44 ? image_offset - 44 : 0;
     const wide planes = mask_offset == image_offset ? 1 : 2;
     const wide words = (width_words + 1) * (height_lines + 1);
-    check(palette + words * 4 * planes + 44 == wide(le32(header + 12)), "an accepted sprite is as large as it says");
+    check(palette + words * 4 * planes + 44 == wide(le32(header + 12)),
+          "an accepted sprite is as large as it says");
     check(bpp >= 1 && bpp <= 32 && first_bit <= 31 && last_bit <= 31, "depth and bit fields");
     const wide w = (width_words + 1) * (32 / bpp) - first_bit / bpp - (31 - last_bit) / bpp;
     check(w == width && height_lines + 1 == height, "the name gives the true size");
@@ -80,7 +82,10 @@ bool data_complete(const uint8_t* header, uint64_t size)
 // translation without an input of that size.
 class PatternTail : public BPositionIO {
   public:
-    PatternTail(const uint8_t* data, size_t given, uint64_t length) : fData(data), fGiven(given), fLength(length) {}
+    PatternTail(const uint8_t* data, size_t given, uint64_t length)
+        : fData(data), fGiven(given), fLength(length)
+    {
+    }
     ssize_t ReadAt(off_t64 position, void* buffer, size_t size) override
     {
         if (position < 0) return B_BAD_VALUE;
@@ -93,9 +98,12 @@ class PatternTail : public BPositionIO {
     ssize_t WriteAt(off_t64, const void*, size_t) override { return B_NOT_SUPPORTED; }
     off_t64 Seek(off_t64 position, uint32 mode) override
     {
-        if (mode == SEEK_SET) fPosition = position;
-        else if (mode == SEEK_CUR) fPosition += position;
-        else fPosition = off_t64(fLength) + position;
+        if (mode == SEEK_SET)
+            fPosition = position;
+        else if (mode == SEEK_CUR)
+            fPosition += position;
+        else
+            fPosition = off_t64(fLength) + position;
         return fPosition;
     }
     off_t64 Position() const override { return fPosition; }
@@ -138,7 +146,8 @@ void check_output(const uint8_t* p, uint64_t length, int32 space, unsigned width
     const uint32_t row_bytes = be32(p + 20), data_size = be32(p + 28);
     check(be32(p) == B_TRANSLATOR_BITMAP, "magic");
     check(be_float(p + 4) == 0 && be_float(p + 8) == 0, "bounds start at 0");
-    check(be_float(p + 12) == float(width - 1) && be_float(p + 16) == float(height - 1), "bounds match W and H");
+    check(be_float(p + 12) == float(width - 1) && be_float(p + 16) == float(height - 1),
+          "bounds match W and H");
     check(be32(p + 24) == uint32_t(space), "colour space as stored");
     check(row_bytes % 4 == 0, "rows are whole words");
     check(uint64_t(row_bytes) * height == data_size, "data size is rows times height");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzz seeds: sprite files made by the tests' builder, and
 // bitmap streams in each colour space.
 #include <cstdio>
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
     const std::string dir = argv[1];
     std::filesystem::create_directories(dir + "/sprite");
     std::filesystem::create_directories(dir + "/png");
-    std::filesystem::create_directories(dir + "/area");
+    std::filesystem::create_directories(dir + "/sprite_file");
     std::mt19937 random(1);
     int n = 0;
     const uint32_t modes[] = {0, 26, 27, 28, 1u << 27, 5u << 27, 6u << 27, 3, 29, 8u << 27};
@@ -57,7 +58,7 @@ int main(int argc, char** argv)
             write_file(dir + "/sprite/seed-" + std::to_string(n++), build_sprite(s));
         }
     }
-    // Areas of a few sprites each, for the host's walk.
+    // Files of a few sprites each, for the host's list of sprites.
     for (int a = 0; a < 6; ++a) {
         std::vector<sprite_recipe> sprites;
         for (int k = 0; k <= a; ++k) {
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
             s.height_lines = uint32_t(a);
             sprites.push_back(s);
         }
-        write_file(dir + "/area/seed-" + std::to_string(a), build_area(sprites));
+        write_file(dir + "/sprite_file/seed-" + std::to_string(a), build_sprite_file(sprites));
     }
     const struct {
         uint32_t space, bytes_per_pixel;

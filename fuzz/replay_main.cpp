@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays every file of the folders and files named on the command line
 // through the fuzz target once, for builds without libFuzzer. Folders that
 // do not exist are skipped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a translator add-on by name, as the platform's Translation Kit
 // does: dlopen of the image, dlsym of each exported name.
 #ifndef HOST_ADDON_H

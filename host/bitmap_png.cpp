@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bitmap_png.h"
 
 #include <algorithm>
@@ -193,7 +194,10 @@ bool PngStream::Failed(int code)
     return true;
 }
 
-bool PngStream::Begin() { return parse_header(fHeaderBytes, &fHeader, &fError); }
+bool PngStream::Begin()
+{
+    return parse_header(fHeaderBytes, &fHeader, &fError);
+}
 
 // Set up at the first whole row, not at the header: the encoder's buffers
 // follow the image's width, which a short stream may claim to be anything.
@@ -240,7 +244,8 @@ bool PngStream::Start()
     int window_bits = png_min_window_bits;
     while (window_bits < png_max_window_bits && (uint64(1) << window_bits) < filtered) ++window_bits;
     spng_set_option(c, SPNG_IMG_WINDOW_BITS, window_bits);
-    if (Failed(spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)))
+    if (Failed(
+            spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)))
         return false;
     if (fHeader.space != B_CMAP8) fConverted.resize(size_t(fHeader.width) * fEncoder->channels);
     return true;
@@ -254,7 +259,8 @@ bool PngStream::Row(const unsigned char* row)
         convert_row(fHeader.space, row, fHeader.width, fConverted.data());
         samples = fConverted.data();
     }
-    const int code = spng_encode_row(fEncoder->ctx.get(), samples, size_t(fHeader.width) * fEncoder->channels);
+    const int code =
+        spng_encode_row(fEncoder->ctx.get(), samples, size_t(fHeader.width) * fEncoder->channels);
     ++fRows;
     if (code == SPNG_EOI) return fRows == fHeader.height || Fail("PNG encoding ended early");
     return !Failed(code);

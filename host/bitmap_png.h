@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bitmap streams as PNG images.
 #ifndef HOST_BITMAP_PNG_H
 #define HOST_BITMAP_PNG_H
@@ -34,7 +35,7 @@ typedef std::function<bool(const void* data, size_t size)> png_sink;
 // B_RGBA15/32 as RGBA with the transparent magic value fully transparent.
 // Only sequential writes; a write fails once the stream is found unfit.
 class PngStream : public BPositionIO {
-public:
+  public:
     explicit PngStream(png_sink sink);
     ~PngStream() override;
 
@@ -52,7 +53,7 @@ public:
     // Why the stream was refused so far, empty when it was not.
     const std::string& Error() const { return fError; }
 
-private:
+  private:
     struct encoder;
     bool Begin();
     bool Start();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "convert.h"
 
 #include <cerrno>
@@ -151,7 +152,9 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
     OutputFile file;
     if (const int error = file.Open(out)) return fail(outcome::write_failed, out, reason_of(error));
     RecordingStream destination(file.Stream());
-    const png_sink sink = [&](const void* bytes, size_t n) { return destination.Write(bytes, n) == ssize_t(n); };
+    const png_sink sink = [&](const void* bytes, size_t n) {
+        return destination.Write(bytes, n) == ssize_t(n);
+    };
     PngStream png(sink);
     in.Seek(0, SEEK_SET);
     const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &png);
@@ -161,7 +164,8 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
     if (status != B_OK) return fail(outcome::no_memory, in_name, "out of memory");
     std::string error;
     if (!png.Finish(&error)) return fail(outcome::unsupported, in_name, error);
-    if (const int commit_error = file.Commit()) return fail(outcome::write_failed, out, reason_of(commit_error));
+    if (const int commit_error = file.Commit())
+        return fail(outcome::write_failed, out, reason_of(commit_error));
     return {};
 }
 

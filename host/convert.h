@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Converting sprite files through the loaded add-on.
 #ifndef HOST_CONVERT_H
 #define HOST_CONVERT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "jobs.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace {
 
 // A bar on standard error, only when it is a terminal.
 class ProgressBar {
-public:
+  public:
     explicit ProgressBar(size_t total) : fTotal(total), fShow(::isatty(STDERR_FILENO) == 1) {}
 
     void Step()
@@ -23,8 +24,8 @@ public:
         if (percent == fShown && done != fTotal) return;
         fShown = percent;
         const int width = 30, filled = int(percent * width / 100);
-        std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu", filled, "==============================",
-                     width - filled, "", done, fTotal);
+        std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu", filled, "==============================", width - filled,
+                     "", done, fTotal);
         if (done == fTotal) std::fputc('\n', stderr);
     }
 
@@ -35,7 +36,7 @@ public:
         std::fprintf(stderr, "%s\n", message.c_str());
     }
 
-private:
+  private:
     size_t fTotal;
     bool fShow;
     std::atomic<size_t> fDone{0};
@@ -48,7 +49,8 @@ private:
 int run_jobs(const std::vector<job>& jobs, unsigned threads, int code)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned workers = unsigned(std::max<size_t>(1, std::min<size_t>(threads != 0 ? threads : cores, jobs.size())));
+    const unsigned workers =
+        unsigned(std::max<size_t>(1, std::min<size_t>(threads != 0 ? threads : cores, jobs.size())));
     ProgressBar bar(jobs.size());
     std::atomic<size_t> next{0};
     std::atomic<size_t> converted{0};
@@ -62,7 +64,8 @@ int run_jobs(const std::vector<job>& jobs, unsigned threads, int code)
                 bar.Report(r.message);
                 const int c = exit_code_of(r.what);
                 int seen = worst.load();
-                while (c > seen && !worst.compare_exchange_weak(seen, c)) {}
+                while (c > seen && !worst.compare_exchange_weak(seen, c)) {
+                }
             }
             bar.Step();
         }
@@ -74,4 +77,3 @@ int run_jobs(const std::vector<job>& jobs, unsigned threads, int code)
     std::printf("%zu converted, %zu failed\n", converted.load(), jobs.size() - converted.load());
     return worst.load();
 }
-

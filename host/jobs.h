@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a batch of conversions on a pool of threads, with a progress bar
 // and a closing line.
 #ifndef HOST_JOBS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mirvane: starts the add-on image as a program, as the platform's loader
 // would: opens it, calls its main, and closes it, which saves a changed
 // setting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // translate: converts RISC OS sprite files through the Mirvane add-on.
 #include <algorithm>
 #include <atomic>
@@ -28,7 +29,7 @@
 #include "recording_stream.h"
 #include "settings_override.h"
 #include "spaces.h"
-#include "sprite_area.h"
+#include "sprite_file.h"
 
 namespace {
 
@@ -112,8 +113,8 @@ int identify_all(const options& opt, const AddOn& translator)
             code = exit_failed;
             continue;
         }
-        const area_walk walk = walk_area(data.data(), data.size());
-        for (const area_sprite& sprite : walk.sprites) {
+        const sprite_list list = list_sprites(data.data(), data.size());
+        for (const sprite_entry& sprite : list.sprites) {
             const std::vector<unsigned char> one = one_sprite_file(data.data(), sprite);
             BMemoryIO stream(one.data(), one.size());
             translator_info info;
@@ -127,9 +128,9 @@ int identify_all(const options& opt, const AddOn& translator)
                 code = exit_failed;
             }
         }
-        if (!walk.error.empty()) {
+        if (!list.error.empty()) {
             std::fflush(stdout);
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), walk.error.c_str());
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), list.error.c_str());
             code = exit_failed;
         }
     }
@@ -211,15 +212,15 @@ int run_batch_all(const options& opt, const AddOn& translator)
             code = exit_failed;
             continue;
         }
-        const area_walk walk = walk_area(files[f].data(), files[f].size());
-        if (!walk.error.empty()) {
-            std::fprintf(stderr, "%s: %s\n", in.c_str(), walk.error.c_str());
+        const sprite_list list = list_sprites(files[f].data(), files[f].size());
+        if (!list.error.empty()) {
+            std::fprintf(stderr, "%s: %s\n", in.c_str(), list.error.c_str());
             code = exit_failed;
         }
         std::string stem = output_name_for(in, opt.format);
         const std::string ending = opt.format == out_format::png ? ".png" : ".bits";
         stem.resize(stem.size() - ending.size());
-        for (const area_sprite& sprite : walk.sprites) {
+        for (const sprite_entry& sprite : list.sprites) {
             const std::string index = std::to_string(sprite.index);
             const std::string out =
                 opt.dir + "/" + stem + "-" + index + "-" + safe_file_name(sprite.name) + ending;
@@ -321,7 +322,8 @@ int store_setting(const options& opt)
     // The add-on saves at unload and says nothing when it cannot: load it
     // again and ask it what it holds now.
     if (!setting_held(opt, space)) {
-        std::fprintf(stderr, "translate: the setting was not saved: the settings file in %s could not be written\n",
+        std::fprintf(stderr,
+                     "translate: the setting was not saved: the settings file in %s could not be written\n",
                      dir.Path());
         return exit_failed;
     }

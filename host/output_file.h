@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An output file that appears under its name only once it is complete.
 #ifndef HOST_OUTPUT_FILE_H
 #define HOST_OUTPUT_FILE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stream the host puts between the add-on and the stream it really reads
 // or writes: every call is passed on, and what went wrong is kept, so that
 // after a refusal the host can tell the user which failure it was.

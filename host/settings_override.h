@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A colour space for one run: a private settings directory that holds it,
 // seen by the add-on when it loads, so the user's saved setting is neither
 // read nor changed.

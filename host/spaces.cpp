@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "spaces.h"
 
 #include <cerrno>
@@ -15,9 +16,9 @@ struct space_name {
 };
 
 const space_name space_names[] = {
-    {"rgb32", B_RGB32, "RGB 8:8:8 32 bits"},      {"rgba32", B_RGBA32, "RGBA 8:8:8:8 32 bits"},
-    {"rgb15", B_RGB15, "RGB 5:5:5 16 bits"},      {"rgba15", B_RGBA15, "RGBA 5:5:5:1 16 bits"},
-    {"rgb16", B_RGB16, "RGB 5:6:5 16 bits"},      {"cmap8", B_CMAP8, "System Palette 8 bits"},
+    {"rgb32", B_RGB32, "RGB 8:8:8 32 bits"}, {"rgba32", B_RGBA32, "RGBA 8:8:8:8 32 bits"},
+    {"rgb15", B_RGB15, "RGB 5:5:5 16 bits"}, {"rgba15", B_RGBA15, "RGBA 5:5:5:1 16 bits"},
+    {"rgb16", B_RGB16, "RGB 5:6:5 16 bits"}, {"cmap8", B_CMAP8, "System Palette 8 bits"},
 };
 
 } // namespace
@@ -29,8 +30,7 @@ bool parse_space(const char* text, int32* value)
     char* end = nullptr;
     errno = 0;
     const long long v = std::strtoll(text, &end, 0);
-    if (end == text || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
-        return false;
+    if (end == text || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
     *value = int32(v);
     return true;
 }
@@ -41,4 +41,3 @@ const char* label_of(int32 space)
         if (s.value == space) return s.label;
     return "not one of the six colour spaces";
 }
-

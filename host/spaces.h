@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour spaces by the names users type and the labels the settings
 // view shows.
 #ifndef HOST_SPACES_H

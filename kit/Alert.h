@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small window with a message and up to three buttons, waited for.
 #ifndef KIT_ALERT_H
 #define KIT_ALERT_H

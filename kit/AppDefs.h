@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message codes the application layer itself understands.
 #ifndef KIT_APP_DEFS_H
 #define KIT_APP_DEFS_H

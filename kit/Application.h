@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application: the one loop that delivers every looper's messages and
 // the display's events, until it quits.
 #ifndef KIT_APPLICATION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte-order conversion between the host and the fixed orders of file formats.
 #ifndef KIT_BYTE_ORDER_H
 #define KIT_BYTE_ORDER_H

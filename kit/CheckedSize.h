@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Size arithmetic on values that come from outside: every product and sum
 // says whether it wrapped, so that a size is either true or refused.
 #ifndef KIT_CHECKED_SIZE_H

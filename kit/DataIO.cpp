@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DataIO.h"
 
 #include <cstdio>
@@ -108,7 +109,7 @@ ssize_t BMemoryIO::WriteAt(off_t64 position, const void* buffer, size_t size)
 
 off_t64 BMemoryIO::Seek(off_t64 position, uint32 seek_mode)
 {
-    const off_t64 target = seek_target(position, seek_mode, fPosition, fLength);
+    const off_t64 target = seek_target(position, seek_mode, fPosition, off_t64(fLength));
     if (target < 0) return B_BAD_VALUE;
     fPosition = target;
     return fPosition;
@@ -168,7 +169,7 @@ ssize_t BMallocIO::WriteAt(off_t64 position, const void* buffer, size_t size)
 
 off_t64 BMallocIO::Seek(off_t64 position, uint32 seek_mode)
 {
-    const off_t64 target = seek_target(position, seek_mode, fPosition, fLength);
+    const off_t64 target = seek_target(position, seek_mode, fPosition, off_t64(fLength));
     if (target < 0) return B_BAD_VALUE;
     fPosition = target;
     return fPosition;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte streams: the sequential BDataIO, the positioned BPositionIO and two
 // streams over memory.
 #ifndef KIT_DATA_IO_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DrawingSurface.h"
 
 drawing_surface::~drawing_surface() = default;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a view's drawing goes: a window on the display, or a recording that
 // tests read back. Coordinates are the view's own.
 #ifndef KIT_DRAWING_SURFACE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Status codes shared by every kit service and by the add-ons built on it.
 #ifndef KIT_ERRORS_H
 #define KIT_ERRORS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file as a positioned stream, over an open file descriptor.
 #ifndef KIT_FILE_H
 #define KIT_FILE_H

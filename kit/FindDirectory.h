@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the system keeps well-known directories.
 #ifndef KIT_FIND_DIRECTORY_H
 #define KIT_FIND_DIRECTORY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts: family, style and size, with metrics that need no display.
 #ifndef KIT_FONT_H
 #define KIT_FONT_H

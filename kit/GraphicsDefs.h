@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour spaces, colours and the system palette.
 #ifndef KIT_GRAPHICS_DEFS_H
 #define KIT_GRAPHICS_DEFS_H

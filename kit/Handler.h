@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An object that receives messages through the looper it belongs to.
 #ifndef KIT_HANDLER_H
 #define KIT_HANDLER_H

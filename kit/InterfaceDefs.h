@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Constants of the interface layer: resizing modes, view and window flags,
 // window types, alert types.
 #ifndef KIT_INTERFACE_DEFS_H

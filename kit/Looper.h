@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A queue of messages and the handlers they go to. Every looper's queue is
 // emptied by the application's one loop thread, so handlers run there.
 #ifndef KIT_LOOPER_H

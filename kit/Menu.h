@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A list of items that opens as its own window on the display.
 #ifndef KIT_MENU_H
 #define KIT_MENU_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MenuField.h"
 
 #include "Menu.h"

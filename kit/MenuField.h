@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A label beside a button that shows a menu's superitem and opens the menu.
 #ifndef KIT_MENU_FIELD_H
 #define KIT_MENU_FIELD_H

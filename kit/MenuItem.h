@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One entry of a menu: a label and the message it sends when chosen.
 #ifndef KIT_MENU_ITEM_H
 #define KIT_MENU_ITEM_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A message: a 32-bit command code and named fields, each holding one or
 // more values of one type.
 #ifndef KIT_MESSAGE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sends messages to a handler through its looper.
 #ifndef KIT_MESSENGER_H
 #define KIT_MESSENGER_H

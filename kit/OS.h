@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kernel services: areas, the large page-aligned memory blocks that
 // programs take for big buffers such as whole images; threads; and what
 // the system says of itself.

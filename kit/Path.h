@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file system path built from a directory and a leaf name.
 #ifndef KIT_PATH_H
 #define KIT_PATH_H

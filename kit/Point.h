@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A point in a view's or the screen's coordinates.
 #ifndef KIT_POINT_H
 #define KIT_POINT_H

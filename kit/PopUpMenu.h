@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A menu that pops up from a menu field.
 #ifndef KIT_POP_UP_MENU_H
 #define KIT_POP_UP_MENU_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A rectangle whose edges are all inside it: (0, 0, 220, 100) covers 221 x
 // 101 pixels.
 #ifndef KIT_RECT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A screen of the display.
 #ifndef KIT_SCREEN_H
 #define KIT_SCREEN_H

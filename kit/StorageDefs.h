@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Open modes and limits of the storage layer.
 #ifndef KIT_STORAGE_DEFS_H
 #define KIT_STORAGE_DEFS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Basic integer types and helpers of the support layer.
 #ifndef KIT_SUPPORT_DEFS_H
 #define KIT_SUPPORT_DEFS_H

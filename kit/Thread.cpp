@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Threads over POSIX threads: a spawned thread waits in the table until it
 // is resumed, and its record goes when it has been waited for.
 #include "OS.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records through which translators describe formats and streams.
 #ifndef KIT_TRANSLATION_DEFS_H
 #define KIT_TRANSLATION_DEFS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a translator add-on exports; the host finds each name in the loaded
 // image.
 #ifndef KIT_TRANSLATOR_ADD_ON_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard bitmap stream that image translators read and write.
 #ifndef KIT_TRANSLATOR_FORMATS_H
 #define KIT_TRANSLATOR_FORMATS_H

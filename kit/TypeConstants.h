@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Type codes of the data kinds the kit can describe.
 #ifndef KIT_TYPE_CONSTANTS_H
 #define KIT_TYPE_CONSTANTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A rectangle of a window that draws itself and receives mouse clicks.
 #ifndef KIT_VIEW_H
 #define KIT_VIEW_H

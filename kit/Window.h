@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window on the screen holding views. It is a looper whose messages the
 // application's loop delivers; it deletes itself when it quits.
 #ifndef KIT_WINDOW_H

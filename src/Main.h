@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The add-on run as a program: the settings view in a window of its own.
 #ifndef MIRVANE_MAIN_H
 #define MIRVANE_MAIN_H

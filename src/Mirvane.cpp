@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Mirvane.h"
 
 #include <algorithm>
@@ -909,7 +910,8 @@ status_t Translate(BPositionIO* source, const translator_info* info, BMessage*, 
         return B_NO_TRANSLATOR;
 
     uint64 out_size;
-    if (!size_product(&out_size, t.row_pixels, t.output_bytespp, sprite.height) || out_size > max_output_bytes)
+    if (!size_product(&out_size, t.row_pixels, t.output_bytespp, sprite.height) ||
+        out_size > max_output_bytes)
         return B_NO_TRANSLATOR;
     AreaBuffer image, mask, output;
     if (!image.Allocate(plane_bytes) || (masked && !mask.Allocate(plane_bytes)) || !output.Allocate(out_size))

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The translator's one setting, the output colour space, and its file.
 #ifndef MIRVANE_PREFS_LOADER_H
 #define MIRVANE_PREFS_LOADER_H

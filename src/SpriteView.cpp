@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SpriteView.h"
 
 #include <Font.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings view: a menu of the six output colour spaces, and the
 // translator's title, version and credits.
 #ifndef MIRVANE_SPRITE_VIEW_H

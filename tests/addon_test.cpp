@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The add-on as the host sees it: loaded by name, its descriptions read and
 // its entry points called through the exported symbols.
 #include <cstring>

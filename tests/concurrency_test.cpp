@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many translations at once through the one loaded add-on while another
 // thread keeps storing colour spaces through the settings view's message
 // path: every output is whole and in the colour space its header names.
@@ -6,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <map>
+#include <sys/resource.h>
 #include <thread>
 
 #include <gtest/gtest.h>

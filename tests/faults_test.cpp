@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults from outside: streams that fail or come up short at every point,
 // and the memory a translation may take.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings program on a real X server: Xvfb started by the test, the
 // window found and driven with xdotool as a person would with the mouse
 // and keyboard.

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The translate command end to end: its output, messages and exit codes.
-#include <filesystem>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +34,8 @@ class Host : public ::testing::Test {
         write_file(sprite, build_sprite(small_sprite()));
         env = {"XDG_CONFIG_HOME=" + config.Path()};
     }
-    run_result translate(std::vector<std::string> args, long file_size_limit = -1, long address_limit_mib = -1)
+    run_result translate(std::vector<std::string> args, long file_size_limit = -1,
+                         long address_limit_mib = -1)
     {
         args.insert(args.begin(), translate_path);
         return run(args, env, file_size_limit, address_limit_mib);
@@ -220,18 +222,24 @@ TEST_F(Host, BatchOutputsThatCollideAreRefused)
         std::vector<std::string> args;
         std::string first, second, output;
     } cases[] = {
-        {{"convert", "-d", dir / "out", dir / "a/x.spr", dir / "b/x.spr"}, dir / "a/x.spr", dir / "b/x.spr",
+        {{"convert", "-d", dir / "out", dir / "a/x.spr", dir / "b/x.spr"},
+         dir / "a/x.spr",
+         dir / "b/x.spr",
          dir / "out" / "x.png"},
-        {{"convert", "-d", dir / "out", "--format", "bits", dir / "a/y,ff9", dir / "b/y.spr"}, dir / "a/y,ff9",
-         dir / "b/y.spr", dir / "out" / "y.bits"},
-        {{"convert", "--all", "-d", dir / "out", dir / "a/x.spr", dir / "b/x.spr"}, dir / "a/x.spr" + "[0] sprite",
-         dir / "b/x.spr" + "[0] sprite", dir / "out" / "x-0-sprite.png"},
+        {{"convert", "-d", dir / "out", "--format", "bits", dir / "a/y,ff9", dir / "b/y.spr"},
+         dir / "a/y,ff9",
+         dir / "b/y.spr",
+         dir / "out" / "y.bits"},
+        {{"convert", "--all", "-d", dir / "out", dir / "a/x.spr", dir / "b/x.spr"},
+         dir / "a/x.spr" + "[0] sprite",
+         dir / "b/x.spr" + "[0] sprite",
+         dir / "out" / "x-0-sprite.png"},
     };
     for (const auto& c : cases) {
         const run_result r = translate(c.args);
         EXPECT_EQ(r.exit_code, 2);
-        EXPECT_EQ(r.err, "translate: " + c.first + " and " + c.second + " would both be written to " + c.output +
-                             "; nothing was converted\n");
+        EXPECT_EQ(r.err, "translate: " + c.first + " and " + c.second + " would both be written to " +
+                             c.output + "; nothing was converted\n");
         EXPECT_EQ(files_in(dir / "out"), 0u) << "nothing is written";
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's threads, and its areas: a spawned thread runs only once
 // resumed, or when waited for, and hands back what its function returned;
 // a large area given back is found again by the next of its size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the sample sprite the quick start converts: a 64 x 64 8-bit disc
 // shaded across the default palette, masked outside its edge.
 #include <cstdio>

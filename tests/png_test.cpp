@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PNG export: each colour space's pixels as PNG samples, streams that
 // arrive in pieces, and the streams it refuses.
 #include <cstring>
@@ -84,7 +85,7 @@ TEST(Png, StreamArrivingInPieces)
     bytes whole;
     std::string error;
     ASSERT_TRUE(encode(stream, &whole, &error)) << error;
-    for (size_t piece : {1, 3, 7, 13, 31, 33}) {
+    for (size_t piece : {size_t(1), size_t(3), size_t(7), size_t(13), size_t(31), size_t(33)}) {
         bytes png;
         PngStream s([&](const void* d, size_t n) {
             png.insert(png.end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
@@ -103,7 +104,7 @@ TEST(Png, Refusals)
     const bytes good = one_row(B_RGB32, {1, 2, 3}, 4);
     auto with = [&](size_t at, uint32_t value) {
         bytes b = good;
-        for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(value >> (8 * (3 - i)));
+        for (size_t i = 0; i < 4; ++i) b[at + i] = uint8_t(value >> (8 * (3 - i)));
         return b;
     };
     uint32_t half;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings store: reading the file leniently, its messages, saving it
 // only when changed and never losing the old file, and GetConfigMessage.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sprite header reader: what it accepts, the depth, palettes and width
 // it derives, and Identify's answer built on it.
 #include <cstring>
@@ -111,7 +112,8 @@ const acceptance_case acceptance_cases[] = {
      false, 0},
     {"mode 7", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 7; }); }, false, 0},
     {"mode 22", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 22; }); }, false, 0},
-    {"mode 28 is 8 bits", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 28; }); }, true, 8},
+    {"mode 28 is 8 bits", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 28; }); }, true,
+     8},
     {"mode 29", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 29; }); }, false, 0},
     {"type 5 is 16 bits whatever the other bits",
      [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mode = 5u << 27 | 0x07FFFFFF; }); }, true, 16},
@@ -131,7 +133,8 @@ const acceptance_case acceptance_cases[] = {
      true, 32},
     {"mask of the image's size",
      [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.mask.assign(20, 0xFFFFFFFF); }); }, true, 1},
-    {"first_bit 32", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.first_bit = 32; }); }, false, 0},
+    {"first_bit 32", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.first_bit = 32; }); }, false,
+     0},
     {"last_bit 32", [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.last_bit = 32; }); }, false, 0},
     {"first_bit 0xFFFFFFFF",
      [] { return with(one_bit_2x10(), [](sprite_recipe& s) { s.first_bit = 0xFFFFFFFF; }); }, false, 0},
@@ -239,11 +242,13 @@ TEST(Reader, SizesThatWrapIn64BitsAreRefused)
         BMemoryIO id_stream(file.data(), file.size());
         translator_info info;
         std::memset(&info, 0x5A, sizeof info);
-        EXPECT_EQ(Identify(&id_stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP), B_NO_TRANSLATOR) << c.what;
+        EXPECT_EQ(Identify(&id_stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP), B_NO_TRANSLATOR)
+            << c.what;
         EXPECT_EQ(uint8_t(info.name[0]), 0x5A) << c.what;
         BMemoryIO in(file.data(), file.size());
         BMallocIO out;
-        EXPECT_EQ(Translate(&in, &sprite_info, nullptr, B_TRANSLATOR_BITMAP, &out), B_NO_TRANSLATOR) << c.what;
+        EXPECT_EQ(Translate(&in, &sprite_info, nullptr, B_TRANSLATOR_BITMAP, &out), B_NO_TRANSLATOR)
+            << c.what;
         EXPECT_EQ(out.BufferLength(), 0u) << c.what;
     }
 }

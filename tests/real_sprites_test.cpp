@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared collection of real sprite files: each identified as its
 // manifest says, and each accepted one converted in every colour space.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The translation against a plain reference walk: the steps written out
 // directly, one pixel at a time, on many random sprites in every colour
 // space.
@@ -101,21 +102,21 @@ sprite_recipe random_sprite(std::mt19937& random)
 {
     static const uint32_t modes[] = {0, 26, 27, 28, 5u << 27, 6u << 27};
     sprite_recipe s;
-    s.mode = modes[random() % 6];
-    s.width_words = random() % 6;
-    s.height_lines = random() % 5;
-    s.first_bit = random() % 32;
-    s.last_bit = random() % 32;
+    s.mode = modes[uint32_t(random()) % 6];
+    s.width_words = uint32_t(random()) % 6;
+    s.height_lines = uint32_t(random()) % 5;
+    s.first_bit = uint32_t(random()) % 32;
+    s.last_bit = uint32_t(random()) % 32;
     const uint32_t words = words_of(s);
-    for (uint32_t i = 0; i < words; ++i) s.image.push_back(random());
-    if (random() % 2)
-        for (uint32_t i = 0; i < words; ++i) s.mask.push_back(random() & random());
-    const uint32_t choice = random() % 4;
+    for (uint32_t i = 0; i < words; ++i) s.image.push_back(uint32_t(random()));
+    if (uint32_t(random()) % 2)
+        for (uint32_t i = 0; i < words; ++i) s.mask.push_back(uint32_t(random()) & uint32_t(random()));
+    const uint32_t choice = uint32_t(random()) % 4;
     const uint32_t entries = s.mode == 28 ? (choice == 0   ? 0
                                              : choice == 1 ? 16
                                              : choice == 2 ? 64
                                                            : 256)
-                                          : random() % 20;
+                                          : uint32_t(random()) % 20;
     for (uint32_t i = 0; i < entries; ++i)
         palette_entry(&s.palette, uint8_t(random()), uint8_t(random()), uint8_t(random()));
     return s;
@@ -174,9 +175,10 @@ TEST(ReferenceWalk, LargeSpritesWalkedInParallel)
         recipe.first_bit = sh.first_bit;
         recipe.last_bit = sh.last_bit;
         const uint32_t words = words_of(recipe);
-        for (uint32_t i = 0; i < words; ++i) recipe.image.push_back(random());
+        for (uint32_t i = 0; i < words; ++i) recipe.image.push_back(uint32_t(random()));
         if (sh.masked)
-            for (uint32_t i = 0; i < words; ++i) recipe.mask.push_back(random() | random());
+            for (uint32_t i = 0; i < words; ++i)
+                recipe.mask.push_back(uint32_t(random()) | uint32_t(random()));
         const bytes file = build_sprite(recipe);
         BMemoryIO header_stream(file.data(), file.size());
         spr_hdr h;

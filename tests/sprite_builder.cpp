@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sprite_builder.h"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ bytes build_sprite(const sprite_recipe& recipe)
     return out;
 }
 
-bytes build_area(const std::vector<sprite_recipe>& sprites)
+bytes build_sprite_file(const std::vector<sprite_recipe>& sprites)
 {
     bytes all;
     for (const sprite_recipe& s : sprites) {

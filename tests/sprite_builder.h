@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds sprite files for tests from a record of header fields, palette,
 // image and mask words.
 #ifndef TESTS_SPRITE_BUILDER_H
@@ -37,15 +38,15 @@ uint32_t new_mode(uint32_t type);
 
 uint32_t words_of(const sprite_recipe& recipe);
 
-// The file: area header and one sprite.
+// The file: file header and one sprite.
 bytes build_sprite(const sprite_recipe& recipe);
 
-// Only the sprite, from its next_offset field on, for building areas.
+// Only the sprite, from its next_offset field on, for building files of several sprites.
 bytes build_sprite_body(const sprite_recipe& recipe);
 
-// A sprite area of several sprites: count, first offset 16, free offset
+// A sprite file of several sprites: count, first offset 16, free offset
 // after the last.
-bytes build_area(const std::vector<sprite_recipe>& sprites);
+bytes build_sprite_file(const std::vector<sprite_recipe>& sprites);
 
 // A bitmap stream: the 32-byte big-endian header for width x height pixels
 // with the given row length and colour space, then `pixels` as they are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paths and helpers the tests share.
 #ifndef TESTS_TEST_SUPPORT_H
 #define TESTS_TEST_SUPPORT_H
@@ -68,7 +69,7 @@ bool decode_png(const bytes& png, rgba_image* image);
 struct manifest_row {
     std::string file;
     std::string reader; // "accept" or "reject:why"
-    int area_count;
+    int sprite_count;
 };
 std::vector<manifest_row> read_manifest();
 bool have_real_sprites();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel conversion and bitmap translation: header bytes, encodings, row
 // fill, masks, one-word rows and the failure results.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings view without a display: what MakeConfig builds, the menu,
 // the message path into the setting, and what Draw draws.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Closing a window the way its close button does, kept apart from the
 // tests since Xlib's macros clash with GoogleTest's names.
 #ifndef TESTS_X_CLOSE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the loopers and the application loop share inside the kit.
 #ifndef KIT_PRIVATE_LOOP_H
 #define KIT_PRIVATE_LOOP_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display behind windows, menus and alerts: one connection, opened on
 // first use, and the routing of its events.
 #ifndef KIT_PRIVATE_X11_H

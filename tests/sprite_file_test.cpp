@@ -1,4 +1,5 @@
-// Every sprite of a file: the host's walk of the sprite area, its bounds,
+// SPDX-License-Identifier: MIT
+// Every sprite of a file: the host's list of them, its bounds,
 // safe output names, and --all end to end.
 #include <filesystem>
 #include <map>
@@ -6,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sprite_area.h"
+#include "sprite_file.h"
 #include "test_support.h"
 
 namespace {
@@ -37,20 +38,20 @@ std::vector<sprite_recipe> mixed_sprites()
 
 void put32(bytes* b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) (*b)[at + i] = uint8_t(v >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) (*b)[at + i] = uint8_t(v >> (8 * i));
 }
 
 TEST(Area, WalksEverySprite)
 {
-    const bytes file = build_area(mixed_sprites());
-    const area_walk walk = walk_area(file.data(), file.size());
-    EXPECT_EQ(walk.error, "");
-    ASSERT_EQ(walk.sprites.size(), 5u);
-    EXPECT_EQ(walk.sprites[0].offset, 12u);
-    EXPECT_EQ(walk.sprites[1].name, "../../x");
-    EXPECT_EQ(walk.sprites[4].index, 4u);
-    // Each one-sprite file is the sprite's bytes behind a fresh area header.
-    const bytes one = one_sprite_file(file.data(), walk.sprites[3]);
+    const bytes file = build_sprite_file(mixed_sprites());
+    const sprite_list list = list_sprites(file.data(), file.size());
+    EXPECT_EQ(list.error, "");
+    ASSERT_EQ(list.sprites.size(), 5u);
+    EXPECT_EQ(list.sprites[0].offset, 12u);
+    EXPECT_EQ(list.sprites[1].name, "../../x");
+    EXPECT_EQ(list.sprites[4].index, 4u);
+    // Each one-sprite file is the sprite's bytes behind a fresh file header.
+    const bytes one = one_sprite_file(file.data(), list.sprites[3]);
     const bytes expected_body = build_sprite_body(mixed_sprites()[3]);
     EXPECT_EQ(bytes(one.begin() + 12, one.end()), expected_body);
     EXPECT_EQ(be32_at(one, 0), 0x01000000u);
@@ -60,7 +61,7 @@ TEST(Area, WalksEverySprite)
 
 TEST(Area, WalkBounds)
 {
-    const bytes good = build_area(mixed_sprites());
+    const bytes good = build_sprite_file(mixed_sprites());
     const size_t second = 12 + build_sprite_body(mixed_sprites()[0]).size();
     const struct {
         const char* what;
@@ -80,20 +81,20 @@ TEST(Area, WalkBounds)
         {"free offset huge", [](bytes& b) { put32(&b, 8, 0xFFFFFFFF); }, 5, ""},
         {"file cut inside a sprite", [](bytes& b) { b.resize(b.size() - 1); }, 4, "reaches past the end"},
         {"file cut inside a header", [&](bytes& b) { b.resize(second + 20); }, 1, "header runs past the end"},
-        {"first offset inside the header", [](bytes& b) { put32(&b, 4, 8); }, 0, "inside the area header"},
+        {"first offset inside the header", [](bytes& b) { put32(&b, 4, 8); }, 0, "inside the file header"},
         {"first offset past the end", [](bytes& b) { put32(&b, 4, 0xFFFFFFF0); }, 0, "past the end"},
-        {"area header cut", [](bytes& b) { b.resize(8); }, 0, "shorter than a sprite area header"},
+        {"file header cut", [](bytes& b) { b.resize(8); }, 0, "shorter than a sprite file header"},
     };
     for (const auto& c : cases) {
         bytes file = good;
         c.change(file);
-        const area_walk walk = walk_area(file.data(), file.size());
-        EXPECT_EQ(walk.sprites.size(), c.sprites) << c.what;
+        const sprite_list list = list_sprites(file.data(), file.size());
+        EXPECT_EQ(list.sprites.size(), c.sprites) << c.what;
         if (*c.error == '\0')
-            EXPECT_EQ(walk.error, "") << c.what;
+            EXPECT_EQ(list.error, "") << c.what;
         else
-            EXPECT_NE(walk.error.find(c.error), std::string::npos) << c.what << ": " << walk.error;
-        for (const area_sprite& s : walk.sprites) EXPECT_LE(s.offset + s.size, file.size()) << c.what;
+            EXPECT_NE(list.error.find(c.error), std::string::npos) << c.what << ": " << list.error;
+        for (const sprite_entry& s : list.sprites) EXPECT_LE(s.offset + s.size, file.size()) << c.what;
     }
 }
 
@@ -132,7 +133,7 @@ class AllSprites : public ::testing::Test {
 TEST_F(AllSprites, IdentifyAndConvertAMixedFile)
 {
     const std::string file = dir / "mixed,ff9";
-    write_file(file, build_area(mixed_sprites()));
+    write_file(file, build_sprite_file(mixed_sprites()));
     run_result r = translate({"identify", "--all", file});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, file + "[0] plain: RiscOSSprite 64x4 1bpp \n" + file +
@@ -160,7 +161,7 @@ TEST_F(AllSprites, IdentifyAndConvertAMixedFile)
 
 TEST_F(AllSprites, HostileAreaEndsCleanly)
 {
-    bytes file = build_area(mixed_sprites());
+    bytes file = build_sprite_file(mixed_sprites());
     const size_t second = 12 + build_sprite_body(mixed_sprites()[0]).size();
     put32(&file, second, 0); // would loop forever if followed
     write_file(dir / "loop.spr", file);
@@ -180,7 +181,7 @@ TEST_F(AllSprites, RealCollections)
     if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites";
     std::filesystem::create_directory(dir / "out");
     for (const manifest_row& row : read_manifest()) {
-        if (row.area_count < 2) continue;
+        if (row.sprite_count < 2) continue;
         const std::string in = std::string(sprites_dir) + "/" + row.file;
         const run_result id = translate({"identify", "--all", in});
         // Sizes by output name, from identify's lines.
@@ -196,7 +197,7 @@ TEST_F(AllSprites, RealCollections)
             ASSERT_EQ(std::sscanf(line.c_str() + colon, ": RiscOSSprite %ux%u", &w, &h), 2);
             accepted[line.substr(in.size(), colon - in.size())] = {w, h};
         }
-        EXPECT_EQ(count, size_t(row.area_count)) << row.file;
+        EXPECT_EQ(count, size_t(row.sprite_count)) << row.file;
 
         const std::string out = dir / "out" / row.file;
         std::filesystem::create_directory(out);

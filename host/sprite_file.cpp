@@ -1,13 +1,14 @@
-#include "sprite_area.h"
+// SPDX-License-Identifier: MIT
+#include "sprite_file.h"
 
 #include <cctype>
 #include <cstring>
 
 namespace {
 
-constexpr size_t area_header_size = 12;
-// Area offsets count from 4 bytes before the file's start.
-constexpr uint32 area_offset_bias = 4;
+constexpr size_t file_header_size = 12;
+// File offsets count from 4 bytes before the file's start.
+constexpr uint32 file_offset_bias = 4;
 constexpr uint32 sprite_header_size = 44;
 constexpr size_t name_offset = 4, name_size = 12;
 constexpr uint32 single_first_offset = 16;
@@ -29,58 +30,58 @@ std::string at_offset(uint32 index, size_t offset)
 
 } // namespace
 
-area_walk walk_area(const unsigned char* data, size_t size)
+sprite_list list_sprites(const unsigned char* data, size_t size)
 {
-    area_walk walk;
-    if (size < area_header_size) {
-        walk.error = "shorter than a sprite area header";
-        return walk;
+    sprite_list list;
+    if (size < file_header_size) {
+        list.error = "shorter than a sprite file header";
+        return list;
     }
     const uint32 count = le32(data);
     const uint32 first = le32(data + 4);
     const uint32 free_offset = le32(data + 8);
     size_t limit = size;
-    if (free_offset >= area_offset_bias && free_offset - area_offset_bias < limit)
-        limit = free_offset - area_offset_bias;
-    if (first < area_header_size + area_offset_bias) {
-        walk.error = "first sprite offset " + std::to_string(first) + " lies inside the area header";
-        return walk;
+    if (free_offset >= file_offset_bias && free_offset - file_offset_bias < limit)
+        limit = free_offset - file_offset_bias;
+    if (first < file_header_size + file_offset_bias) {
+        list.error = "first sprite offset " + std::to_string(first) + " lies inside the file header";
+        return list;
     }
-    size_t at = size_t(first) - area_offset_bias;
+    size_t at = size_t(first) - file_offset_bias;
     if (count > 0 && at >= size) {
-        walk.error = "first sprite offset " + std::to_string(first) + " lies past the end of the file";
-        return walk;
+        list.error = "first sprite offset " + std::to_string(first) + " lies past the end of the file";
+        return list;
     }
     for (uint32 k = 0; k < count && at < limit; ++k) {
         if (size - at < sprite_header_size) {
-            walk.error = at_offset(k, at) + ": its header runs past the end of the file";
-            return walk;
+            list.error = at_offset(k, at) + ": its header runs past the end of the file";
+            return list;
         }
         const uint32 next = le32(data + at);
         if (next < sprite_header_size) {
-            walk.error = at_offset(k, at) + ": next_offset " + std::to_string(next) + " is below " +
+            list.error = at_offset(k, at) + ": next_offset " + std::to_string(next) + " is below " +
                          std::to_string(sprite_header_size);
-            return walk;
+            return list;
         }
         if (next > size - at) {
-            walk.error = at_offset(k, at) + ": next_offset " + std::to_string(next) +
+            list.error = at_offset(k, at) + ": next_offset " + std::to_string(next) +
                          " reaches past the end of the file";
-            return walk;
+            return list;
         }
         const char* name = reinterpret_cast<const char*>(data + at + name_offset);
-        walk.sprites.push_back({k, at, next, std::string(name, strnlen(name, name_size))});
+        list.sprites.push_back({k, at, next, std::string(name, strnlen(name, name_size))});
         at += next;
     }
-    return walk;
+    return list;
 }
 
-std::vector<unsigned char> one_sprite_file(const unsigned char* data, const area_sprite& sprite)
+std::vector<unsigned char> one_sprite_file(const unsigned char* data, const sprite_entry& sprite)
 {
-    std::vector<unsigned char> file(area_header_size + sprite.size);
+    std::vector<unsigned char> file(file_header_size + sprite.size);
     put_le32(file.data(), 1);
     put_le32(file.data() + 4, single_first_offset);
     put_le32(file.data() + 8, single_first_offset + sprite.size);
-    std::memcpy(file.data() + area_header_size, data + sprite.offset, sprite.size);
+    std::memcpy(file.data() + file_header_size, data + sprite.offset, sprite.size);
     return file;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walking every sprite of a sprite file: the add-on reads only the first,
 // so the host hands it each sprite as a one-sprite file of its own.
 #ifndef HOST_SPRITE_AREA_H
@@ -8,26 +9,26 @@
 
 #include <SupportDefs.h>
 
-struct area_sprite {
+struct sprite_entry {
     uint32 index;
     size_t offset;    // where the sprite starts in the file
     uint32 size;      // its next_offset
     std::string name; // the 12-byte name field up to its first NUL
 };
 
-struct area_walk {
-    std::vector<area_sprite> sprites;
-    std::string error; // why the walk ended early; empty when it did not
+struct sprite_list {
+    std::vector<sprite_entry> sprites;
+    std::string error; // why the list ended early; empty when it did not
 };
 
 // Walks the sprites from first_offset on, bounded by the sprite count, the
 // free offset and the end of the data; a next_offset below a sprite header's
-// size or past the end ends the walk with an error naming the sprite.
-area_walk walk_area(const unsigned char* data, size_t size);
+// size or past the end ends the list with an error naming the sprite.
+sprite_list list_sprites(const unsigned char* data, size_t size);
 
-// A file holding only `sprite`: area header (count 1, first offset 16, free
+// A file holding only `sprite`: file header (count 1, first offset 16, free
 // offset 16 + its size), then the sprite's bytes unchanged.
-std::vector<unsigned char> one_sprite_file(const unsigned char* data, const area_sprite& sprite);
+std::vector<unsigned char> one_sprite_file(const unsigned char* data, const sprite_entry& sprite);
 
 // The name for messages: non-printable bytes as '?'.
 std::string printable_name(const std::string& name);

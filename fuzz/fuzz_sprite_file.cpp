@@ -1,4 +1,5 @@
-// Arbitrary bytes as a sprite area: the host's walk over its sprites must
+// SPDX-License-Identifier: MIT
+// Arbitrary bytes as a sprite file: the host's list of its sprites must
 // stay inside the data, and each one-sprite file it builds must hold the
 // sprite whole.
 #include <cstdint>
@@ -6,13 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sprite_area.h"
+#include "sprite_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const area_walk walk = walk_area(data, size);
+    const sprite_list list = list_sprites(data, size);
     size_t end = 0;
-    for (const area_sprite& sprite : walk.sprites) {
+    for (const sprite_entry& sprite : list.sprites) {
         if (sprite.offset < end || sprite.size < 44 || sprite.offset + sprite.size > size) {
             std::fprintf(stderr, "sprite %u lies outside the data or overlaps the one before\n",
                          sprite.index);
