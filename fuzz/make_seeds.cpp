@@ -18,7 +18,7 @@ bytes bitmap_stream(uint32_t width, uint32_t height, uint32_t bytes_per_pixel, u
 {
     const uint32_t row_bytes = (width * bytes_per_pixel + 3) / 4 * 4;
     bytes pixels(size_t(row_bytes) * height);
-    for (uint8_t& b : pixels) b = uint8_t(random());
+    for (uint8_t& b : pixels) b = uint8_t(uint32_t(random()));
     return build_bitmap_stream(width, height, row_bytes, space, pixels);
 }
 
@@ -45,16 +45,17 @@ int main(int argc, char** argv)
             s.height_lines = uint32_t(variant * 2);
             s.first_bit = variant == 3 ? 4 : 0;
             s.last_bit = variant == 2 ? 19 : 31;
-            for (uint32_t i = 0; i < words_of(s); ++i) s.image.push_back(random());
+            for (uint32_t i = 0; i < words_of(s); ++i) s.image.push_back(uint32_t(random()));
             if (variant % 2 == 1)
-                for (uint32_t i = 0; i < words_of(s); ++i) s.mask.push_back(random());
+                for (uint32_t i = 0; i < words_of(s); ++i) s.mask.push_back(uint32_t(random()));
             const int entries = mode == 28 ? (variant == 1   ? 16
                                               : variant == 2 ? 64
                                               : variant == 3 ? 256
                                                              : 0)
                                            : variant;
             for (int i = 0; i < entries; ++i)
-                palette_entry(&s.palette, uint8_t(random()), uint8_t(random()), uint8_t(random()));
+                palette_entry(&s.palette, uint8_t(uint32_t(random())), uint8_t(uint32_t(random())),
+                              uint8_t(uint32_t(random())));
             write_file(dir + "/sprite/seed-" + std::to_string(n++), build_sprite(s));
         }
     }
