@@ -82,21 +82,13 @@ struct options {
     std::vector<std::string> args;
 };
 
-// Loads the add-on; with a colour space for this run, behind a private
+// Loads the add-on; with a colour space for this run, through a private
 // settings directory that holds it.
-bool load(const options& opt, SettingsOverride* override_dir, AddOn* translator)
+bool load(const options& opt, AddOn* translator)
 {
-    if (opt.have_space) {
-        std::string error;
-        if (!override_dir->Create(opt.space, &error)) {
-            std::fprintf(stderr, "translate: %s\n", error.c_str());
-            return false;
-        }
-    }
     const std::string path = opt.addon_path.empty() ? default_addon_path() : opt.addon_path;
     std::string error;
-    const bool ok = load_addon(path, translator, &error);
-    override_dir->RestoreEnvironment();
+    const bool ok = load_addon_in_space(path, opt.have_space ? &opt.space : nullptr, translator, &error);
     if (!ok) std::fprintf(stderr, "translate: cannot load the add-on %s: %s\n", path.c_str(), error.c_str());
     return ok;
 }
@@ -140,9 +132,8 @@ int identify_all(const options& opt, const AddOn& translator)
 int run_identify(const options& opt)
 {
     if (opt.args.empty()) return usage_error("identify needs at least one file");
-    SettingsOverride override_dir;
     AddOn translator;
-    if (!load(opt, &override_dir, &translator)) return exit_failed;
+    if (!load(opt, &translator)) return exit_failed;
     if (opt.all) return identify_all(opt, translator);
     int code = exit_ok;
     for (const std::string& name : opt.args) {
@@ -250,9 +241,8 @@ int run_convert(const options& opt)
     // As compressors do: binary bytes on a terminal help nobody.
     if (opt.dir.empty() && opt.args[1] == "-" && ::isatty(STDOUT_FILENO) == 1)
         return usage_error("will not write a bitmap stream to a terminal; redirect standard output");
-    SettingsOverride override_dir;
     AddOn translator;
-    if (!load(opt, &override_dir, &translator)) return exit_failed;
+    if (!load(opt, &translator)) return exit_failed;
     if (opt.all) return run_batch_all(opt, translator);
     if (!opt.dir.empty()) return run_batch(opt, translator);
 
@@ -280,9 +270,8 @@ std::string settings_dir_name()
 // True when the add-on, loaded afresh, holds `space` as its setting.
 bool setting_held(const options& opt, int32 space)
 {
-    SettingsOverride none;
     AddOn translator;
-    if (!load(opt, &none, &translator)) return false;
+    if (!load(opt, &translator)) return false;
     BMessage message;
     int32 held;
     return translator.get_config_message(&message) == B_OK &&
@@ -306,9 +295,8 @@ int store_setting(const options& opt)
                      settings_dir_name().c_str());
         return exit_failed;
     }
-    SettingsOverride override_dir;
     AddOn translator;
-    if (!load(opt, &override_dir, &translator)) return exit_failed;
+    if (!load(opt, &translator)) return exit_failed;
     BMessage message;
     message.AddInt32("space", space);
     BView* view = nullptr;
@@ -335,9 +323,8 @@ int run_settings(const options& opt)
 {
     if (!opt.args.empty() && opt.args[0] == "set") return store_setting(opt);
     if (!opt.args.empty()) return usage_error("settings takes no arguments, or set SPACE");
-    SettingsOverride override_dir;
     AddOn translator;
-    if (!load(opt, &override_dir, &translator)) return exit_failed;
+    if (!load(opt, &translator)) return exit_failed;
     BMessage message;
     int32 space;
     if (translator.get_config_message(&message) != B_OK || message.FindInt32("bits/space", &space) != B_OK) {

@@ -5,54 +5,67 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
+
+#include <FindDirectory.h>
 
 namespace {
 
-const char settings_env[] = "XDG_CONFIG_HOME";
 const char settings_file[] = "/Mirvane_Settings";
+
+// A private directory holding one setting, removed with its file when the
+// object goes; while it lives the kit answers it for the user's settings.
+class SettingsOverride {
+  public:
+    SettingsOverride() = default;
+    SettingsOverride(const SettingsOverride&) = delete;
+    SettingsOverride& operator=(const SettingsOverride&) = delete;
+    ~SettingsOverride()
+    {
+        if (fPointed) set_user_settings_directory(nullptr);
+        if (fDir.empty()) return;
+        ::unlink((fDir + settings_file).c_str());
+        ::rmdir(fDir.c_str());
+    }
+
+    bool Create(int32 space, std::string* error)
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string dir = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/mirvane-XXXXXX";
+        if (::mkdtemp(dir.data()) == nullptr) {
+            *error = "cannot make a private settings directory: " + std::string(std::strerror(errno));
+            return false;
+        }
+        fDir = dir;
+        const std::string path = fDir + settings_file;
+        FILE* file = std::fopen(path.c_str(), "w");
+        bool ok = file != nullptr && std::fprintf(file, "color_space = %d\n", int(space)) > 0;
+        if (file != nullptr) ok = std::fclose(file) == 0 && ok;
+        if (!ok) {
+            *error = "cannot write a private settings file: " + std::string(std::strerror(errno));
+            return false;
+        }
+        fPointed = set_user_settings_directory(fDir.c_str()) == B_OK;
+        if (!fPointed) *error = "cannot point the settings directory at " + fDir;
+        return fPointed;
+    }
+
+  private:
+    std::string fDir;
+    bool fPointed = false;
+};
+
+std::mutex override_lock;
 
 } // namespace
 
-bool SettingsOverride::Create(int32 space, std::string* error)
+bool load_addon_in_space(const std::string& path, const int32* space, AddOn* out, std::string* error)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/translate-XXXXXX";
-    if (::mkdtemp(dir.data()) == nullptr) {
-        *error = "cannot make a private settings directory: " + std::string(std::strerror(errno));
-        return false;
-    }
-    fDir = dir;
-    const std::string path = fDir + settings_file;
-    FILE* file = std::fopen(path.c_str(), "w");
-    bool ok = file != nullptr && std::fprintf(file, "color_space = %d\n", int(space)) > 0;
-    if (file != nullptr) ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        *error = "cannot write a private settings file: " + std::string(std::strerror(errno));
-        return false;
-    }
-    const char* old = std::getenv(settings_env);
-    fHadOld = old != nullptr;
-    if (fHadOld) fOld = old;
-    ::setenv(settings_env, fDir.c_str(), 1);
-    fSwapped = true;
-    return true;
-}
-
-void SettingsOverride::RestoreEnvironment()
-{
-    if (!fSwapped) return;
-    if (fHadOld)
-        ::setenv(settings_env, fOld.c_str(), 1);
-    else
-        ::unsetenv(settings_env);
-    fSwapped = false;
-}
-
-SettingsOverride::~SettingsOverride()
-{
-    RestoreEnvironment();
-    if (fDir.empty()) return;
-    ::unlink((fDir + settings_file).c_str());
-    ::rmdir(fDir.c_str());
+    if (space == nullptr) return load_addon(path, out, error);
+    std::lock_guard<std::mutex> hold(override_lock);
+    SettingsOverride settings;
+    // The add-on reads its setting once, when it loads; the directory can
+    // go as soon as it has.
+    return settings.Create(*space, error) && load_addon(path, out, error);
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A colour space for one run: a private settings directory that holds it,
-// seen by the add-on when it loads, so the user's saved setting is neither
-// read nor changed.
+// Loading the add-on with a colour space of the host's own choosing: a
+// private settings directory holds it while the add-on loads and reads it,
+// so the user's saved setting is neither read nor changed, and the
+// environment, which other threads of the process may read, is left alone.
 #ifndef HOST_SETTINGS_OVERRIDE_H
 #define HOST_SETTINGS_OVERRIDE_H
 
@@ -9,24 +10,11 @@
 
 #include <SupportDefs.h>
 
-class SettingsOverride {
-  public:
-    SettingsOverride() = default;
-    SettingsOverride(const SettingsOverride&) = delete;
-    SettingsOverride& operator=(const SettingsOverride&) = delete;
-    // Removes the directory; the add-on must be unloaded by then.
-    ~SettingsOverride();
+#include "addon.h"
 
-    // Makes the directory and points the settings directory at it.
-    bool Create(int32 space, std::string* error);
-    // Puts back the settings directory the process had.
-    void RestoreEnvironment();
-
-  private:
-    std::string fDir;
-    bool fHadOld = false;
-    std::string fOld;
-    bool fSwapped = false;
-};
+// Loads the add-on at `path` as load_addon does; with `space`, the add-on
+// reads that colour space instead of the user's setting. Safe to call from
+// several threads: loads through a private directory happen one at a time.
+bool load_addon_in_space(const std::string& path, const int32* space, AddOn* out, std::string* error);
 
 #endif

@@ -3,12 +3,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 
 #include "Path.h"
 
 namespace {
+
+std::mutex override_lock;
+std::string settings_override; // empty: the user's own
 
 bool is_absolute(const char* path)
 {
@@ -35,6 +39,21 @@ bool make_directories(const std::string& dir)
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// $XDG_CONFIG_HOME when it is absolute, else ~/.config; empty with neither.
+std::string user_config()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (is_absolute(config)) return config;
+    const std::string home = user_home();
+    return home.empty() ? home : home + "/.config";
+}
+
+std::string settings_directory_override()
+{
+    std::lock_guard<std::mutex> lock(override_lock);
+    return settings_override;
+}
+
 } // namespace
 
 status_t find_directory(directory_which which, BPath* path, bool create_it, BVolume*)
@@ -45,17 +64,13 @@ status_t find_directory(directory_which which, BPath* path, bool create_it, BVol
     case B_USER_DIRECTORY:
         dir = user_home();
         break;
-    case B_USER_CONFIG_DIRECTORY:
-    case B_USER_SETTINGS_DIRECTORY: {
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        if (is_absolute(config)) {
-            dir = config;
-        } else {
-            const std::string home = user_home();
-            if (!home.empty()) dir = home + "/.config";
-        }
+    case B_USER_SETTINGS_DIRECTORY:
+        dir = settings_directory_override();
+        if (dir.empty()) dir = user_config();
         break;
-    }
+    case B_USER_CONFIG_DIRECTORY:
+        dir = user_config();
+        break;
     default:
         return B_BAD_VALUE;
     }
@@ -66,4 +81,12 @@ status_t find_directory(directory_which which, BPath* path, bool create_it, BVol
     if (which == B_USER_SETTINGS_DIRECTORY || which == B_USER_CONFIG_DIRECTORY) create_it = true;
     if (create_it && !make_directories(dir)) return B_ERROR;
     return path->SetTo(dir.c_str());
+}
+
+status_t set_user_settings_directory(const char* dir)
+{
+    if (dir != nullptr && !is_absolute(dir)) return B_BAD_VALUE;
+    std::lock_guard<std::mutex> lock(override_lock);
+    settings_override = dir != nullptr ? dir : "";
+    return B_OK;
 }

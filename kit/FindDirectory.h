@@ -22,4 +22,11 @@ typedef enum {
 status_t find_directory(directory_which which, BPath* path, bool create_it = false,
                         BVolume* volume = nullptr);
 
+// For hosts: from now on, in this process, find_directory answers `dir`
+// (an absolute path) for the user's settings directory; nullptr goes back
+// to the user's own. On the platform every host of an add-on may keep its
+// settings apart; here a host says so before it loads the add-on, instead
+// of changing the environment that other threads read.
+status_t set_user_settings_directory(const char* dir);
+
 #endif
