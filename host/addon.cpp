@@ -2,14 +2,13 @@
 #include "addon.h"
 
 #include <climits>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
 
 const char addon_file[] = "Mirvane.so";
-// From bin/, where an installed host lives, to where its add-on goes.
-const char installed_addon_dir[] = "/../lib/mirvane/";
 
 template <typename T> bool find_symbol(void* handle, const char* name, T* out, std::string* error)
 {
@@ -23,15 +22,28 @@ template <typename T> bool find_symbol(void* handle, const char* name, T* out, s
     return true;
 }
 
+std::string dir_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
 std::string program_dir()
 {
     char path[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return ".";
     path[n] = '\0';
-    std::string dir(path);
-    const size_t slash = dir.rfind('/');
-    return slash == std::string::npos ? "." : dir.substr(0, slash);
+    return dir_of(path);
+}
+
+// The add-on beside `dir`, as in a build, else where an install puts it
+// relative to `dir`.
+std::string addon_path_from(const std::string& dir, const char* relative)
+{
+    const std::string beside = dir + "/" + addon_file;
+    if (::access(beside.c_str(), R_OK) == 0) return beside;
+    return dir + "/" + relative + "/" + addon_file;
 }
 
 } // namespace
@@ -72,8 +84,14 @@ bool load_addon(const std::string& path, AddOn* out, std::string* error)
 
 std::string default_addon_path()
 {
-    const std::string dir = program_dir();
-    const std::string beside = dir + "/" + addon_file;
-    if (::access(beside.c_str(), R_OK) == 0) return beside;
-    return dir + installed_addon_dir + addon_file;
+    return addon_path_from(program_dir(), MIRVANE_BIN_TO_ADDON);
+}
+
+std::string addon_path_beside(const void* address, const char* relative)
+{
+    Dl_info where;
+    if (::dladdr(address, &where) == 0 || where.dli_fname == nullptr) return addon_file;
+    char resolved[PATH_MAX];
+    const std::string module = ::realpath(where.dli_fname, resolved) != nullptr ? resolved : where.dli_fname;
+    return addon_path_from(dir_of(module), relative);
 }

@@ -35,4 +35,9 @@ bool load_addon(const std::string& path, AddOn* out, std::string* error);
 // The add-on built or installed beside this program.
 std::string default_addon_path();
 
+// The add-on built or installed beside the module that holds `address`
+// (a loader or plugin inside another program): beside it in a build, else
+// at `relative` from its directory, where an install puts it.
+std::string addon_path_beside(const void* address, const char* relative);
+
 #endif

@@ -20,109 +20,14 @@ namespace {
 constexpr int png_compression_level = 1;
 constexpr int png_filters = SPNG_FILTER_CHOICE_NONE;
 constexpr int png_min_window_bits = 9, png_max_window_bits = 15;
-// PNG's own limit on either dimension.
-constexpr uint32 png_max_dimension = 0x7FFFFFFF;
 
-uint32 be32(const unsigned char* p)
+// Turns one stored row into PNG samples: RGBA, or RGB for the spaces
+// without transparency; CMAP8 rows need no change.
+void convert_row(uint32 space, const unsigned char* in, uint32 width, uint32 channels, unsigned char* out)
 {
-    return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | uint32(p[3]);
-}
-
-float be_float(const unsigned char* p)
-{
-    const uint32 bits = be32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-uint32 bytes_per_pixel(uint32 space)
-{
-    switch (space) {
-    case B_CMAP8:
-        return 1;
-    case B_RGB15:
-    case B_RGBA15:
-    case B_RGB16:
-        return 2;
-    case B_RGB32:
-    case B_RGBA32:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-// A pixel count from the bounds, or -1 when they do not span whole pixels.
-int64 span(float low, float high)
-{
-    if (!std::isfinite(low) || !std::isfinite(high) || low != std::floor(low) || high != std::floor(high) ||
-        high < low)
-        return -1;
-    const double n = double(high) - double(low) + 1.0;
-    return n > double(png_max_dimension) ? -1 : int64(n);
-}
-
-inline uint8 widen5(uint32 v)
-{
-    return uint8((v << 3) | (v >> 2));
-}
-inline uint8 widen6(uint32 v)
-{
-    return uint8((v << 2) | (v >> 4));
-}
-
-inline uint32 le16(const unsigned char* p)
-{
-    return uint32(p[0]) | uint32(p[1]) << 8;
-}
-inline uint32 le32(const unsigned char* p)
-{
-    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
-}
-
-// Turns one stored row into PNG samples; CMAP8 rows need no change.
-void convert_row(uint32 space, const unsigned char* in, uint32 width, unsigned char* out)
-{
-    switch (space) {
-    case B_RGB15:
-        for (uint32 x = 0; x < width; ++x, in += 2, out += 3) {
-            const uint32 v = le16(in);
-            out[0] = widen5((v >> 10) & 31), out[1] = widen5((v >> 5) & 31), out[2] = widen5(v & 31);
-        }
-        break;
-    case B_RGBA15:
-        for (uint32 x = 0; x < width; ++x, in += 2, out += 4) {
-            const uint32 v = le16(in);
-            if (v == B_TRANSPARENT_MAGIC_RGBA15) {
-                std::memset(out, 0, 4);
-                continue;
-            }
-            out[0] = widen5((v >> 10) & 31), out[1] = widen5((v >> 5) & 31), out[2] = widen5(v & 31);
-            out[3] = 255;
-        }
-        break;
-    case B_RGB16:
-        for (uint32 x = 0; x < width; ++x, in += 2, out += 3) {
-            const uint32 v = le16(in);
-            out[0] = widen5(v >> 11), out[1] = widen6((v >> 5) & 63), out[2] = widen5(v & 31);
-        }
-        break;
-    case B_RGB32:
-        for (uint32 x = 0; x < width; ++x, in += 4, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
-        break;
-    case B_RGBA32:
-        for (uint32 x = 0; x < width; ++x, in += 4, out += 4) {
-            if (le32(in) == B_TRANSPARENT_MAGIC_RGBA32) {
-                std::memset(out, 0, 4);
-                continue;
-            }
-            out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = 255;
-        }
-        break;
-    default:
-        break;
-    }
+    row_to_rgba(space, in, width, out);
+    if (channels == 4) return;
+    for (uint32 x = 0; x < width; ++x) std::memmove(out + x * 3, out + x * 4, 3);
 }
 
 struct SpngContextDeleter {
@@ -133,41 +38,6 @@ int write_to_sink(spng_ctx*, void* user, void* data, size_t length)
 {
     const png_sink& sink = *static_cast<const png_sink*>(user);
     return sink(data, length) ? 0 : SPNG_IO_ERROR;
-}
-
-// The header's fields, checked against each other; the data is checked as
-// it arrives.
-bool parse_header(const unsigned char* data, bitmap_header* header, std::string* error)
-{
-    if (be32(data) != B_TRANSLATOR_BITMAP) {
-        *error = "not a bitmap stream";
-        return false;
-    }
-    const int64 width = span(be_float(data + 4), be_float(data + 12));
-    const int64 height = span(be_float(data + 8), be_float(data + 16));
-    if (width < 1 || height < 1) {
-        *error = "bitmap bounds are not a whole number of pixels";
-        return false;
-    }
-    header->width = uint32(width);
-    header->height = uint32(height);
-    header->row_bytes = be32(data + 20);
-    header->space = be32(data + 24);
-    header->data_size = be32(data + 28);
-    const uint32 bpp = bytes_per_pixel(header->space);
-    if (bpp == 0) {
-        *error = "colour space " + std::to_string(int32(header->space)) + " cannot be written as PNG";
-        return false;
-    }
-    if (uint64(header->row_bytes) < uint64(header->width) * bpp) {
-        *error = "bitmap rows are shorter than its width";
-        return false;
-    }
-    if (uint64(header->row_bytes) * header->height > header->data_size) {
-        *error = "bitmap data size is smaller than its rows";
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -196,7 +66,7 @@ bool PngStream::Failed(int code)
 
 bool PngStream::Begin()
 {
-    return parse_header(fHeaderBytes, &fHeader, &fError);
+    return parse_bitmap_header(fHeaderBytes, &fHeader, &fError);
 }
 
 // Set up at the first whole row, not at the header: the encoder's buffers
@@ -247,7 +117,7 @@ bool PngStream::Start()
     if (Failed(
             spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)))
         return false;
-    if (fHeader.space != B_CMAP8) fConverted.resize(size_t(fHeader.width) * fEncoder->channels);
+    if (fHeader.space != B_CMAP8) fConverted.resize(size_t(fHeader.width) * 4);
     return true;
 }
 
@@ -256,7 +126,7 @@ bool PngStream::Row(const unsigned char* row)
     if (!fEncoder && !Start()) return false;
     const unsigned char* samples = row;
     if (fHeader.space != B_CMAP8) {
-        convert_row(fHeader.space, row, fHeader.width, fConverted.data());
+        convert_row(fHeader.space, row, fHeader.width, fEncoder->channels, fConverted.data());
         samples = fConverted.data();
     }
     const int code =
@@ -306,23 +176,30 @@ bool PngStream::Finish(std::string* error)
     return true;
 }
 
-bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* header, std::string* error)
-{
-    if (size < B_TRANSLATOR_BITMAP_HEADER_SIZE) {
-        *error = "bitmap stream shorter than its header";
-        return false;
-    }
-    if (!parse_header(data, header, error)) return false;
-    if (uint64(header->row_bytes) * header->height > size - B_TRANSLATOR_BITMAP_HEADER_SIZE) {
-        *error = "bitmap stream is truncated";
-        return false;
-    }
-    return true;
-}
-
 bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std::string* error)
 {
     PngStream stream(sink);
     stream.Write(data, size);
     return stream.Finish(error);
+}
+
+bool write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::string* error)
+{
+    std::unique_ptr<spng_ctx, SpngContextDeleter> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    spng_ctx* c = ctx.get();
+    if (c == nullptr) {
+        *error = "out of memory";
+        return false;
+    }
+    spng_ihdr ihdr = {image.width, image.height, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
+    int code = spng_set_png_stream(c, write_to_sink, const_cast<png_sink*>(&sink));
+    if (code == 0) code = spng_set_ihdr(c, &ihdr);
+    if (code == 0) {
+        spng_set_option(c, SPNG_IMG_COMPRESSION_LEVEL, png_compression_level);
+        spng_set_option(c, SPNG_FILTER_CHOICE, png_filters);
+        code = spng_encode_image(c, image.pixels.data(), image.pixels.size(), SPNG_FMT_PNG,
+                                 SPNG_ENCODE_FINALIZE);
+    }
+    if (code != 0) *error = std::string("PNG encoding failed: ") + spng_strerror(code);
+    return code == 0;
 }

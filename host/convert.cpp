@@ -16,13 +16,6 @@
 
 namespace {
 
-const char not_sprite_text[] = "not a sprite this translator accepts";
-
-result fail(outcome what, const std::string& name, const std::string& why)
-{
-    return result{what, name + ": " + why};
-}
-
 std::string reason_of(int error)
 {
     return std::strerror(error != 0 ? error : EIO);
@@ -45,28 +38,6 @@ bool write_all(int fd, const void* data, size_t size)
         size -= size_t(n);
     }
     return true;
-}
-
-// Why the add-on refused a stream, from what its reads met.
-result refusal(const RecordingStream& in, const std::string& in_name)
-{
-    if (in.ReadFailed()) return fail(outcome::unreadable, in_name, "read error: " + in.ErrorText());
-    if (in.CameShort()) {
-        off_t64 end;
-        if (in.GetSize(&end) != B_OK || end > in.EndFound()) end = in.EndFound();
-        return fail(outcome::truncated, in_name,
-                    "truncated: the file ends at byte " + std::to_string(end) + " but the sprite needs " +
-                        std::to_string(in.EndWanted()) + " bytes");
-    }
-    return fail(outcome::not_sprite, in_name, not_sprite_text);
-}
-
-// Why a translation that was not refused failed: the output could not be
-// written, or else the add-on could not have its buffers.
-result translate_failure(const RecordingStream& out, const std::string& out_name, const std::string& in_name)
-{
-    if (out.WriteFailed()) return fail(outcome::write_failed, out_name, out.ErrorText());
-    return fail(outcome::no_memory, in_name, "out of memory");
 }
 
 // Standard output as a stream the add-on writes into, in order.
@@ -92,18 +63,6 @@ class StandardOutput : public BPositionIO {
 
 } // namespace
 
-int exit_code_of(outcome what)
-{
-    switch (what) {
-    case outcome::ok:
-        return 0;
-    case outcome::write_failed:
-        return 3;
-    default:
-        return 1;
-    }
-}
-
 out_format format_of_name(const std::string& out)
 {
     return ends_with_nocase(out, ".png") ? out_format::png : out_format::bits;
@@ -124,10 +83,8 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
     RecordingStream in(stream);
     translator_info info;
     in.Seek(0, SEEK_SET);
-    if (translator.identify(&in, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) != B_OK) {
-        if (in.ReadFailed()) return fail(outcome::unreadable, in_name, "read error: " + in.ErrorText());
-        return fail(outcome::not_sprite, in_name, not_sprite_text);
-    }
+    if (translator.identify(&in, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) != B_OK)
+        return identify_refusal(in, in_name);
 
     // The raw stream goes straight into the output file or standard output.
     if (format == out_format::bits) {
@@ -140,7 +97,7 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
         RecordingStream destination(to_stdout ? static_cast<BPositionIO&>(standard_output) : file.Stream());
         in.Seek(0, SEEK_SET);
         const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
-        if (status == B_NO_TRANSLATOR) return refusal(in, in_name);
+        if (status == B_NO_TRANSLATOR) return translate_refusal(in, in_name);
         if (status != B_OK) return translate_failure(destination, out_name, in_name);
         if (to_stdout) return {};
         if (const int error = file.Commit()) return fail(outcome::write_failed, out, reason_of(error));
@@ -158,7 +115,7 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
     PngStream png(sink);
     in.Seek(0, SEEK_SET);
     const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &png);
-    if (status == B_NO_TRANSLATOR) return refusal(in, in_name);
+    if (status == B_NO_TRANSLATOR) return translate_refusal(in, in_name);
     if (destination.WriteFailed()) return fail(outcome::write_failed, out, destination.ErrorText());
     if (!png.Error().empty()) return fail(outcome::unsupported, in_name, png.Error());
     if (status != B_OK) return fail(outcome::no_memory, in_name, "out of memory");

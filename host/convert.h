@@ -9,26 +9,9 @@
 #include <DataIO.h>
 
 #include "addon.h"
+#include "diagnosis.h"
 
 enum class out_format { bits, png };
-
-enum class outcome {
-    ok,
-    unreadable,  // the input could not be opened or read
-    not_sprite,  // the add-on refuses it
-    truncated,   // the add-on accepts the header but the data is short
-    unsupported, // the colour space cannot be written in the chosen format
-    no_memory,
-    write_failed, // the output could not be written
-};
-
-struct result {
-    outcome what = outcome::ok;
-    std::string message; // "NAME: reason" when not ok
-};
-
-// The exit code a failure contributes: 1 for inputs, 3 for outputs.
-int exit_code_of(outcome what);
 
 // Converts the sprite stream `in` (named `in_name` in messages) to `out`:
 // "-" is standard output as the raw bitmap stream; otherwise the file is

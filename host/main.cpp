@@ -24,12 +24,16 @@
 #include <View.h>
 
 #include "addon.h"
+#include "bitmap_png.h"
 #include "convert.h"
+#include "decode.h"
 #include "jobs.h"
+#include "output_file.h"
 #include "recording_stream.h"
 #include "settings_override.h"
 #include "spaces.h"
 #include "sprite_file.h"
+#include "thumbnail.h"
 
 namespace {
 
@@ -50,6 +54,8 @@ const char usage_text[] = "Usage: translate [--addon PATH] COMMAND ...\n"
                           "                                 convert many files into DIR (default: png);\n"
                           "                                 with --all, every sprite of each file, as\n"
                           "                                 DIR/BASE-INDEX-NAME.png\n"
+                          "  thumbnail [-s SIZE] IN OUT.png write the first sprite of IN scaled to fit\n"
+                          "                                 SIZE x SIZE (default 128) as a PNG image\n"
                           "  settings                       print the saved output colour space\n"
                           "  settings set SPACE             save a new output colour space\n"
                           "\n"
@@ -79,8 +85,12 @@ struct options {
     std::string dir;
     unsigned jobs = 0;
     bool all = false;
+    bool have_size = false;
+    uint32 size = 128; // of a thumbnail
     std::vector<std::string> args;
 };
+
+constexpr long max_thumbnail_size = 4096;
 
 // Loads the add-on; with a colour space for this run, through a private
 // settings directory that holds it.
@@ -146,10 +156,7 @@ int run_identify(const options& opt)
         RecordingStream stream(file);
         translator_info info;
         if (translator.identify(&stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) != B_OK) {
-            if (stream.ReadFailed())
-                std::fprintf(stderr, "%s: read error: %s\n", name.c_str(), stream.ErrorText().c_str());
-            else
-                std::fprintf(stderr, "%s: not a sprite this translator accepts\n", name.c_str());
+            std::fprintf(stderr, "%s\n", identify_refusal(stream, name).message.c_str());
             code = exit_failed;
             continue;
         }
@@ -335,6 +342,53 @@ int run_settings(const options& opt)
     return exit_ok;
 }
 
+// A thumbnail in full colour with the mask as alpha, whatever the setting.
+int run_thumbnail(const options& opt)
+{
+    if (opt.args.size() != 2) return usage_error("thumbnail needs IN and OUT.png");
+    if (opt.have_space)
+        return usage_error("thumbnail always reads sprites in full colour; --space does not apply");
+    const std::string& in = opt.args[0];
+    const std::string& out = opt.args[1];
+    const std::string path = opt.addon_path.empty() ? default_addon_path() : opt.addon_path;
+    const int32 full_colour = B_RGBA32;
+    AddOn translator;
+    std::string error;
+    if (!load_addon_in_space(path, &full_colour, &translator, &error)) {
+        std::fprintf(stderr, "translate: cannot load the add-on %s: %s\n", path.c_str(), error.c_str());
+        return exit_failed;
+    }
+    BFile file(in.c_str(), B_READ_ONLY);
+    if (file.InitCheck() != B_OK) {
+        std::fprintf(stderr, "%s: %s\n", in.c_str(), std::strerror(file.LastErrno()));
+        return exit_failed;
+    }
+    rgba_bitmap image;
+    result r = decode_to_rgba(translator, file, in, &image);
+    if (r.what == outcome::ok) {
+        const rgba_bitmap thumbnail = make_thumbnail(image, opt.size);
+        OutputFile output;
+        if (const int open_error = output.Open(out)) {
+            r = fail(outcome::write_failed, out, std::strerror(open_error));
+        } else {
+            RecordingStream destination(output.Stream());
+            const png_sink sink = [&](const void* bytes, size_t n) {
+                return destination.Write(bytes, n) == ssize_t(n);
+            };
+            if (!write_rgba_png(thumbnail, sink, &error))
+                r = destination.WriteFailed() ? fail(outcome::write_failed, out, destination.ErrorText())
+                                              : fail(outcome::no_memory, in, error);
+            else if (const int commit_error = output.Commit())
+                r = fail(outcome::write_failed, out, std::strerror(commit_error));
+        }
+    }
+    if (r.what != outcome::ok) {
+        std::fprintf(stderr, "%s\n", r.message.c_str());
+        return exit_code_of(r.what);
+    }
+    return exit_ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -380,6 +434,15 @@ int main(int argc, char** argv)
             if (v == nullptr || *end != '\0' || n < 1 || n > 1024)
                 return usage_error("-j needs a number of threads from 1 to 1024");
             opt.jobs = unsigned(n);
+        } else if (arg == "-s") {
+            const char* v = value();
+            char* end = nullptr;
+            const long n = v != nullptr ? std::strtol(v, &end, 10) : 0;
+            if (v == nullptr || *end != '\0' || n < 1 || n > max_thumbnail_size)
+                return usage_error("-s needs a thumbnail size from 1 to " +
+                                   std::to_string(max_thumbnail_size));
+            opt.have_size = true;
+            opt.size = uint32(n);
         } else if (arg == "--all") {
             opt.all = true;
         } else if (arg == "--") {
@@ -396,5 +459,6 @@ int main(int argc, char** argv)
     if (command == "identify") return run_identify(opt);
     if (command == "convert") return run_convert(opt);
     if (command == "settings") return run_settings(opt);
+    if (command == "thumbnail") return run_thumbnail(opt);
     return usage_error("unknown command " + command);
 }

@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: MIT
+#include "bitmap_rgba.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include <CheckedSize.h>
+#include <GraphicsDefs.h>
+#include <TranslatorFormats.h>
+
+namespace {
+
+// PNG's own limit on either dimension, and so ours for every host.
+constexpr uint32 max_dimension = 0x7FFFFFFF;
+constexpr size_t rgba_bytes = 4;
+
+uint32 be32(const unsigned char* p)
+{
+    return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | uint32(p[3]);
+}
+
+float be_float(const unsigned char* p)
+{
+    const uint32 bits = be32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// A pixel count from the bounds, or -1 when they do not span whole pixels.
+int64 span(float low, float high)
+{
+    if (!std::isfinite(low) || !std::isfinite(high) || low != std::floor(low) || high != std::floor(high) ||
+        high < low)
+        return -1;
+    const double n = double(high) - double(low) + 1.0;
+    return n > double(max_dimension) ? -1 : int64(n);
+}
+
+inline uint8 widen5(uint32 v)
+{
+    return uint8((v << 3) | (v >> 2));
+}
+inline uint8 widen6(uint32 v)
+{
+    return uint8((v << 2) | (v >> 4));
+}
+
+inline uint32 le16(const unsigned char* p)
+{
+    return uint32(p[0]) | uint32(p[1]) << 8;
+}
+inline uint32 le32(const unsigned char* p)
+{
+    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
+}
+
+inline void put(unsigned char* out, uint8 r, uint8 g, uint8 b, uint8 a)
+{
+    out[0] = r, out[1] = g, out[2] = b, out[3] = a;
+}
+
+} // namespace
+
+uint32 bitmap_bytes_per_pixel(uint32 space)
+{
+    switch (space) {
+    case B_CMAP8:
+        return 1;
+    case B_RGB15:
+    case B_RGBA15:
+    case B_RGB16:
+        return 2;
+    case B_RGB32:
+    case B_RGBA32:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+bool parse_bitmap_header(const unsigned char* data, bitmap_header* header, std::string* error)
+{
+    if (be32(data) != B_TRANSLATOR_BITMAP) {
+        *error = "not a bitmap stream";
+        return false;
+    }
+    const int64 width = span(be_float(data + 4), be_float(data + 12));
+    const int64 height = span(be_float(data + 8), be_float(data + 16));
+    if (width < 1 || height < 1) {
+        *error = "bitmap bounds are not a whole number of pixels";
+        return false;
+    }
+    header->width = uint32(width);
+    header->height = uint32(height);
+    header->row_bytes = be32(data + 20);
+    header->space = be32(data + 24);
+    header->data_size = be32(data + 28);
+    const uint32 bpp = bitmap_bytes_per_pixel(header->space);
+    if (bpp == 0) {
+        *error = "colour space " + std::to_string(int32(header->space)) + " cannot be written as PNG";
+        return false;
+    }
+    uint64 pixel_bytes, row_data;
+    if (!size_mul(header->width, bpp, &pixel_bytes) || header->row_bytes < pixel_bytes) {
+        *error = "bitmap rows are shorter than its width";
+        return false;
+    }
+    if (!size_mul(header->row_bytes, header->height, &row_data) || row_data > header->data_size) {
+        *error = "bitmap data size is smaller than its rows";
+        return false;
+    }
+    return true;
+}
+
+bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* header, std::string* error)
+{
+    if (size < B_TRANSLATOR_BITMAP_HEADER_SIZE) {
+        *error = "bitmap stream shorter than its header";
+        return false;
+    }
+    if (!parse_bitmap_header(data, header, error)) return false;
+    if (uint64(header->row_bytes) * header->height > size - B_TRANSLATOR_BITMAP_HEADER_SIZE) {
+        *error = "bitmap stream is truncated";
+        return false;
+    }
+    return true;
+}
+
+void row_to_rgba(uint32 space, const unsigned char* in, uint32 width, unsigned char* out)
+{
+    switch (space) {
+    case B_CMAP8: {
+        const rgb_color* colours = system_colors()->color_list;
+        for (uint32 x = 0; x < width; ++x, ++in, out += rgba_bytes) {
+            if (*in == B_TRANSPARENT_MAGIC_CMAP8) {
+                put(out, 0, 0, 0, 0);
+                continue;
+            }
+            const rgb_color c = colours[*in];
+            put(out, c.red, c.green, c.blue, 255);
+        }
+        break;
+    }
+    case B_RGB15:
+    case B_RGBA15:
+        for (uint32 x = 0; x < width; ++x, in += 2, out += rgba_bytes) {
+            const uint32 v = le16(in);
+            if (space == B_RGBA15 && v == B_TRANSPARENT_MAGIC_RGBA15) {
+                put(out, 0, 0, 0, 0);
+                continue;
+            }
+            put(out, widen5((v >> 10) & 31), widen5((v >> 5) & 31), widen5(v & 31), 255);
+        }
+        break;
+    case B_RGB16:
+        for (uint32 x = 0; x < width; ++x, in += 2, out += rgba_bytes) {
+            const uint32 v = le16(in);
+            put(out, widen5(v >> 11), widen6((v >> 5) & 63), widen5(v & 31), 255);
+        }
+        break;
+    case B_RGB32:
+    case B_RGBA32:
+        for (uint32 x = 0; x < width; ++x, in += 4, out += rgba_bytes) {
+            if (space == B_RGBA32 && le32(in) == B_TRANSPARENT_MAGIC_RGBA32) {
+                put(out, 0, 0, 0, 0);
+                continue;
+            }
+            put(out, in[2], in[1], in[0], 255);
+        }
+        break;
+    default:
+        std::memset(out, 0, size_t(width) * rgba_bytes);
+        break;
+    }
+}
+
+bool bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out, std::string* error)
+{
+    bitmap_header header;
+    if (!parse_bitmap_stream(data, size, &header, error)) return false;
+    uint64 bytes;
+    if (!size_product(&bytes, header.width, header.height, rgba_bytes) || bytes > SIZE_MAX) {
+        *error = "out of memory";
+        return false;
+    }
+    try {
+        out->pixels.resize(size_t(bytes));
+    } catch (const std::bad_alloc&) {
+        // The standard library's way of saying it; ours is a status.
+        *error = "out of memory";
+        return false;
+    }
+    out->width = header.width;
+    out->height = header.height;
+    const unsigned char* rows = data + B_TRANSLATOR_BITMAP_HEADER_SIZE;
+    for (uint32 y = 0; y < header.height; ++y)
+        row_to_rgba(header.space, rows + size_t(y) * header.row_bytes, header.width,
+                    out->pixels.data() + size_t(y) * header.width * rgba_bytes);
+    return true;
+}

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// What went wrong with one conversion, in words every host shows the same
+// way: the outcome, and "NAME: reason".
+#ifndef HOST_DIAGNOSIS_H
+#define HOST_DIAGNOSIS_H
+
+#include <string>
+
+#include "recording_stream.h"
+
+enum class outcome {
+    ok,
+    unreadable,  // the input could not be opened or read
+    not_sprite,  // the add-on refuses it
+    truncated,   // the add-on accepts the header but the data is short
+    unsupported, // the colour space cannot be written in the chosen format
+    no_memory,
+    write_failed, // the output could not be written
+};
+
+struct result {
+    outcome what = outcome::ok;
+    std::string message; // "NAME: reason" when not ok
+};
+
+result fail(outcome what, const std::string& name, const std::string& why);
+
+// The exit code a failure contributes: 1 for inputs, 3 for outputs.
+int exit_code_of(outcome what);
+
+// Why Identify refused the stream the add-on read through `in`.
+result identify_refusal(const RecordingStream& in, const std::string& in_name);
+
+// Why Translate answered B_NO_TRANSLATOR, from what its reads met.
+result translate_refusal(const RecordingStream& in, const std::string& in_name);
+
+// Why a translation that was not refused failed: `out` could not be
+// written, or else the add-on could not have its buffers.
+result translate_failure(const RecordingStream& out, const std::string& out_name, const std::string& in_name);
+
+#endif

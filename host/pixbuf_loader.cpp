@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: MIT
+// A gdk-pixbuf loader: RISC OS sprite files in every GTK application, read
+// by the Mirvane add-on as the platform's Translation Kit would call it.
+// It lives inside other programs, so it never prints, exits or touches the
+// environment; every failure is a GError.
+#define GDK_PIXBUF_ENABLE_BACKEND
+#include <gdk-pixbuf/gdk-pixbuf-io.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#undef GDK_PIXBUF_ENABLE_BACKEND
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <DataIO.h>
+#include <GraphicsDefs.h>
+
+#include "addon.h"
+#include "decode.h"
+#include "settings_override.h"
+
+namespace {
+
+const char image_name[] = "RISC OS sprite";
+constexpr size_t header_bytes = 56;
+constexpr size_t read_chunk = 65536;
+
+// The add-on, loaded once for the process in full colour with the mask as
+// alpha, whatever the user's setting; the setting itself is not read.
+const struct LoadedAddOn& loaded_addon();
+
+struct LoadedAddOn {
+    AddOn addon;
+    bool ok = false;
+    std::string error;
+
+    LoadedAddOn()
+    {
+        const std::string path =
+            addon_path_beside(reinterpret_cast<const void*>(&loaded_addon), MIRVANE_LOADER_TO_ADDON);
+        const int32 full_colour = B_RGBA32;
+        ok = load_addon_in_space(path, &full_colour, &addon, &error);
+        if (!ok) error = "cannot load the add-on " + path + ": " + error;
+    }
+};
+
+const LoadedAddOn& loaded_addon()
+{
+    static const LoadedAddOn loaded;
+    return loaded;
+}
+
+GdkPixbufError error_code_of(outcome what)
+{
+    switch (what) {
+    case outcome::not_sprite:
+        return GDK_PIXBUF_ERROR_UNKNOWN_TYPE;
+    case outcome::truncated:
+    case outcome::unsupported:
+        return GDK_PIXBUF_ERROR_CORRUPT_IMAGE;
+    case outcome::no_memory:
+        return GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY;
+    default:
+        return GDK_PIXBUF_ERROR_FAILED;
+    }
+}
+
+void set_error(GError** error, outcome what, const std::string& message)
+{
+    g_set_error_literal(error, GDK_PIXBUF_ERROR, error_code_of(what), message.c_str());
+}
+
+// The sprite held in `data` as a new pixbuf, or null with `error` set.
+GdkPixbuf* decode(const std::vector<unsigned char>& data, GError** error)
+{
+    const LoadedAddOn& loaded = loaded_addon();
+    if (!loaded.ok) {
+        set_error(error, outcome::unreadable, loaded.error);
+        return nullptr;
+    }
+    BMemoryIO stream(data.data(), data.size());
+    rgba_bitmap image;
+    const result r = decode_to_rgba(loaded.addon, stream, image_name, &image);
+    if (r.what != outcome::ok) {
+        set_error(error, r.what, r.message);
+        return nullptr;
+    }
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, int(image.width), int(image.height));
+    if (pixbuf == nullptr) {
+        set_error(error, outcome::no_memory, std::string(image_name) + ": out of memory");
+        return nullptr;
+    }
+    const size_t stride = size_t(gdk_pixbuf_get_rowstride(pixbuf));
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    const size_t row = size_t(image.width) * 4;
+    for (uint32 y = 0; y < image.height; ++y)
+        std::memcpy(pixels + y * stride, image.pixels.data() + y * row, row);
+    return pixbuf;
+}
+
+// One incremental load: the bytes gathered as they come, decoded at the end.
+struct Context {
+    GdkPixbufModuleSizeFunc size_func;
+    GdkPixbufModulePreparedFunc prepared_func;
+    GdkPixbufModuleUpdatedFunc updated_func;
+    gpointer user_data;
+    std::vector<unsigned char> data;
+    bool size_told = false;
+    bool wanted = true; // false once the caller asked for the size alone
+};
+
+// Tells the caller the size as soon as the header and palette are in.
+void tell_size(Context* context)
+{
+    if (context->size_told || context->size_func == nullptr || context->data.size() < header_bytes) return;
+    const LoadedAddOn& loaded = loaded_addon();
+    if (!loaded.ok) return;
+    BMemoryIO stream(context->data.data(), context->data.size());
+    uint32 width, height;
+    if (sprite_size(loaded.addon, stream, image_name, &width, &height).what != outcome::ok) return;
+    context->size_told = true;
+    gint w = gint(width), h = gint(height);
+    context->size_func(&w, &h, context->user_data);
+    if (w == 0 || h == 0) context->wanted = false;
+}
+
+gpointer begin_load(GdkPixbufModuleSizeFunc size_func, GdkPixbufModulePreparedFunc prepared_func,
+                    GdkPixbufModuleUpdatedFunc updated_func, gpointer user_data, GError**)
+{
+    return new Context{size_func, prepared_func, updated_func, user_data, {}};
+}
+
+gboolean load_increment(gpointer data, const guchar* buf, guint size, GError** error)
+{
+    auto* context = static_cast<Context*>(data);
+    try {
+        context->data.insert(context->data.end(), buf, buf + size);
+    } catch (const std::bad_alloc&) {
+        set_error(error, outcome::no_memory, std::string(image_name) + ": out of memory");
+        return FALSE;
+    }
+    tell_size(context);
+    return TRUE;
+}
+
+gboolean stop_load(gpointer data, GError** error)
+{
+    auto* context = static_cast<Context*>(data);
+    gboolean ok = TRUE;
+    if (context->wanted) {
+        GdkPixbuf* pixbuf = decode(context->data, error);
+        if (pixbuf != nullptr) {
+            if (context->prepared_func != nullptr)
+                context->prepared_func(pixbuf, nullptr, context->user_data);
+            if (context->updated_func != nullptr)
+                context->updated_func(pixbuf, 0, 0, gdk_pixbuf_get_width(pixbuf),
+                                      gdk_pixbuf_get_height(pixbuf), context->user_data);
+            g_object_unref(pixbuf);
+        } else {
+            ok = FALSE;
+        }
+    }
+    delete context;
+    return ok;
+}
+
+GdkPixbuf* load(FILE* file, GError** error)
+{
+    std::vector<unsigned char> data;
+    try {
+        unsigned char chunk[read_chunk];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) data.insert(data.end(), chunk, chunk + n);
+    } catch (const std::bad_alloc&) {
+        set_error(error, outcome::no_memory, std::string(image_name) + ": out of memory");
+        return nullptr;
+    }
+    if (std::ferror(file)) {
+        set_error(error, outcome::unreadable,
+                  std::string(image_name) + ": read error: " + std::strerror(errno));
+        return nullptr;
+    }
+    return decode(data, error);
+}
+
+// The area header's first offset, 16, at byte 4: the one field every
+// sprite file agrees on, so a weak hint among other formats' signatures.
+GdkPixbufModulePattern signature[] = {
+    {const_cast<char*>("xxxx\x10"
+                       "xxx"),
+     const_cast<char*>("xxxx zzz"), 20},
+    {nullptr, nullptr, 0},
+};
+const char* mime_types[] = {"image/x-riscos-sprite", nullptr};
+const char* extensions[] = {"spr", "ff9", nullptr};
+
+} // namespace
+
+extern "C" {
+
+G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* module)
+{
+    module->load = load;
+    module->begin_load = begin_load;
+    module->stop_load = stop_load;
+    module->load_increment = load_increment;
+}
+
+G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info)
+{
+    info->name = const_cast<gchar*>("riscos-sprite");
+    info->signature = signature;
+    info->domain = const_cast<gchar*>("mirvane");
+    info->description = const_cast<gchar*>("RISC OS sprite");
+    info->mime_types = const_cast<gchar**>(mime_types);
+    info->extensions = const_cast<gchar**>(extensions);
+    // Each load has its own context and the add-on keeps no state between
+    // translations, so loads may run on several threads at once.
+    info->flags = GDK_PIXBUF_FORMAT_THREADSAFE;
+    info->license = const_cast<gchar*>("MIT");
+}
+}

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+// The gdk-pixbuf loader through gdk-pixbuf's own API, as GTK applications
+// use it: every real sprite gives the pixels `translate convert --space
+// rgba32` gives, whole or fed in pieces; refusals are GErrors. The module
+// is the build's, or the one MIRVANE_PIXBUF_MODULE names (an unpacked
+// package's).
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+std::string module_path()
+{
+    const char* from_env = std::getenv("MIRVANE_PIXBUF_MODULE");
+    return from_env != nullptr ? from_env : MIRVANE_PIXBUF_MODULE_PATH;
+}
+
+std::string mime_package_path()
+{
+    const char* from_env = std::getenv("MIRVANE_MIME_PACKAGE");
+    return from_env != nullptr ? from_env : std::string(MIRVANE_SOURCE_DIR) + "/data/mirvane.xml";
+}
+
+// gdk-pixbuf finds its loaders through a cache that names them; this one
+// names ours alone, written before gdk-pixbuf first looks. It picks a
+// loader for a file by its MIME type, so the project's MIME package goes
+// into a database of the test's own, in front of the system's.
+class LoaderCache : public ::testing::Environment {
+  public:
+    void SetUp() override
+    {
+        const run_result r = run({MIRVANE_PIXBUF_QUERY_LOADERS, module_path()});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_NE(r.out.find("riscos-sprite"), std::string::npos) << r.out << r.err;
+        write_file(fDir / "loaders.cache", bytes(r.out.begin(), r.out.end()));
+        ::setenv("GDK_PIXBUF_MODULE_FILE", (fDir / "loaders.cache").c_str(), 1);
+        std::filesystem::create_directories(fDir / "mime" / "packages");
+        std::filesystem::copy_file(mime_package_path(), fDir / "mime" / "packages" / "mirvane.xml");
+        const run_result mime = run({"/usr/bin/update-mime-database", fDir / "mime"});
+        ASSERT_EQ(mime.exit_code, 0) << mime.err;
+        const char* data_dirs = std::getenv("XDG_DATA_DIRS");
+        const std::string system_dirs =
+            data_dirs != nullptr && *data_dirs != '\0' ? data_dirs : "/usr/local/share:/usr/share";
+        ::setenv("XDG_DATA_DIRS", (fDir.Path() + ":" + system_dirs).c_str(), 1);
+        // The user's setting says 8-bit colour; the loader must not read it.
+        write_file(fConfig / "Mirvane_Settings", setting);
+        ::setenv("XDG_CONFIG_HOME", fConfig.Path().c_str(), 1);
+    }
+    static inline const bytes setting = {'c', 'o', 'l', 'o', 'r', '_', 's', 'p',
+                                         'a', 'c', 'e', ' ', '=', ' ', '4', '\n'};
+    TempDir fDir, fConfig;
+};
+
+LoaderCache* const cache = static_cast<LoaderCache*>(::testing::AddGlobalTestEnvironment(new LoaderCache));
+
+struct pixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+pixels of(GdkPixbuf* pixbuf)
+{
+    pixels p;
+    if (pixbuf == nullptr) return p;
+    p.width = gdk_pixbuf_get_width(pixbuf);
+    p.height = gdk_pixbuf_get_height(pixbuf);
+    EXPECT_TRUE(gdk_pixbuf_get_has_alpha(pixbuf));
+    EXPECT_EQ(gdk_pixbuf_get_n_channels(pixbuf), 4);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
+    for (int y = 0; y < p.height; ++y)
+        p.rgba.insert(p.rgba.end(), data + size_t(y) * size_t(stride),
+                      data + size_t(y) * size_t(stride) + size_t(p.width) * 4);
+    return p;
+}
+
+// The reference: the command line's PNG in full colour.
+pixels reference(const std::string& file, const TempDir& dir)
+{
+    const std::string png = dir / "reference.png";
+    const run_result r = run({translate_path, "convert", "--space", "rgba32", file, png});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    rgba_image image;
+    EXPECT_TRUE(decode_png(read_file(png), &image)) << file;
+    return pixels{int(image.width), int(image.height), image.pixels};
+}
+
+// Feeds `data` to a loader in pieces of `piece` bytes; the error, if any,
+// in `error`.
+GdkPixbuf* load_in_pieces(const bytes& data, size_t piece, GError** error, const char* type = nullptr)
+{
+    GdkPixbufLoader* loader =
+        type != nullptr ? gdk_pixbuf_loader_new_with_type(type, error) : gdk_pixbuf_loader_new();
+    if (loader == nullptr) return nullptr;
+    bool ok = true;
+    for (size_t at = 0; ok && at < data.size(); at += piece)
+        ok = gdk_pixbuf_loader_write(loader, data.data() + at, std::min(piece, data.size() - at), error);
+    ok = gdk_pixbuf_loader_close(loader, ok ? error : nullptr) && ok;
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf != nullptr) g_object_ref(pixbuf);
+    g_object_unref(loader);
+    return pixbuf;
+}
+
+TEST(PixbufLoader, FormatAsGdkPixbufListsIt)
+{
+    GSList* formats = gdk_pixbuf_get_formats();
+    GdkPixbufFormat* ours = nullptr;
+    for (GSList* f = formats; f != nullptr; f = f->next) {
+        gchar* name = gdk_pixbuf_format_get_name(static_cast<GdkPixbufFormat*>(f->data));
+        if (std::strcmp(name, "riscos-sprite") == 0) ours = static_cast<GdkPixbufFormat*>(f->data);
+        g_free(name);
+    }
+    g_slist_free(formats);
+    ASSERT_NE(ours, nullptr);
+    gchar** mime = gdk_pixbuf_format_get_mime_types(ours);
+    EXPECT_STREQ(mime[0], "image/x-riscos-sprite");
+    g_strfreev(mime);
+    gchar** ext = gdk_pixbuf_format_get_extensions(ours);
+    EXPECT_STREQ(ext[0], "spr");
+    EXPECT_STREQ(ext[1], "ff9");
+    g_strfreev(ext);
+    EXPECT_FALSE(gdk_pixbuf_format_is_writable(ours));
+}
+
+TEST(PixbufLoader, RealSpritesAsTranslateGivesThem)
+{
+    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
+    TempDir dir;
+    int loaded = 0;
+    for (const manifest_row& row : read_manifest()) {
+        if (row.reader != "accept") continue;
+        const std::string file = std::string(sprites_dir) + "/" + row.file;
+        const pixels expected = reference(file, dir);
+        GError* error = nullptr;
+        GdkPixbuf* whole = gdk_pixbuf_new_from_file(file.c_str(), &error);
+        ASSERT_NE(whole, nullptr) << row.file << ": " << (error != nullptr ? error->message : "");
+        const pixels got = of(whole);
+        g_object_unref(whole);
+        EXPECT_EQ(got.width, expected.width) << row.file;
+        EXPECT_EQ(got.height, expected.height) << row.file;
+        EXPECT_TRUE(got.rgba == expected.rgba) << row.file;
+
+        GdkPixbuf* pieces = load_in_pieces(read_file(file), 7, &error);
+        ASSERT_NE(pieces, nullptr) << row.file << ": " << (error != nullptr ? error->message : "");
+        EXPECT_TRUE(of(pieces).rgba == expected.rgba) << row.file;
+        g_object_unref(pieces);
+
+        gint width = 0, height = 0;
+        EXPECT_NE(gdk_pixbuf_get_file_info(file.c_str(), &width, &height), nullptr) << row.file;
+        EXPECT_EQ(width, expected.width) << row.file;
+        EXPECT_EQ(height, expected.height) << row.file;
+        ++loaded;
+    }
+    EXPECT_GE(loaded, 10);
+    EXPECT_TRUE(read_file(cache->fConfig / "Mirvane_Settings") == LoaderCache::setting)
+        << "the user's setting is neither changed nor used";
+}
+
+bytes small_sprite()
+{
+    sprite_recipe s;
+    s.mode = 27;
+    s.height_lines = 1;
+    s.image = {0x76543210, 0xFEDCBA98};
+    s.mask = {0xFFFFFFF0, 0xFFFFFFFF};
+    return build_sprite(s);
+}
+
+TEST(PixbufLoader, RefusalsAreErrors)
+{
+    const bytes sprite = small_sprite();
+    bytes wrapping = sprite;
+    // width_words and height_lines of 2^31 words: the size wraps to 0.
+    for (size_t at : {size_t(28), size_t(32)})
+        wrapping[at] = 0xFF, wrapping[at + 1] = 0xFF, wrapping[at + 2] = 0xFF, wrapping[at + 3] = 0x7F;
+    wrapping[12] = 44, wrapping[13] = wrapping[14] = wrapping[15] = 0;
+    wrapping[48] = 44; // no mask
+    const struct {
+        const char* what;
+        bytes data;
+        GdkPixbufError code;
+        const char* words;
+    } cases[] = {
+        {"not a sprite", bytes{'h', 'e', 'l', 'l', 'o'}, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, "not a sprite"},
+        {"truncated", bytes(sprite.begin(), sprite.end() - 3), GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "truncated"},
+        {"wrapping header", wrapping, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, "not a sprite"},
+    };
+    for (const auto& c : cases) {
+        GError* error = nullptr;
+        GdkPixbuf* pixbuf = load_in_pieces(c.data, 5, &error, "riscos-sprite");
+        EXPECT_EQ(pixbuf, nullptr) << c.what;
+        ASSERT_NE(error, nullptr) << c.what;
+        EXPECT_EQ(error->domain, GDK_PIXBUF_ERROR) << c.what;
+        EXPECT_EQ(error->code, c.code) << c.what << ": " << error->message;
+        EXPECT_NE(std::strstr(error->message, c.words), nullptr) << c.what << ": " << error->message;
+        g_error_free(error);
+    }
+    // A file that says it is a sprite but ends early.
+    TempDir dir;
+    write_file(dir / "cut.spr", bytes(sprite.begin(), sprite.end() - 3));
+    GError* error = nullptr;
+    EXPECT_EQ(gdk_pixbuf_new_from_file((dir / "cut.spr").c_str(), &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::strstr(error->message, "truncated"), nullptr) << error->message;
+    g_error_free(error);
+}
+
+} // namespace
