@@ -357,4 +357,55 @@ TEST_F(Host, BatchConversion)
     EXPECT_EQ(r.out, "0 converted, 1 failed\n");
 }
 
+TEST_F(Host, ThumbnailsFitTheirSize)
+{
+    // 1-bit sprites of the given width (through last_bit) and height; the
+    // left half of every row masked out, so that alpha shows in the result.
+    const struct {
+        uint32_t width_words, last_bit, height, size;
+        uint32_t width, thumb_width, thumb_height;
+    } cases[] = {
+        {0, 0, 1, 128, 1, 128, 128},      // enlarged 128 times
+        {1, 1, 17, 128, 34, 102, 51},     // enlarged 3 times
+        {6, 7, 40, 128, 200, 128, 26},    // reduced
+        {127, 31, 10, 128, 4096, 128, 1}, // reduced, never below one row
+        {1, 1, 17, 48, 34, 34, 17},       // fits already: unchanged
+    };
+    for (const auto& c : cases) {
+        sprite_recipe s;
+        s.width_words = c.width_words;
+        s.last_bit = c.last_bit;
+        s.height_lines = c.height - 1;
+        const uint32_t row_words = c.width_words + 1;
+        for (uint32_t y = 0; y < c.height; ++y)
+            for (uint32_t w = 0; w < row_words; ++w) {
+                s.image.push_back(0xAAAAAAAA);
+                // Pixel x of the row is opaque when x >= width / 2.
+                uint32_t mask = 0;
+                for (uint32_t b = 0; b < 32; ++b)
+                    if (w * 32 + b >= c.width / 2) mask |= 1u << b;
+                s.mask.push_back(mask);
+            }
+        write_file(dir / "thumb.spr", build_sprite(s));
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const run_result r =
+            translate({"thumbnail", "-s", std::to_string(c.size), dir / "thumb.spr", dir / "thumb.png"});
+        ASSERT_EQ(r.exit_code, 0) << what << r.err;
+        rgba_image png;
+        ASSERT_TRUE(decode_png(read_file(dir / "thumb.png"), &png)) << what;
+        EXPECT_EQ(png.width, c.thumb_width) << what;
+        EXPECT_EQ(png.height, c.thumb_height) << what;
+        EXPECT_EQ(png.color_type, 6) << what << ": RGBA";
+        EXPECT_EQ(png.at(png.width - 1, 0)[3], 255) << what << ": the right edge is opaque";
+        if (c.width > 1) {
+            EXPECT_EQ(png.at(0, 0)[3], 0) << what << ": the left edge is transparent";
+        }
+    }
+    const run_result bad = translate({"thumbnail", "-s", "0", sprite, dir / "x.png"});
+    EXPECT_EQ(bad.exit_code, 2);
+    const run_result missing = translate({"thumbnail", dir / "none.spr", dir / "x.png"});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_EQ(missing.err, dir / "none.spr" + ": No such file or directory\n");
+}
+
 } // namespace

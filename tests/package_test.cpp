@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+// The Debian package, unpacked into a folder of the test's own and used
+// from there alone: the command, the gdk-pixbuf loader, the MIME type, the
+// thumbnailer entry, the desktop entry, and lintian's verdict. The package
+// is out/mirvane_*.deb, as scripts/package leaves it, or MIRVANE_DEB.
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string find_package()
+{
+    if (const char* deb = std::getenv("MIRVANE_DEB")) return deb;
+    const fs::path out = fs::path(MIRVANE_SOURCE_DIR) / "out";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(out, error))
+        if (entry.path().filename().string().rfind("mirvane_", 0) == 0 && entry.path().extension() == ".deb")
+            return entry.path();
+    return {};
+}
+
+std::string find_below(const std::string& root, const std::string& leaf)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().filename() == leaf) return entry.path();
+    return {};
+}
+
+class Package : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        deb = find_package();
+        if (deb.empty()) {
+            if (std::getenv("MIRVANE_REQUIRE_PACKAGE") != nullptr)
+                FAIL() << "no package: run scripts/package";
+            GTEST_SKIP() << "no package in out/: run scripts/package";
+        }
+        const run_result r = run({"/usr/bin/dpkg-deb", "-x", deb, root.Path()});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        sprite_recipe s;
+        s.mode = 27;
+        s.width_words = 1;
+        s.height_lines = 9;
+        for (uint32_t w = 0; w < words_of(s); ++w) s.image.push_back(w * 2654435761u);
+        write_file(work / "Icon,ff9", build_sprite(s));
+    }
+    std::string deb;
+    TempDir root, work;
+};
+
+TEST_F(Package, TranslateRunsFromTheTree)
+{
+    const run_result r = run({root / "usr/bin/translate", "identify", work / "Icon,ff9"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, work / "Icon,ff9" + ": RiscOSSprite 16x10 4bpp \n");
+}
+
+TEST_F(Package, LoaderFromTheTreeAnswersGdkPixbuf)
+{
+    const std::string module = find_below(root.Path(), "libpixbufloader-riscos-sprite.so");
+    ASSERT_FALSE(module.empty());
+    EXPECT_NE(module.find("/gdk-pixbuf-2.0/2.10.0/loaders/"), std::string::npos) << module;
+    const run_result r = run({MIRVANE_PIXBUF_TEST_PATH},
+                             {"MIRVANE_PIXBUF_MODULE=" + module,
+                              "MIRVANE_MIME_PACKAGE=" + root / "usr/share/mime/packages/mirvane.xml"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
+}
+
+TEST_F(Package, MimeTypeByNameAndByContent)
+{
+    fs::create_directories(work / "data/mime/packages");
+    fs::copy_file(root / "usr/share/mime/packages/mirvane.xml", work / "data/mime/packages/mirvane.xml");
+    ASSERT_EQ(run({"/usr/bin/update-mime-database", work / "data/mime"}).exit_code, 0);
+    fs::copy_file(work / "Icon,ff9", work / "icon.spr");
+    fs::copy_file(work / "Icon,ff9", work / "no-extension");
+    for (const char* name : {"Icon,ff9", "icon.spr", "no-extension"}) {
+        const run_result r = run({"/usr/bin/gio", "info", "-a", "standard::content-type", work / name},
+                                 {"XDG_DATA_DIRS=" + work / "data", "XDG_DATA_HOME=" + work / "data"});
+        EXPECT_NE(r.out.find("standard::content-type: image/x-riscos-sprite"), std::string::npos)
+            << name << ": " << r.out << r.err;
+    }
+}
+
+TEST_F(Package, ThumbnailerEntryMakesAThumbnail)
+{
+    const bytes entry = read_file(root / "usr/share/thumbnailers/mirvane.thumbnailer");
+    std::istringstream lines(std::string(entry.begin(), entry.end()));
+    std::string line, exec;
+    while (std::getline(lines, line))
+        if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+    ASSERT_EQ(exec, "translate thumbnail -s %s %i %o");
+    // The fields filled as a file manager fills them.
+    std::vector<std::string> argv;
+    std::istringstream words(exec);
+    for (std::string word; words >> word;) {
+        if (word == "%s") word = "256";
+        if (word == "%i") word = work / "Icon,ff9";
+        if (word == "%o") word = work / "thumb.png";
+        argv.push_back(word);
+    }
+    argv[0] = root / "usr/bin" / argv[0];
+    const run_result r = run(argv);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    rgba_image png;
+    ASSERT_TRUE(decode_png(read_file(work / "thumb.png"), &png));
+    EXPECT_EQ(png.width, 256u); // 16 x 10, enlarged 16 times
+    EXPECT_EQ(png.height, 160u);
+}
+
+TEST_F(Package, DesktopEntryAndIcons)
+{
+    const run_result r =
+        run({"/usr/bin/desktop-file-validate", root / "usr/share/applications/Mirvane.desktop"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    for (const char* size : {"48", "128"}) {
+        rgba_image png;
+        const std::string icon =
+            root / "usr/share/icons/hicolor" / (std::string(size) + "x" + size) / "apps/mirvane.png";
+        ASSERT_TRUE(decode_png(read_file(icon), &png)) << icon;
+        EXPECT_EQ(png.width, uint32_t(std::atoi(size)));
+        EXPECT_EQ(png.height, uint32_t(std::atoi(size)));
+    }
+    EXPECT_TRUE(fs::exists(root / "usr/share/doc/mirvane/copyright"));
+}
+
+TEST_F(Package, LintianFindsNoError)
+{
+    const run_result r = run({"/usr/bin/lintian", "--fail-on", "error", deb});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out;
+}
+
+} // namespace
