@@ -40,7 +40,7 @@ void reduce(const rgba_bitmap& in, rgba_bitmap* out)
             const uint64 count = uint64(y1 - y0) * (x1 - x0);
             uint8* dest = out->pixels.data() + (size_t(ty) * out->width + tx) * channels;
             for (uint32 c = 0; c < alpha; ++c)
-                dest[c] = sum[alpha] == 0 ? 0 : uint8((sum[c] + sum[alpha] / 2) / sum[alpha]);
+                dest[c] = uint8(sum[alpha] == 0 ? 0 : (sum[c] + sum[alpha] / 2) / sum[alpha]);
             dest[alpha] = uint8((sum[alpha] + count / 2) / count);
         }
     }
