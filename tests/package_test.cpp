@@ -15,13 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string find_package()
+// The package named `name` in out/, as scripts/package leaves it; the main
+// one may also be named by MIRVANE_DEB.
+std::string find_package(const std::string& name)
 {
-    if (const char* deb = std::getenv("MIRVANE_DEB")) return deb;
+    if (const char* deb = std::getenv("MIRVANE_DEB"); deb != nullptr && name == "mirvane") return deb;
     const fs::path out = fs::path(MIRVANE_SOURCE_DIR) / "out";
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(out, error))
-        if (entry.path().filename().string().rfind("mirvane_", 0) == 0 && entry.path().extension() == ".deb")
+        if (entry.path().filename().string().rfind(name + "_", 0) == 0 && entry.path().extension() == ".deb")
             return entry.path();
     return {};
 }
@@ -37,14 +39,18 @@ class Package : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        deb = find_package();
+        deb = find_package("mirvane");
+        qt_deb = find_package("mirvane-qt");
         if (deb.empty()) {
             if (std::getenv("MIRVANE_REQUIRE_PACKAGE") != nullptr)
                 FAIL() << "no package: run scripts/package";
             GTEST_SKIP() << "no package in out/: run scripts/package";
         }
-        const run_result r = run({"/usr/bin/dpkg-deb", "-x", deb, root.Path()});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
+        for (const std::string& package : {deb, qt_deb}) {
+            if (package.empty()) continue;
+            const run_result r = run({"/usr/bin/dpkg-deb", "-x", package, root.Path()});
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+        }
         sprite_recipe s;
         s.mode = 27;
         s.width_words = 1;
@@ -52,7 +58,7 @@ class Package : public ::testing::Test {
         for (uint32_t w = 0; w < words_of(s); ++w) s.image.push_back(w * 2654435761u);
         write_file(work / "Icon,ff9", build_sprite(s));
     }
-    std::string deb;
+    std::string deb, qt_deb;
     TempDir root, work;
 };
 
@@ -74,6 +80,20 @@ TEST_F(Package, LoaderFromTheTreeAnswersGdkPixbuf)
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
 }
+
+#ifdef MIRVANE_QT_TEST_PATH
+TEST_F(Package, QtPluginFromTheTreeAnswersQImageReader)
+{
+    ASSERT_FALSE(qt_deb.empty()) << "no mirvane-qt package beside " << deb;
+    const std::string plugin = find_below(root.Path(), "libqimageformat-riscos-sprite.so");
+    ASSERT_FALSE(plugin.empty());
+    const std::string plugins = fs::path(plugin).parent_path().parent_path();
+    const run_result r =
+        run({MIRVANE_QT_TEST_PATH}, {"QT_QPA_PLATFORM=offscreen", "QT_PLUGIN_PATH=" + plugins});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
+}
+#endif
 
 TEST_F(Package, MimeTypeByNameAndByContent)
 {
@@ -134,7 +154,9 @@ TEST_F(Package, DesktopEntryAndIcons)
 
 TEST_F(Package, LintianFindsNoError)
 {
-    const run_result r = run({"/usr/bin/lintian", "--fail-on", "error", deb});
+    std::vector<std::string> argv = {"/usr/bin/lintian", "--fail-on", "error", deb};
+    if (!qt_deb.empty()) argv.push_back(qt_deb);
+    const run_result r = run(argv);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out;
 }

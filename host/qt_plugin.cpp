@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+#include "qt_plugin.h"
+
+#include <QIODevice>
+#include <QImage>
+#include <QSize>
+#include <QVariant>
+
+#include <cstring>
+
+#include <DataIO.h>
+#include <GraphicsDefs.h>
+
+#include "addon.h"
+#include "decode.h"
+#include "settings_override.h"
+
+namespace {
+
+const char image_name[] = "RISC OS sprite";
+// The header and the largest palette: all Identify reads.
+constexpr qint64 identify_bytes = 56 + 2048;
+
+struct LoadedAddOn;
+const LoadedAddOn& loaded_addon();
+
+// The add-on, loaded once for the process in full colour with the mask as
+// alpha, whatever the user's setting; the setting itself is not read.
+struct LoadedAddOn {
+    AddOn addon;
+    bool ok = false;
+
+    LoadedAddOn()
+    {
+        const std::string path =
+            addon_path_beside(reinterpret_cast<const void*>(&loaded_addon), MIRVANE_PLUGIN_TO_ADDON);
+        const int32 full_colour = B_RGBA32;
+        std::string error;
+        ok = load_addon_in_space(path, &full_colour, &addon, &error);
+    }
+};
+
+const LoadedAddOn& loaded_addon()
+{
+    static const LoadedAddOn loaded;
+    return loaded;
+}
+
+} // namespace
+
+bool SpriteHandler::CanRead(QIODevice* device)
+{
+    if (device == nullptr || !device->isReadable()) return false;
+    const LoadedAddOn& loaded = loaded_addon();
+    if (!loaded.ok) return false;
+    const QByteArray head = device->peek(identify_bytes);
+    BMemoryIO stream(head.constData(), size_t(head.size()));
+    uint32 width, height;
+    return sprite_size(loaded.addon, stream, image_name, &width, &height).what == outcome::ok;
+}
+
+bool SpriteHandler::canRead() const
+{
+    if (!CanRead(device())) return false;
+    setFormat("spr");
+    return true;
+}
+
+bool SpriteHandler::read(QImage* image)
+{
+    const LoadedAddOn& loaded = loaded_addon();
+    if (!loaded.ok || device() == nullptr) return false;
+    const QByteArray data = device()->readAll();
+    BMemoryIO stream(data.constData(), size_t(data.size()));
+    rgba_bitmap rgba;
+    if (decode_to_rgba(loaded.addon, stream, image_name, &rgba).what != outcome::ok) return false;
+    QImage out(int(rgba.width), int(rgba.height), QImage::Format_ARGB32);
+    if (out.isNull()) return false;
+    const uint8* p = rgba.pixels.data();
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x, p += 4) row[x] = qRgba(p[0], p[1], p[2], p[3]);
+    }
+    *image = out;
+    return true;
+}
+
+bool SpriteHandler::supportsOption(ImageOption option) const
+{
+    return option == Size;
+}
+
+QVariant SpriteHandler::option(ImageOption option) const
+{
+    if (option != Size || device() == nullptr) return QVariant();
+    const LoadedAddOn& loaded = loaded_addon();
+    if (!loaded.ok) return QVariant();
+    const QByteArray head = device()->peek(identify_bytes);
+    BMemoryIO stream(head.constData(), size_t(head.size()));
+    uint32 width, height;
+    if (sprite_size(loaded.addon, stream, image_name, &width, &height).what != outcome::ok) return QVariant();
+    return QSize(int(width), int(height));
+}
+
+SpritePlugin::Capabilities SpritePlugin::capabilities(QIODevice* device, const QByteArray& format) const
+{
+    if (format == "spr" || format == "ff9") return CanRead;
+    if (!format.isEmpty() || device == nullptr || !device->isOpen()) return {};
+    return SpriteHandler::CanRead(device) ? CanRead : Capabilities();
+}
+
+QImageIOHandler* SpritePlugin::create(QIODevice* device, const QByteArray& format) const
+{
+    auto* handler = new SpriteHandler;
+    handler->setDevice(device);
+    handler->setFormat(format.isEmpty() ? QByteArray("spr") : format);
+    return handler;
+}

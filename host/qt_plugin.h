@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// A Qt image-format plugin: RISC OS sprite files in every Qt and KDE
+// application, read by the Mirvane add-on as the platform's Translation
+// Kit would call it. It lives inside other programs, so it never prints,
+// exits or touches the environment.
+#ifndef HOST_QT_PLUGIN_H
+#define HOST_QT_PLUGIN_H
+
+#include <QImageIOHandler>
+#include <QImageIOPlugin>
+
+class SpriteHandler : public QImageIOHandler {
+  public:
+    bool canRead() const override;
+    bool read(QImage* image) override;
+    bool supportsOption(ImageOption option) const override;
+    QVariant option(ImageOption option) const override;
+
+    // Whether the device's next bytes start a sprite the add-on accepts;
+    // the bytes are peeked at, not taken.
+    static bool CanRead(QIODevice* device);
+};
+
+class SpritePlugin : public QImageIOPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QImageIOHandlerFactoryInterface" FILE "riscos-sprite.json")
+
+  public:
+    Capabilities capabilities(QIODevice* device, const QByteArray& format) const override;
+    QImageIOHandler* create(QIODevice* device, const QByteArray& format = QByteArray()) const override;
+};
+
+#endif

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+// The Qt image-format plugin through QImageReader, as Qt and KDE
+// applications use it: every real sprite gives the pixels `translate
+// convert --space rgba32` gives, by file name and from a buffer; refusals
+// are errors. Qt finds the plugin through QT_PLUGIN_PATH: the build's, or
+// an unpacked package's.
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+class QtApplication : public ::testing::Environment {
+  public:
+    void SetUp() override { fApp = new QGuiApplication(fArgc, fArgv); }
+    void TearDown() override { delete fApp; }
+
+  private:
+    int fArgc = 1;
+    char fName[8] = "qt_test";
+    char* fArgv[2] = {fName, nullptr};
+    QGuiApplication* fApp = nullptr;
+};
+
+[[maybe_unused]] auto* const application = ::testing::AddGlobalTestEnvironment(new QtApplication);
+
+// The reference: the command line's PNG in full colour.
+rgba_image reference(const std::string& file, const TempDir& dir)
+{
+    const std::string png = dir / "reference.png";
+    const run_result r = run({translate_path, "convert", "--space", "rgba32", file, png});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    rgba_image image;
+    EXPECT_TRUE(decode_png(read_file(png), &image)) << file;
+    return image;
+}
+
+bool same_pixels(const QImage& got, const rgba_image& expected)
+{
+    if (got.format() != QImage::Format_ARGB32 || uint32_t(got.width()) != expected.width ||
+        uint32_t(got.height()) != expected.height)
+        return false;
+    for (uint32_t y = 0; y < expected.height; ++y)
+        for (uint32_t x = 0; x < expected.width; ++x) {
+            const QRgb p = got.pixel(int(x), int(y));
+            const uint8_t* e = expected.at(x, y);
+            if (qRed(p) != e[0] || qGreen(p) != e[1] || qBlue(p) != e[2] || qAlpha(p) != e[3]) return false;
+        }
+    return true;
+}
+
+TEST(QtPlugin, ListedAsAFormat)
+{
+    EXPECT_TRUE(QImageReader::supportedImageFormats().contains("spr"));
+    EXPECT_TRUE(QImageReader::supportedImageFormats().contains("ff9"));
+    EXPECT_TRUE(QImageReader::supportedMimeTypes().contains("image/x-riscos-sprite"));
+}
+
+TEST(QtPlugin, RealSpritesAsTranslateGivesThem)
+{
+    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
+    TempDir dir;
+    int read = 0;
+    for (const manifest_row& row : read_manifest()) {
+        if (row.reader != "accept") continue;
+        const std::string file = std::string(sprites_dir) + "/" + row.file;
+        const rgba_image expected = reference(file, dir);
+
+        QImageReader by_name(QString::fromStdString(file));
+        EXPECT_TRUE(by_name.canRead()) << row.file;
+        EXPECT_EQ(by_name.size(), QSize(int(expected.width), int(expected.height))) << row.file;
+        const QImage named = by_name.read();
+        EXPECT_FALSE(named.isNull()) << row.file << ": " << by_name.errorString().toStdString();
+        EXPECT_TRUE(same_pixels(named, expected)) << row.file;
+
+        // From memory, with no name to go by: found by its bytes.
+        const bytes data = read_file(file);
+        QByteArray array(reinterpret_cast<const char*>(data.data()), int(data.size()));
+        QBuffer buffer(&array);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader from_buffer(&buffer);
+        EXPECT_TRUE(from_buffer.canRead()) << row.file;
+        EXPECT_EQ(from_buffer.format(), QByteArray("spr")) << row.file;
+        EXPECT_EQ(buffer.pos(), 0) << row.file << ": canRead only peeks";
+        EXPECT_TRUE(same_pixels(from_buffer.read(), expected)) << row.file;
+        ++read;
+    }
+    EXPECT_GE(read, 10);
+}
+
+TEST(QtPlugin, RefusalsAreErrors)
+{
+    sprite_recipe s;
+    s.mode = 27;
+    s.height_lines = 1;
+    s.image = {0x76543210, 0xFEDCBA98};
+    const bytes sprite = build_sprite(s);
+    const struct {
+        const char* what;
+        bytes data;
+    } cases[] = {
+        {"not a sprite", bytes{'h', 'e', 'l', 'l', 'o'}},
+        {"truncated", bytes(sprite.begin(), sprite.end() - 3)},
+        {"empty", bytes()},
+    };
+    for (const auto& c : cases) {
+        QByteArray array(reinterpret_cast<const char*>(c.data.data()), int(c.data.size()));
+        QBuffer buffer(&array);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "spr");
+        const QImage image = reader.read();
+        EXPECT_TRUE(image.isNull()) << c.what;
+        EXPECT_EQ(reader.error(), QImageReader::InvalidDataError) << c.what;
+    }
+}
+
+} // namespace
