@@ -35,7 +35,10 @@ class LoaderCache : public ::testing::Environment {
   public:
     void SetUp() override
     {
-        const run_result r = run({MIRVANE_PIXBUF_QUERY_LOADERS, module_path()});
+        std::vector<std::string> env;
+        if (std::strlen(MIRVANE_SANITIZER_RUNTIMES) > 0 && std::getenv("MIRVANE_PIXBUF_MODULE") == nullptr)
+            env = {std::string("LD_PRELOAD=") + MIRVANE_SANITIZER_RUNTIMES, "ASAN_OPTIONS=detect_leaks=0"};
+        const run_result r = run({MIRVANE_PIXBUF_QUERY_LOADERS, module_path()}, env);
         ASSERT_EQ(r.exit_code, 0) << r.err;
         ASSERT_NE(r.out.find("riscos-sprite"), std::string::npos) << r.out << r.err;
         write_file(fDir / "loaders.cache", bytes(r.out.begin(), r.out.end()));
