@@ -196,6 +196,7 @@ TEST_F(Host, OutOfMemoryIsToldAsSuch)
 #ifdef UNDER_SANITIZER
     GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
 #else
+    if (under_emulator()) GTEST_SKIP() << "the emulator reserves more address space than the limit allows";
     // 1 bit, 16384 x 4096 pixels: 8 MiB of file, 256 MiB of 32-bit pixels.
     sprite_recipe big;
     big.width_words = 511;
@@ -259,7 +260,11 @@ TEST_F(Host, NoBitmapStreamOnATerminal)
         ::dup2(tty, 1);
         ::dup2(err, 2);
         for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-        ::execl(translate_path, translate_path, "convert", sprite.c_str(), "-", static_cast<char*>(nullptr));
+        const std::vector<std::string> argv = emulated({translate_path, "convert", sprite, "-"});
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
         ::_exit(127);
     }
     int status = 0;

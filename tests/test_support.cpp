@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -50,9 +51,28 @@ std::string slurp(int fd)
 
 } // namespace
 
-run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+std::vector<std::string> emulated(const std::vector<std::string>& argv)
+{
+    std::vector<std::string> words;
+    const std::string emulator = MIRVANE_TEST_EMULATOR;
+    for (size_t at = 0; !emulator.empty() && at <= emulator.size();) {
+        const size_t bar = std::min(emulator.find('|', at), emulator.size());
+        words.push_back(emulator.substr(at, bar - at));
+        at = bar + 1;
+    }
+    if (!words.empty()) {
+        // qemu-user installs its emulators in /usr/bin.
+        const std::string found = "/usr/bin/" + words[0];
+        words[0] = found;
+    }
+    words.insert(words.end(), argv.begin(), argv.end());
+    return words;
+}
+
+run_result run(const std::vector<std::string>& plain_argv, const std::vector<std::string>& env,
                long file_size_limit, long address_limit_mib)
 {
+    const std::vector<std::string> argv = emulated(plain_argv);
     TempDir scratch;
     const std::string out_path = scratch / "out", err_path = scratch / "err";
     const pid_t pid = ::fork();

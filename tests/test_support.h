@@ -42,6 +42,16 @@ inline std::string operator/(const std::string& dir, const std::string& leaf)
     return dir + "/" + leaf;
 }
 
+// `argv` as it is run here: behind the emulator in a cross build, else as
+// it is.
+std::vector<std::string> emulated(const std::vector<std::string>& argv);
+
+// True when the tests run under an emulator.
+inline bool under_emulator()
+{
+    return MIRVANE_TEST_EMULATOR[0] != '\0';
+}
+
 struct run_result {
     int exit_code;
     std::string out;

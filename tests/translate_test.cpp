@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Pixel conversion and bitmap translation: header bytes, encodings, row
 // fill, masks, one-word rows and the failure results.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -424,3 +426,57 @@ TEST(Translate, OutputTypeZeroMeansBits)
 }
 
 } // namespace
+
+// The whole output stream of three small sprites in every colour space,
+// against bytes committed in tests/expected/streams.txt: a processor of
+// another byte order cannot pass by agreeing with itself.
+// MIRVANE_WRITE_EXPECTED=1 writes the file afresh instead.
+TEST(Translate, StreamsMatchTheCommittedBytes)
+{
+    sprite_recipe four_bit; // 5 x 2 pixels, own palette, mask
+    four_bit.mode = 12;
+    four_bit.last_bit = 19;
+    four_bit.height_lines = 1;
+    for (int i = 0; i < 16; ++i)
+        palette_entry(&four_bit.palette, uint8_t(i * 17), uint8_t(255 - i * 13), uint8_t(i * 5));
+    four_bit.image = {0x76543210, 0xFEDCBA98};
+    four_bit.mask = {0x000F0FF0, 0xFFFF00FF};
+    sprite_recipe sixteen_bit; // 3 x 1 pixels, no mask
+    sixteen_bit.mode = new_mode(5);
+    sixteen_bit.width_words = 1;
+    sixteen_bit.last_bit = 15;
+    sixteen_bit.image = {0x7C1F03E0, 0x00012345};
+    sprite_recipe thirty_two_bit; // 2 x 2 pixels, mask
+    thirty_two_bit.mode = new_mode(6);
+    thirty_two_bit.width_words = 1;
+    thirty_two_bit.height_lines = 1;
+    thirty_two_bit.image = {0x00123456, 0x00FEDCBA, 0x0080FF01, 0x00000000};
+    thirty_two_bit.mask = {0, 0xFFFFFFFF, 0xFFFFFFFF, 0};
+    const std::pair<const char*, const sprite_recipe*> sprites[] = {
+        {"4-bit", &four_bit}, {"16-bit", &sixteen_bit}, {"32-bit", &thirty_two_bit}};
+    const int32 spaces[] = {B_RGB32, B_RGBA32, B_RGB16, B_RGB15, B_RGBA15, B_CMAP8};
+
+    std::string got;
+    for (const auto& [name, recipe] : sprites) {
+        for (int32 space : spaces) {
+            const translation t = translate(build_sprite(*recipe), space);
+            ASSERT_EQ(t.status, B_OK) << name << " in " << space;
+            char line[64];
+            std::snprintf(line, sizeof line, "%s %d ", name, int(space));
+            got += line;
+            for (unsigned char c : t.out) {
+                std::snprintf(line, sizeof line, "%02x", c);
+                got += line;
+            }
+            got += '\n';
+        }
+    }
+    const std::string path = std::string(MIRVANE_SOURCE_DIR) + "/tests/expected/streams.txt";
+    if (std::getenv("MIRVANE_WRITE_EXPECTED")) {
+        write_file(path, bytes(got.begin(), got.end()));
+        GTEST_SKIP() << "wrote " << path;
+    }
+    const bytes expected = read_file(path);
+    ASSERT_FALSE(expected.empty()) << path;
+    EXPECT_EQ(got, std::string(expected.begin(), expected.end()));
+}
