@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <X11/Xutil.h>
+#include <memory>
 
 #include "Font.h"
-#include "private/x11.h"
+#include "private/backend.h"
 
 namespace {
 
@@ -17,9 +17,8 @@ const rgb_color button_face = {245, 245, 245, 255};
 const rgb_color edge = {120, 120, 120, 255};
 const rgb_color ink = {0, 0, 0, 255};
 
-struct alert_window : kit::x11::event_target {
-    Display* display;
-    ::Window xid;
+struct alert_window : kit::backend::event_target {
+    kit::backend::window_id id = 0;
     const std::string& text;
     const std::vector<std::string>& buttons;
     std::vector<BRect> frames;
@@ -27,7 +26,7 @@ struct alert_window : kit::x11::event_target {
     int32 chosen = -1;
 
     alert_window(const std::string& title, const std::string& t, const std::vector<std::string>& b)
-        : display(kit::x11::display_or_exit()), text(t), buttons(b)
+        : text(t), buttons(b)
     {
         width = int(std::max(280.0f, be_plain_font->StringWidth(text.c_str()) + 2 * margin));
         height = int(margin * 3 + 14 + button_height);
@@ -39,57 +38,46 @@ struct alert_window : kit::x11::event_target {
                 BRect(right - w, float(height) - margin - button_height, right, float(height) - margin);
             right -= w + margin / 2;
         }
-        const int screen = DefaultScreen(display);
-        const int x = (DisplayWidth(display, screen) - width) / 2,
-                  y = (DisplayHeight(display, screen) - height) / 3;
-        XSetWindowAttributes attributes{};
-        attributes.event_mask = ExposureMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
-        xid = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(width), unsigned(height), 0,
-                            CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attributes);
-        XStoreName(display, xid, title.c_str());
-        Atom protocols[] = {kit::x11::atom("WM_DELETE_WINDOW")};
-        XSetWMProtocols(display, xid, protocols, 1);
-        kit::x11::add_target(xid, this);
-        XMapRaised(display, xid);
-        XFlush(display);
+        kit::backend::window_spec spec;
+        int screen_width = 0, screen_height = 0;
+        kit::backend::screen_size(&screen_width, &screen_height);
+        spec.x = (screen_width - width) / 2, spec.y = (screen_height - height) / 3;
+        spec.width = width, spec.height = height;
+        spec.title = title;
+        spec.kind = kit::backend::window_kind::dialog;
+        spec.resizable = spec.zoomable = false;
+        id = kit::backend::create_window(spec, this);
+        kit::backend::show_window(id);
     }
 
-    ~alert_window() override
-    {
-        kit::x11::remove_target(xid);
-        XDestroyWindow(display, xid);
-        XFlush(display);
-    }
+    ~alert_window() override { kit::backend::destroy_window(id); }
 
     void Paint()
     {
-        kit::x11::surface s(xid, BPoint(0, 0));
-        s.FillRect(BRect(0, 0, float(width - 1), float(height - 1)), face);
-        s.DrawString(text.c_str(), BPoint(margin, margin + 12), *be_plain_font, ink, face);
+        std::unique_ptr<drawing_surface> s = kit::backend::paint(id, width, height);
+        s->FillRect(BRect(0, 0, float(width - 1), float(height - 1)), face);
+        s->DrawString(text.c_str(), BPoint(margin, margin + 12), *be_plain_font, ink, face);
         for (size_t i = 0; i < buttons.size(); ++i) {
-            s.FillRect(frames[i], button_face);
-            s.StrokeRect(frames[i], edge);
+            s->FillRect(frames[i], button_face);
+            s->StrokeRect(frames[i], edge);
             const float w = be_plain_font->StringWidth(buttons[i].c_str());
-            s.DrawString(buttons[i].c_str(),
-                         BPoint((frames[i].left + frames[i].right - w) / 2, frames[i].bottom - 8),
-                         *be_plain_font, ink, button_face);
+            s->DrawString(buttons[i].c_str(),
+                          BPoint((frames[i].left + frames[i].right - w) / 2, frames[i].bottom - 8),
+                          *be_plain_font, ink, button_face);
         }
-        XFlush(display);
     }
 
-    void HandleEvent(const XEvent& event) override
+    void HandleEvent(const kit::backend::event& e) override
     {
-        if (event.type == Expose && event.xexpose.count == 0) Paint();
-        if (event.type == ButtonRelease)
+        using kit::backend::event_type;
+        if (e.type == event_type::expose) Paint();
+        if (e.type == event_type::button_up)
             for (size_t i = 0; i < frames.size(); ++i)
-                if (frames[i].Contains(BPoint(float(event.xbutton.x), float(event.xbutton.y))))
-                    chosen = int32(i);
+                if (frames[i].Contains(BPoint(float(e.x), float(e.y)))) chosen = int32(i);
         // Enter takes the last button, the default one; closing takes the first.
-        if (event.type == KeyPress) {
-            const KeySym key = XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0);
-            if (key == XK_Return || key == XK_KP_Enter) chosen = int32(buttons.size()) - 1;
-        }
-        if (event.type == ClientMessage || event.type == DestroyNotify) chosen = 0;
+        if (e.type == event_type::key_down && e.pressed == kit::backend::key::enter)
+            chosen = int32(buttons.size()) - 1;
+        if (e.type == event_type::close_asked || e.type == event_type::gone) chosen = 0;
     }
 };
 
@@ -106,17 +94,15 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 int32 BAlert::Go()
 {
     int32 chosen = 0;
-    if (kit::x11::display() == nullptr || fButtons.empty()) {
+    if (!kit::backend::open() || fButtons.empty()) {
         std::fprintf(stderr, "%s: %s\n", fTitle.c_str(), fText.c_str());
     } else {
         alert_window window(fTitle, fText, fButtons);
-        Display* d = window.display;
-        while (window.chosen < 0) {
-            XEvent event;
-            XNextEvent(d, &event);
-            if (event.xany.window == window.xid) window.HandleEvent(event);
+        while (window.chosen < 0 && !kit::backend::lost()) {
+            kit::backend::wait(-1);
+            kit::backend::process_events();
         }
-        chosen = window.chosen;
+        chosen = std::max<int32>(window.chosen, 0);
     }
     delete this;
     return chosen;

@@ -6,9 +6,10 @@
 #include <map>
 #include <mutex>
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+
+#include "private/backend.h"
 
 namespace {
 
@@ -29,21 +30,7 @@ std::string find_file(const std::string& family, const std::string& style)
     const std::string key = family + "/" + style;
     auto it = files.find(key);
     if (it != files.end()) return it->second;
-    std::string file;
-    if (FcInit()) {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-        FcChar8* path = nullptr;
-        if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
-            file = reinterpret_cast<const char*>(path);
-        if (match != nullptr) FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
-    }
+    const std::string file = kit::backend::font_file(family, style);
     files[key] = file;
     return file;
 }

@@ -74,10 +74,16 @@ enum : uint32 { B_PRIMARY_MOUSE_BUTTON = 1, B_SECONDARY_MOUSE_BUTTON = 2, B_TERT
 
 // Keys the interface layer passes on.
 enum : uint32 {
+    B_TAB = 9,
     B_ENTER = 10,
+    B_SPACE = 0x20,
     B_ESCAPE = 0x1B,
     B_UP_ARROW = 0x1E,
     B_DOWN_ARROW = 0x1F,
 };
+
+// Colours of the user interface.
+typedef enum { B_KEYBOARD_NAVIGATION_COLOR = 8 } color_which;
+rgb_color ui_color(color_which which);
 
 #endif

@@ -69,6 +69,14 @@ void wake_loop()
     (void)!::write(wake_pipe[1], &byte, 1);
 }
 
+void wake_loop_from_signal()
+{
+    const int saved = errno;
+    const char byte = 1;
+    if (wake_pipe[1] >= 0) (void)!::write(wake_pipe[1], &byte, 1);
+    errno = saved;
+}
+
 void drain_wakes()
 {
     char buffer[64];

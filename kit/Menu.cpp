@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include <X11/keysym.h>
+#include <memory>
 
 #include "Font.h"
 #include "MenuItem.h"
-#include "private/x11.h"
+#include "private/backend.h"
 
 namespace {
 
@@ -23,16 +23,15 @@ const char radio_mark[] = "\xE2\x80\xA2"; // a bullet
 
 } // namespace
 
-// The open menu: an override-redirect window that holds the pointer and
-// keyboard until an item is chosen or the menu is closed.
-struct BMenu::window : kit::x11::event_target {
+// The open menu: a popup window that holds the pointer and keyboard until
+// an item is chosen or the menu is closed.
+struct BMenu::window : kit::backend::event_target {
     BMenu* menu;
-    Display* display;
-    ::Window xid;
+    kit::backend::window_id id = 0;
     int width, height;
-    int32 highlighted = -1;
+    int32 highlighted;
 
-    window(BMenu* m, BPoint where, float min_width) : menu(m), display(kit::x11::display_or_exit())
+    window(BMenu* m, BRect anchor, float min_width, int32 highlight) : menu(m), highlighted(highlight)
     {
         float widest = min_width;
         for (BMenuItem* item : menu->fItems)
@@ -40,31 +39,36 @@ struct BMenu::window : kit::x11::event_target {
                 std::max(widest, mark_width + be_plain_font->StringWidth(item->Label()) + 2 * side_padding);
         width = int(widest);
         height = int(item_height * float(menu->fItems.size()) + 4);
-        const int screen = DefaultScreen(display);
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
-        attributes.background_pixel = WhitePixel(display, screen);
-        attributes.event_mask =
-            ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
-        xid = XCreateWindow(display, RootWindow(display, screen), int(where.x), int(where.y), unsigned(width),
-                            unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                            CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
-        XStoreName(display, xid, menu->Name());
-        kit::x11::add_target(xid, this);
-        XMapRaised(display, xid);
-        XGrabPointer(display, xid, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-        XGrabKeyboard(display, xid, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-        XFlush(display);
+        kit::backend::window_spec spec;
+        spec.kind = kit::backend::window_kind::popup;
+        spec.title = menu->Name();
+        spec.width = width, spec.height = height;
+        Place(anchor, &spec.x, &spec.y);
+        id = kit::backend::create_window(spec, this);
+        kit::backend::show_window(id);
+        kit::backend::grab_input(id);
     }
 
     ~window() override
     {
-        XUngrabPointer(display, CurrentTime);
-        XUngrabKeyboard(display, CurrentTime);
-        kit::x11::remove_target(xid);
-        XDestroyWindow(display, xid);
-        XFlush(display);
+        kit::backend::release_input();
+        kit::backend::destroy_window(id);
+    }
+
+    // Below the anchor, or above it when the screen ends first; moved in
+    // from the right edge, and never off the screen where it fits on it.
+    void Place(BRect anchor, int* x, int* y) const
+    {
+        *x = int(anchor.left);
+        *y = int(anchor.bottom) + 1;
+        int screen_width = 0, screen_height = 0;
+        if (!kit::backend::screen_size(&screen_width, &screen_height)) return;
+        if (*y + height > screen_height) {
+            const int above = int(anchor.top) - height;
+            *y = above >= 0 ? above : std::max(0, screen_height - height);
+        }
+        if (*x + width > screen_width) *x = screen_width - width;
+        if (*x < 0) *x = 0;
     }
 
     int32 ItemAt(int x, int y) const
@@ -76,24 +80,23 @@ struct BMenu::window : kit::x11::event_target {
 
     void Paint()
     {
-        kit::x11::surface surface(xid, BPoint(0, 0));
-        surface.FillRect(BRect(0, 0, float(width - 1), float(height - 1)), menu_background);
-        surface.StrokeRect(BRect(0, 0, float(width - 1), float(height - 1)), menu_border);
+        std::unique_ptr<drawing_surface> surface = kit::backend::paint(id, width, height);
+        surface->FillRect(BRect(0, 0, float(width - 1), float(height - 1)), menu_background);
+        surface->StrokeRect(BRect(0, 0, float(width - 1), float(height - 1)), menu_border);
         font_height fh;
         be_plain_font->GetHeight(&fh);
         for (int32 i = 0; i < menu->CountItems(); ++i) {
             const BMenuItem* item = menu->ItemAt(i);
             const float top = 2 + item_height * float(i);
             if (i == highlighted)
-                surface.FillRect(BRect(1, top, float(width - 2), top + item_height - 1), menu_highlight);
+                surface->FillRect(BRect(1, top, float(width - 2), top + item_height - 1), menu_highlight);
             const float baseline = top + (item_height + fh.ascent - fh.descent) / 2;
             if (item->IsMarked())
-                surface.DrawString(radio_mark, BPoint(side_padding - 2, baseline), *be_plain_font, menu_text,
-                                   menu_background);
-            surface.DrawString(item->Label(), BPoint(side_padding + mark_width - 4, baseline), *be_plain_font,
-                               menu_text, menu_background);
+                surface->DrawString(radio_mark, BPoint(side_padding - 2, baseline), *be_plain_font, menu_text,
+                                    menu_background);
+            surface->DrawString(item->Label(), BPoint(side_padding + mark_width - 4, baseline),
+                                *be_plain_font, menu_text, menu_background);
         }
-        XFlush(display);
     }
 
     void Highlight(int32 index)
@@ -113,38 +116,37 @@ struct BMenu::window : kit::x11::event_target {
         if (item != nullptr) m->ItemChosen(item);
     }
 
-    void HandleEvent(const XEvent& event) override
+    void HandleEvent(const kit::backend::event& e) override
     {
-        switch (event.type) {
-        case Expose:
-            if (event.xexpose.count == 0) Paint();
+        using kit::backend::event_type;
+        using kit::backend::key;
+        const bool inside = e.x >= 0 && e.y >= 0 && e.x < width && e.y < height;
+        switch (e.type) {
+        case event_type::expose:
+            Paint();
             break;
-        case MotionNotify:
-            Highlight(ItemAt(event.xmotion.x, event.xmotion.y));
+        case event_type::motion:
+            Highlight(ItemAt(e.x, e.y));
             break;
-        case ButtonPress:
+        case event_type::button_down:
             // A press outside closes; inside, the release chooses.
-            if (ItemAt(event.xbutton.x, event.xbutton.y) < 0 &&
-                (event.xbutton.x < 0 || event.xbutton.y < 0 || event.xbutton.x >= width ||
-                 event.xbutton.y >= height))
-                Choose(-1);
+            if (!inside) Choose(-1);
             break;
-        case ButtonRelease: {
+        case event_type::button_up: {
             // The release of the click that opened the menu lands outside it.
-            const int32 index = ItemAt(event.xbutton.x, event.xbutton.y);
+            const int32 index = ItemAt(e.x, e.y);
             if (index >= 0) Choose(index);
             break;
         }
-        case KeyPress: {
-            const KeySym key = XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0);
+        case event_type::key_down: {
             const int32 count = menu->CountItems();
-            if (key == XK_Escape) {
+            if (e.pressed == key::escape) {
                 Choose(-1);
-            } else if (key == XK_Return || key == XK_KP_Enter) {
+            } else if (e.pressed == key::enter || e.pressed == key::space) {
                 Choose(highlighted);
-            } else if ((key == XK_Down || key == XK_KP_Down) && count > 0) {
+            } else if (e.pressed == key::down && count > 0) {
                 Highlight(highlighted < 0 ? 0 : (highlighted + 1) % count);
-            } else if ((key == XK_Up || key == XK_KP_Up) && count > 0) {
+            } else if (e.pressed == key::up && count > 0) {
                 Highlight(highlighted <= 0 ? count - 1 : highlighted - 1);
             }
             break;
@@ -237,10 +239,11 @@ void BMenu::ItemChosen(BMenuItem* item)
     item->Invoke();
 }
 
-void BMenu::Open(BPoint where, float min_width)
+void BMenu::Open(BRect anchor, float min_width, int32 highlight)
 {
     Close();
-    fWindow = new window(this, where, min_width);
+    if (!kit::backend::open()) return;
+    fWindow = new window(this, anchor, min_width, highlight);
 }
 
 void BMenu::Close()

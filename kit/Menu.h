@@ -49,10 +49,12 @@ class BMenu {
     // sends its message.
     void ItemChosen(BMenuItem* item);
 
-    // Opens the menu on the display with its top left corner at `where`
-    // (screen coordinates), at least `min_width` wide; returns at once.
-    // The mouse or the arrow keys and Enter choose, Escape closes.
-    void Open(BPoint where, float min_width);
+    // Opens the menu on the display just below `anchor` (screen
+    // coordinates; the button that opens it), or above it where the screen
+    // ends, at least `min_width` wide, with item `highlight` highlighted
+    // (-1: none); returns at once. The mouse, or the arrow keys and Enter
+    // or Space, choose; Escape closes.
+    void Open(BRect anchor, float min_width, int32 highlight = -1);
     void Close();
     bool IsOpen() const { return fWindow != nullptr; }
 

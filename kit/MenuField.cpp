@@ -74,11 +74,36 @@ void BMenuField::Draw(BRect)
     const float x = button.right - arrow_width / 2, y = baseline - fh.ascent / 2;
     for (float row = 0; row < 4; ++row)
         StrokeLine(BPoint(x - 3 + row, y + row), BPoint(x + 3 - row, y + row), text_colour);
+    // The keyboard focus: the button's frame and a line under the label in
+    // the navigation colour.
+    if (IsFocus()) {
+        const rgb_color focus = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+        StrokeRect(button, focus);
+        const float under = baseline + fh.descent;
+        StrokeLine(BPoint(label_inset, under), BPoint(label_inset + StringWidth(fLabel.c_str()), under),
+                   focus);
+    }
+}
+
+void BMenuField::OpenMenu(int32 highlight)
+{
+    const BRect button = ButtonFrame();
+    const BPoint corner = ConvertToScreen(button.LeftTop());
+    fMenu->Open(button.OffsetToCopy(corner), button.Width() + 1, highlight);
 }
 
 void BMenuField::MouseDown(BPoint where)
 {
-    const BRect button = ButtonFrame();
-    if (!button.Contains(where) || fMenu == nullptr) return;
-    fMenu->Open(ConvertToScreen(BPoint(button.left, button.bottom + 1)), button.Width() + 1);
+    if (!ButtonFrame().Contains(where) || fMenu == nullptr) return;
+    OpenMenu(-1);
+}
+
+void BMenuField::KeyDown(uint32 key)
+{
+    if (fMenu == nullptr || (key != B_SPACE && key != B_ENTER && key != B_DOWN_ARROW)) return;
+    // From the keyboard the highlight starts on the marked item, or on the
+    // one whose label the button shows.
+    BMenuItem* start = fMenu->FindMarked();
+    if (start == nullptr) start = fMenu->FindItem(fSuperitem->Label());
+    OpenMenu(start != nullptr ? fMenu->IndexOf(start) : -1);
 }

@@ -33,8 +33,12 @@ class BMenuField : public BView {
 
     void Draw(BRect update_rect) override;
     void MouseDown(BPoint where) override;
+    // Space, Enter or Down opens the menu.
+    void KeyDown(uint32 key) override;
 
   private:
+    void OpenMenu(int32 highlight);
+
     std::string fLabel;
     BMenu* fMenu;
     BMenuItem* fSuperitem;

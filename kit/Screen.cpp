@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Screen.h"
 
-#include "private/x11.h"
+#include "private/backend.h"
 
 BScreen::BScreen(screen_id)
 {
-    Display* d = kit::x11::display();
-    if (d == nullptr) return;
-    const int screen = DefaultScreen(d);
-    fFrame = BRect(0, 0, float(DisplayWidth(d, screen) - 1), float(DisplayHeight(d, screen) - 1));
+    int width = 0, height = 0;
+    if (kit::backend::screen_size(&width, &height)) fFrame = BRect(0, 0, float(width - 1), float(height - 1));
 }

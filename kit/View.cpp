@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "Window.h"
-#include "private/x11.h"
+#include "private/backend.h"
 
 BView::BView(BRect frame, const char* name, uint32 resizing_mode, uint32 flags)
     : BHandler(name), fFrame(frame), fResizingMode(resizing_mode), fFlags(flags), fFont(be_plain_font)
@@ -85,14 +85,9 @@ BPoint BView::ConvertToScreen(BPoint point) const
 void BView::GetMouse(BPoint* location, uint32* buttons, bool)
 {
     int x = 0, y = 0;
-    unsigned mask = 0;
-    const bool known = kit::x11::query_pointer(&x, &y, &mask);
-    if (buttons != nullptr) {
-        *buttons = 0;
-        if (mask & Button1Mask) *buttons |= B_PRIMARY_MOUSE_BUTTON;
-        if (mask & Button3Mask) *buttons |= B_SECONDARY_MOUSE_BUTTON;
-        if (mask & Button2Mask) *buttons |= B_TERTIARY_MOUSE_BUTTON;
-    }
+    uint32 mask = 0;
+    const bool known = kit::backend::query_pointer(&x, &y, &mask);
+    if (buttons != nullptr) *buttons = known ? mask : 0;
     if (location == nullptr) return;
     if (!known) {
         *location = BPoint(0, 0);
@@ -145,9 +140,24 @@ void BView::AttachTo(BWindow* window)
     for (BView* child : fChildren) child->AttachTo(window);
 }
 
+void BView::MakeFocus(bool focus)
+{
+    if (fWindow == nullptr) return;
+    if (focus)
+        fWindow->SetFocus(this);
+    else if (IsFocus())
+        fWindow->SetFocus(nullptr);
+}
+
+bool BView::IsFocus() const
+{
+    return fWindow != nullptr && fWindow->CurrentFocus() == this;
+}
+
 void BView::DetachFromWindow()
 {
     for (BView* child : fChildren) child->DetachFromWindow();
+    if (IsFocus()) fWindow->SetFocus(nullptr);
     if (fWindow != nullptr) fWindow->RemoveHandler(this);
     fWindow = nullptr;
 }
@@ -166,6 +176,15 @@ void BView::NotifyAllAttached()
 void BView::Draw(BRect) {}
 
 void BView::MouseDown(BPoint) {}
+
+rgb_color ui_color(color_which which)
+{
+    switch (which) {
+    case B_KEYBOARD_NAVIGATION_COLOR:
+        return rgb_color{0, 0, 229, 255};
+    }
+    return rgb_color{0, 0, 0, 255};
+}
 
 void BView::KeyDown(uint32) {}
 

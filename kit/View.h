@@ -66,6 +66,10 @@ class BView : public BHandler {
     // or more where it draws beyond it.
     virtual BRect HitFrame() const { return fFrame; }
 
+    // Gives the view the keyboard, or takes it away; only in a window.
+    virtual void MakeFocus(bool focus = true);
+    bool IsFocus() const;
+
     virtual void AttachedToWindow();
     virtual void AllAttached();
     virtual void Draw(BRect update_rect);

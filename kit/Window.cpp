@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "Window.h"
 
-#include <X11/Xutil.h>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "AppDefs.h"
 #include "View.h"
-#include "private/x11.h"
+#include "private/backend.h"
 
 namespace {
 
@@ -54,94 +56,68 @@ void draw_tree(BView* view, drawing_surface* base, BPoint origin)
 
 } // namespace
 
-struct BWindow::native : kit::x11::event_target {
+struct BWindow::native : kit::backend::event_target {
     BWindow* window;
-    Display* display;
-    ::Window xid = 0;
+    kit::backend::window_id id = 0;
     bool destroyed = false;
 
-    native(BWindow* w) : window(w), display(kit::x11::display_or_exit()) {}
-
-    void Create()
+    explicit native(BWindow* w) : window(w)
     {
         const BRect f = window->fFrame;
-        const int screen = DefaultScreen(display);
-        XSetWindowAttributes attributes{};
-        attributes.background_pixel = WhitePixel(display, screen);
-        attributes.event_mask =
-            ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
-        xid = XCreateWindow(display, RootWindow(display, screen), int(f.left), int(f.top),
-                            unsigned(f.Width() + 1), unsigned(f.Height() + 1), 0, CopyFromParent, InputOutput,
-                            CopyFromParent, CWBackPixel | CWEventMask, &attributes);
-        XStoreName(display, xid, window->fTitle.c_str());
-        XChangeProperty(display, xid, kit::x11::atom("_NET_WM_NAME"), kit::x11::atom("UTF8_STRING"), 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(window->fTitle.c_str()),
-                        int(window->fTitle.size()));
-        Atom protocols[] = {kit::x11::atom("WM_DELETE_WINDOW")};
-        XSetWMProtocols(display, xid, protocols, 1);
-        XSizeHints* hints = XAllocSizeHints();
-        hints->flags = USPosition | PPosition;
-        hints->x = int(f.left), hints->y = int(f.top);
-        if (window->fFlags & B_NOT_RESIZABLE) {
-            hints->flags |= PMinSize | PMaxSize;
-            hints->min_width = hints->max_width = int(f.Width() + 1);
-            hints->min_height = hints->max_height = int(f.Height() + 1);
-        }
-        XSetWMNormalHints(display, xid, hints);
-        XFree(hints);
-        kit::x11::add_target(xid, this);
+        kit::backend::window_spec spec;
+        spec.x = int(f.left), spec.y = int(f.top);
+        spec.width = int(f.Width() + 1), spec.height = int(f.Height() + 1);
+        spec.title = window->fTitle;
+        spec.kind = window->fType == B_MODAL_WINDOW ? kit::backend::window_kind::dialog
+                                                    : kit::backend::window_kind::titled;
+        spec.resizable = (window->fFlags & B_NOT_RESIZABLE) == 0;
+        spec.zoomable = (window->fFlags & B_NOT_ZOOMABLE) == 0;
+        id = kit::backend::create_window(spec, this);
     }
 
     ~native() override
     {
-        if (xid == 0) return;
-        kit::x11::remove_target(xid);
-        if (!destroyed) XDestroyWindow(display, xid);
-        XFlush(display);
+        if (destroyed) return;
+        kit::backend::destroy_window(id);
     }
 
     void Paint()
     {
-        if (xid == 0 || destroyed) return;
+        if (id == 0 || destroyed) return;
         const BRect f = window->fFrame;
-        const unsigned w = unsigned(f.Width() + 1), h = unsigned(f.Height() + 1);
-        const Pixmap buffer =
-            XCreatePixmap(display, xid, w, h, unsigned(DefaultDepth(display, DefaultScreen(display))));
-        {
-            kit::x11::surface surface(buffer, BPoint(0, 0));
-            surface.FillRect(window->Bounds(), rgb_color{216, 216, 216, 255});
-            window->DrawViews(&surface);
-        }
-        GC gc = XCreateGC(display, xid, 0, nullptr);
-        XCopyArea(display, buffer, xid, gc, 0, 0, w, h, 0, 0);
-        XFreeGC(display, gc);
-        XFreePixmap(display, buffer);
-        XFlush(display);
+        std::unique_ptr<drawing_surface> surface =
+            kit::backend::paint(id, int(f.Width() + 1), int(f.Height() + 1));
+        surface->FillRect(window->Bounds(), rgb_color{216, 216, 216, 255});
+        window->DrawViews(surface.get());
     }
 
-    void HandleEvent(const XEvent& event) override
+    void HandleEvent(const kit::backend::event& e) override
     {
-        switch (event.type) {
-        case Expose:
-            if (event.xexpose.count == 0) Paint();
+        using kit::backend::event_type;
+        switch (e.type) {
+        case event_type::expose:
+            Paint();
             break;
-        case ButtonPress:
-            if (event.xbutton.button == Button1) {
-                const BPoint at(float(event.xbutton.x), float(event.xbutton.y));
+        case event_type::button_down:
+            if (e.button == 1) {
+                const BPoint at(float(e.x), float(e.y));
                 BView* view = window->fTop->ViewAt(at);
                 if (view != nullptr) view->MouseDown(at - view->ConvertToWindow(BPoint(0, 0)));
             }
             break;
-        case ConfigureNotify:
-            window->fFrame.OffsetTo(float(event.xconfigure.x), float(event.xconfigure.y));
+        case event_type::key_down:
+            window->KeyPressed(e.pressed, e.shift);
             break;
-        case ClientMessage:
-            if (Atom(event.xclient.data.l[0]) == kit::x11::atom("WM_DELETE_WINDOW"))
-                window->PostMessage(B_QUIT_REQUESTED);
+        case event_type::moved:
+            window->fFrame.OffsetTo(float(e.x), float(e.y));
             break;
-        case DestroyNotify:
+        case event_type::close_asked:
+            window->PostMessage(B_QUIT_REQUESTED);
+            break;
+        case event_type::gone:
             // Closed from outside: the window is gone, so the looper goes too.
             destroyed = true;
+            kit::backend::forget_window(id);
             window->PostMessage(B_QUIT_REQUESTED);
             break;
         default:
@@ -149,6 +125,40 @@ struct BWindow::native : kit::x11::event_target {
         }
     }
 };
+
+namespace {
+
+// Views in the order Tab visits them: depth first, as they were added.
+void navigable_views(BView* view, std::vector<BView*>* out)
+{
+    for (int32 i = 0; i < view->CountChildren(); ++i) {
+        BView* child = view->ChildAt(i);
+        if (child->Flags() & B_NAVIGABLE) out->push_back(child);
+        navigable_views(child, out);
+    }
+}
+
+uint32 key_code(kit::backend::key k)
+{
+    switch (k) {
+    case kit::backend::key::space:
+        return B_SPACE;
+    case kit::backend::key::enter:
+        return B_ENTER;
+    case kit::backend::key::escape:
+        return B_ESCAPE;
+    case kit::backend::key::up:
+        return B_UP_ARROW;
+    case kit::backend::key::down:
+        return B_DOWN_ARROW;
+    case kit::backend::key::tab:
+        return B_TAB;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
     : BLooper(title), fFrame(frame), fTitle(title != nullptr ? title : ""), fType(type), fFlags(flags),
@@ -161,35 +171,32 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 
 BWindow::~BWindow()
 {
+    // Nothing is painted while the views go.
+    fHidden = true;
+    fFocus = nullptr;
     delete fTop;
     delete fNative;
 }
 
 void BWindow::Show()
 {
-    if (fNative == nullptr) {
-        fNative = new native(this);
-        fNative->Create();
-    }
-    if (!fNative->destroyed) XMapWindow(fNative->display, fNative->xid);
-    XFlush(fNative->display);
+    // Without a display the window is shown to nobody; the application
+    // says so when it runs.
+    if (fNative == nullptr && kit::backend::open()) fNative = new native(this);
+    if (fNative != nullptr && !fNative->destroyed) kit::backend::show_window(fNative->id);
     fHidden = false;
 }
 
 void BWindow::Hide()
 {
-    if (fNative != nullptr && !fNative->destroyed) {
-        XUnmapWindow(fNative->display, fNative->xid);
-        XFlush(fNative->display);
-    }
+    if (fNative != nullptr && !fNative->destroyed) kit::backend::hide_window(fNative->id);
     fHidden = true;
 }
 
 void BWindow::MoveTo(float x, float y)
 {
     fFrame.OffsetTo(x, y);
-    if (fNative != nullptr && !fNative->destroyed)
-        XMoveWindow(fNative->display, fNative->xid, int(x), int(y));
+    if (fNative != nullptr && !fNative->destroyed) kit::backend::move_window(fNative->id, int(x), int(y));
 }
 
 void BWindow::ResizeTo(float width, float height)
@@ -198,7 +205,7 @@ void BWindow::ResizeTo(float width, float height)
     fFrame.bottom = fFrame.top + height;
     fTop->ResizeTo(width, height);
     if (fNative != nullptr && !fNative->destroyed)
-        XResizeWindow(fNative->display, fNative->xid, unsigned(width + 1), unsigned(height + 1));
+        kit::backend::resize_window(fNative->id, int(width + 1), int(height + 1));
 }
 
 void BWindow::AddChild(BView* view)
@@ -232,6 +239,38 @@ void BWindow::DrawViews(drawing_surface* surface)
         BView* child = fTop->ChildAt(i);
         draw_tree(child, surface, child->Frame().LeftTop());
     }
+}
+
+BView* BWindow::CurrentFocus() const
+{
+    return fFocus;
+}
+
+void BWindow::SetFocus(BView* view)
+{
+    if (view == fFocus) return;
+    fFocus = view;
+    Invalidate();
+}
+
+void BWindow::KeyPressed(kit::backend::key k, bool shift)
+{
+    if (k == kit::backend::key::tab) {
+        // Tab moves the focus to the next navigable view, Shift+Tab back.
+        std::vector<BView*> order;
+        navigable_views(fTop, &order);
+        if (order.empty()) return;
+        const auto at = std::find(order.begin(), order.end(), fFocus);
+        size_t next;
+        if (at == order.end())
+            next = shift ? order.size() - 1 : 0;
+        else
+            next = (size_t(at - order.begin()) + (shift ? order.size() - 1 : 1)) % order.size();
+        order[next]->MakeFocus(true);
+        return;
+    }
+    const uint32 code = key_code(k);
+    if (fFocus != nullptr && code != 0) fFocus->KeyDown(code);
 }
 
 void BWindow::Quit()

@@ -12,6 +12,9 @@
 
 class BView;
 class drawing_surface;
+namespace kit::backend {
+enum class key;
+}
 
 class BWindow : public BLooper {
   public:
@@ -42,6 +45,9 @@ class BWindow : public BLooper {
     BView* ChildAt(int32 index) const;
     int32 CountChildren() const;
 
+    // The view that takes the keyboard; nullptr when none does.
+    BView* CurrentFocus() const;
+
     // Redraws the views when the window is on the display.
     void Invalidate();
     // Draws every view on `surface`, in window coordinates.
@@ -52,6 +58,9 @@ class BWindow : public BLooper {
   private:
     struct native;
     friend struct native;
+    friend class BView;
+    void SetFocus(BView* view);
+    void KeyPressed(kit::backend::key k, bool shift);
 
     BRect fFrame;
     std::string fTitle;
@@ -60,6 +69,7 @@ class BWindow : public BLooper {
     uint32 fWorkspace;
     BView* fTop;
     native* fNative = nullptr;
+    BView* fFocus = nullptr;
     bool fHidden = true;
 };
 
