@@ -2,6 +2,7 @@
 // The settings program on a real X server: Xvfb started by the test, the
 // window found and driven with xdotool as a person would with the mouse
 // and keyboard.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -18,7 +19,7 @@
 #include <GraphicsDefs.h>
 
 #include "test_support.h"
-#include "x_close.h"
+#include "x_inspect.h"
 
 namespace {
 
@@ -74,15 +75,29 @@ class Xvfb {
     std::string fDisplay;
 };
 
-// A program running in the background with its own environment.
+// Waits, up to `seconds`, until `done` says so; says whether it did.
+template <typename Condition> bool wait_for(Condition done, double seconds = 10)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// A program running in the background with its own environment; its
+// standard error goes to `err_path` when one is given.
 class Background {
   public:
-    Background(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+    Background(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               const std::string& err_path = "")
     {
         fPid = ::fork();
         if (fPid == 0) {
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0), ::dup2(null, 1);
+            if (!err_path.empty()) ::dup2(::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
             for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
             std::vector<char*> args;
             for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -101,17 +116,20 @@ class Background {
     // The exit code, or -1 when it is still running after `seconds`.
     int Wait(double seconds)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        for (;;) {
-            int status;
-            if (::waitpid(fPid, &status, WNOHANG) == fPid) {
+        int code = -1;
+        wait_for(
+            [&] {
+                int status;
+                if (fPid <= 0 || ::waitpid(fPid, &status, WNOHANG) != fPid) return false;
                 fPid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            if (std::chrono::steady_clock::now() > end) return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+                code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            },
+            seconds);
+        return code;
     }
+    pid_t Pid() const { return fPid; }
+    void Signal(int number) { ::kill(fPid, number); }
 
   private:
     pid_t fPid = -1;
@@ -144,13 +162,11 @@ class Gui : public ::testing::Test {
     geometry Find(const std::string& name)
     {
         geometry g;
-        for (int attempt = 0; attempt < 200 && g.window == 0; ++attempt) {
+        wait_for([&] {
             const run_result r = xdotool({"search", "--name", name});
-            if (r.exit_code == 0 && !r.out.empty())
-                g.window = std::atol(r.out.c_str());
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
+            if (r.exit_code == 0 && !r.out.empty()) g.window = std::atol(r.out.c_str());
+            return g.window != 0;
+        });
         if (g.window == 0) return g;
         const run_result r = xdotool({"getwindowgeometry", "--shell", std::to_string(g.window)});
         std::istringstream lines(r.out);
@@ -172,12 +188,10 @@ class Gui : public ::testing::Test {
     bool MoveMouse(int x, int y)
     {
         const std::string where = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        return wait_for([&] {
             xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-            if (xdotool({"getmouselocation", "--shell"}).out.rfind(where, 0) == 0) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+            return xdotool({"getmouselocation", "--shell"}).out.rfind(where, 0) == 0;
+        });
     }
     void Click(int x, int y)
     {
@@ -192,10 +206,27 @@ class Gui : public ::testing::Test {
         Click(w.x + 8 + int(divider) + 12, w.y + 80);
         return Find("^Color Space$");
     }
+    // Clicks a row of the open menu and waits until the menu has closed,
+    // which it does before the choice is sent on.
     void ChooseRow(const geometry& menu, int row)
     {
         const int row_height = (menu.height - 4) / 6;
         Click(menu.x + 20, menu.y + 2 + row_height * row + row_height / 2);
+        ASSERT_TRUE(WaitGone("^Color Space$")) << "the menu did not close";
+    }
+    // Waits until no window's name matches `name`.
+    bool WaitGone(const std::string& name)
+    {
+        return wait_for([&] { return xdotool({"search", "--name", name}).exit_code != 0; });
+    }
+    // Types keys with the pointer over the window, where the keyboard goes
+    // when no window manager gives the focus.
+    void Keys(const geometry& w, const std::vector<std::string>& keys)
+    {
+        ASSERT_TRUE(MoveMouse(w.x + 20, w.y + 20));
+        std::vector<std::string> args = {"key"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        ASSERT_EQ(xdotool(args).exit_code, 0);
     }
     // Closes the window the way its close button does.
     void Close(const geometry& w) { ASSERT_TRUE(send_close(server->Display(), w.window)); }
@@ -237,7 +268,6 @@ TEST_F(Gui, ChooseWithTheMouseThenConvert)
     const geometry menu = OpenMenu(w);
     ASSERT_NE(menu.window, 0) << "the menu did not open";
     ChooseRow(menu, 1); // "RGBA 8:8:8:8 32 bits"
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(Settings(), "(none)") << "saved when the program ends";
     Close(w);
     EXPECT_EQ(program.Wait(10), 0);
@@ -260,10 +290,11 @@ TEST_F(Gui, KeyboardInTheMenu)
     // Escape closes the menu and changes nothing.
     ASSERT_NE(OpenMenu(w).window, 0);
     ASSERT_EQ(xdotool({"key", "Escape"}).exit_code, 0);
+    ASSERT_TRUE(WaitGone("^Color Space$"));
     // Down three times from nothing highlighted is the third item.
     ASSERT_NE(OpenMenu(w).window, 0);
     ASSERT_EQ(xdotool({"key", "Down", "Down", "Down", "Return"}).exit_code, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WaitGone("^Color Space$"));
     Close(w);
     EXPECT_EQ(program.Wait(10), 0);
     EXPECT_EQ(Settings(), settings_header + "color_space = 16\n");
@@ -287,7 +318,6 @@ TEST_F(Gui, SystemPaletteWithNoFileCreatesIt)
     const geometry menu = OpenMenu(w);
     ASSERT_NE(menu.window, 0);
     ChooseRow(menu, 5); // "System Palette 8 bits", the current setting
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Close(w);
     EXPECT_EQ(program.Wait(10), 0);
     EXPECT_EQ(Settings(), settings_header + "color_space = 4\n");
@@ -309,9 +339,146 @@ TEST_F(Gui, PlacementOnASmallScreen)
         Close(w);
         EXPECT_EQ(program.Wait(10), 0);
         // The next run must not find this one's window.
-        for (int i = 0; i < 100 && xdotool({"search", "--name", "^RiscOSMirvane$"}).exit_code == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(WaitGone("^RiscOSMirvane$"));
     }
+}
+
+// Rows of the menu, and the setting each writes.
+const int32 rgba15_row_space = 8208, rgb32_space = 8;
+// The colour the kit draws the keyboard focus in.
+const int focus_red = 0, focus_green = 0, focus_blue = 229;
+
+TEST_F(Gui, TabThenSpaceOpensTheMenuFromTheKeyboard)
+{
+    Start("1024x768");
+    Background program({mirvane_path}, env);
+    const geometry w = Find("^RiscOSMirvane$");
+    ASSERT_NE(w.window, 0);
+    const std::string& display = server->Display();
+    auto focus_pixels = [&] { return count_pixels(display, w.window, focus_red, focus_green, focus_blue); };
+    ASSERT_TRUE(wait_for([&] { return focus_pixels() == 0; })) << "focus drawn before Tab";
+    Keys(w, {"Tab"});
+    EXPECT_TRUE(wait_for([&] { return focus_pixels() > 0; })) << "Tab draws no focus";
+    Keys(w, {"space"});
+    ASSERT_NE(Find("^Color Space$").window, 0) << "Space did not open the menu";
+    // The highlight starts on the item the field shows, "System Palette 8
+    // bits" (the last row): Up goes to the row above it.
+    ASSERT_EQ(xdotool({"key", "Up", "Return"}).exit_code, 0);
+    ASSERT_TRUE(WaitGone("^Color Space$"));
+    // Now that item is marked, and Down opens the menu on it.
+    Keys(w, {"Down"});
+    ASSERT_NE(Find("^Color Space$").window, 0) << "Down did not open the menu";
+    ASSERT_EQ(xdotool({"key", "Up", "Return"}).exit_code, 0);
+    ASSERT_TRUE(WaitGone("^Color Space$"));
+    Close(w);
+    EXPECT_EQ(program.Wait(10), 0);
+    EXPECT_EQ(Settings(), settings_header + "color_space = " + std::to_string(rgba15_row_space) + "\n");
+}
+
+TEST_F(Gui, MenuNearTheScreensEdgesStaysOnIt)
+{
+    // The window fits at (100, 100), but the menu below its field would
+    // pass the bottom and the right edge.
+    const int screen_width = 300, screen_height = 220;
+    Start(std::to_string(screen_width) + "x" + std::to_string(screen_height));
+    Background program({mirvane_path}, env);
+    const geometry w = Find("^RiscOSMirvane$");
+    ASSERT_NE(w.window, 0);
+    const geometry menu = OpenMenu(w);
+    ASSERT_NE(menu.window, 0);
+    EXPECT_GE(menu.x, 0);
+    EXPECT_GE(menu.y, 0);
+    EXPECT_LE(menu.x + menu.width, screen_width);
+    EXPECT_LE(menu.y + menu.height, screen_height);
+    EXPECT_LT(menu.y, w.y + 70) << "opens above the field";
+    ChooseRow(menu, 0);
+    Close(w);
+    EXPECT_EQ(program.Wait(10), 0);
+    EXPECT_EQ(Settings(), settings_header + "color_space = " + std::to_string(rgb32_space) + "\n");
+}
+
+TEST_F(Gui, UnderAWindowManager)
+{
+    if (!on_path("openbox")) GTEST_SKIP() << "openbox is needed";
+    Start("1024x768");
+    const std::string& display = server->Display();
+    Background manager({"/usr/bin/openbox"}, env);
+    ASSERT_TRUE(wait_for([&] { return !property(display, 0, "_NET_SUPPORTING_WM_CHECK").empty(); }))
+        << "openbox did not start";
+    Background program({mirvane_path}, env);
+    const geometry w = Find("^RiscOSMirvane$");
+    ASSERT_NE(w.window, 0);
+    // The content, not the frame, at the corner the program asked for.
+    int x = -1, y = -1;
+    EXPECT_TRUE(wait_for([&] { return content_origin(display, w.window, &x, &y) && x == 100 && y == 100; }))
+        << "the content is at " << x << "," << y;
+    EXPECT_EQ(property(display, w.window, "WM_CLASS"), (std::vector<std::string>{"Mirvane", "Mirvane"}));
+    EXPECT_EQ(property(display, w.window, "_NET_WM_PID"),
+              std::vector<std::string>{std::to_string(program.Pid())});
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    EXPECT_EQ(property(display, w.window, "WM_CLIENT_MACHINE"), std::vector<std::string>{host});
+    EXPECT_TRUE(has_icon_pixmap(display, w.window));
+    const std::vector<std::string> icon = property(display, w.window, "_NET_WM_ICON");
+    ASSERT_GE(icon.size(), 2u);
+    EXPECT_EQ(icon.size(), 2 + std::stoul(icon[0]) * std::stoul(icon[1]));
+    // Not resizable and not zoomable: nothing that changes its size.
+    std::vector<std::string> actions;
+    ASSERT_TRUE(wait_for([&] {
+        actions = property(display, w.window, "_NET_WM_ALLOWED_ACTIONS");
+        return !actions.empty();
+    }));
+    auto allowed = [&](const char* action) {
+        return std::find(actions.begin(), actions.end(), action) != actions.end();
+    };
+    EXPECT_TRUE(allowed("_NET_WM_ACTION_CLOSE"));
+    EXPECT_TRUE(allowed("_NET_WM_ACTION_MOVE"));
+    for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                               "_NET_WM_ACTION_FULLSCREEN", "_NET_WM_ACTION_RESIZE"})
+        EXPECT_FALSE(allowed(action)) << action;
+    Close(w);
+    EXPECT_EQ(program.Wait(10), 0);
+}
+
+TEST_F(Gui, QuitSignalsSaveTheChoiceAndExit0)
+{
+    Start("1024x768");
+    const struct {
+        int signal;
+        int row;
+        int32 space;
+    } cases[] = {{SIGTERM, 1, 8200}, {SIGINT, 2, 16}, {SIGHUP, 0, rgb32_space}};
+    for (const auto& c : cases) {
+        Background program({mirvane_path}, env);
+        const geometry w = Find("^RiscOSMirvane$");
+        ASSERT_NE(w.window, 0);
+        const geometry menu = OpenMenu(w);
+        ASSERT_NE(menu.window, 0);
+        ChooseRow(menu, c.row);
+        program.Signal(c.signal);
+        EXPECT_EQ(program.Wait(10), 0) << "signal " << c.signal;
+        EXPECT_EQ(Settings(), settings_header + "color_space = " + std::to_string(c.space) + "\n")
+            << "signal " << c.signal;
+        ASSERT_TRUE(WaitGone("^RiscOSMirvane$"));
+    }
+}
+
+TEST_F(Gui, LostDisplayIsToldAndTheChoiceSaved)
+{
+    Start("1024x768");
+    const std::string display = server->Display();
+    Background program({mirvane_path}, env, work / "err");
+    const geometry w = Find("^RiscOSMirvane$");
+    ASSERT_NE(w.window, 0);
+    const geometry menu = OpenMenu(w);
+    ASSERT_NE(menu.window, 0);
+    ChooseRow(menu, 1);
+    server.reset();
+    EXPECT_EQ(program.Wait(10), 1);
+    const bytes err = read_file(work / "err");
+    EXPECT_EQ(std::string(err.begin(), err.end()),
+              "Mirvane: lost the connection to the display " + display + "\n");
+    EXPECT_EQ(Settings(), settings_header + "color_space = 8200\n");
 }
 
 } // namespace

@@ -172,8 +172,15 @@ void describe(::Window w, const window_spec& spec)
     }
     Atom protocols[] = {atom("WM_DELETE_WINDOW")};
     XSetWMProtocols(the_display, w, protocols, 1);
-    const Atom type =
-        atom(spec.kind == window_kind::dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    // A window of fixed size that cannot be zoomed is a utility window:
+    // window managers offer it neither maximising nor full screen, which
+    // some (openbox) give every normal window whatever its other hints say.
+    const char* type_name = "_NET_WM_WINDOW_TYPE_NORMAL";
+    if (spec.kind == window_kind::dialog)
+        type_name = "_NET_WM_WINDOW_TYPE_DIALOG";
+    else if (!spec.resizable && !spec.zoomable)
+        type_name = "_NET_WM_WINDOW_TYPE_UTILITY";
+    const Atom type = atom(type_name);
     XChangeProperty(the_display, w, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
     if (!spec.resizable || !spec.zoomable) {
