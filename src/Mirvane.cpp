@@ -20,6 +20,7 @@
 #include <TranslatorFormats.h>
 
 #include "PrefsLoader.h"
+#include "VectorWalk.h"
 
 // ---------------------------------------------------------------------------
 // Exported descriptions
@@ -418,8 +419,21 @@ inline void write_bitmap(const translation_state& t, unsigned char* out, uint32 
 
 template <encoding E> void prepare_encoder(translation_state* t)
 {
+    uint32 transparent = 0;
+    if constexpr (encoder<E>::has_alpha) transparent = encoder<E>::transparent;
+    for (uint32 b = 0; b < 4; ++b) t->transparent_bytes[b] = uint8(transparent >> (8 * b));
     if (t->sprite->bpp > 8) return;
-    for (uint32 i = 0; i < PALETTE_SIZE; ++i) t->encoded[i] = encode_colour<E>(*t, 8, i);
+    // Only the values the depth can hold are ever looked up; the vector
+    // walk's tables hold 16 whatever the depth, the rest 0.
+    const uint32 entries = 1u << t->sprite->bpp;
+    for (uint32 i = 0; i < entries; ++i) t->encoded[i] = encode_colour<E>(*t, 8, i);
+    constexpr uint32 plane_entries = sizeof t->encoded_planes[0];
+    for (uint32 i = entries; i < plane_entries; ++i) t->encoded[i] = 0;
+    for (uint32 b = 0; b < 4; ++b)
+        for (uint32 i = 0; i < plane_entries; ++i) t->encoded_planes[b][i] = uint8(t->encoded[i] >> (8 * b));
+    if constexpr (encoder<E>::bytes == 1)
+        if (t->sprite->bpp == 8)
+            for (uint32 i = 0; i < PALETTE_SIZE; ++i) t->encoded_bytes[i] = uint8(t->encoded[i]);
 }
 
 } // namespace
@@ -464,6 +478,21 @@ void write_bitmap(const translation_state& t, unsigned char* out, unsigned long 
 
 // ---------------------------------------------------------------------------
 // Bitmap translation
+
+#ifndef MIRVANE_VECTOR_WALK
+// Built without the vector path (a big-endian processor): the scalar walk
+// does every word.
+uint32 vector_walk_words(const translation_state&, uint32, const uint32*, const uint32*, unsigned char*,
+                         uint32)
+{
+    return 0;
+}
+void enable_vector_walk(bool) {}
+bool vector_walk_enabled()
+{
+    return false;
+}
+#endif
 
 namespace {
 
@@ -528,7 +557,14 @@ void walk(const translation_state& t, const spr_hdr& h, const uint32* image, con
     for (uint32 row = 0; row < rows; ++row) {
         out = emit_word<E, Bpp, Masked>(t, out, *image++, Masked ? *mask++ : 0, first, first_count);
         if (!one_word) {
-            for (uint32 m = 0; m < middle_words; ++m)
+            uint32 m = 0;
+            if constexpr (vector_walks(E, Bpp)) {
+                m = vector_walk_words(t, Bpp, image, Masked ? mask : nullptr, out, middle_words);
+                image += m;
+                if constexpr (Masked) mask += m;
+                out += size_t(m) * pword * bytes;
+            }
+            for (; m < middle_words; ++m)
                 out = emit_full_word<E, Bpp, Masked>(t, out, *image++, Masked ? *mask++ : 0);
             out = emit_word<E, Bpp, Masked>(t, out, *image++, Masked ? *mask++ : 0, 0, last_count);
         }

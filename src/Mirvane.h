@@ -130,6 +130,13 @@ struct translation_state {
     const uint8* index_map; // the system colour map's 15-bit lookup
     // Palette entries already encoded in out_space, for depths up to 8 bits.
     uint32 encoded[PALETTE_SIZE];
+    // For depths up to 4 bits: the first 16 encoded entries byte by byte,
+    // one table per output byte (least significant first), and the
+    // transparent value's bytes, as the vector walk looks them up.
+    alignas(16) uint8 encoded_planes[4][16];
+    // For 8-bit sprites into 8-bit pixels: every encoded entry as its byte.
+    alignas(16) uint8 encoded_bytes[PALETTE_SIZE];
+    uint8 transparent_bytes[4];
 };
 
 void prepare_translation(translation_state* state, const sprite_state* sprite, int32 out_space);

@@ -13,6 +13,7 @@
 
 #include "Mirvane.h"
 #include "PrefsLoader.h"
+#include "VectorWalk.h"
 #include "test_support.h"
 
 namespace {
@@ -103,7 +104,8 @@ sprite_recipe random_sprite(std::mt19937& random)
     static const uint32_t modes[] = {0, 26, 27, 28, 5u << 27, 6u << 27};
     sprite_recipe s;
     s.mode = modes[uint32_t(random()) % 6];
-    s.width_words = uint32_t(random()) % 6;
+    // Narrow rows, and rows of several vector steps with words left over.
+    s.width_words = uint32_t(random()) % 2 ? uint32_t(random()) % 6 : uint32_t(random()) % 40;
     s.height_lines = uint32_t(random()) % 5;
     s.first_bit = uint32_t(random()) % 32;
     s.last_bit = uint32_t(random()) % 32;
@@ -122,7 +124,20 @@ sprite_recipe random_sprite(std::mt19937& random)
     return s;
 }
 
-TEST(ReferenceWalk, RandomSpritesInEverySpace)
+// The walk with its vector path and without it, which is the scalar walk
+// alone; the vector path is on again after each test.
+class ReferenceWalk : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override { enable_vector_walk(GetParam()); }
+    void TearDown() override { enable_vector_walk(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Walks, ReferenceWalk, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Vector" : "Scalar";
+                         });
+
+TEST_P(ReferenceWalk, RandomSpritesInEverySpace)
 {
     std::mt19937 random(20261222);
     const translator_info info = {SPRITE_FORMAT, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
@@ -153,7 +168,7 @@ TEST(ReferenceWalk, RandomSpritesInEverySpace)
 // Sprites large enough to be read in bands and walked by several threads:
 // odd bit fields, rows that do not fill a chunk evenly, with and without
 // masks, in spaces of each pixel size.
-TEST(ReferenceWalk, LargeSpritesWalkedInParallel)
+TEST_P(ReferenceWalk, LargeSpritesWalkedInParallel)
 {
     struct shape {
         uint32_t mode, width_words, height_lines, first_bit, last_bit;
@@ -164,6 +179,9 @@ TEST(ReferenceWalk, LargeSpritesWalkedInParallel)
         {0, 40, 1300, 3, 30, true},           // 1 bit
         {28, 300, 900, 8, 15, false},         // 8 bits, 1194 px
         {6u << 27, 1100, 1000, 0, 31, false}, // 32 bits
+        {26, 90, 1100, 6, 9, true},           // 2 bits, 1439 px
+        {5u << 27, 700, 1100, 16, 15, true},  // 16 bits
+        {6u << 27, 1100, 1100, 0, 31, true},  // 32 bits, masked
     };
     std::mt19937 random(7);
     const translator_info info = {SPRITE_FORMAT, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
@@ -184,8 +202,9 @@ TEST(ReferenceWalk, LargeSpritesWalkedInParallel)
         spr_hdr h;
         sprite_state s;
         ASSERT_TRUE(read_header(&header_stream, &h, &s));
-        ASSERT_GE(uint64_t(s.width) * s.height, uint64_t(1) << 20) << "too small to be walked in parallel";
-        for (int32 space : {B_CMAP8, B_RGB16, B_RGBA32}) {
+        ASSERT_GE(uint64_t(s.width) * s.height, uint64_t(1) << 20)
+            << "too small to be walked in parallel: mode " << sh.mode << " " << s.width << " x " << s.height;
+        for (int32 space : {B_CMAP8, B_RGB15, B_RGBA15, B_RGB16, B_RGB32, B_RGBA32}) {
             prefs.color_space = space;
             BMemoryIO in(file.data(), file.size());
             BMallocIO out;
