@@ -402,12 +402,18 @@ TEST_F(Gui, UnderAWindowManager)
     if (!on_path("openbox")) GTEST_SKIP() << "openbox is needed";
     Start("1024x768");
     const std::string& display = server->Display();
-    Background manager({"/usr/bin/openbox"}, env);
-    ASSERT_TRUE(wait_for([&] { return !property(display, 0, "_NET_SUPPORTING_WM_CHECK").empty(); }))
-        << "openbox did not start";
+    // Openbox runs its startup command once it manages windows; a window
+    // mapped before that may never be managed.
+    const std::string ready = work / "openbox-ready";
+    Background manager({"/usr/bin/openbox", "--startup", "/bin/touch " + ready}, env);
+    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(ready); }, 30)) << "openbox did not start";
     Background program({mirvane_path}, env);
     const geometry w = Find("^RiscOSMirvane$");
     ASSERT_NE(w.window, 0);
+    // Managed once the window manager has put WM_STATE on it; a busy machine
+    // can take a while to start openbox.
+    ASSERT_TRUE(wait_for([&] { return !property(display, w.window, "WM_STATE").empty(); }, 30))
+        << "openbox did not take the window";
     // The content, not the frame, at the corner the program asked for.
     int x = -1, y = -1;
     EXPECT_TRUE(wait_for([&] { return content_origin(display, w.window, &x, &y) && x == 100 && y == 100; }))
