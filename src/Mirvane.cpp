@@ -554,6 +554,25 @@ void walk(const translation_state& t, const spr_hdr& h, const uint32* image, con
     const uint64 emitted =
         one_word ? first_count : uint64(first_count) + uint64(middle_words) * pword + last_count;
     const uint32 fill = uint32(t.row_pixels - emitted);
+    if constexpr (vector_walks(E, Bpp)) {
+        // Rows of whole words with nothing to fill are one run of words,
+        // and the output one run of pixels: the vector path takes it whole.
+        if (!one_word && first == 0 && last_count == pword && fill == 0) {
+            uint64 left = uint64(h.width_words + 1) * rows;
+            while (left > 0) {
+                constexpr uint32 most_words = uint32(1) << 30;
+                const uint32 words = uint32(std::min<uint64>(left, most_words));
+                uint32 m = vector_walk_words(t, Bpp, image, Masked ? mask : nullptr, out, words);
+                image += m;
+                if constexpr (Masked) mask += m;
+                out += size_t(m) * pword * bytes;
+                for (; m < words; ++m)
+                    out = emit_full_word<E, Bpp, Masked>(t, out, *image++, Masked ? *mask++ : 0);
+                left -= words;
+            }
+            return;
+        }
+    }
     for (uint32 row = 0; row < rows; ++row) {
         out = emit_word<E, Bpp, Masked>(t, out, *image++, Masked ? *mask++ : 0, first, first_count);
         if (!one_word) {

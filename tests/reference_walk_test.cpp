@@ -109,6 +109,8 @@ sprite_recipe random_sprite(std::mt19937& random)
     s.height_lines = uint32_t(random()) % 5;
     s.first_bit = uint32_t(random()) % 32;
     s.last_bit = uint32_t(random()) % 32;
+    // Rows of whole words, which are walked as one run when nothing pads them.
+    if (uint32_t(random()) % 4 == 0) s.first_bit = 0, s.last_bit = 31;
     const uint32_t words = words_of(s);
     for (uint32_t i = 0; i < words; ++i) s.image.push_back(uint32_t(random()));
     if (uint32_t(random()) % 2)
@@ -182,6 +184,7 @@ TEST_P(ReferenceWalk, LargeSpritesWalkedInParallel)
         {26, 90, 1100, 6, 9, true},           // 2 bits, 1439 px
         {5u << 27, 700, 1100, 16, 15, true},  // 16 bits
         {6u << 27, 1100, 1100, 0, 31, true},  // 32 bits, masked
+        {27, 255, 1000, 0, 31, true},         // 4 bits, whole words: one run
     };
     std::mt19937 random(7);
     const translator_info info = {SPRITE_FORMAT, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
