@@ -38,15 +38,15 @@ struct alert_window : kit::backend::event_target {
                 BRect(right - w, float(height) - margin - button_height, right, float(height) - margin);
             right -= w + margin / 2;
         }
-        kit::backend::window_spec spec;
+        kit::backend::window_request request;
         int screen_width = 0, screen_height = 0;
         kit::backend::screen_size(&screen_width, &screen_height);
-        spec.x = (screen_width - width) / 2, spec.y = (screen_height - height) / 3;
-        spec.width = width, spec.height = height;
-        spec.title = title;
-        spec.kind = kit::backend::window_kind::dialog;
-        spec.resizable = spec.zoomable = false;
-        id = kit::backend::create_window(spec, this);
+        request.x = (screen_width - width) / 2, request.y = (screen_height - height) / 3;
+        request.width = width, request.height = height;
+        request.title = title;
+        request.kind = kit::backend::window_kind::dialog;
+        request.resizable = request.zoomable = false;
+        id = kit::backend::create_window(request, this);
         kit::backend::show_window(id);
     }
 
@@ -75,8 +75,7 @@ struct alert_window : kit::backend::event_target {
             for (size_t i = 0; i < frames.size(); ++i)
                 if (frames[i].Contains(BPoint(float(e.x), float(e.y)))) chosen = int32(i);
         // Enter takes the last button, the default one; closing takes the first.
-        if (e.type == event_type::key_down && e.pressed == kit::backend::key::enter)
-            chosen = int32(buttons.size()) - 1;
+        if (e.type == event_type::key_down && e.key == B_ENTER) chosen = int32(buttons.size()) - 1;
         if (e.type == event_type::close_asked || e.type == event_type::gone) chosen = 0;
     }
 };

@@ -39,12 +39,12 @@ struct BMenu::window : kit::backend::event_target {
                 std::max(widest, mark_width + be_plain_font->StringWidth(item->Label()) + 2 * side_padding);
         width = int(widest);
         height = int(item_height * float(menu->fItems.size()) + 4);
-        kit::backend::window_spec spec;
-        spec.kind = kit::backend::window_kind::popup;
-        spec.title = menu->Name();
-        spec.width = width, spec.height = height;
-        Place(anchor, &spec.x, &spec.y);
-        id = kit::backend::create_window(spec, this);
+        kit::backend::window_request request;
+        request.kind = kit::backend::window_kind::popup;
+        request.title = menu->Name();
+        request.width = width, request.height = height;
+        Place(anchor, &request.x, &request.y);
+        id = kit::backend::create_window(request, this);
         kit::backend::show_window(id);
         kit::backend::grab_input(id);
     }
@@ -119,7 +119,6 @@ struct BMenu::window : kit::backend::event_target {
     void HandleEvent(const kit::backend::event& e) override
     {
         using kit::backend::event_type;
-        using kit::backend::key;
         const bool inside = e.x >= 0 && e.y >= 0 && e.x < width && e.y < height;
         switch (e.type) {
         case event_type::expose:
@@ -140,13 +139,13 @@ struct BMenu::window : kit::backend::event_target {
         }
         case event_type::key_down: {
             const int32 count = menu->CountItems();
-            if (e.pressed == key::escape) {
+            if (e.key == B_ESCAPE) {
                 Choose(-1);
-            } else if (e.pressed == key::enter || e.pressed == key::space) {
+            } else if (e.key == B_ENTER || e.key == B_SPACE) {
                 Choose(highlighted);
-            } else if (e.pressed == key::down && count > 0) {
+            } else if (e.key == B_DOWN_ARROW && count > 0) {
                 Highlight(highlighted < 0 ? 0 : (highlighted + 1) % count);
-            } else if (e.pressed == key::up && count > 0) {
+            } else if (e.key == B_UP_ARROW && count > 0) {
                 Highlight(highlighted <= 0 ? count - 1 : highlighted - 1);
             }
             break;

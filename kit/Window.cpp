@@ -64,15 +64,15 @@ struct BWindow::native : kit::backend::event_target {
     explicit native(BWindow* w) : window(w)
     {
         const BRect f = window->fFrame;
-        kit::backend::window_spec spec;
-        spec.x = int(f.left), spec.y = int(f.top);
-        spec.width = int(f.Width() + 1), spec.height = int(f.Height() + 1);
-        spec.title = window->fTitle;
-        spec.kind = window->fType == B_MODAL_WINDOW ? kit::backend::window_kind::dialog
-                                                    : kit::backend::window_kind::titled;
-        spec.resizable = (window->fFlags & B_NOT_RESIZABLE) == 0;
-        spec.zoomable = (window->fFlags & B_NOT_ZOOMABLE) == 0;
-        id = kit::backend::create_window(spec, this);
+        kit::backend::window_request request;
+        request.x = int(f.left), request.y = int(f.top);
+        request.width = int(f.Width() + 1), request.height = int(f.Height() + 1);
+        request.title = window->fTitle;
+        request.kind = window->fType == B_MODAL_WINDOW ? kit::backend::window_kind::dialog
+                                                       : kit::backend::window_kind::titled;
+        request.resizable = (window->fFlags & B_NOT_RESIZABLE) == 0;
+        request.zoomable = (window->fFlags & B_NOT_ZOOMABLE) == 0;
+        id = kit::backend::create_window(request, this);
     }
 
     ~native() override
@@ -106,7 +106,7 @@ struct BWindow::native : kit::backend::event_target {
             }
             break;
         case event_type::key_down:
-            window->KeyPressed(e.pressed, e.shift);
+            window->KeyPressed(e.key, e.shift);
             break;
         case event_type::moved:
             window->fFrame.OffsetTo(float(e.x), float(e.y));
@@ -135,26 +135,6 @@ void navigable_views(BView* view, std::vector<BView*>* out)
         BView* child = view->ChildAt(i);
         if (child->Flags() & B_NAVIGABLE) out->push_back(child);
         navigable_views(child, out);
-    }
-}
-
-uint32 key_code(kit::backend::key k)
-{
-    switch (k) {
-    case kit::backend::key::space:
-        return B_SPACE;
-    case kit::backend::key::enter:
-        return B_ENTER;
-    case kit::backend::key::escape:
-        return B_ESCAPE;
-    case kit::backend::key::up:
-        return B_UP_ARROW;
-    case kit::backend::key::down:
-        return B_DOWN_ARROW;
-    case kit::backend::key::tab:
-        return B_TAB;
-    default:
-        return 0;
     }
 }
 
@@ -253,9 +233,9 @@ void BWindow::SetFocus(BView* view)
     Invalidate();
 }
 
-void BWindow::KeyPressed(kit::backend::key k, bool shift)
+void BWindow::KeyPressed(uint32 key, bool shift)
 {
-    if (k == kit::backend::key::tab) {
+    if (key == B_TAB) {
         // Tab moves the focus to the next navigable view, Shift+Tab back.
         std::vector<BView*> order;
         navigable_views(fTop, &order);
@@ -269,8 +249,7 @@ void BWindow::KeyPressed(kit::backend::key k, bool shift)
         order[next]->MakeFocus(true);
         return;
     }
-    const uint32 code = key_code(k);
-    if (fFocus != nullptr && code != 0) fFocus->KeyDown(code);
+    if (fFocus != nullptr && key != 0) fFocus->KeyDown(key);
 }
 
 void BWindow::Quit()

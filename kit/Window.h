@@ -12,9 +12,6 @@
 
 class BView;
 class drawing_surface;
-namespace kit::backend {
-enum class key;
-}
 
 class BWindow : public BLooper {
   public:
@@ -60,7 +57,7 @@ class BWindow : public BLooper {
     friend struct native;
     friend class BView;
     void SetFocus(BView* view);
-    void KeyPressed(kit::backend::key k, bool shift);
+    void KeyPressed(uint32 key, bool shift);
 
     BRect fFrame;
     std::string fTitle;

@@ -423,17 +423,21 @@ template <encoding E> void prepare_encoder(translation_state* t)
     if constexpr (encoder<E>::has_alpha) transparent = encoder<E>::transparent;
     for (uint32 b = 0; b < 4; ++b) t->transparent_bytes[b] = uint8(transparent >> (8 * b));
     if (t->sprite->bpp > 8) return;
-    // Only the values the depth can hold are ever looked up; the vector
-    // walk's tables hold 16 whatever the depth, the rest 0.
+    // Only the values the depth can hold are ever looked up.
     const uint32 entries = 1u << t->sprite->bpp;
     for (uint32 i = 0; i < entries; ++i) t->encoded[i] = encode_colour<E>(*t, 8, i);
-    constexpr uint32 plane_entries = sizeof t->encoded_planes[0];
-    for (uint32 i = entries; i < plane_entries; ++i) t->encoded[i] = 0;
-    for (uint32 b = 0; b < 4; ++b)
-        for (uint32 i = 0; i < plane_entries; ++i) t->encoded_planes[b][i] = uint8(t->encoded[i] >> (8 * b));
-    if constexpr (encoder<E>::bytes == 1)
-        if (t->sprite->bpp == 8)
-            for (uint32 i = 0; i < PALETTE_SIZE; ++i) t->encoded_bytes[i] = uint8(t->encoded[i]);
+    // The vector walk's tables: 16 entries byte by byte up to 4 bits (the
+    // ones the depth cannot hold 0), every entry as its byte for 8 bits
+    // into 8-bit pixels.
+    if (t->sprite->bpp <= 4) {
+        constexpr uint32 plane_entries = sizeof t->encoded_planes[0];
+        for (uint32 i = entries; i < plane_entries; ++i) t->encoded[i] = 0;
+        for (uint32 b = 0; b < 4; ++b)
+            for (uint32 i = 0; i < plane_entries; ++i)
+                t->encoded_planes[b][i] = uint8(t->encoded[i] >> (8 * b));
+    } else if constexpr (encoder<E>::bytes == 1) {
+        for (uint32 i = 0; i < PALETTE_SIZE; ++i) t->encoded_bytes[i] = uint8(t->encoded[i]);
+    }
 }
 
 } // namespace

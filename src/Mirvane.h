@@ -119,6 +119,12 @@ uint32 row_pixels_of(uint32 width, uint32 output_bpp);
 
 enum class encoding { cmap8, rgb15, rgba15, rgb16, rgb32, rgba32, other };
 
+// Whether an encoding has a transparent value for masked-out pixels.
+constexpr bool encoding_has_alpha(encoding e)
+{
+    return e == encoding::cmap8 || e == encoding::rgba15 || e == encoding::rgba32;
+}
+
 // What one translation needs to encode pixels; filled once per call.
 struct translation_state {
     const sprite_state* sprite;

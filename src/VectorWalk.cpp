@@ -151,10 +151,7 @@ uint32 walk_palette(const byte_tables& plane, const byte_tables& transparent, co
 }
 
 // 16- and 32-bit pixels: the colour's fields moved with shifts and masks.
-template <encoding E> constexpr bool has_alpha()
-{
-    return E == encoding::rgba15 || E == encoding::rgba32;
-}
+template <encoding E> constexpr bool four_byte_pixels = E == encoding::rgb32 || E == encoding::rgba32;
 
 template <encoding E, bool Masked>
 uint32 walk_16(const uint32* image, const uint32* mask, unsigned char* out, uint32 words)
@@ -164,20 +161,20 @@ uint32 walk_16(const uint32* image, const uint32* mask, unsigned char* out, uint
     const auto five = hn::Set(d16, 0x1F);
     uint32 done = 0;
     for (; done + step_words <= words;
-         done += step_words, out += step_bytes * (E == encoding::rgb32 || E == encoding::rgba32 ? 2 : 1)) {
+         done += step_words, out += step_bytes * (four_byte_pixels<E> ? 2 : 1)) {
         auto v = hn::LoadU(d16, reinterpret_cast<const uint16_t*>(image + done));
         auto masked = hn::MaskFromVec(hn::Zero(d16));
         if constexpr (Masked) {
             masked = hn::Eq(hn::LoadU(d16, reinterpret_cast<const uint16_t*>(mask + done)), hn::Zero(d16));
-            if constexpr (!has_alpha<E>()) v = hn::IfThenZeroElse(masked, v);
+            if constexpr (!encoding_has_alpha(E)) v = hn::IfThenZeroElse(masked, v);
         }
         const auto r5 = hn::And(v, five), g5 = hn::And(hn::ShiftRight<5>(v), five),
                    b5 = hn::And(hn::ShiftRight<10>(v), five);
-        if constexpr (E == encoding::rgb32 || E == encoding::rgba32) {
+        if constexpr (four_byte_pixels<E>) {
             // Each pixel as two halves: green and blue, then red.
             auto low = hn::Or(hn::ShiftLeft<11>(g5), hn::ShiftLeft<3>(b5));
             auto high = hn::ShiftLeft<3>(r5);
-            if constexpr (Masked && has_alpha<E>()) {
+            if constexpr (Masked && encoding_has_alpha(E)) {
                 low =
                     hn::IfThenElse(masked, hn::Set(d16, uint16_t(B_TRANSPARENT_MAGIC_RGBA32 & 0xFFFF)), low);
                 high = hn::IfThenElse(masked, hn::Set(d16, uint16_t(B_TRANSPARENT_MAGIC_RGBA32 >> 16)), high);
@@ -191,7 +188,7 @@ uint32 walk_16(const uint32* image, const uint32* mask, unsigned char* out, uint
             else
                 pixel = hn::Or(hn::Or(hn::ShiftLeft<10>(r5), hn::ShiftLeft<5>(g5)), b5);
             if constexpr (E == encoding::rgb15) pixel = hn::Or(pixel, hn::Set(d16, 0x8000));
-            if constexpr (Masked && has_alpha<E>())
+            if constexpr (Masked && encoding_has_alpha(E))
                 pixel = hn::IfThenElse(masked, hn::Set(d16, B_TRANSPARENT_MAGIC_RGBA15), pixel);
             hn::StoreU(hn::BitCast(d8, pixel), d8, out);
         }
@@ -207,21 +204,21 @@ uint32 walk_32(const uint32* image, const uint32* mask, unsigned char* out, uint
     const hn::Rebind<uint16_t, D32> d16_half;
     const hn::RebindToSigned<D32> di32;
     const auto byte = hn::Set(d32, 0xFF);
-    constexpr bool wide = E == encoding::rgb32 || E == encoding::rgba32;
     uint32 done = 0;
-    for (; done + step_words <= words; done += step_words, out += wide ? step_bytes : step_bytes / 2) {
+    for (; done + step_words <= words;
+         done += step_words, out += four_byte_pixels<E> ? step_bytes : step_bytes / 2) {
         auto v = hn::LoadU(d32, image + done);
         auto masked = hn::MaskFromVec(hn::Zero(d32));
         if constexpr (Masked) {
             masked = hn::Eq(hn::LoadU(d32, mask + done), hn::Zero(d32));
-            if constexpr (!has_alpha<E>()) v = hn::IfThenZeroElse(masked, v);
+            if constexpr (!encoding_has_alpha(E)) v = hn::IfThenZeroElse(masked, v);
         }
         const auto r = hn::And(v, byte), g = hn::And(hn::ShiftRight<8>(v), byte),
                    b = hn::And(hn::ShiftRight<16>(v), byte);
         hn::Vec<D32> pixel;
-        if constexpr (wide) {
+        if constexpr (four_byte_pixels<E>) {
             pixel = hn::Or(hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<8>(g)), b);
-            if constexpr (Masked && has_alpha<E>())
+            if constexpr (Masked && encoding_has_alpha(E))
                 pixel = hn::IfThenElse(masked, hn::Set(d32, B_TRANSPARENT_MAGIC_RGBA32), pixel);
             hn::StoreU(hn::BitCast(d8, pixel), d8, out);
         } else {
@@ -231,7 +228,7 @@ uint32 walk_32(const uint32* image, const uint32* mask, unsigned char* out, uint
             else
                 pixel = hn::Or(hn::Or(hn::ShiftLeft<10>(r5), hn::ShiftLeft<5>(hn::ShiftRight<3>(g))), b5);
             if constexpr (E == encoding::rgb15) pixel = hn::Or(pixel, hn::Set(d32, 0x8000));
-            if constexpr (Masked && has_alpha<E>())
+            if constexpr (Masked && encoding_has_alpha(E))
                 pixel = hn::IfThenElse(masked, hn::Set(d32, B_TRANSPARENT_MAGIC_RGBA15), pixel);
             hn::StoreU(hn::DemoteTo(d16_half, hn::BitCast(di32, pixel)), d16_half,
                        reinterpret_cast<uint16_t*>(out));
@@ -280,7 +277,7 @@ uint32 walk_palette_bytes(const translation_state& t, const uint32* image, const
 {
     const D8 d8;
     byte_tables plane, transparent;
-    const bool alpha = t.enc == encoding::cmap8 || t.enc == encoding::rgba15 || t.enc == encoding::rgba32;
+    const bool alpha = encoding_has_alpha(t.enc);
     for (uint32 i = 0; i < 4; ++i) {
         plane[i] = hn::Load(d8, t.encoded_planes[i]);
         transparent[i] = hn::Set(d8, t.transparent_bytes[i]);
@@ -298,26 +295,28 @@ uint32 walk_palette_bytes(const translation_state& t, const uint32* image, const
     }
 }
 
+template <encoding E, bool Masked>
+uint32 walk_deep_as(uint32 bpp, const uint32* image, const uint32* mask, unsigned char* out, uint32 words)
+{
+    return bpp == 16 ? walk_16<E, Masked>(image, mask, out, words)
+                     : walk_32<E, Masked>(image, mask, out, words);
+}
+
 template <bool Masked>
 uint32 walk_deep(const translation_state& t, uint32 bpp, const uint32* image, const uint32* mask,
                  unsigned char* out, uint32 words)
 {
     switch (t.enc) {
     case encoding::rgb15:
-        return bpp == 16 ? walk_16<encoding::rgb15, Masked>(image, mask, out, words)
-                         : walk_32<encoding::rgb15, Masked>(image, mask, out, words);
+        return walk_deep_as<encoding::rgb15, Masked>(bpp, image, mask, out, words);
     case encoding::rgba15:
-        return bpp == 16 ? walk_16<encoding::rgba15, Masked>(image, mask, out, words)
-                         : walk_32<encoding::rgba15, Masked>(image, mask, out, words);
+        return walk_deep_as<encoding::rgba15, Masked>(bpp, image, mask, out, words);
     case encoding::rgb16:
-        return bpp == 16 ? walk_16<encoding::rgb16, Masked>(image, mask, out, words)
-                         : walk_32<encoding::rgb16, Masked>(image, mask, out, words);
+        return walk_deep_as<encoding::rgb16, Masked>(bpp, image, mask, out, words);
     case encoding::rgb32:
-        return bpp == 16 ? walk_16<encoding::rgb32, Masked>(image, mask, out, words)
-                         : walk_32<encoding::rgb32, Masked>(image, mask, out, words);
+        return walk_deep_as<encoding::rgb32, Masked>(bpp, image, mask, out, words);
     case encoding::rgba32:
-        return bpp == 16 ? walk_16<encoding::rgba32, Masked>(image, mask, out, words)
-                         : walk_32<encoding::rgba32, Masked>(image, mask, out, words);
+        return walk_deep_as<encoding::rgba32, Masked>(bpp, image, mask, out, words);
     default:
         return 0;
     }
@@ -336,8 +335,8 @@ uint32 walk_any(const translation_state& t, uint32 bpp, const uint32* image, con
         return walk_palette_bytes<4, Masked>(t, image, mask, out, words);
     case 8:
         if (t.output_bytespp != 1) return 0;
-        return t.enc == encoding::cmap8 ? walk_8_bytes<Masked, true>(t, image, mask, out, words)
-                                        : walk_8_bytes<Masked, false>(t, image, mask, out, words);
+        return encoding_has_alpha(t.enc) ? walk_8_bytes<Masked, true>(t, image, mask, out, words)
+                                         : walk_8_bytes<Masked, false>(t, image, mask, out, words);
     case 16:
     case 32:
         return walk_deep<Masked>(t, bpp, image, mask, out, words);

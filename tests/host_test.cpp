@@ -15,23 +15,12 @@
 
 namespace {
 
-sprite_recipe small_sprite()
-{
-    // 4 bits, 8 x 2 pixels, one word a row; pixel 0 of row 0 masked out.
-    sprite_recipe s;
-    s.mode = 27;
-    s.height_lines = 1;
-    s.image = {0x76543210, 0xFEDCBA98};
-    s.mask = {0xFFFFFFF0, 0xFFFFFFFF};
-    return s;
-}
-
 class Host : public ::testing::Test {
   protected:
     void SetUp() override
     {
         sprite = dir / "small.spr";
-        write_file(sprite, build_sprite(small_sprite()));
+        write_file(sprite, build_sprite(small_masked_sprite()));
         env = {"XDG_CONFIG_HOME=" + config.Path()};
     }
     run_result translate(std::vector<std::string> args, long file_size_limit = -1,
@@ -139,7 +128,7 @@ TEST_F(Host, SpaceForOneRunLeavesTheSettingAlone)
 
 TEST_F(Host, FailuresLeaveNothingBehind)
 {
-    const bytes file = build_sprite(small_sprite());
+    const bytes file = build_sprite(small_masked_sprite());
     write_file(dir / "cut.spr", bytes(file.begin(), file.end() - 1));
     write_file(dir / "cut-image.spr", bytes(file.begin(), file.begin() + 60));
     write_file(dir / "text.spr", bytes{'n', 'o'});
@@ -218,7 +207,7 @@ TEST_F(Host, BatchOutputsThatCollideAreRefused)
     std::filesystem::create_directories(dir / "b");
     std::filesystem::create_directory(dir / "out");
     for (const char* name : {"a/x.spr", "b/x.spr", "a/y,ff9", "b/y.spr"})
-        write_file(dir / name, build_sprite(small_sprite()));
+        write_file(dir / name, build_sprite(small_masked_sprite()));
     const struct {
         std::vector<std::string> args;
         std::string first, second, output;
@@ -260,12 +249,7 @@ TEST_F(Host, NoBitmapStreamOnATerminal)
         ::dup2(tty, 1);
         ::dup2(err, 2);
         for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-        const std::vector<std::string> argv = emulated({translate_path, "convert", sprite, "-"});
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
+        exec_or_exit({translate_path, "convert", sprite, "-"});
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -341,7 +325,7 @@ TEST_F(Host, FullDiskLeavesNoPartialFile)
 
 TEST_F(Host, BatchConversion)
 {
-    write_file(dir / "two,ff9", build_sprite(small_sprite()));
+    write_file(dir / "two,ff9", build_sprite(small_masked_sprite()));
     write_file(dir / "bad.spr", bytes{'x'});
     std::filesystem::create_directory(dir / "out");
     run_result r =

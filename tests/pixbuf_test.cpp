@@ -86,11 +86,7 @@ pixels of(GdkPixbuf* pixbuf)
 // The reference: the command line's PNG in full colour.
 pixels reference(const std::string& file, const TempDir& dir)
 {
-    const std::string png = dir / "reference.png";
-    const run_result r = run({translate_path, "convert", "--space", "rgba32", file, png});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    rgba_image image;
-    EXPECT_TRUE(decode_png(read_file(png), &image)) << file;
+    const rgba_image image = rgba32_reference(file, dir);
     return pixels{int(image.width), int(image.height), image.pixels};
 }
 
@@ -166,19 +162,9 @@ TEST(PixbufLoader, RealSpritesAsTranslateGivesThem)
         << "the user's setting is neither changed nor used";
 }
 
-bytes small_sprite()
-{
-    sprite_recipe s;
-    s.mode = 27;
-    s.height_lines = 1;
-    s.image = {0x76543210, 0xFEDCBA98};
-    s.mask = {0xFFFFFFF0, 0xFFFFFFFF};
-    return build_sprite(s);
-}
-
 TEST(PixbufLoader, RefusalsAreErrors)
 {
-    const bytes sprite = small_sprite();
+    const bytes sprite = build_sprite(small_masked_sprite());
     bytes wrapping = sprite;
     // width_words and height_lines of 2^31 words: the size wraps to 0.
     for (size_t at : {size_t(28), size_t(32)})

@@ -39,16 +39,6 @@ class QtApplication : public ::testing::Environment {
 [[maybe_unused]] auto* const application = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 // The reference: the command line's PNG in full colour.
-rgba_image reference(const std::string& file, const TempDir& dir)
-{
-    const std::string png = dir / "reference.png";
-    const run_result r = run({translate_path, "convert", "--space", "rgba32", file, png});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    rgba_image image;
-    EXPECT_TRUE(decode_png(read_file(png), &image)) << file;
-    return image;
-}
-
 bool same_pixels(const QImage& got, const rgba_image& expected)
 {
     if (got.format() != QImage::Format_ARGB32 || uint32_t(got.width()) != expected.width ||
@@ -78,7 +68,7 @@ TEST(QtPlugin, RealSpritesAsTranslateGivesThem)
     for (const manifest_row& row : read_manifest()) {
         if (row.reader != "accept") continue;
         const std::string file = std::string(sprites_dir) + "/" + row.file;
-        const rgba_image expected = reference(file, dir);
+        const rgba_image expected = rgba32_reference(file, dir);
 
         QImageReader by_name(QString::fromStdString(file));
         EXPECT_TRUE(by_name.canRead()) << row.file;

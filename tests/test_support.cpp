@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
 #include <spng.h>
 #include <unistd.h>
 
@@ -69,10 +70,19 @@ std::vector<std::string> emulated(const std::vector<std::string>& argv)
     return words;
 }
 
-run_result run(const std::vector<std::string>& plain_argv, const std::vector<std::string>& env,
-               long file_size_limit, long address_limit_mib)
+void exec_or_exit(const std::vector<std::string>& plain_argv)
 {
     const std::vector<std::string> argv = emulated(plain_argv);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
+run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               long file_size_limit, long address_limit_mib)
+{
     TempDir scratch;
     const std::string out_path = scratch / "out", err_path = scratch / "err";
     const pid_t pid = ::fork();
@@ -92,11 +102,7 @@ run_result run(const std::vector<std::string>& plain_argv, const std::vector<std
             const rlimit limit = {rlim_t(address_limit_mib) << 20, rlim_t(address_limit_mib) << 20};
             ::setrlimit(RLIMIT_AS, &limit);
         }
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
+        exec_or_exit(argv);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -224,4 +230,24 @@ int run_with_address_limit(size_t extra_mib, const std::function<void()>& body)
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+rgba_image rgba32_reference(const std::string& file, const TempDir& dir)
+{
+    const std::string png = dir / "reference.png";
+    const run_result r = run({translate_path, "convert", "--space", "rgba32", file, png});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    rgba_image image;
+    EXPECT_TRUE(decode_png(read_file(png), &image)) << file;
+    return image;
+}
+
+sprite_recipe small_masked_sprite()
+{
+    sprite_recipe s;
+    s.mode = 27;
+    s.height_lines = 1;
+    s.image = {0x76543210, 0xFEDCBA98};
+    s.mask = {0xFFFFFFF0, 0xFFFFFFFF};
+    return s;
 }

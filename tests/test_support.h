@@ -66,6 +66,10 @@ struct run_result {
 run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                long file_size_limit = -1, long address_limit_mib = -1);
 
+// In a child process: becomes `argv` (no shell, behind the emulator in a
+// cross build), or ends with exit code 127.
+[[noreturn]] void exec_or_exit(const std::vector<std::string>& argv);
+
 // A PNG decoded to 8-bit RGBA.
 struct rgba_image {
     uint32_t width = 0, height = 0;
@@ -74,6 +78,13 @@ struct rgba_image {
     const uint8_t* at(uint32_t x, uint32_t y) const { return &pixels.at((size_t(y) * width + x) * 4); }
 };
 bool decode_png(const bytes& png, rgba_image* image);
+
+// What `translate convert --space rgba32` makes of `file`, written as a PNG
+// in `dir` and decoded: the pixels the desktop hosts must give.
+rgba_image rgba32_reference(const std::string& file, const TempDir& dir);
+
+// 4 bits, 8 x 2 pixels, one word a row; pixel 0 of row 0 masked out.
+sprite_recipe small_masked_sprite();
 
 // The files of the shared sprite collection with their manifest rows.
 struct manifest_row {

@@ -30,14 +30,11 @@ enum class event_type {
     gone,        // destroyed from outside
 };
 
-// The keys the kit passes on; the rest are `other`.
-enum class key { other, tab, space, enter, escape, up, down };
-
 struct event {
     event_type type;
     int x = 0, y = 0;
     int button = 0; // 1 primary, 2 tertiary (middle), 3 secondary
-    key pressed = key::other;
+    uint32 key = 0; // B_TAB, B_ENTER, B_SPACE, B_ESCAPE, B_UP_ARROW, B_DOWN_ARROW; 0 for the rest
     bool shift = false;
 };
 
@@ -53,7 +50,7 @@ enum class window_kind {
     dialog, // an alert
 };
 
-struct window_spec {
+struct window_request {
     int x = 0, y = 0;          // the content's top left corner on the screen
     int width = 1, height = 1; // the content's size
     std::string title;
@@ -76,7 +73,7 @@ bool lost();
 void set_application(const std::string& signature, const std::string& program);
 void set_icon(std::vector<uint32> argb, int width, int height);
 
-window_id create_window(const window_spec& spec, event_target* target);
+window_id create_window(const window_request& request, event_target* target);
 void destroy_window(window_id window);
 // Stops sending a window's events, for one already destroyed from outside.
 void forget_window(window_id window);

@@ -129,21 +129,21 @@ void set_icon_pixmaps(::Window w, XWMHints* hints)
 }
 
 // What window managers and task bars read of a window.
-void describe(::Window w, const window_spec& spec)
+void describe(::Window w, const window_request& request)
 {
     XTextProperty name{};
-    char* title = const_cast<char*>(spec.title.c_str());
+    char* title = const_cast<char*>(request.title.c_str());
     XStringListToTextProperty(&title, 1, &name);
     XSizeHints* size = XAllocSizeHints();
     // The position is the content's, chosen by the program: static gravity
     // tells the window manager that the frame goes around it.
     size->flags = USPosition | PPosition | PWinGravity;
-    size->x = spec.x, size->y = spec.y;
+    size->x = request.x, size->y = request.y;
     size->win_gravity = StaticGravity;
-    if (!spec.resizable) {
+    if (!request.resizable) {
         size->flags |= PMinSize | PMaxSize;
-        size->min_width = size->max_width = spec.width;
-        size->min_height = size->max_height = spec.height;
+        size->min_width = size->max_width = request.width;
+        size->min_height = size->max_height = request.height;
     }
     XWMHints* hints = XAllocWMHints();
     hints->flags = InputHint | StateHint;
@@ -162,7 +162,7 @@ void describe(::Window w, const window_spec& spec)
     XFree(name.value);
 
     XChangeProperty(the_display, w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(spec.title.c_str()), int(spec.title.size()));
+                    reinterpret_cast<const unsigned char*>(request.title.c_str()), int(request.title.size()));
     set_cardinals(w, "_NET_WM_PID", {static_cast<unsigned long>(::getpid())});
     if (!icon_argb.empty()) {
         std::vector<unsigned long> icon = {static_cast<unsigned long>(icon_width),
@@ -176,23 +176,23 @@ void describe(::Window w, const window_spec& spec)
     // window managers offer it neither maximising nor full screen, which
     // some (openbox) give every normal window whatever its other hints say.
     const char* type_name = "_NET_WM_WINDOW_TYPE_NORMAL";
-    if (spec.kind == window_kind::dialog)
+    if (request.kind == window_kind::dialog)
         type_name = "_NET_WM_WINDOW_TYPE_DIALOG";
-    else if (!spec.resizable && !spec.zoomable)
+    else if (!request.resizable && !request.zoomable)
         type_name = "_NET_WM_WINDOW_TYPE_UTILITY";
     const Atom type = atom(type_name);
     XChangeProperty(the_display, w, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
-    if (!spec.resizable || !spec.zoomable) {
+    if (!request.resizable || !request.zoomable) {
         motif_hints motif{};
         motif.flags = motif_functions_flag | motif_decorations_flag;
         motif.functions = motif_func_move | motif_func_minimize | motif_func_close;
         motif.decorations = motif_decor_border | motif_decor_title | motif_decor_menu | motif_decor_minimize;
-        if (spec.resizable) {
+        if (request.resizable) {
             motif.functions |= motif_func_resize;
             motif.decorations |= motif_decor_resizeh;
         }
-        if (spec.zoomable) {
+        if (request.zoomable) {
             motif.functions |= motif_func_maximize;
             motif.decorations |= motif_decor_maximize;
         }
@@ -202,28 +202,29 @@ void describe(::Window w, const window_spec& spec)
     }
 }
 
-key key_of(const XKeyEvent& e, bool* shift)
+// The kit's code for a key; 0 for keys it does not pass on.
+uint32 key_of(const XKeyEvent& e, bool* shift)
 {
     *shift = (e.state & ShiftMask) != 0;
     switch (XLookupKeysym(const_cast<XKeyEvent*>(&e), 0)) {
     case XK_Tab:
     case XK_ISO_Left_Tab:
-        return key::tab;
+        return B_TAB;
     case XK_space:
-        return key::space;
+        return B_SPACE;
     case XK_Return:
     case XK_KP_Enter:
-        return key::enter;
+        return B_ENTER;
     case XK_Escape:
-        return key::escape;
+        return B_ESCAPE;
     case XK_Up:
     case XK_KP_Up:
-        return key::up;
+        return B_UP_ARROW;
     case XK_Down:
     case XK_KP_Down:
-        return key::down;
+        return B_DOWN_ARROW;
     default:
-        return key::other;
+        return 0;
     }
 }
 
@@ -247,7 +248,7 @@ bool translate(const XEvent& x, event* e)
         return true;
     case KeyPress:
         e->type = event_type::key_down;
-        e->pressed = key_of(x.xkey, &e->shift);
+        e->key = key_of(x.xkey, &e->shift);
         return true;
     case ConfigureNotify: {
         // A window manager's frame is the parent, so the event's
@@ -402,7 +403,7 @@ void set_icon(std::vector<uint32> argb, int width, int height)
     icon_width = width, icon_height = height;
 }
 
-window_id create_window(const window_spec& spec, event_target* target)
+window_id create_window(const window_request& request, event_target* target)
 {
     if (!live()) return 0;
     const int screen = DefaultScreen(the_display);
@@ -410,20 +411,20 @@ window_id create_window(const window_spec& spec, event_target* target)
     attributes.background_pixel = WhitePixel(the_display, screen);
     unsigned long mask = CWBackPixel | CWEventMask;
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask;
-    if (spec.kind == window_kind::popup) {
+    if (request.kind == window_kind::popup) {
         attributes.override_redirect = True;
         attributes.event_mask |= PointerMotionMask;
         mask |= CWOverrideRedirect;
     } else {
         attributes.event_mask |= StructureNotifyMask;
     }
-    const ::Window w = XCreateWindow(the_display, RootWindow(the_display, screen), spec.x, spec.y,
-                                     unsigned(spec.width), unsigned(spec.height), 0, CopyFromParent,
+    const ::Window w = XCreateWindow(the_display, RootWindow(the_display, screen), request.x, request.y,
+                                     unsigned(request.width), unsigned(request.height), 0, CopyFromParent,
                                      InputOutput, CopyFromParent, mask, &attributes);
-    if (spec.kind == window_kind::popup)
-        XStoreName(the_display, w, spec.title.c_str());
+    if (request.kind == window_kind::popup)
+        XStoreName(the_display, w, request.title.c_str());
     else
-        describe(w, spec);
+        describe(w, request);
     targets[w] = target;
     return w;
 }
