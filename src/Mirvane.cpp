@@ -65,6 +65,9 @@ constexpr uint32 max_bit = 31;
 constexpr uint32 word_bytes = 4;
 constexpr uint64 max_output_bytes = 0xFFFFFFFFu; // the bitmap header's data-size field
 constexpr uint64 max_output_bytespp = 4;
+// The bitmap header states its bounds as floats, which hold every whole
+// number only up to 2^24: a longer side would be announced wrongly.
+constexpr int64 max_side = int64(1) << 24;
 
 int32 depth_of_mode(uint32 mode)
 {
@@ -196,6 +199,7 @@ bool read_header(BPositionIO* stream, spr_hdr* header, sprite_state* state)
     const int64 width = visible_width(h, state->bpp);
     if (width < 1) return false;
     const uint64 height = uint64(h.height_lines) + 1;
+    if (width > max_side || height > uint64(max_side)) return false;
 
     const uint32 p = h.image_offset > SPRITE_PALETTE_OFFSET ? h.image_offset - SPRITE_PALETTE_OFFSET : 0;
     if (p > SPRITE_MAX_PALETTE_BYTES) return false;

@@ -263,6 +263,27 @@ TEST(Reader, OutputMustFitTheBitmapHeader)
     EXPECT_FALSE(accepts(claim(16384)));
 }
 
+// The bitmap header states the bounds as floats, exact up to 2^24: a side
+// beyond that would be announced as another size than the one delivered.
+TEST(Reader, SidesBeyondWhatFloatsHoldAreRefused)
+{
+    constexpr uint32_t most = 1u << 24;
+    const struct {
+        const char* what;
+        uint32_t width_words, height_lines, mode;
+        bool accepted;
+    } cases[] = {
+        {"1 x 2^24", 0, most - 1, new_mode(6), true},      {"1 x 2^24 + 1", 0, most, new_mode(6), false},
+        {"1 x 2^24 + 2", 0, most + 1, new_mode(6), false}, {"2^24 x 1", most / 32 - 1, 0, 0, true},
+        {"2^24 + 32 x 1", most / 32, 0, 0, false},         {"67,108,896 x 1", 67108896 / 32 - 1, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        const uint64_t words = (uint64_t(c.width_words) + 1) * (uint64_t(c.height_lines) + 1);
+        const bytes file = header_only(c.width_words, c.height_lines, uint32_t(44 + words * 4), c.mode);
+        EXPECT_EQ(accepts(file), c.accepted) << c.what;
+    }
+}
+
 TEST(Reader, ShortStreams)
 {
     const bytes file = build_sprite(one_bit_2x10());
@@ -459,9 +480,9 @@ TEST(Identify, LargestNamesFitTheirField)
         bytes file;
         const char* name;
     } cases[] = {
-        {header_only(0, 0x0FFFFFFE, uint32_t(44 + 0x0FFFFFFFull * 4), new_mode(6)),
-         "RiscOSSprite 1x268435455 32bpp "},
-        {header_only(33554430, 0, uint32_t(44 + 33554431ull * 4)), "RiscOSSprite 1073741792x1 1bpp "},
+        {header_only(0, 0xFFFFFF, uint32_t(44 + 0x1000000ull * 4), new_mode(6)),
+         "RiscOSSprite 1x16777216 32bpp "},
+        {header_only(524287, 0, uint32_t(44 + 524288ull * 4)), "RiscOSSprite 16777216x1 1bpp "},
     };
     for (const auto& c : cases) {
         BMemoryIO stream(c.file.data(), c.file.size());
