@@ -67,7 +67,9 @@ rgba_bitmap make_thumbnail(const rgba_bitmap& image, uint32 size)
     if (image.width == 0 || image.height == 0) return out;
     thumbnail_size(image.width, image.height, size, &out.width, &out.height);
     out.pixels.resize(size_t(out.width) * out.height * channels);
-    if (out.width >= image.width)
+    // Enlarged only when neither side shrinks; one side longer than `size`
+    // means reducing both.
+    if (out.width >= image.width && out.height >= image.height)
         enlarge(image, out.width / image.width, &out);
     else
         reduce(image, &out);

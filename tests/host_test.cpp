@@ -390,6 +390,33 @@ TEST_F(Host, ThumbnailsFitTheirSize)
             EXPECT_EQ(png.at(0, 0)[3], 0) << what << ": the left edge is transparent";
         }
     }
+    // Taller or wider than SIZE on one side only: reduced whole, so the
+    // last row, black among white ones, still darkens the bottom edge.
+    const struct {
+        uint32_t width_words, last_bit, height;
+        uint32_t thumb_width, thumb_height;
+    } narrow[] = {
+        {0, 0, 1000, 1, 128},
+        {1, 31, 129, 64, 128},
+    };
+    for (const auto& c : narrow) {
+        sprite_recipe s;
+        s.width_words = c.width_words;
+        s.last_bit = c.last_bit;
+        s.height_lines = c.height - 1;
+        s.image.assign(words_of(s), 0);
+        for (uint32_t w = 0; w <= c.width_words; ++w) s.image[s.image.size() - 1 - w] = 0xFFFFFFFF;
+        write_file(dir / "narrow.spr", build_sprite(s));
+        const std::string what = "narrow " + std::to_string(c.height);
+        const run_result r = translate({"thumbnail", "-s", "128", dir / "narrow.spr", dir / "narrow.png"});
+        ASSERT_EQ(r.exit_code, 0) << what << r.err;
+        rgba_image png;
+        ASSERT_TRUE(decode_png(read_file(dir / "narrow.png"), &png)) << what;
+        EXPECT_EQ(png.width, c.thumb_width) << what;
+        EXPECT_EQ(png.height, c.thumb_height) << what;
+        EXPECT_LT(png.at(0, png.height - 1)[0], 255) << what << ": the last row is in";
+        EXPECT_EQ(png.at(0, 0)[0], 255) << what;
+    }
     const run_result bad = translate({"thumbnail", "-s", "0", sprite, dir / "x.png"});
     EXPECT_EQ(bad.exit_code, 2);
     const run_result missing = translate({"thumbnail", dir / "none.spr", dir / "x.png"});
