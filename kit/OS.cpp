@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "OS.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <sys/mman.h>
+#include <thread>
 #include <vector>
 
 // Under AddressSanitizer areas come from the heap, so that the sanitizer
@@ -35,14 +38,70 @@ struct area_record {
 // Deleted mapped areas are kept a while for the next create_area of about
 // their size, their pages handed back lazily (MADV_FREE): the system takes
 // them when it needs memory, and otherwise the next image buffer costs no
-// page faults and no zeroing. Bounded in count and in bytes.
+// page faults and no zeroing. Bounded in count and in bytes, and given
+// back whole once no area came or went for a while, so that a program
+// that translated one large image long ago holds none of it.
 constexpr size_t cache_max_areas = 8;
 constexpr size_t cache_max_bytes = size_t(512) << 20;
+constexpr std::chrono::seconds cache_idle_time{3};
 
 std::mutex areas_lock;
 std::vector<area_record> areas; // indexed by id
 std::vector<area_record> cached;
 size_t cached_bytes = 0;
+
+// Empties the cache when it has been idle; runs only while it holds areas.
+class CacheReaper {
+  public:
+    ~CacheReaper()
+    {
+        {
+            std::lock_guard<std::mutex> lock(areas_lock);
+            fStopping = true;
+        }
+        fWake.notify_all();
+        if (fThread.joinable()) fThread.join();
+    }
+    // Called with areas_lock held whenever the cache changes.
+    void Touched()
+    {
+        ++fChanges;
+        if (fRunning || fStopping || cached.empty()) return;
+        if (fThread.joinable()) fThread.join(); // one that ended, idle
+        fRunning = true;
+        try {
+            fThread = std::thread([this] { Run(); });
+        } catch (...) {
+            fRunning = false; // the cache then only stays bounded
+        }
+    }
+
+  private:
+    void Run()
+    {
+        std::vector<area_record> evicted;
+        {
+            std::unique_lock<std::mutex> lock(areas_lock);
+            for (;;) {
+                const unsigned long seen = fChanges;
+                fWake.wait_for(lock, cache_idle_time, [&] { return fStopping; });
+                if (fStopping || seen == fChanges) break;
+            }
+            evicted.swap(cached);
+            cached_bytes = 0;
+            fRunning = false;
+        }
+        for (const area_record& record : evicted) ::munmap(record.start, record.size);
+    }
+
+    std::thread fThread;
+    std::condition_variable fWake;
+    unsigned long fChanges = 0;
+    bool fRunning = false;
+    bool fStopping = false;
+};
+
+CacheReaper reaper;
 
 // A cached mapping of at least `size` bytes and at most twice that.
 void* take_cached(size_t size, size_t* actual)
@@ -57,6 +116,7 @@ void* take_cached(size_t size, size_t* actual)
     const area_record record = cached[best];
     cached.erase(cached.begin() + long(best));
     cached_bytes -= record.size;
+    reaper.Touched();
     *actual = record.size;
     return record.start;
 }
@@ -74,6 +134,7 @@ void release_mapping(void* start, size_t size)
             cached.push_back({start, size, false});
             cached_bytes += size;
             kept = true;
+            reaper.Touched();
             while (cached.size() > cache_max_areas || cached_bytes > cache_max_bytes) {
                 evicted.push_back(cached.front());
                 cached_bytes -= cached.front().size;

@@ -4,7 +4,9 @@
 // a large area given back is found again by the next of its size.
 #include <atomic>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,26 @@ TEST(KitAreas, RecentAreasAreKeptOverOldOnes)
     faults_of_area(size_t(64) << 20);
     EXPECT_LE(faults_of_area(size_t(64) << 20), 4) << "the large area should come back without faults";
     EXPECT_EQ(delete_area(-1), B_BAD_VALUE);
+}
+
+// A program that translated a large image once holds none of it a few
+// seconds later.
+TEST(KitAreas, KeptAreasAreGivenBackWhenIdle)
+{
+#ifdef UNDER_SANITIZER
+    GTEST_SKIP() << "areas come from the sanitizer's heap";
+#endif
+    void* start = nullptr;
+    const area_id id =
+        create_area("idle", &start, B_ANY_ADDRESS, size_t(16) << 20, B_NO_LOCK, B_READ_AREA | B_WRITE_AREA);
+    ASSERT_GE(id, 0);
+    std::memset(start, 1, size_t(16) << 20);
+    ASSERT_EQ(delete_area(id), B_OK);
+    unsigned char resident;
+    const auto mapped = [&] { return ::mincore(start, B_PAGE_SIZE, &resident) == 0; };
+    EXPECT_TRUE(mapped()) << "kept for the next area of its size";
+    for (int i = 0; i < 100 && mapped(); ++i) ::usleep(100000);
+    EXPECT_FALSE(mapped()) << "still kept after ten seconds";
 }
 
 } // namespace
