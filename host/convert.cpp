@@ -78,8 +78,18 @@ std::string output_name_for(const std::string& input, out_format format)
 }
 
 result convert_stream(const AddOn& translator, BPositionIO& stream, const std::string& in_name,
-                      const std::string& out, out_format format)
+                      const std::string& out, out_format format, uint64 budget)
 {
+    if (budget != no_memory_budget) {
+        // The add-on's copy of the words and its one bitmap: PNG rows are
+        // encoded as they come.
+        sprite_extent extent;
+        if (result r = sprite_extent_of(translator, stream, in_name, &extent); r.what != outcome::ok)
+            return r;
+        if (result r = within_budget(extent, decoding_bytes(extent, 1), budget, in_name);
+            r.what != outcome::ok)
+            return r;
+    }
     RecordingStream in(stream);
     translator_info info;
     in.Seek(0, SEEK_SET);
@@ -126,14 +136,15 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
     return {};
 }
 
-result convert_file(const AddOn& translator, const std::string& in, const std::string& out, out_format format)
+result convert_file(const AddOn& translator, const std::string& in, const std::string& out, out_format format,
+                    uint64 budget)
 {
     BFile file(in.c_str(), B_READ_ONLY);
     if (file.InitCheck() != B_OK) return fail(outcome::unreadable, in, reason_of(file.LastErrno()));
     struct stat st;
     if (::stat(in.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return fail(outcome::unreadable, in, reason_of(EISDIR));
-    return convert_stream(translator, file, in, out, format);
+    return convert_stream(translator, file, in, out, format, budget);
 }
 
 bool read_whole_file(const std::string& name, std::vector<unsigned char>* data, std::string* error)

@@ -9,18 +9,20 @@
 #include <DataIO.h>
 
 #include "addon.h"
+#include "decode.h"
 #include "diagnosis.h"
 
 enum class out_format { bits, png };
 
 // Converts the sprite stream `in` (named `in_name` in messages) to `out`:
 // "-" is standard output as the raw bitmap stream; otherwise the file is
-// replaced only when everything succeeded.
+// replaced only when everything succeeded. A sprite whose conversion would
+// need more than `budget` bytes is refused.
 result convert_stream(const AddOn& translator, BPositionIO& in, const std::string& in_name,
-                      const std::string& out, out_format format);
+                      const std::string& out, out_format format, uint64 budget = no_memory_budget);
 
-result convert_file(const AddOn& translator, const std::string& in, const std::string& out,
-                    out_format format);
+result convert_file(const AddOn& translator, const std::string& in, const std::string& out, out_format format,
+                    uint64 budget = no_memory_budget);
 
 // Reads all of a file; on failure says why.
 bool read_whole_file(const std::string& name, std::vector<unsigned char>* data, std::string* error);

@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "decode.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 
+#include <CheckedSize.h>
 #include <TranslatorFormats.h>
 
 #include "recording_stream.h"
 
 namespace {
+
+// The first sprite starts this far into the file, with its size first.
+constexpr size_t first_sprite_start = 12;
+constexpr uint64 rgba_bytes = 4;
+constexpr uint64 mib = uint64(1) << 20;
 
 status_t identify(const AddOn& translator, RecordingStream& in, translator_info* info)
 {
@@ -15,13 +23,72 @@ status_t identify(const AddOn& translator, RecordingStream& in, translator_info*
     return translator.identify(&in, nullptr, nullptr, info, B_TRANSLATOR_BITMAP);
 }
 
+uint64 file_bytes_of(uint32 next_offset)
+{
+    return first_sprite_start + uint64(next_offset);
+}
+
+uint32 le32(const unsigned char* p)
+{
+    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
+}
+
+// Identifies `in` and reads what its header announces.
+result identify_extent(const AddOn& translator, RecordingStream& in, const std::string& name,
+                       translator_info* info, sprite_extent* extent)
+{
+    if (identify(translator, in, info) != B_OK) return identify_refusal(in, name);
+    // The add-on names the sprite "RiscOSSprite WxH ...".
+    unsigned w = 0, h = 0;
+    if (std::sscanf(info->name, "RiscOSSprite %ux%u", &w, &h) != 2)
+        return fail(outcome::not_sprite, name, info->name);
+    unsigned char size[4];
+    if (in.ReadAt(off_t64(first_sprite_start), size, sizeof size) != ssize_t(sizeof size))
+        return identify_refusal(in, name);
+    extent->width = w;
+    extent->height = h;
+    extent->file_bytes = file_bytes_of(le32(size));
+    return {};
+}
+
 } // namespace
 
-result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::string& name, rgba_bitmap* out)
+result sprite_extent_of(const AddOn& translator, BPositionIO& source, const std::string& name,
+                        sprite_extent* extent)
 {
     RecordingStream in(source);
     translator_info info;
-    if (identify(translator, in, &info) != B_OK) return identify_refusal(in, name);
+    return identify_extent(translator, in, name, &info, extent);
+}
+
+uint64 decoding_bytes(const sprite_extent& extent, uint32 images)
+{
+    uint64 pixels = 0, image = 0, all = 0;
+    if (!size_mul(extent.width, extent.height, &pixels) ||
+        !size_product(&image, pixels, rgba_bytes, images) || !size_add(image, extent.file_bytes, &all))
+        return ~uint64(0);
+    return all;
+}
+
+result within_budget(const sprite_extent& extent, uint64 needed, uint64 budget, const std::string& name)
+{
+    if (budget == no_memory_budget || needed <= budget) return {};
+    return fail(outcome::too_large, name,
+                "too large: " + std::to_string(extent.width) + " x " + std::to_string(extent.height) +
+                    " would need " + std::to_string((needed + mib - 1) / mib) + " MiB, more than the " +
+                    std::to_string(budget / mib) + " MiB allowed");
+}
+
+result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::string& name, rgba_bitmap* out,
+                      uint64 budget)
+{
+    RecordingStream in(source);
+    translator_info info;
+    sprite_extent extent;
+    if (result r = identify_extent(translator, in, name, &info, &extent); r.what != outcome::ok) return r;
+    // The bitmap stream and the RGBA image made from it.
+    if (result r = within_budget(extent, decoding_bytes(extent, 2), budget, name); r.what != outcome::ok)
+        return r;
     BMallocIO bitmap;
     RecordingStream destination(bitmap);
     in.Seek(0, SEEK_SET);
@@ -35,17 +102,25 @@ result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::s
     return {};
 }
 
-result sprite_size(const AddOn& translator, BPositionIO& source, const std::string& name, uint32* width,
-                   uint32* height)
+bool FirstSpriteBytes::Add(const void* bytes, size_t size)
 {
-    RecordingStream in(source);
-    translator_info info;
-    if (identify(translator, in, &info) != B_OK) return identify_refusal(in, name);
-    // The add-on names the sprite "RiscOSSprite WxH ...".
-    unsigned w = 0, h = 0;
-    if (std::sscanf(info.name, "RiscOSSprite %ux%u", &w, &h) != 2)
-        return fail(outcome::not_sprite, name, info.name);
-    *width = w;
-    *height = h;
-    return {};
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    const size_t take = Wanted(size);
+    try {
+        fData.insert(fData.end(), p, p + take);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (fWanted == ~uint64(0) && fData.size() >= first_sprite_start + 4) {
+        fWanted = file_bytes_of(le32(fData.data() + first_sprite_start));
+        // What came with the size but lies past the sprite goes.
+        if (fData.size() > fWanted) fData.resize(size_t(fWanted));
+    }
+    return true;
+}
+
+size_t FirstSpriteBytes::Wanted(size_t most) const
+{
+    if (fData.size() >= fWanted) return 0;
+    return size_t(std::min<uint64>(most, fWanted - fData.size()));
 }

@@ -5,6 +5,7 @@
 #define HOST_DECODE_H
 
 #include <string>
+#include <vector>
 
 #include <DataIO.h>
 
@@ -12,14 +13,66 @@
 #include "bitmap_rgba.h"
 #include "diagnosis.h"
 
+// The file header and the first sprite's, then the largest palette: all
+// that Identify reads.
+constexpr size_t sprite_header_bytes = 56;
+constexpr size_t identify_bytes = sprite_header_bytes + 2048;
+
+// No ceiling on what a decoding may take.
+constexpr uint64 no_memory_budget = 0;
+// Hosts inside other programs: far beyond any real sprite (16384 x 16384
+// pixels in full colour take a quarter of it), so that only a file made to
+// exhaust the viewer's memory meets it.
+constexpr uint64 in_process_memory_budget = uint64(1) << 30;
+// Thumbnailers run unasked on every download: enough for an 8192 x 8192
+// sprite in full colour, larger than any machine that made sprites could
+// show, and small beside the memory of the desktop they run on.
+constexpr uint64 thumbnail_memory_budget = uint64(512) << 20;
+
+// What the first sprite's header announces.
+struct sprite_extent {
+    uint32 width = 0;
+    uint32 height = 0;
+    uint64 file_bytes = 0; // from the file's start to the first sprite's end
+};
+
+// Identifies `source` from its start and reads its extent.
+result sprite_extent_of(const AddOn& translator, BPositionIO& source, const std::string& name,
+                        sprite_extent* extent);
+
+// The most memory a decoding takes: the add-on's copy of the sprite's
+// words and `images` images of 4 bytes a pixel.
+uint64 decoding_bytes(const sprite_extent& extent, uint32 images);
+
+// Refuses, as too large, a decoding needing more than `budget` bytes
+// (none with no_memory_budget).
+result within_budget(const sprite_extent& extent, uint64 needed, uint64 budget, const std::string& name);
+
 // Identifies and translates `source`, from its start, into `out`; the
 // add-on writes the colour space it was loaded with (B_RGBA32 keeps every
-// colour and the mask). On failure the result says why, naming `name`.
-result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::string& name,
-                      rgba_bitmap* out);
+// colour and the mask). A sprite whose decoding would take more than
+// `budget` bytes is refused before anything is allocated. On failure the
+// result says why, naming `name`.
+result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::string& name, rgba_bitmap* out,
+                      uint64 budget = no_memory_budget);
 
-// The width and height the header announces, without translating.
-result sprite_size(const AddOn& translator, BPositionIO& source, const std::string& name, uint32* width,
-                   uint32* height);
+// The bytes of a sprite file as they arrive, keeping only those up to the
+// first sprite's end: the add-on reads nothing beyond it, so a long tail
+// costs no memory.
+class FirstSpriteBytes {
+  public:
+    // Keeps what of `bytes` the first sprite needs; false when memory ran
+    // out.
+    bool Add(const void* bytes, size_t size);
+    // All the first sprite's bytes are in; more would be dropped.
+    bool Complete() const { return fData.size() >= fWanted; }
+    // What is still wanted, at most `most`.
+    size_t Wanted(size_t most) const;
+    const std::vector<unsigned char>& Data() const { return fData; }
+
+  private:
+    std::vector<unsigned char> fData;
+    uint64 fWanted = ~uint64(0); // unknown until the sprite's size is in
+};
 
 #endif

@@ -15,6 +15,7 @@ enum class outcome {
     truncated,   // the add-on accepts the header but the data is short
     unsupported, // the colour space cannot be written in the chosen format
     no_memory,
+    too_large,    // its decoding would need more memory than the host allows
     write_failed, // the output could not be written
 };
 

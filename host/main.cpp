@@ -64,6 +64,8 @@ const char usage_text[] = "Usage: translate [--addon PATH] COMMAND ...\n"
                           "  --space SPACE  colour space for this run only: cmap8, rgb15, rgba15, rgb16,\n"
                           "                 rgb32, rgba32 or a number; the saved setting is not changed\n"
                           "  -j N           convert on N threads (default: one per core)\n"
+                          "  --max-memory MIB  refuse sprites whose conversion would need more memory\n"
+                          "                 (default: no limit; for thumbnail, 512)\n"
                           "  --help         show this help\n"
                           "  --version      show the version\n"
                           "\n"
@@ -87,10 +89,13 @@ struct options {
     bool all = false;
     bool have_size = false;
     uint32 size = 128; // of a thumbnail
+    bool have_max_memory = false;
+    uint64 max_memory = no_memory_budget;
     std::vector<std::string> args;
 };
 
 constexpr long max_thumbnail_size = 4096;
+constexpr long long max_memory_mib = 1ll << 30;
 
 // Loads the add-on; with a colour space for this run, through a private
 // settings directory that holds it.
@@ -188,8 +193,9 @@ int run_batch(const options& opt, const AddOn& translator)
     for (const std::string& in : opt.args) {
         const std::string out = opt.dir + "/" + output_name_for(in, opt.format);
         outputs.emplace_back(out, in);
-        jobs.push_back(
-            [&translator, &opt, in, out] { return convert_file(translator, in, out, opt.format); });
+        jobs.push_back([&translator, &opt, in, out] {
+            return convert_file(translator, in, out, opt.format, opt.max_memory);
+        });
     }
     if (!outputs_apart(outputs)) return exit_usage;
     return run_jobs(jobs, opt.jobs, exit_ok);
@@ -228,7 +234,7 @@ int run_batch_all(const options& opt, const AddOn& translator)
             jobs.push_back([&translator, &opt, data, sprite, out, label] {
                 std::vector<unsigned char> one = one_sprite_file(data, sprite);
                 BMemoryIO stream(one.data(), one.size());
-                return convert_stream(translator, stream, label, out, opt.format);
+                return convert_stream(translator, stream, label, out, opt.format, opt.max_memory);
             });
         }
     }
@@ -254,7 +260,7 @@ int run_convert(const options& opt)
     if (!opt.dir.empty()) return run_batch(opt, translator);
 
     const std::string& out = opt.args[1];
-    const result r = convert_file(translator, opt.args[0], out, format_of_name(out));
+    const result r = convert_file(translator, opt.args[0], out, format_of_name(out), opt.max_memory);
     if (r.what != outcome::ok) {
         std::fprintf(stderr, "%s\n", r.message.c_str());
         return exit_code_of(r.what);
@@ -342,6 +348,32 @@ int run_settings(const options& opt)
     return exit_ok;
 }
 
+// The caller may hold OUT open and read it back (as thumbnailers' callers
+// do): it is written in place, not replaced, and emptied on any failure.
+result write_thumbnail(const AddOn& translator, const std::string& in, const std::string& out, uint32 size,
+                       uint64 budget)
+{
+    OutputFile output;
+    if (const int error = output.OpenInPlace(out))
+        return fail(outcome::write_failed, out, std::strerror(error));
+    BFile file(in.c_str(), B_READ_ONLY);
+    if (file.InitCheck() != B_OK) return fail(outcome::unreadable, in, std::strerror(file.LastErrno()));
+    rgba_bitmap image;
+    if (result r = decode_to_rgba(translator, file, in, &image, budget); r.what != outcome::ok) return r;
+    const rgba_bitmap thumbnail = make_thumbnail(image, size);
+    RecordingStream destination(output.Stream());
+    const png_sink sink = [&](const void* bytes, size_t n) {
+        return destination.Write(bytes, n) == ssize_t(n);
+    };
+    std::string error;
+    if (!write_rgba_png(thumbnail, sink, &error))
+        return destination.WriteFailed() ? fail(outcome::write_failed, out, destination.ErrorText())
+                                         : fail(outcome::no_memory, in, error);
+    if (const int commit_error = output.Commit())
+        return fail(outcome::write_failed, out, std::strerror(commit_error));
+    return {};
+}
+
 // A thumbnail in full colour with the mask as alpha, whatever the setting.
 int run_thumbnail(const options& opt)
 {
@@ -358,30 +390,8 @@ int run_thumbnail(const options& opt)
         std::fprintf(stderr, "translate: cannot load the add-on %s: %s\n", path.c_str(), error.c_str());
         return exit_failed;
     }
-    BFile file(in.c_str(), B_READ_ONLY);
-    if (file.InitCheck() != B_OK) {
-        std::fprintf(stderr, "%s: %s\n", in.c_str(), std::strerror(file.LastErrno()));
-        return exit_failed;
-    }
-    rgba_bitmap image;
-    result r = decode_to_rgba(translator, file, in, &image);
-    if (r.what == outcome::ok) {
-        const rgba_bitmap thumbnail = make_thumbnail(image, opt.size);
-        OutputFile output;
-        if (const int open_error = output.Open(out)) {
-            r = fail(outcome::write_failed, out, std::strerror(open_error));
-        } else {
-            RecordingStream destination(output.Stream());
-            const png_sink sink = [&](const void* bytes, size_t n) {
-                return destination.Write(bytes, n) == ssize_t(n);
-            };
-            if (!write_rgba_png(thumbnail, sink, &error))
-                r = destination.WriteFailed() ? fail(outcome::write_failed, out, destination.ErrorText())
-                                              : fail(outcome::no_memory, in, error);
-            else if (const int commit_error = output.Commit())
-                r = fail(outcome::write_failed, out, std::strerror(commit_error));
-        }
-    }
+    const result r = write_thumbnail(translator, in, out, opt.size,
+                                     opt.have_max_memory ? opt.max_memory : thumbnail_memory_budget);
     if (r.what != outcome::ok) {
         std::fprintf(stderr, "%s\n", r.message.c_str());
         return exit_code_of(r.what);
@@ -397,6 +407,7 @@ int main(int argc, char** argv)
     // unfinished output removed, not a reason to die.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+    clean_up_outputs_on_signals();
     options opt;
     std::string command;
     for (int i = 1; i < argc; ++i) {
@@ -443,6 +454,15 @@ int main(int argc, char** argv)
                                    std::to_string(max_thumbnail_size));
             opt.have_size = true;
             opt.size = uint32(n);
+        } else if (arg == "--max-memory") {
+            const char* v = value();
+            char* end = nullptr;
+            const long long n = v != nullptr ? std::strtoll(v, &end, 10) : 0;
+            if (v == nullptr || *end != '\0' || n < 1 || n > max_memory_mib)
+                return usage_error("--max-memory needs a number of MiB from 1 to " +
+                                   std::to_string(max_memory_mib));
+            opt.have_max_memory = true;
+            opt.max_memory = uint64(n) << 20;
         } else if (arg == "--all") {
             opt.all = true;
         } else if (arg == "--") {

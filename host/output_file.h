@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// An output file that appears under its name only once it is complete.
+// An output file that appears under its name only once it is complete, or
+// one written as it is where replacing it would be wrong.
 #ifndef HOST_OUTPUT_FILE_H
 #define HOST_OUTPUT_FILE_H
 
@@ -7,9 +8,18 @@
 
 #include <File.h>
 
-// Writes go to a new file created exclusively beside the target; Commit
-// renames it over the target. A file never committed is removed, so a
-// failure leaves the target as it was and nothing behind.
+// Open: a regular file (or none) at the target is replaced whole. Writes go
+// to a new file created exclusively beside it, and Commit renames that over
+// the target; a symbolic link is followed, so the file it names is replaced
+// and the link stays. A target that is no regular file (a pipe, a device, a
+// terminal) is written into as it is.
+//
+// OpenInPlace: the target itself is truncated and written, for a caller
+// that holds it open and reads it back; a failure leaves it empty, or
+// removes it when this made it.
+//
+// A file never committed is removed (or emptied), so a failure leaves
+// nothing that looks whole.
 class OutputFile {
   public:
     OutputFile() = default;
@@ -17,17 +27,29 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile() { Discard(); }
 
-    // On failure returns the errno.
+    // On failure these return the errno.
     int Open(const std::string& target);
+    int OpenInPlace(const std::string& target);
     BFile& Stream() { return fFile; }
     // Closes and renames; returns 0 or the errno of what failed.
     int Commit();
     void Discard();
 
   private:
+    enum class undo { none, remove, empty };
+    void Forget();
+
     BFile fFile;
     std::string fTarget;
-    std::string fTemp;
+    std::string fPending; // what Discard removes or empties
+    undo fUndo = undo::none;
+    bool fRename = false;
 };
+
+// Makes SIGTERM, SIGINT and SIGHUP remove every unfinished output before
+// they end the program as they would have. Call once, from main, before
+// any other thread starts: the signals are then taken by a thread of their
+// own, so they never interrupt a write.
+void clean_up_outputs_on_signals();
 
 #endif

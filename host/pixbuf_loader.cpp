@@ -23,7 +23,6 @@
 namespace {
 
 const char image_name[] = "RISC OS sprite";
-constexpr size_t header_bytes = 56;
 constexpr size_t read_chunk = 65536;
 
 // The add-on, loaded once for the process in full colour with the mask as
@@ -60,6 +59,7 @@ GdkPixbufError error_code_of(outcome what)
     case outcome::unsupported:
         return GDK_PIXBUF_ERROR_CORRUPT_IMAGE;
     case outcome::no_memory:
+    case outcome::too_large:
         return GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY;
     default:
         return GDK_PIXBUF_ERROR_FAILED;
@@ -69,6 +69,11 @@ GdkPixbufError error_code_of(outcome what)
 void set_error(GError** error, outcome what, const std::string& message)
 {
     g_set_error_literal(error, GDK_PIXBUF_ERROR, error_code_of(what), message.c_str());
+}
+
+void set_no_memory(GError** error)
+{
+    set_error(error, outcome::no_memory, std::string(image_name) + ": out of memory");
 }
 
 // The sprite held in `data` as a new pixbuf, or null with `error` set.
@@ -81,14 +86,14 @@ GdkPixbuf* decode(const std::vector<unsigned char>& data, GError** error)
     }
     BMemoryIO stream(data.data(), data.size());
     rgba_bitmap image;
-    const result r = decode_to_rgba(loaded.addon, stream, image_name, &image);
+    const result r = decode_to_rgba(loaded.addon, stream, image_name, &image, in_process_memory_budget);
     if (r.what != outcome::ok) {
         set_error(error, r.what, r.message);
         return nullptr;
     }
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, int(image.width), int(image.height));
     if (pixbuf == nullptr) {
-        set_error(error, outcome::no_memory, std::string(image_name) + ": out of memory");
+        set_no_memory(error);
         return nullptr;
     }
     const size_t stride = size_t(gdk_pixbuf_get_rowstride(pixbuf));
@@ -99,30 +104,45 @@ GdkPixbuf* decode(const std::vector<unsigned char>& data, GError** error)
     return pixbuf;
 }
 
-// One incremental load: the bytes gathered as they come, decoded at the end.
+// One incremental load: the first sprite's bytes gathered as they come,
+// decoded at the end.
 struct Context {
     GdkPixbufModuleSizeFunc size_func;
     GdkPixbufModulePreparedFunc prepared_func;
     GdkPixbufModuleUpdatedFunc updated_func;
     gpointer user_data;
-    std::vector<unsigned char> data;
+    FirstSpriteBytes data;
     bool size_told = false;
     bool wanted = true; // false once the caller asked for the size alone
 };
 
-// Tells the caller the size as soon as the header and palette are in.
-void tell_size(Context* context)
+// Tells the caller the size as soon as the header and palette are in; a
+// sprite too large to decode is refused then, before its bytes are kept.
+bool tell_size(Context* context, GError** error)
 {
-    if (context->size_told || context->size_func == nullptr || context->data.size() < header_bytes) return;
+    const std::vector<unsigned char>& data = context->data.Data();
+    if (context->size_told || data.size() < sprite_header_bytes) return true;
     const LoadedAddOn& loaded = loaded_addon();
-    if (!loaded.ok) return;
-    BMemoryIO stream(context->data.data(), context->data.size());
-    uint32 width, height;
-    if (sprite_size(loaded.addon, stream, image_name, &width, &height).what != outcome::ok) return;
+    if (!loaded.ok) return true;
+    BMemoryIO stream(data.data(), data.size());
+    sprite_extent extent;
+    if (const result r = sprite_extent_of(loaded.addon, stream, image_name, &extent); r.what != outcome::ok) {
+        // With all that Identify reads in, the answer is final.
+        if (data.size() < identify_bytes && !context->data.Complete()) return true;
+        set_error(error, r.what, r.message);
+        return false;
+    }
     context->size_told = true;
-    gint w = gint(width), h = gint(height);
+    const result r = within_budget(extent, decoding_bytes(extent, 2), in_process_memory_budget, image_name);
+    if (r.what != outcome::ok) {
+        set_error(error, r.what, r.message);
+        return false;
+    }
+    if (context->size_func == nullptr) return true;
+    gint w = gint(extent.width), h = gint(extent.height);
     context->size_func(&w, &h, context->user_data);
     if (w == 0 || h == 0) context->wanted = false;
+    return true;
 }
 
 gpointer begin_load(GdkPixbufModuleSizeFunc size_func, GdkPixbufModulePreparedFunc prepared_func,
@@ -134,14 +154,11 @@ gpointer begin_load(GdkPixbufModuleSizeFunc size_func, GdkPixbufModulePreparedFu
 gboolean load_increment(gpointer data, const guchar* buf, guint size, GError** error)
 {
     auto* context = static_cast<Context*>(data);
-    try {
-        context->data.insert(context->data.end(), buf, buf + size);
-    } catch (const std::bad_alloc&) {
-        set_error(error, outcome::no_memory, std::string(image_name) + ": out of memory");
+    if (!context->data.Add(buf, size)) {
+        set_no_memory(error);
         return FALSE;
     }
-    tell_size(context);
-    return TRUE;
+    return tell_size(context, error) ? TRUE : FALSE;
 }
 
 gboolean stop_load(gpointer data, GError** error)
@@ -149,7 +166,7 @@ gboolean stop_load(gpointer data, GError** error)
     auto* context = static_cast<Context*>(data);
     gboolean ok = TRUE;
     if (context->wanted) {
-        GdkPixbuf* pixbuf = decode(context->data, error);
+        GdkPixbuf* pixbuf = decode(context->data.Data(), error);
         if (pixbuf != nullptr) {
             if (context->prepared_func != nullptr)
                 context->prepared_func(pixbuf, nullptr, context->user_data);
@@ -167,21 +184,25 @@ gboolean stop_load(gpointer data, GError** error)
 
 GdkPixbuf* load(FILE* file, GError** error)
 {
-    std::vector<unsigned char> data;
-    try {
-        unsigned char chunk[read_chunk];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) data.insert(data.end(), chunk, chunk + n);
-    } catch (const std::bad_alloc&) {
-        set_error(error, outcome::no_memory, std::string(image_name) + ": out of memory");
-        return nullptr;
+    // As an incremental load fed from the file, so that a long tail is
+    // never read and a sprite too large is refused from its header.
+    Context context{nullptr, nullptr, nullptr, nullptr, {}};
+    unsigned char chunk[read_chunk];
+    size_t n;
+    while (!context.data.Complete() &&
+           (n = std::fread(chunk, 1, context.data.Wanted(sizeof chunk), file)) > 0) {
+        if (!context.data.Add(chunk, n)) {
+            set_no_memory(error);
+            return nullptr;
+        }
+        if (!tell_size(&context, error)) return nullptr;
     }
     if (std::ferror(file)) {
         set_error(error, outcome::unreadable,
                   std::string(image_name) + ": read error: " + std::strerror(errno));
         return nullptr;
     }
-    return decode(data, error);
+    return decode(context.data.Data(), error);
 }
 
 // The area header's first offset, 16, at byte 4: the one field every

@@ -18,8 +18,7 @@
 namespace {
 
 const char image_name[] = "RISC OS sprite";
-// The header and the largest palette: all Identify reads.
-constexpr qint64 identify_bytes = 56 + 2048;
+constexpr qint64 read_chunk = 65536;
 
 struct LoadedAddOn;
 const LoadedAddOn& loaded_addon();
@@ -53,10 +52,10 @@ bool SpriteHandler::CanRead(QIODevice* device)
     if (device == nullptr || !device->isReadable()) return false;
     const LoadedAddOn& loaded = loaded_addon();
     if (!loaded.ok) return false;
-    const QByteArray head = device->peek(identify_bytes);
+    const QByteArray head = device->peek(qint64(identify_bytes));
     BMemoryIO stream(head.constData(), size_t(head.size()));
-    uint32 width, height;
-    return sprite_size(loaded.addon, stream, image_name, &width, &height).what == outcome::ok;
+    sprite_extent extent;
+    return sprite_extent_of(loaded.addon, stream, image_name, &extent).what == outcome::ok;
 }
 
 bool SpriteHandler::canRead() const
@@ -70,10 +69,28 @@ bool SpriteHandler::read(QImage* image)
 {
     const LoadedAddOn& loaded = loaded_addon();
     if (!loaded.ok || device() == nullptr) return false;
-    const QByteArray data = device()->readAll();
-    BMemoryIO stream(data.constData(), size_t(data.size()));
+    // Only the first sprite's bytes are taken, and none of a sprite too
+    // large to decode.
+    {
+        const QByteArray head = device()->peek(qint64(identify_bytes));
+        BMemoryIO stream(head.constData(), size_t(head.size()));
+        sprite_extent extent;
+        if (sprite_extent_of(loaded.addon, stream, image_name, &extent).what == outcome::ok &&
+            within_budget(extent, decoding_bytes(extent, 2), in_process_memory_budget, image_name).what !=
+                outcome::ok)
+            return false;
+    }
+    FirstSpriteBytes data;
+    char chunk[read_chunk];
+    while (!data.Complete()) {
+        const qint64 n = device()->read(chunk, qint64(data.Wanted(sizeof chunk)));
+        if (n <= 0) break;
+        if (!data.Add(chunk, size_t(n))) return false;
+    }
+    BMemoryIO stream(data.Data().data(), data.Data().size());
     rgba_bitmap rgba;
-    if (decode_to_rgba(loaded.addon, stream, image_name, &rgba).what != outcome::ok) return false;
+    if (decode_to_rgba(loaded.addon, stream, image_name, &rgba, in_process_memory_budget).what != outcome::ok)
+        return false;
     QImage out(int(rgba.width), int(rgba.height), QImage::Format_ARGB32);
     if (out.isNull()) return false;
     const uint8* p = rgba.pixels.data();
@@ -95,11 +112,11 @@ QVariant SpriteHandler::option(ImageOption option) const
     if (option != Size || device() == nullptr) return QVariant();
     const LoadedAddOn& loaded = loaded_addon();
     if (!loaded.ok) return QVariant();
-    const QByteArray head = device()->peek(identify_bytes);
+    const QByteArray head = device()->peek(qint64(identify_bytes));
     BMemoryIO stream(head.constData(), size_t(head.size()));
-    uint32 width, height;
-    if (sprite_size(loaded.addon, stream, image_name, &width, &height).what != outcome::ok) return QVariant();
-    return QSize(int(width), int(height));
+    sprite_extent extent;
+    if (sprite_extent_of(loaded.addon, stream, image_name, &extent).what != outcome::ok) return QVariant();
+    return QSize(int(extent.width), int(extent.height));
 }
 
 SpritePlugin::Capabilities SpritePlugin::capabilities(QIODevice* device, const QByteArray& format) const

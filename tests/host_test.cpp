@@ -346,6 +346,48 @@ TEST_F(Host, BatchConversion)
     EXPECT_EQ(r.out, "0 converted, 1 failed\n");
 }
 
+// The 134 MB file of zeros behind a header claiming 32768 x 32767 pixels:
+// 8 GiB to decode, which a thumbnailer refuses from the header.
+TEST_F(Host, MemoryBudgets)
+{
+    sprite_recipe s;
+    s.width_words = 1023;
+    s.height_lines = 32766;
+    s.image = {0};
+    s.next_offset = uint32_t(44 + 1024ull * 32767 * 4);
+    bytes huge = build_sprite(s);
+    huge.resize(size_t(*s.next_offset) + 12, 0);
+    write_file(dir / "huge.spr", huge);
+    huge = {};
+#ifdef UNDER_SANITIZER
+    const long address_limit = -1;
+#else
+    const long address_limit = 1024; // MiB: twice the thumbnailer's budget
+#endif
+    run_result r = translate({"thumbnail", dir / "huge.spr", dir / "huge.png"}, -1, address_limit);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, dir / "huge.spr" +
+                         ": too large: 32768 x 32767 would need 8320 MiB, more than the 512 MiB allowed\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "huge.png"));
+
+    // The command line has no budget unless asked.
+    sprite_recipe wide;
+    wide.width_words = 31;
+    wide.height_lines = 1023; // 1024 x 1024 pixels
+    write_file(dir / "wide.spr", build_sprite(wide));
+    r = translate({"convert", "--max-memory", "5", dir / "wide.spr", dir / "wide.png"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    r = translate({"convert", "--max-memory", "4", dir / "wide.spr", dir / "wide.png"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("too large: 1024 x 1024 would need 5 MiB, more than the 4 MiB allowed"),
+              std::string::npos)
+        << r.err;
+    r = translate({"thumbnail", "--max-memory", "9", dir / "wide.spr", dir / "wide.png"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    r = translate({"convert", "--max-memory", "0", dir / "wide.spr", dir / "wide.png"});
+    EXPECT_EQ(r.exit_code, 2);
+}
+
 TEST_F(Host, ThumbnailsFitTheirSize)
 {
     // 1-bit sprites of the given width (through last_bit) and height; the

@@ -118,4 +118,37 @@ TEST(QtPlugin, RefusalsAreErrors)
     }
 }
 
+TEST(QtPlugin, LongTailsAndHugeClaimsCostLittle)
+{
+    TempDir dir;
+    bytes tailed = build_sprite(small_masked_sprite());
+    tailed.resize(tailed.size() + (size_t(64) << 20), 0x5A);
+    write_file(dir / "tailed.spr", tailed);
+    const long growth = peak_growth_kib([] {},
+                                        [&] {
+                                            QImageReader reader(QString::fromStdString(dir / "tailed.spr"));
+                                            if (reader.read().isNull()) ::_exit(1);
+                                        });
+    EXPECT_GE(growth, 0) << "the sprite before the tail should load";
+    EXPECT_LT(growth, 16 * 1024) << "KiB, for a 64 MiB tail";
+
+    // A 1-bit sprite of 32768 x 32767 pixels, its header alone.
+    sprite_recipe s;
+    s.width_words = 1023;
+    s.height_lines = 32766;
+    s.image = {0};
+    s.next_offset = uint32_t(44 + 1024ull * 32767 * 4);
+    bytes huge = build_sprite(s);
+    huge.resize(size_t(*s.next_offset) + 12, 0);
+    write_file(dir / "huge.spr", huge);
+    const long huge_growth =
+        peak_growth_kib([] {},
+                        [&] {
+                            QImageReader reader(QString::fromStdString(dir / "huge.spr"));
+                            if (!reader.read().isNull()) ::_exit(1);
+                        });
+    EXPECT_GE(huge_growth, 0) << "refused";
+    EXPECT_LT(huge_growth, 16 * 1024) << "KiB, for a claim of 8 GiB";
+}
+
 } // namespace

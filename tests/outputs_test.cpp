@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: MIT
+// What the command line does to the outputs it is given: regular files
+// replaced whole, links followed, pipes and devices written as they are,
+// thumbnails written in place, and nothing left behind by a failure or a
+// signal.
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Outputs : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        sprite = dir / "small.spr";
+        write_file(sprite, build_sprite(small_masked_sprite()));
+        env = {"XDG_CONFIG_HOME=" + config.Path()};
+    }
+    run_result translate(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), translate_path);
+        return run(args, env);
+    }
+    // Every name in the folder, to see what a run left there.
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir.Path())) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    TempDir dir, config;
+    std::string sprite;
+    std::vector<std::string> env;
+};
+
+bool is_png(const bytes& data)
+{
+    rgba_image png;
+    return decode_png(data, &png) && png.width > 0;
+}
+
+// The commands that write an output, OUT last.
+const std::vector<std::vector<std::string>> writers = {
+    {"convert"},
+    {"thumbnail", "-s", "16"},
+};
+
+TEST_F(Outputs, RegularFilesAndLinks)
+{
+    for (const auto& command : writers) {
+        const std::string what = command[0];
+        // A regular file is replaced by the whole image.
+        write_file(dir / "out.png", bytes{'o', 'l', 'd'});
+        std::vector<std::string> args = command;
+        args.insert(args.end(), {sprite, dir / "out.png"});
+        run_result r = translate(args);
+        ASSERT_EQ(r.exit_code, 0) << what << r.err;
+        EXPECT_TRUE(is_png(read_file(dir / "out.png"))) << what;
+
+        // A link stays a link; the file it names is replaced, in its own
+        // folder, whether it exists or not yet.
+        fs::create_directory(dir / "elsewhere");
+        for (const bool target_exists : {true, false}) {
+            fs::remove(dir / "elsewhere/real.png");
+            fs::remove(dir / "link.png");
+            if (target_exists) write_file(dir / "elsewhere/real.png", bytes{'o', 'l', 'd'});
+            fs::create_symlink("elsewhere/real.png", dir / "link.png");
+            args = command;
+            args.insert(args.end(), {sprite, dir / "link.png"});
+            r = translate(args);
+            ASSERT_EQ(r.exit_code, 0) << what << r.err;
+            EXPECT_TRUE(fs::is_symlink(dir / "link.png")) << what;
+            EXPECT_TRUE(is_png(read_file(dir / "elsewhere/real.png"))) << what << target_exists;
+            EXPECT_EQ(fs::directory_iterator(dir / "elsewhere")->path().filename(), "real.png");
+        }
+        fs::remove_all(dir / "elsewhere");
+        fs::remove(dir / "link.png");
+        fs::remove(dir / "out.png");
+        EXPECT_EQ(names(), std::vector<std::string>{"small.spr"}) << what << ": nothing left behind";
+    }
+}
+
+TEST_F(Outputs, PipesAreWrittenAsTheyAre)
+{
+    for (const auto& command : writers) {
+        const std::string what = command[0];
+        const std::string fifo = dir / "pipe.png";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        bytes got;
+        std::thread reader([&] { got = read_file(fifo); });
+        std::vector<std::string> args = command;
+        args.insert(args.end(), {sprite, fifo});
+        const run_result r = translate(args);
+        reader.join();
+        EXPECT_EQ(r.exit_code, 0) << what << r.err;
+        EXPECT_TRUE(is_png(got)) << what;
+        EXPECT_TRUE(fs::is_fifo(fifo)) << what;
+        fs::remove(fifo);
+    }
+}
+
+TEST_F(Outputs, DevicesAreWrittenAsTheyAre)
+{
+    // Nodes of the system's null and full devices, made here.
+    const std::string null_node = dir / "null", full_node = dir / "full";
+    if (::mknod(null_node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0 ||
+        ::mknod(full_node.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make device nodes here";
+    for (const auto& command : writers) {
+        const std::string what = command[0];
+        std::vector<std::string> args = command;
+        args.insert(args.end(), {sprite, null_node});
+        run_result r = translate(args);
+        EXPECT_EQ(r.exit_code, 0) << what << r.err;
+        EXPECT_TRUE(fs::is_character_file(null_node)) << what;
+
+        args = command;
+        args.insert(args.end(), {sprite, full_node});
+        r = translate(args);
+        EXPECT_EQ(r.exit_code, 3) << what;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << what << r.err;
+        EXPECT_TRUE(fs::is_character_file(full_node)) << what;
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"full", "null", "small.spr"}));
+}
+
+// A thumbnailer's caller may make OUT itself and read it back through the
+// descriptor it holds: the thumbnail must arrive in that very file.
+TEST_F(Outputs, ThumbnailsArriveInTheFileTheCallerHolds)
+{
+    const std::string out = dir / "thumb.png";
+    const int held = ::open(out.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(held, 0);
+    const run_result r = translate({"thumbnail", "-s", "32", sprite, out});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    bytes got(1 << 16);
+    const ssize_t n = ::pread(held, got.data(), got.size(), 0);
+    ::close(held);
+    ASSERT_GT(n, 0);
+    got.resize(size_t(n));
+    EXPECT_TRUE(is_png(got));
+}
+
+TEST_F(Outputs, AFailedThumbnailLeavesNothingThatLooksWhole)
+{
+    write_file(dir / "text.spr", bytes{'h', 'i'});
+    // One the caller made is emptied; one that was not there is not made.
+    write_file(dir / "given.png", bytes(100, 'x'));
+    run_result r = translate({"thumbnail", dir / "text.spr", dir / "given.png"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(read_file(dir / "given.png").empty());
+    r = translate({"thumbnail", dir / "text.spr", dir / "new.png"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_FALSE(fs::exists(dir / "new.png"));
+}
+
+// A signal while a long conversion writes: the unfinished file goes, and
+// the program ends by that signal.
+TEST_F(Outputs, SignalsLeaveNoUnfinishedFile)
+{
+    // 8192 x 8192 pixels, a quarter of a gigabyte of RGBA to encode.
+    sprite_recipe s;
+    s.width_words = 255;
+    s.height_lines = 8191;
+    for (uint32_t w = 0; w < words_of(s); ++w) s.image.push_back(w * 2654435761u);
+    write_file(dir / "large.spr", build_sprite(s));
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+            exec_or_exit(
+                {translate_path, "convert", "--space", "rgba32", dir / "large.spr", dir / "out.png"});
+        }
+        // Once the temporary file is there, the conversion is under way.
+        bool writing = false;
+        for (int i = 0; i < 20000 && !writing; ++i) {
+            for (const std::string& name : names())
+                if (name.rfind("out.png.tmp-", 0) == 0) writing = true;
+            if (!writing) ::usleep(500);
+        }
+        EXPECT_TRUE(writing) << signal;
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
+        EXPECT_EQ(names(), (std::vector<std::string>{"large.spr", "small.spr"})) << signal;
+    }
+}
+
+} // namespace
