@@ -205,12 +205,13 @@ GdkPixbuf* load(FILE* file, GError** error)
     return decode(context.data.Data(), error);
 }
 
-// The area header's first offset, 16, at byte 4: the one field every
-// sprite file agrees on, so a weak hint among other formats' signatures.
+// As the MIME rule has it: the first sprite at offset 16, the row's first
+// and last bits below 32, the image offset below 64 KiB (the rule narrows this
+// to 44-2092, which a pattern cannot say). The first word counts sprites
+// and may be anything.
 GdkPixbufModulePattern signature[] = {
-    {const_cast<char*>("xxxx\x10"
-                       "xxx"),
-     const_cast<char*>("xxxx zzz"), 20},
+    {const_cast<char*>("xxxx\x10xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"),
+     const_cast<char*>("xxxx zzzxxxxxxxxxxxxxxxxxxxxxxxxxxxxxzzzxzzzxxzz"), 80},
     {nullptr, nullptr, 0},
 };
 const char* mime_types[] = {"image/x-riscos-sprite", nullptr};

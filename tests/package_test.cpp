@@ -85,7 +85,7 @@ TEST_F(Package, LoaderFromTheTreeAnswersGdkPixbuf)
 TEST_F(Package, QtPluginFromTheTreeAnswersQImageReader)
 {
     ASSERT_FALSE(qt_deb.empty()) << "no mirvane-qt package beside " << deb;
-    const std::string plugin = find_below(root.Path(), "libqimageformat-riscos-sprite.so");
+    const std::string plugin = find_below(root.Path(), "imageformat-riscos-sprite.so");
     ASSERT_FALSE(plugin.empty());
     const std::string plugins = fs::path(plugin).parent_path().parent_path();
     const run_result r =

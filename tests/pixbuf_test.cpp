@@ -243,4 +243,117 @@ TEST(PixbufLoader, LongTailsAndHugeClaimsCostLittle)
     g_clear_error(&error);
 }
 
+// What the MIME database says `data` is, from its bytes alone.
+std::string sniffed(const bytes& data)
+{
+    gchar* type = g_content_type_guess(nullptr, data.data(), data.size(), nullptr);
+    std::string out = type;
+    g_free(type);
+    return out;
+}
+
+bytes saved_as(const char* type)
+{
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 16);
+    gdk_pixbuf_fill(pixbuf, 0x336699ff);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    const bool ok = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, nullptr, nullptr);
+    g_object_unref(pixbuf);
+    bytes out;
+    if (ok) out.assign(buffer, buffer + size);
+    g_free(buffer);
+    return out;
+}
+
+// The first sprite's header of a file of any sprite count, and other
+// formats' files that share some of its bytes.
+TEST(PixbufLoader, SpriteFilesAreSniffedWhateverTheirCount)
+{
+    sprite_recipe s = small_masked_sprite();
+    for (const uint32_t count : {1u, 2u, 10u, 40u, 149u, 387u, 1000u, 65546u, 1u << 20}) {
+        s.sprite_count = count;
+        EXPECT_EQ(sniffed(build_sprite(s)), "image/x-riscos-sprite") << count << " sprites";
+    }
+    bytes file = build_sprite(small_masked_sprite());
+    for (uint32_t count = 0; count <= 1100; ++count) {
+        for (int i = 0; i < 4; ++i) file[size_t(i)] = uint8_t(count >> (8 * i));
+        EXPECT_EQ(sniffed(file), "image/x-riscos-sprite") << count << " sprites";
+    }
+    if (have_real_sprites()) {
+        for (const manifest_row& row : read_manifest()) {
+            EXPECT_EQ(sniffed(read_file(std::string(sprites_dir) + "/" + row.file)), "image/x-riscos-sprite")
+                << row.file;
+        }
+    }
+
+    // A BMP of 512 x 512 x 32 bits without a resolution: its size puts 16
+    // at byte 4, and most of the sprite header's other fields read 0.
+    bytes bmp(54, 0);
+    const uint32_t bmp_fields[][2] = {
+        {2, 54 + 512 * 512 * 4}, {10, 54}, {14, 40}, {18, 512}, {22, 512}, {26, 1}, {28, 32},
+        {34, 512 * 512 * 4}};
+    for (const auto& [at, value] : bmp_fields)
+        for (size_t i = 0; i < (at == 26 || at == 28 ? 2u : 4u); ++i) bmp[at + i] = uint8_t(value >> (8 * i));
+    bmp[0] = 'B', bmp[1] = 'M';
+    bmp.resize(54 + 512 * 512 * 4, 0);
+    bytes pcx(128, 0);
+    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = 15, pcx[10] = 15, pcx[65] = 3, pcx[66] = 16;
+    const std::string gif = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,"
+                            "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;";
+    const std::string pdf =
+        "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+    const bytes gzip = {0x1f, 0x8b, 0x08, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x03,
+                        0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    // The loaders of the other formats are not in this test's cache: these
+    // are made by hand.
+    bytes ico = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0x68, 4, 0, 0, 22, 0, 0, 0};
+    ico.resize(22 + 0x468, 0);
+    bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    bytes elf = read_file("/proc/self/exe");
+    elf.resize(4096);
+    const struct {
+        const char* what;
+        bytes data;
+        const char* type;
+    } others[] = {
+        {"PNG", saved_as("png"), "image/png"},
+        {"JPEG", saved_as("jpeg"), "image/jpeg"},
+        {"BMP", bytes(bmp.begin(), bmp.begin() + 64), "image/bmp"},
+        {"BMP of 1 MiB", bmp, "image/bmp"},
+        {"ICO", ico, "image/vnd.microsoft.icon"},
+        {"TIFF", tiff, "image/tiff"},
+        {"GIF", bytes(gif.begin(), gif.end()), "image/gif"},
+        {"PCX", pcx, "image/vnd.zbrush.pcx"},
+        {"PDF", bytes(pdf.begin(), pdf.end()), "application/pdf"},
+        {"gzip", gzip, "application/gzip"},
+        {"ELF", elf, nullptr},
+    };
+    for (const auto& o : others) {
+        ASSERT_FALSE(o.data.empty()) << o.what;
+        const std::string type = sniffed(o.data);
+        if (o.type != nullptr)
+            EXPECT_EQ(type, o.type) << o.what;
+        else
+            EXPECT_EQ(type.rfind("application/x-", 0), 0u) << o.what << ": " << type;
+    }
+}
+
+// gdk-pixbuf picks its loader from the MIME type sniffed from the bytes
+// alone, whatever the name says.
+TEST(PixbufLoader, TenSpritesOpenUnderAnyName)
+{
+    TempDir dir;
+    const bytes file = build_sprite_file(std::vector<sprite_recipe>(10, small_masked_sprite()));
+    ASSERT_EQ(file[0], 10);
+    for (const char* name : {"x.spr", "X,ff9", "x"}) {
+        write_file(dir / name, file);
+        GError* error = nullptr;
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file((dir / name).c_str(), &error);
+        ASSERT_NE(pixbuf, nullptr) << name << ": " << error->message;
+        EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), 8) << name;
+        g_object_unref(pixbuf);
+    }
+}
+
 } // namespace

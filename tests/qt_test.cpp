@@ -5,9 +5,15 @@
 // are errors. Qt finds the plugin through QT_PLUGIN_PATH: the build's, or
 // an unpacked package's.
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QLibraryInfo>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +155,48 @@ TEST(QtPlugin, LongTailsAndHugeClaimsCostLittle)
                         });
     EXPECT_GE(huge_growth, 0) << "refused";
     EXPECT_LT(huge_growth, 16 * 1024) << "KiB, for a claim of 8 GiB";
+}
+
+// A file of 10 sprites starts 0a 00 00 00, which KDE's PCX plugin takes
+// for its own: among the plugins of a system with KDE's installed, a
+// sprite file with no suffix, or with no name at all, must still be ours.
+TEST(QtPlugin, ChosenAmongKdesPlugins)
+{
+    const QString system_plugins = QLibraryInfo::location(QLibraryInfo::PluginsPath) + "/imageformats";
+    if (!QFileInfo::exists(system_plugins + "/kimg_pcx.so"))
+        GTEST_SKIP() << "KDE's image plugins are not here";
+    QString ours;
+    for (const QString& path : QCoreApplication::libraryPaths())
+        for (const QFileInfo& file :
+             QDir(path + "/imageformats").entryInfoList({"*riscos-sprite*"}, QDir::Files))
+            if (ours.isEmpty()) ours = file.absoluteFilePath();
+    ASSERT_FALSE(ours.isEmpty());
+    // One folder holding them all, as an installation has them.
+    TempDir dir;
+    const std::string folder = dir / "imageformats";
+    std::filesystem::create_directory(folder);
+    for (const QFileInfo& file : QDir(system_plugins).entryInfoList({"*.so"}, QDir::Files))
+        std::filesystem::create_symlink(file.absoluteFilePath().toStdString(),
+                                        folder / file.fileName().toStdString());
+    std::filesystem::copy_file(ours.toStdString(), folder / QFileInfo(ours).fileName().toStdString());
+    const QStringList paths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({QString::fromStdString(dir.Path())});
+
+    std::vector<sprite_recipe> sprites(10, small_masked_sprite());
+    const bytes file = build_sprite_file(sprites);
+    ASSERT_EQ(file[0], 10);
+    write_file(dir / "Ten,ff9", file);
+    const rgba_image expected = rgba32_reference(dir / "Ten,ff9", dir);
+    QImageReader by_name(QString::fromStdString(dir / "Ten,ff9"));
+    EXPECT_EQ(by_name.format(), QByteArray("spr"));
+    EXPECT_TRUE(same_pixels(by_name.read(), expected));
+    QByteArray array(reinterpret_cast<const char*>(file.data()), int(file.size()));
+    QBuffer buffer(&array);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader nameless(&buffer);
+    EXPECT_EQ(nameless.format(), QByteArray("spr"));
+    EXPECT_TRUE(same_pixels(nameless.read(), expected));
+    QCoreApplication::setLibraryPaths(paths);
 }
 
 } // namespace
