@@ -28,12 +28,12 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 "$bin/make_bench_sprites" icons "$work/icons" 10000
 
 cp_large=$(best cp "$work/large.spr" "$work/out/large.spr")
-png_large=$(best "$bin/translate" convert "$work/large.spr" "$work/out/large.png")
-raw_large=$(best "$bin/translate" convert "$work/large.spr" "$work/out/large.bits")
-"$bin/translate" convert "$work/large.spr" "$work/out/large.png" 2>/dev/null
+png_large=$(best "$bin/riscos-sprite" convert "$work/large.spr" "$work/out/large.png")
+raw_large=$(best "$bin/riscos-sprite" convert "$work/large.spr" "$work/out/large.bits")
+"$bin/riscos-sprite" convert "$work/large.spr" "$work/out/large.png" 2>/dev/null
 png_size=$(stat -c %s "$work/out/large.png")
 cp_icons=$(best cp -r "$work/icons" "$work/copy")
-batch_icons=$(best "$bin/translate" convert -j "$(nproc)" -d "$work/out" "$work/icons"/*)
+batch_icons=$(best "$bin/riscos-sprite" convert -j "$(nproc)" -d "$work/out" "$work/icons"/*)
 
 printf '%-44s %10s %10s %8s\n' "case ($(nproc) cores)" "ms" "cp ms" "ratio"
 printf '%-44s %10s %10s %8s\n' "4096x4096 8-bit sprite to PNG" "$(ms "$png_large")" "$(ms "$cp_large")" "$(ratio "$png_large" "$cp_large")"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// translate: converts RISC OS sprite files through the Mirvane add-on.
+// riscos-sprite: converts RISC OS sprite files through the Mirvane add-on.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -38,43 +39,44 @@
 namespace {
 
 const char program_version[] = "1.0.0";
-constexpr int exit_ok = 0, exit_failed = 1, exit_usage = 2;
+constexpr int exit_ok = 0, exit_failed = 1, exit_usage = 2, exit_no_output = 3;
 
-const char usage_text[] = "Usage: translate [--addon PATH] COMMAND ...\n"
-                          "\n"
-                          "Converts RISC OS sprite files through the Mirvane translator add-on.\n"
-                          "\n"
-                          "Commands:\n"
-                          "  identify [--all] FILE...       say what each sprite file holds; with --all,\n"
-                          "                                 every sprite of it, one line each\n"
-                          "  convert [--space SPACE] IN OUT convert the first sprite of IN; OUT ending in\n"
-                          "                                 .png is a PNG image, '-' is standard output,\n"
-                          "                                 anything else the raw bitmap stream\n"
-                          "  convert [--space SPACE] [--format png|bits] [-j N] -d DIR IN...\n"
-                          "                                 convert many files into DIR (default: png);\n"
-                          "                                 with --all, every sprite of each file, as\n"
-                          "                                 DIR/BASE-INDEX-NAME.png\n"
-                          "  thumbnail [-s SIZE] IN OUT.png write the first sprite of IN scaled to fit\n"
-                          "                                 SIZE x SIZE (default 128) as a PNG image\n"
-                          "  settings                       print the saved output colour space\n"
-                          "  settings set SPACE             save a new output colour space\n"
-                          "\n"
-                          "Options:\n"
-                          "  --addon PATH   load this add-on instead of the one installed beside translate\n"
-                          "  --space SPACE  colour space for this run only: cmap8, rgb15, rgba15, rgb16,\n"
-                          "                 rgb32, rgba32 or a number; the saved setting is not changed\n"
-                          "  -j N           convert on N threads (default: one per core)\n"
-                          "  --max-memory MIB  refuse sprites whose conversion would need more memory\n"
-                          "                 (default: no limit; for thumbnail, 512)\n"
-                          "  --help         show this help\n"
-                          "  --version      show the version\n"
-                          "\n"
-                          "Exit status: 0 success, 1 some input could not be converted or identified,\n"
-                          "2 usage error, 3 some output could not be written.\n";
+const char usage_text[] =
+    "Usage: riscos-sprite [--addon PATH] COMMAND ...\n"
+    "\n"
+    "Converts RISC OS sprite files through the Mirvane translator add-on.\n"
+    "\n"
+    "Commands:\n"
+    "  identify [--all] FILE...       say what each sprite file holds; with --all,\n"
+    "                                 every sprite of it, one line each\n"
+    "  convert [--space SPACE] IN OUT convert the first sprite of IN; OUT ending in\n"
+    "                                 .png is a PNG image, '-' is standard output,\n"
+    "                                 anything else the raw bitmap stream\n"
+    "  convert [--space SPACE] [--format png|bits] [-j N] [--all] -d DIR IN...\n"
+    "                                 convert many files into DIR (default: png);\n"
+    "                                 with --all, every sprite of each file, as\n"
+    "                                 DIR/BASE-INDEX-NAME.png\n"
+    "  thumbnail [-s SIZE] IN OUT.png write the first sprite of IN scaled to fit\n"
+    "                                 SIZE x SIZE (default 128) as a PNG image\n"
+    "  settings                       print the saved output colour space\n"
+    "  settings set SPACE             save a new output colour space\n"
+    "\n"
+    "Options:\n"
+    "  --addon PATH   load this add-on instead of the one installed beside riscos-sprite\n"
+    "  --space SPACE  colour space for this run only: cmap8, rgb15, rgba15, rgb16,\n"
+    "                 rgb32, rgba32 or a number; the saved setting is not changed\n"
+    "  -j N           convert on N threads (default: one per core)\n"
+    "  --max-memory MIB  refuse sprites whose conversion would need more memory\n"
+    "                 (default: no limit; for thumbnail, 512)\n"
+    "  --help         show this help\n"
+    "  --version      show the version\n"
+    "\n"
+    "Exit status: 0 success, 1 some input could not be converted or identified,\n"
+    "2 usage error, 3 some output could not be written.\n";
 
 int usage_error(const std::string& why)
 {
-    std::fprintf(stderr, "translate: %s\nTry 'translate --help'.\n", why.c_str());
+    std::fprintf(stderr, "riscos-sprite: %s\nTry 'riscos-sprite --help'.\n", why.c_str());
     return exit_usage;
 }
 
@@ -104,7 +106,8 @@ bool load(const options& opt, AddOn* translator)
     const std::string path = opt.addon_path.empty() ? default_addon_path() : opt.addon_path;
     std::string error;
     const bool ok = load_addon_in_space(path, opt.have_space ? &opt.space : nullptr, translator, &error);
-    if (!ok) std::fprintf(stderr, "translate: cannot load the add-on %s: %s\n", path.c_str(), error.c_str());
+    if (!ok)
+        std::fprintf(stderr, "riscos-sprite: cannot load the add-on %s: %s\n", path.c_str(), error.c_str());
     return ok;
 }
 
@@ -179,7 +182,7 @@ bool outputs_apart(const std::vector<std::pair<std::string, std::string>>& outpu
     for (const auto& [out, in] : outputs_and_inputs) {
         const auto [at, fresh] = seen.emplace(out, &in);
         if (fresh) continue;
-        std::fprintf(stderr, "translate: %s and %s would both be written to %s; nothing was converted\n",
+        std::fprintf(stderr, "riscos-sprite: %s and %s would both be written to %s; nothing was converted\n",
                      at->second->c_str(), in.c_str(), out.c_str());
         return false;
     }
@@ -254,6 +257,15 @@ int run_convert(const options& opt)
     // As compressors do: binary bytes on a terminal help nobody.
     if (opt.dir.empty() && opt.args[1] == "-" && ::isatty(STDOUT_FILENO) == 1)
         return usage_error("will not write a bitmap stream to a terminal; redirect standard output");
+    // Said once, before anything is read, rather than once for each input.
+    if (!opt.dir.empty()) {
+        struct stat st;
+        const int error = ::stat(opt.dir.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+        if (error != 0) {
+            std::fprintf(stderr, "riscos-sprite: %s: %s\n", opt.dir.c_str(), std::strerror(error));
+            return exit_no_output;
+        }
+    }
     AddOn translator;
     if (!load(opt, &translator)) return exit_failed;
     if (opt.all) return run_batch_all(opt, translator);
@@ -304,7 +316,8 @@ int store_setting(const options& opt)
     // fallback place that is not the user's.
     BPath dir;
     if (find_directory(B_USER_SETTINGS_DIRECTORY, &dir) != B_OK) {
-        std::fprintf(stderr, "translate: the setting was not saved: %s is missing and could not be made\n",
+        std::fprintf(stderr,
+                     "riscos-sprite: the setting was not saved: %s is missing and could not be made\n",
                      settings_dir_name().c_str());
         return exit_failed;
     }
@@ -315,7 +328,7 @@ int store_setting(const options& opt)
     BView* view = nullptr;
     BRect extent;
     if (translator.make_config(&message, &view, &extent) != B_OK || view == nullptr) {
-        std::fprintf(stderr, "translate: the add-on has no settings view\n");
+        std::fprintf(stderr, "riscos-sprite: the add-on has no settings view\n");
         return exit_failed;
     }
     delete view;
@@ -323,9 +336,10 @@ int store_setting(const options& opt)
     // The add-on saves at unload and says nothing when it cannot: load it
     // again and ask it what it holds now.
     if (!setting_held(opt, space)) {
-        std::fprintf(stderr,
-                     "translate: the setting was not saved: the settings file in %s could not be written\n",
-                     dir.Path());
+        std::fprintf(
+            stderr,
+            "riscos-sprite: the setting was not saved: the settings file in %s could not be written\n",
+            dir.Path());
         return exit_failed;
     }
     std::printf("%d (%s)\n", int(space), label_of(space));
@@ -341,7 +355,7 @@ int run_settings(const options& opt)
     BMessage message;
     int32 space;
     if (translator.get_config_message(&message) != B_OK || message.FindInt32("bits/space", &space) != B_OK) {
-        std::fprintf(stderr, "translate: the add-on reports no setting\n");
+        std::fprintf(stderr, "riscos-sprite: the add-on reports no setting\n");
         return exit_failed;
     }
     std::printf("%d (%s)\n", int(space), label_of(space));
@@ -387,7 +401,7 @@ int run_thumbnail(const options& opt)
     AddOn translator;
     std::string error;
     if (!load_addon_in_space(path, &full_colour, &translator, &error)) {
-        std::fprintf(stderr, "translate: cannot load the add-on %s: %s\n", path.c_str(), error.c_str());
+        std::fprintf(stderr, "riscos-sprite: cannot load the add-on %s: %s\n", path.c_str(), error.c_str());
         return exit_failed;
     }
     const result r = write_thumbnail(translator, in, out, opt.size,
@@ -417,7 +431,7 @@ int main(int argc, char** argv)
             std::fputs(usage_text, stdout);
             return exit_ok;
         } else if (arg == "--version") {
-            std::printf("translate %s\n", program_version);
+            std::printf("riscos-sprite %s\n", program_version);
             return exit_ok;
         } else if (arg == "--addon") {
             const char* v = value();

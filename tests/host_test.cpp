@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The translate command end to end: its output, messages and exit codes.
+// The riscos-sprite command end to end: its output, messages and exit codes.
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -73,10 +73,10 @@ TEST_F(Host, UsageAndHelp)
         const run_result r = translate(c.args);
         EXPECT_EQ(r.exit_code, c.code) << (c.args.empty() ? "" : c.args[0]);
         if (c.code == 2) {
-            EXPECT_NE(r.err.find("translate: "), std::string::npos);
+            EXPECT_NE(r.err.find("riscos-sprite: "), std::string::npos);
         }
     }
-    EXPECT_NE(translate({"--help"}).out.find("Usage: translate"), std::string::npos);
+    EXPECT_NE(translate({"--help"}).out.find("Usage: riscos-sprite"), std::string::npos);
     const run_result bad_addon = translate({"--addon", dir / "none.so", "identify", sprite});
     EXPECT_EQ(bad_addon.exit_code, 1);
     EXPECT_NE(bad_addon.err.find("cannot load the add-on"), std::string::npos);
@@ -228,7 +228,7 @@ TEST_F(Host, BatchOutputsThatCollideAreRefused)
     for (const auto& c : cases) {
         const run_result r = translate(c.args);
         EXPECT_EQ(r.exit_code, 2);
-        EXPECT_EQ(r.err, "translate: " + c.first + " and " + c.second + " would both be written to " +
+        EXPECT_EQ(r.err, "riscos-sprite: " + c.first + " and " + c.second + " would both be written to " +
                              c.output + "; nothing was converted\n");
         EXPECT_EQ(files_in(dir / "out"), 0u) << "nothing is written";
     }
@@ -258,8 +258,8 @@ TEST_F(Host, NoBitmapStreamOnATerminal)
     EXPECT_EQ(WEXITSTATUS(status), 2);
     const bytes err = read_file(scratch / "err");
     EXPECT_EQ(std::string(err.begin(), err.end()),
-              "translate: will not write a bitmap stream to a terminal; redirect standard output\n"
-              "Try 'translate --help'.\n");
+              "riscos-sprite: will not write a bitmap stream to a terminal; redirect standard output\n"
+              "Try 'riscos-sprite --help'.\n");
 }
 
 TEST_F(Host, SettingsThatCannotBeSavedAreReported)
@@ -279,7 +279,7 @@ TEST_F(Host, SettingsThatCannotBeSavedAreReported)
     r = run({translate_path, "settings", "set", "rgb16"}, {"XDG_CONFIG_HOME=" + config / "plain" / "config"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "translate: the setting was not saved: " + config / "plain" / "config" +
+    EXPECT_EQ(r.err, "riscos-sprite: the setting was not saved: " + config / "plain" / "config" +
                          " is missing and could not be made\n");
 
     // A settings file that cannot be written: a directory stands at its
@@ -287,7 +287,7 @@ TEST_F(Host, SettingsThatCannotBeSavedAreReported)
     std::filesystem::create_directories(config / "blocked" / "Mirvane_Settings");
     r = run({translate_path, "settings", "set", "rgb32"}, {"XDG_CONFIG_HOME=" + config / "blocked"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, "translate: the setting was not saved: the settings file in " + config / "blocked" +
+    EXPECT_EQ(r.err, "riscos-sprite: the setting was not saved: the settings file in " + config / "blocked" +
                          " could not be written\n");
     if (::geteuid() != 0) {
         std::filesystem::create_directories(config / "readonly");
@@ -341,9 +341,14 @@ TEST_F(Host, BatchConversion)
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_file(dir / "out" / "small.bits").size(), 32u + 8 * 2);
 
-    r = translate({"convert", "-d", dir / "nowhere", sprite});
+    // A folder that is not there is said once, before any input is read.
+    r = translate({"convert", "-d", dir / "nowhere", sprite, dir / "two,ff9", dir / "none.spr"});
     EXPECT_EQ(r.exit_code, 3);
-    EXPECT_EQ(r.out, "0 converted, 1 failed\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "riscos-sprite: " + dir / "nowhere" + ": No such file or directory\n");
+    r = translate({"convert", "--all", "-d", sprite, sprite});
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.err, "riscos-sprite: " + sprite + ": Not a directory\n");
 }
 
 // The 134 MB file of zeros behind a header claiming 32768 x 32767 pixels:

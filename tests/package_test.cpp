@@ -64,7 +64,7 @@ class Package : public ::testing::Test {
 
 TEST_F(Package, TranslateRunsFromTheTree)
 {
-    const run_result r = run({root / "usr/bin/translate", "identify", work / "Icon,ff9"});
+    const run_result r = run({root / "usr/bin/riscos-sprite", "identify", work / "Icon,ff9"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, work / "Icon,ff9" + ": RiscOSSprite 16x10 4bpp \n");
 }
@@ -117,7 +117,7 @@ TEST_F(Package, ThumbnailerEntryMakesAThumbnail)
     std::string line, exec;
     while (std::getline(lines, line))
         if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
-    ASSERT_EQ(exec, "translate thumbnail -s %s %i %o");
+    ASSERT_EQ(exec, "riscos-sprite thumbnail -s %s %i %o");
     // The fields filled as a file manager fills them.
     std::vector<std::string> argv;
     std::istringstream words(exec);

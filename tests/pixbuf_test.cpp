@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The gdk-pixbuf loader through gdk-pixbuf's own API, as GTK applications
-// use it: every real sprite gives the pixels `translate convert --space
+// use it: every real sprite gives the pixels `riscos-sprite convert --space
 // rgba32` gives, whole or fed in pieces; refusals are GErrors. The module
 // is the build's, or the one MIRVANE_PIXBUF_MODULE names (an unpacked
 // package's).

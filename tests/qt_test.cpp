@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The Qt image-format plugin through QImageReader, as Qt and KDE
-// applications use it: every real sprite gives the pixels `translate
+// applications use it: every real sprite gives the pixels `riscos-sprite
 // convert --space rgba32` gives, by file name and from a buffer; refusals
 // are errors. Qt finds the plugin through QT_PLUGIN_PATH: the build's, or
 // an unpacked package's.

@@ -79,7 +79,7 @@ struct rgba_image {
 };
 bool decode_png(const bytes& png, rgba_image* image);
 
-// What `translate convert --space rgba32` makes of `file`, written as a PNG
+// What `riscos-sprite convert --space rgba32` makes of `file`, written as a PNG
 // in `dir` and decoded: the pixels the desktop hosts must give.
 rgba_image rgba32_reference(const std::string& file, const TempDir& dir);
 
