@@ -4,8 +4,10 @@
 // thumbnailer entry, the desktop entry, and lintian's verdict. The package
 // is out/mirvane_*.deb, as scripts/package leaves it, or MIRVANE_DEB.
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,15 @@ std::string find_below(const std::string& root, const std::string& leaf)
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.path().filename() == leaf) return entry.path();
     return {};
+}
+
+// An inner test run's verdict, whatever it skipped (the shared sprites may
+// be missing).
+void expect_passed(const run_result& r)
+{
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("[  FAILED  ]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[  PASSED  ]"), std::string::npos) << r.out;
 }
 
 class Package : public ::testing::Test {
@@ -77,8 +88,7 @@ TEST_F(Package, LoaderFromTheTreeAnswersGdkPixbuf)
     const run_result r = run({MIRVANE_PIXBUF_TEST_PATH},
                              {"MIRVANE_PIXBUF_MODULE=" + module,
                               "MIRVANE_MIME_PACKAGE=" + root / "usr/share/mime/packages/mirvane.xml"});
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
+    expect_passed(r);
 }
 
 #ifdef MIRVANE_QT_TEST_PATH
@@ -90,8 +100,7 @@ TEST_F(Package, QtPluginFromTheTreeAnswersQImageReader)
     const std::string plugins = fs::path(plugin).parent_path().parent_path();
     const run_result r =
         run({MIRVANE_QT_TEST_PATH}, {"QT_QPA_PLATFORM=offscreen", "QT_PLUGIN_PATH=" + plugins});
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
+    expect_passed(r);
 }
 #endif
 
@@ -128,10 +137,19 @@ TEST_F(Package, ThumbnailerEntryMakesAThumbnail)
         argv.push_back(word);
     }
     argv[0] = root / "usr/bin" / argv[0];
+    // As tumbler does: OUT made first and read back through the descriptor
+    // it holds.
+    const int held = ::open((work / "thumb.png").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(held, 0);
     const run_result r = run(argv);
+    bytes got(1 << 20);
+    const ssize_t n = ::pread(held, got.data(), got.size(), 0);
+    ::close(held);
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_GT(n, 0);
+    got.resize(size_t(n));
     rgba_image png;
-    ASSERT_TRUE(decode_png(read_file(work / "thumb.png"), &png));
+    ASSERT_TRUE(decode_png(got, &png));
     EXPECT_EQ(png.width, 256u); // 16 x 10, enlarged 16 times
     EXPECT_EQ(png.height, 160u);
 }
@@ -152,13 +170,42 @@ TEST_F(Package, DesktopEntryAndIcons)
     EXPECT_TRUE(fs::exists(root / "usr/share/doc/mirvane/copyright"));
 }
 
-TEST_F(Package, LintianFindsNoError)
+TEST_F(Package, LintianFindsNothing)
 {
-    std::vector<std::string> argv = {"/usr/bin/lintian", "--fail-on", "error", deb};
+    std::vector<std::string> argv = {"/usr/bin/lintian", "--fail-on", "error,warning", deb};
     if (!qt_deb.empty()) argv.push_back(qt_deb);
     const run_result r = run(argv);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("W: "), std::string::npos) << r.out;
+}
+
+// No file of ours stands where a package of the archive puts one, so that
+// both install side by side; checked against the archive's Contents index.
+TEST_F(Package, NoPathIsAnotherPackages)
+{
+    const run_result probe = run({"/usr/bin/apt-file", "search", "-F", "/usr/bin/dpkg-deb"});
+    if (probe.exit_code != 0 || probe.out.rfind("dpkg: ", 0) != 0)
+        GTEST_SKIP() << "no Contents index here (apt-file update)";
+    std::string paths;
+    for (const std::string& package : {deb, qt_deb}) {
+        if (package.empty()) continue;
+        const run_result names = run({"/usr/bin/dpkg-deb", "-c", package});
+        std::istringstream lines(names.out);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t dot = line.find(" ./");
+            if (dot == std::string::npos || line.back() == '/') continue;
+            paths += line.substr(dot + 2) + "\n";
+        }
+    }
+    ASSERT_NE(paths.find("/usr/bin/riscos-sprite\n"), std::string::npos) << paths;
+    write_file(work / "paths", bytes(paths.begin(), paths.end()));
+    const run_result r = run({"/usr/bin/apt-file", "search", "-F", "-f", work / "paths"});
+    std::string others;
+    std::istringstream found(r.out);
+    for (std::string line; std::getline(found, line);)
+        if (line.rfind("mirvane", 0) != 0) others += line + "\n";
+    EXPECT_EQ(others, "") << "paths other packages ship";
 }
 
 } // namespace
