@@ -355,11 +355,7 @@ TEST_F(Host, BatchConversion)
 // 8 GiB to decode, which a thumbnailer refuses from the header.
 TEST_F(Host, MemoryBudgets)
 {
-    sprite_recipe s;
-    s.width_words = 1023;
-    s.height_lines = 32766;
-    s.image = {0};
-    s.next_offset = uint32_t(44 + 1024ull * 32767 * 4);
+    const sprite_recipe s = huge_claim();
     bytes huge = build_sprite(s);
     huge.resize(size_t(*s.next_offset) + 12, 0);
     write_file(dir / "huge.spr", huge);

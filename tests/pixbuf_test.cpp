@@ -201,18 +201,6 @@ TEST(PixbufLoader, RefusalsAreErrors)
     g_error_free(error);
 }
 
-// A 1-bit sprite of 32768 x 32767 pixels, its header alone: 134 MB of
-// words claimed, 8 GiB of pixels to decode.
-bytes huge_claim()
-{
-    sprite_recipe s;
-    s.width_words = 1023;
-    s.height_lines = 32766;
-    s.image = {0};
-    s.next_offset = uint32_t(44 + 1024ull * 32767 * 4);
-    return build_sprite(s);
-}
-
 TEST(PixbufLoader, LongTailsAndHugeClaimsCostLittle)
 {
     TempDir dir;
@@ -230,14 +218,14 @@ TEST(PixbufLoader, LongTailsAndHugeClaimsCostLittle)
     EXPECT_GE(growth, 0) << "the sprite before the tail should load";
     EXPECT_LT(growth, 16 * 1024) << "KiB, for a 64 MiB tail";
 
-    write_file(dir / "huge.spr", huge_claim());
+    write_file(dir / "huge.spr", build_sprite(huge_claim()));
     GError* error = nullptr;
     EXPECT_EQ(gdk_pixbuf_new_from_file((dir / "huge.spr").c_str(), &error), nullptr);
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->code, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY) << error->message;
     EXPECT_NE(std::strstr(error->message, "too large: 32768 x 32767"), nullptr) << error->message;
     g_clear_error(&error);
-    EXPECT_EQ(load_in_pieces(huge_claim(), 3, &error), nullptr);
+    EXPECT_EQ(load_in_pieces(build_sprite(huge_claim()), 3, &error), nullptr);
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->code, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY) << error->message;
     g_clear_error(&error);

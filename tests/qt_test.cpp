@@ -139,11 +139,7 @@ TEST(QtPlugin, LongTailsAndHugeClaimsCostLittle)
     EXPECT_LT(growth, 16 * 1024) << "KiB, for a 64 MiB tail";
 
     // A 1-bit sprite of 32768 x 32767 pixels, its header alone.
-    sprite_recipe s;
-    s.width_words = 1023;
-    s.height_lines = 32766;
-    s.image = {0};
-    s.next_offset = uint32_t(44 + 1024ull * 32767 * 4);
+    const sprite_recipe s = huge_claim();
     bytes huge = build_sprite(s);
     huge.resize(size_t(*s.next_offset) + 12, 0);
     write_file(dir / "huge.spr", huge);

@@ -251,3 +251,13 @@ sprite_recipe small_masked_sprite()
     s.mask = {0xFFFFFFF0, 0xFFFFFFFF};
     return s;
 }
+
+sprite_recipe huge_claim()
+{
+    sprite_recipe s;
+    s.width_words = 1023;
+    s.height_lines = 32766;
+    s.image = {0};
+    s.next_offset = uint32_t(44 + 1024ull * 32767 * 4);
+    return s;
+}

@@ -86,6 +86,10 @@ rgba_image rgba32_reference(const std::string& file, const TempDir& dir);
 // 4 bits, 8 x 2 pixels, one word a row; pixel 0 of row 0 masked out.
 sprite_recipe small_masked_sprite();
 
+// A 1-bit sprite of 32768 x 32767 pixels whose words (134 MB) the file
+// does not hold: 8 GiB to decode, claimed by 100 bytes.
+sprite_recipe huge_claim();
+
 // The files of the shared sprite collection with their manifest rows.
 struct manifest_row {
     std::string file;
