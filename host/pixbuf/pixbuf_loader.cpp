@@ -14,40 +14,18 @@
 #include <vector>
 
 #include <DataIO.h>
-#include <GraphicsDefs.h>
 
-#include "addon.h"
 #include "decode.h"
-#include "settings_override.h"
+#include "loaded_addon.h"
 
 namespace {
 
 const char image_name[] = "RISC OS sprite";
 constexpr size_t read_chunk = 65536;
 
-// The add-on, loaded once for the process in full colour with the mask as
-// alpha, whatever the user's setting; the setting itself is not read.
-const struct LoadedAddOn& loaded_addon();
-
-struct LoadedAddOn {
-    AddOn addon;
-    bool ok = false;
-    std::string error;
-
-    LoadedAddOn()
-    {
-        const std::string path =
-            addon_path_beside(reinterpret_cast<const void*>(&loaded_addon), MIRVANE_LOADER_TO_ADDON);
-        const int32 full_colour = B_RGBA32;
-        ok = load_addon_in_space(path, &full_colour, &addon, &error);
-        if (!ok) error = "cannot load the add-on " + path + ": " + error;
-    }
-};
-
-const LoadedAddOn& loaded_addon()
+const LoadedAddOn& the_addon()
 {
-    static const LoadedAddOn loaded;
-    return loaded;
+    return loaded_addon(MIRVANE_MODULE_TO_ADDON);
 }
 
 GdkPixbufError error_code_of(outcome what)
@@ -79,7 +57,7 @@ void set_no_memory(GError** error)
 // The sprite held in `data` as a new pixbuf, or null with `error` set.
 GdkPixbuf* decode(const std::vector<unsigned char>& data, GError** error)
 {
-    const LoadedAddOn& loaded = loaded_addon();
+    const LoadedAddOn& loaded = the_addon();
     if (!loaded.ok) {
         set_error(error, outcome::unreadable, loaded.error);
         return nullptr;
@@ -122,7 +100,7 @@ bool tell_size(Context* context, GError** error)
 {
     const std::vector<unsigned char>& data = context->data.Data();
     if (context->size_told || data.size() < sprite_header_bytes) return true;
-    const LoadedAddOn& loaded = loaded_addon();
+    const LoadedAddOn& loaded = the_addon();
     if (!loaded.ok) return true;
     BMemoryIO stream(data.data(), data.size());
     sprite_extent extent;

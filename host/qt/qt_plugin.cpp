@@ -9,40 +9,18 @@
 #include <cstring>
 
 #include <DataIO.h>
-#include <GraphicsDefs.h>
 
-#include "addon.h"
 #include "decode.h"
-#include "settings_override.h"
+#include "loaded_addon.h"
 
 namespace {
 
 const char image_name[] = "RISC OS sprite";
 constexpr qint64 read_chunk = 65536;
 
-struct LoadedAddOn;
-const LoadedAddOn& loaded_addon();
-
-// The add-on, loaded once for the process in full colour with the mask as
-// alpha, whatever the user's setting; the setting itself is not read.
-struct LoadedAddOn {
-    AddOn addon;
-    bool ok = false;
-
-    LoadedAddOn()
-    {
-        const std::string path =
-            addon_path_beside(reinterpret_cast<const void*>(&loaded_addon), MIRVANE_PLUGIN_TO_ADDON);
-        const int32 full_colour = B_RGBA32;
-        std::string error;
-        ok = load_addon_in_space(path, &full_colour, &addon, &error);
-    }
-};
-
-const LoadedAddOn& loaded_addon()
+const LoadedAddOn& the_addon()
 {
-    static const LoadedAddOn loaded;
-    return loaded;
+    return loaded_addon(MIRVANE_MODULE_TO_ADDON);
 }
 
 } // namespace
@@ -50,7 +28,7 @@ const LoadedAddOn& loaded_addon()
 bool SpriteHandler::CanRead(QIODevice* device)
 {
     if (device == nullptr || !device->isReadable()) return false;
-    const LoadedAddOn& loaded = loaded_addon();
+    const LoadedAddOn& loaded = the_addon();
     if (!loaded.ok) return false;
     const QByteArray head = device->peek(qint64(identify_bytes));
     BMemoryIO stream(head.constData(), size_t(head.size()));
@@ -67,7 +45,7 @@ bool SpriteHandler::canRead() const
 
 bool SpriteHandler::read(QImage* image)
 {
-    const LoadedAddOn& loaded = loaded_addon();
+    const LoadedAddOn& loaded = the_addon();
     if (!loaded.ok || device() == nullptr) return false;
     // Only the first sprite's bytes are taken, and no more than its header
     // of a sprite too large to decode. Reads go on until the sprite is in,
@@ -111,7 +89,7 @@ bool SpriteHandler::supportsOption(ImageOption option) const
 QVariant SpriteHandler::option(ImageOption option) const
 {
     if (option != Size || device() == nullptr) return QVariant();
-    const LoadedAddOn& loaded = loaded_addon();
+    const LoadedAddOn& loaded = the_addon();
     if (!loaded.ok) return QVariant();
     const QByteArray head = device()->peek(qint64(identify_bytes));
     BMemoryIO stream(head.constData(), size_t(head.size()));

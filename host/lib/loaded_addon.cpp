@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#include "loaded_addon.h"
+
+#include <GraphicsDefs.h>
+
+#include "settings_override.h"
+
+namespace {
+
+struct LoadedOnce : LoadedAddOn {
+    explicit LoadedOnce(const char* relative)
+    {
+        const std::string path = addon_path_beside(reinterpret_cast<const void*>(&loaded_addon), relative);
+        const int32 full_colour = B_RGBA32;
+        ok = load_addon_in_space(path, &full_colour, &addon, &error);
+        if (!ok) error = "cannot load the add-on " + path + ": " + error;
+    }
+};
+
+} // namespace
+
+const LoadedAddOn& loaded_addon(const char* relative)
+{
+    static const LoadedOnce loaded(relative);
+    return loaded;
+}
