@@ -29,6 +29,7 @@
 #include "convert.h"
 #include "decode.h"
 #include "jobs.h"
+#include "mirvane_version.h"
 #include "output_file.h"
 #include "recording_stream.h"
 #include "settings_override.h"
@@ -38,7 +39,6 @@
 
 namespace {
 
-const char program_version[] = "1.0.0";
 constexpr int exit_ok = 0, exit_failed = 1, exit_usage = 2, exit_no_output = 3;
 
 const char usage_text[] =
@@ -431,7 +431,7 @@ int main(int argc, char** argv)
             std::fputs(usage_text, stdout);
             return exit_ok;
         } else if (arg == "--version") {
-            std::printf("riscos-sprite %s\n", program_version);
+            std::printf("riscos-sprite %s\n", MIRVANE_VERSION);
             return exit_ok;
         } else if (arg == "--addon") {
             const char* v = value();
