@@ -65,6 +65,15 @@ off_t64 seek_target(off_t64 position, uint32 mode, off_t64 current, off_t64 end)
     return target < 0 ? -1 : target;
 }
 
+// Moves `*position` as Seek asks, in a buffer of `length` bytes.
+off_t64 move_position(off_t64* position, off_t64 to, uint32 seek_mode, size_t length)
+{
+    const off_t64 target = seek_target(to, seek_mode, *position, off_t64(length));
+    if (target < 0) return B_BAD_VALUE;
+    *position = target;
+    return target;
+}
+
 // Copies what a buffer of `length` bytes holds from `position` on.
 ssize_t read_from(const char* data, size_t length, off_t64 position, void* buffer, size_t size)
 {
@@ -109,10 +118,7 @@ ssize_t BMemoryIO::WriteAt(off_t64 position, const void* buffer, size_t size)
 
 off_t64 BMemoryIO::Seek(off_t64 position, uint32 seek_mode)
 {
-    const off_t64 target = seek_target(position, seek_mode, fPosition, off_t64(fLength));
-    if (target < 0) return B_BAD_VALUE;
-    fPosition = target;
-    return fPosition;
+    return move_position(&fPosition, position, seek_mode, fLength);
 }
 
 status_t BMemoryIO::SetSize(off_t64 size)
@@ -169,10 +175,7 @@ ssize_t BMallocIO::WriteAt(off_t64 position, const void* buffer, size_t size)
 
 off_t64 BMallocIO::Seek(off_t64 position, uint32 seek_mode)
 {
-    const off_t64 target = seek_target(position, seek_mode, fPosition, off_t64(fLength));
-    if (target < 0) return B_BAD_VALUE;
-    fPosition = target;
-    return fPosition;
+    return move_position(&fPosition, position, seek_mode, fLength);
 }
 
 status_t BMallocIO::SetSize(off_t64 size)

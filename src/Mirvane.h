@@ -13,35 +13,16 @@ class BMessage;
 class BRect;
 class BView;
 
-// ---------------------------------------------------------------------------
-// What the platform calls: every name the add-on image exports, with where
-// it is defined. The Translation Kit header declares them the same way for
-// every translator; they are gathered here so that one file shows the whole
-// surface.
-extern "C" {
-// The translator's name, "Mirvane" (Mirvane.cpp).
-_EXPORT extern const char translatorName[];
-// A line about the translator and its authors (Mirvane.cpp).
-_EXPORT extern const char translatorInfo[];
-// 100, version 1.00 (Mirvane.cpp).
-_EXPORT extern int32 translatorVersion;
-// The sprite format it reads, then an all-zero record (Mirvane.cpp).
-_EXPORT extern translation_format inputFormats[];
-// The bitmap format it writes, then an all-zero record (Mirvane.cpp).
-_EXPORT extern translation_format outputFormats[];
-// Whether `source` holds a sprite it converts; fills `info` (Mirvane.cpp).
-_EXPORT status_t Identify(BPositionIO* source, const translation_format* format, BMessage* extension,
-                          translator_info* info, uint32 out_type);
-// Converts the first sprite into a bitmap stream (Mirvane.cpp).
-_EXPORT status_t Translate(BPositionIO* source, const translator_info* info, BMessage* extension,
-                           uint32 out_type, BPositionIO* destination);
-// Builds the settings view (SpriteView.cpp).
-_EXPORT status_t MakeConfig(BMessage* extension, BView** view, BRect* extent);
-// Reports the setting as "bits/space" (PrefsLoader.cpp).
-_EXPORT status_t GetConfigMessage(BMessage* extension);
-// Also exported: `int main()`, the stand-alone settings program (Main.cpp);
-// not declared here, since the programs that include this have their own.
-}
+// What the platform calls: every name the add-on image exports, declared
+// once in the Translation Kit's header (TranslatorAddOn.h), and where each
+// is defined here:
+// - translatorName ("Mirvane"), translatorInfo, translatorVersion (100,
+//   version 1.00), inputFormats (the sprite format) and outputFormats (the
+//   bitmap format), each list ending in an all-zero record: Mirvane.cpp;
+// - Identify and Translate: Mirvane.cpp;
+// - MakeConfig, the settings view: SpriteView.cpp;
+// - GetConfigMessage, the setting as "bits/space": PrefsLoader.cpp;
+// - int main(), the stand-alone settings program: Main.cpp.
 
 // 'SPRI', the sprite format's type code.
 const uint32 SPRITE_FORMAT = 0x53505249;
