@@ -44,10 +44,6 @@ translation_format outputFormats[] = {
 // ---------------------------------------------------------------------------
 // Sprite header reader
 
-const int32 bpp_of_mode[29] = {1, 2, 4, -1, 1, 2, 2, -1, 2, 4, 8, 2, 4, 8, 4,
-                               8, 4, 4, 1,  2, 4, 8, -1, 1, 8, 1, 2, 4, 8};
-const int32 bpp_of_new_mode[7] = {1, 2, 4, 8, 16, 32, 32};
-
 const rgb_triple def_pal_1bpp[2] = {{255, 255, 255}, {0, 0, 0}};
 const rgb_triple def_pal_2bpp[4] = {{255, 255, 255}, {187, 187, 187}, {85, 85, 85}, {0, 0, 0}};
 const rgb_triple def_pal_4bpp[16] = {
@@ -58,10 +54,6 @@ const rgb_triple def_pal_4bpp[16] = {
 
 namespace {
 
-constexpr uint32 mode_type_shift = 27;
-constexpr uint32 max_old_mode = 28;
-constexpr uint32 max_sprite_type = 7;
-constexpr uint32 max_bit = 31;
 constexpr uint32 word_bytes = 4;
 constexpr uint64 max_output_bytes = 0xFFFFFFFFu; // the bitmap header's data-size field
 constexpr uint64 max_output_bytespp = 4;
@@ -69,25 +61,9 @@ constexpr uint64 max_output_bytespp = 4;
 // number only up to 2^24: a longer side would be announced wrongly.
 constexpr int64 max_side = int64(1) << 24;
 
-int32 depth_of_mode(uint32 mode)
-{
-    const uint32 type = mode >> mode_type_shift;
-    if (type == 0) return mode <= max_old_mode ? bpp_of_mode[mode] : -1;
-    if (type <= max_sprite_type) return bpp_of_new_mode[type - 1];
-    return -1;
-}
-
 uint32 pixel_mask_of(uint32 bpp)
 {
     return bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1;
-}
-
-// Visible width in pixels, computed wide so that no field can wrap it.
-int64 visible_width(const spr_hdr& h, uint32 bpp)
-{
-    const int64 pword = 32 / bpp;
-    return (int64(h.width_words) + 1) * pword - int64(h.first_bit / bpp) -
-           int64((max_bit - h.last_bit) / bpp);
 }
 
 void expand_64_to_256(rgb_triple* pal)
@@ -195,7 +171,7 @@ bool read_header(BPositionIO* stream, spr_hdr* header, sprite_state* state)
 
     // Every later step relies on both bit fields naming a bit of a word and
     // on a row holding at least one pixel.
-    if (h.first_bit > max_bit || h.last_bit > max_bit) return false;
+    if (h.first_bit > SPRITE_MAX_BIT || h.last_bit > SPRITE_MAX_BIT) return false;
     const int64 width = visible_width(h, state->bpp);
     if (width < 1) return false;
     const uint64 height = uint64(h.height_lines) + 1;

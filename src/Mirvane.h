@@ -9,6 +9,8 @@
 #include <TranslationDefs.h>
 #include <TranslatorAddOn.h>
 
+#include "SpriteFile.h"
+
 class BMessage;
 class BRect;
 class BView;
@@ -26,37 +28,6 @@ class BView;
 
 // 'SPRI', the sprite format's type code.
 const uint32 SPRITE_FORMAT = 0x53505249;
-
-// The first 56 bytes of a sprite file: the area header and the first
-// sprite's header, every field little-endian in the file.
-struct spr_hdr {
-    uint32 sprite_count;
-    uint32 first_offset;
-    uint32 free_offset;
-    uint32 next_offset;
-    char sprite_name[12];
-    uint32 width_words;
-    uint32 height_lines;
-    uint32 first_bit;
-    uint32 last_bit;
-    uint32 image_offset;
-    uint32 mask_offset;
-    uint32 mode;
-};
-
-enum : uint32 {
-    SPRITE_HEADER_SIZE = 56,
-    SPRITE_FIRST_OFFSET = 16,
-    // Offsets inside a sprite count from its start, this far into the file.
-    SPRITE_START = 12,
-    // Sprite-relative offset of a palette, which runs up to the image.
-    SPRITE_PALETTE_OFFSET = 44,
-    SPRITE_MAX_PALETTE_BYTES = 2048,
-    PALETTE_ENTRY_BYTES = 8,
-    PALETTE_SIZE = 256,
-};
-
-static_assert(sizeof(spr_hdr) == SPRITE_HEADER_SIZE, "spr_hdr mirrors the file's 56 bytes");
 
 struct rgb_triple {
     uint8 red;
@@ -78,10 +49,6 @@ struct sprite_state {
     uint32 height;        // H, rows
 };
 
-// Old screen modes 0-28 to bits per pixel; -1 where a mode has no depth.
-extern const int32 bpp_of_mode[29];
-// Sprite types 1-7 of a new-format mode word to bits per pixel.
-extern const int32 bpp_of_new_mode[7];
 extern const rgb_triple def_pal_1bpp[2];
 extern const rgb_triple def_pal_2bpp[4];
 extern const rgb_triple def_pal_4bpp[16];

@@ -2,18 +2,16 @@
 #include "decode.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 
 #include <CheckedSize.h>
 #include <TranslatorFormats.h>
 
 #include "recording_stream.h"
+#include "sprite_file.h"
 
 namespace {
 
-// The first sprite starts this far into the file, with its size first.
-constexpr size_t first_sprite_start = 12;
 constexpr uint64 rgba_bytes = 4;
 constexpr uint64 mib = uint64(1) << 20;
 
@@ -25,12 +23,7 @@ status_t identify(const AddOn& translator, RecordingStream& in, translator_info*
 
 uint64 file_bytes_of(uint32 next_offset)
 {
-    return first_sprite_start + uint64(next_offset);
-}
-
-uint32 le32(const unsigned char* p)
-{
-    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
+    return SPRITE_START + uint64(next_offset);
 }
 
 // Identifies `in` and reads what its header announces.
@@ -38,16 +31,17 @@ result identify_extent(const AddOn& translator, RecordingStream& in, const std::
                        translator_info* info, sprite_extent* extent)
 {
     if (identify(translator, in, info) != B_OK) return identify_refusal(in, name);
-    // The add-on names the sprite "RiscOSSprite WxH ...".
-    unsigned w = 0, h = 0;
-    if (std::sscanf(info->name, "RiscOSSprite %ux%u", &w, &h) != 2)
-        return fail(outcome::not_sprite, name, info->name);
-    unsigned char size[4];
-    if (in.ReadAt(off_t64(first_sprite_start), size, sizeof size) != ssize_t(sizeof size))
+    unsigned char bytes[SPRITE_HEADER_SIZE];
+    spr_hdr header;
+    if (in.ReadAt(0, bytes, sizeof bytes) != ssize_t(sizeof bytes) ||
+        !read_sprite_header(bytes, sizeof bytes, &header))
         return identify_refusal(in, name);
-    extent->width = w;
-    extent->height = h;
-    extent->file_bytes = file_bytes_of(le32(size));
+    // The add-on accepted it: the depth and bit fields are in range.
+    const int32 bpp = depth_of_mode(header.mode);
+    if (bpp <= 0) return fail(outcome::not_sprite, name, "no depth");
+    extent->width = uint32(visible_width(header, uint32(bpp)));
+    extent->height = header.height_lines + 1;
+    extent->file_bytes = file_bytes_of(header.next_offset);
     return {};
 }
 
@@ -111,8 +105,9 @@ bool FirstSpriteBytes::Add(const void* bytes, size_t size)
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (fWanted == ~uint64(0) && fData.size() >= first_sprite_start + 4) {
-        fWanted = file_bytes_of(le32(fData.data() + first_sprite_start));
+    spr_hdr header;
+    if (fWanted == ~uint64(0) && read_sprite_header(fData.data(), fData.size(), &header)) {
+        fWanted = file_bytes_of(header.next_offset);
         // What came with the size but lies past the sprite goes.
         if (fData.size() > fWanted) fData.resize(size_t(fWanted));
     }

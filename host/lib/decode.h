@@ -12,11 +12,11 @@
 #include "addon.h"
 #include "bitmap_rgba.h"
 #include "diagnosis.h"
+#include "sprite_file.h"
 
 // The file header and the first sprite's, then the largest palette: all
 // that Identify reads.
-constexpr size_t sprite_header_bytes = 56;
-constexpr size_t identify_bytes = sprite_header_bytes + 2048;
+constexpr size_t identify_bytes = SPRITE_HEADER_SIZE + SPRITE_MAX_PALETTE_BYTES;
 
 // No ceiling on what a decoding may take.
 constexpr uint64 no_memory_budget = 0;

@@ -2,16 +2,16 @@
 #include "sprite_file.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 
 namespace {
 
-constexpr size_t file_header_size = 12;
-// File offsets count from 4 bytes before the file's start.
-constexpr uint32 file_offset_bias = 4;
-constexpr uint32 sprite_header_size = 44;
-constexpr size_t name_offset = 4, name_size = 12;
-constexpr uint32 single_first_offset = 16;
+constexpr size_t file_header_size = SPRITE_FILE_HEADER_SIZE;
+constexpr uint32 file_offset_bias = SPRITE_FILE_OFFSET_BIAS;
+constexpr uint32 sprite_header_size = SPRITE_PALETTE_OFFSET;
+constexpr size_t name_offset = SPRITE_NAME_OFFSET, name_size = SPRITE_NAME_SIZE;
+constexpr uint32 single_first_offset = SPRITE_FIRST_OFFSET;
 
 uint32 le32(const unsigned char* p)
 {
@@ -37,9 +37,9 @@ sprite_list list_sprites(const unsigned char* data, size_t size)
         list.error = "shorter than a sprite file header";
         return list;
     }
-    const uint32 count = le32(data);
-    const uint32 first = le32(data + 4);
-    const uint32 free_offset = le32(data + 8);
+    const uint32 count = le32(data + offsetof(spr_hdr, sprite_count));
+    const uint32 first = le32(data + offsetof(spr_hdr, first_offset));
+    const uint32 free_offset = le32(data + offsetof(spr_hdr, free_offset));
     size_t limit = size;
     if (free_offset >= file_offset_bias && free_offset - file_offset_bias < limit)
         limit = free_offset - file_offset_bias;
@@ -78,11 +78,22 @@ sprite_list list_sprites(const unsigned char* data, size_t size)
 std::vector<unsigned char> one_sprite_file(const unsigned char* data, const sprite_entry& sprite)
 {
     std::vector<unsigned char> file(file_header_size + sprite.size);
-    put_le32(file.data(), 1);
-    put_le32(file.data() + 4, single_first_offset);
-    put_le32(file.data() + 8, single_first_offset + sprite.size);
+    put_le32(file.data() + offsetof(spr_hdr, sprite_count), 1);
+    put_le32(file.data() + offsetof(spr_hdr, first_offset), single_first_offset);
+    put_le32(file.data() + offsetof(spr_hdr, free_offset), single_first_offset + sprite.size);
     std::memcpy(file.data() + file_header_size, data + sprite.offset, sprite.size);
     return file;
+}
+
+bool read_sprite_header(const unsigned char* data, size_t size, spr_hdr* header)
+{
+    if (size < SPRITE_HEADER_SIZE) return false;
+    uint32 words[SPRITE_HEADER_SIZE / 4];
+    for (size_t i = 0; i < SPRITE_HEADER_SIZE / 4; ++i) words[i] = le32(data + 4 * i);
+    std::memcpy(header, words, sizeof *header);
+    // The name is bytes, as they stand.
+    std::memcpy(header->sprite_name, data + offsetof(spr_hdr, sprite_name), sizeof header->sprite_name);
+    return true;
 }
 
 std::string printable_name(const std::string& name)

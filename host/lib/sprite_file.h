@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Walking every sprite of a sprite file: the add-on reads only the first,
 // so the host hands it each sprite as a one-sprite file of its own.
-#ifndef HOST_SPRITE_AREA_H
-#define HOST_SPRITE_AREA_H
+#ifndef HOST_SPRITE_FILE_H
+#define HOST_SPRITE_FILE_H
 
 #include <string>
 #include <vector>
 
 #include <SupportDefs.h>
+
+#include "SpriteFile.h"
 
 struct sprite_entry {
     uint32 index;
@@ -29,6 +31,10 @@ sprite_list list_sprites(const unsigned char* data, size_t size);
 // A file holding only `sprite`: file header (count 1, first offset 16, free
 // offset 16 + its size), then the sprite's bytes unchanged.
 std::vector<unsigned char> one_sprite_file(const unsigned char* data, const sprite_entry& sprite);
+
+// The file header and first sprite header of `data`, words in host order;
+// false when it is shorter than they are.
+bool read_sprite_header(const unsigned char* data, size_t size, spr_hdr* header);
 
 // The name for messages: non-printable bytes as '?'.
 std::string printable_name(const std::string& name);

@@ -99,7 +99,7 @@ struct Context {
 bool tell_size(Context* context, GError** error)
 {
     const std::vector<unsigned char>& data = context->data.Data();
-    if (context->size_told || data.size() < sprite_header_bytes) return true;
+    if (context->size_told || data.size() < SPRITE_HEADER_SIZE) return true;
     const LoadedAddOn& loaded = the_addon();
     if (!loaded.ok) return true;
     BMemoryIO stream(data.data(), data.size());

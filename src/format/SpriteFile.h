@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// The layout of a RISC OS sprite file, as far as its header goes: what the
+// add-on reads and what hosts that walk a file's sprites read too. Every
+// word is little-endian in the file.
+#ifndef MIRVANE_SPRITE_FILE_H
+#define MIRVANE_SPRITE_FILE_H
+
+#include <SupportDefs.h>
+
+// The first 56 bytes of a sprite file: the file header and the first
+// sprite's header.
+struct spr_hdr {
+    uint32 sprite_count;
+    uint32 first_offset; // from 4 bytes before the file's start
+    uint32 free_offset;  // likewise
+    uint32 next_offset;  // this sprite's size in bytes
+    char sprite_name[12];
+    uint32 width_words;  // words a row, minus one
+    uint32 height_lines; // rows, minus one
+    uint32 first_bit;    // first bit used in a row's first word
+    uint32 last_bit;     // last bit used in a row's last word
+    uint32 image_offset; // from the sprite's start
+    uint32 mask_offset;  // likewise; the image's when there is no mask
+    uint32 mode;
+};
+
+enum : uint32 {
+    SPRITE_HEADER_SIZE = 56,
+    // The file header: count, first offset and free offset.
+    SPRITE_FILE_HEADER_SIZE = 12,
+    // File offsets count from this many bytes before the file's start.
+    SPRITE_FILE_OFFSET_BIAS = 4,
+    SPRITE_FIRST_OFFSET = 16,
+    // Offsets inside a sprite count from its start, this far into the file.
+    SPRITE_START = 12,
+    // A sprite's own header, from next_offset to mode; a palette follows
+    // it and runs up to the image.
+    SPRITE_PALETTE_OFFSET = 44,
+    SPRITE_NAME_OFFSET = 4, // in a sprite's own header
+    SPRITE_NAME_SIZE = 12,
+    SPRITE_MAX_PALETTE_BYTES = 2048,
+    SPRITE_MAX_BIT = 31, // a row's bit fields name a bit of a word
+    PALETTE_ENTRY_BYTES = 8,
+    PALETTE_SIZE = 256,
+};
+
+static_assert(sizeof(spr_hdr) == SPRITE_HEADER_SIZE, "spr_hdr mirrors the file's 56 bytes");
+static_assert(SPRITE_START == SPRITE_FIRST_OFFSET - SPRITE_FILE_OFFSET_BIAS,
+              "the first sprite follows the file header");
+
+// Old screen modes 0-28 to bits per pixel; -1 where a mode has no depth.
+inline constexpr int32 bpp_of_mode[29] = {1, 2, 4, -1, 1, 2, 2, -1, 2, 4, 8, 2, 4, 8, 4,
+                                          8, 4, 4, 1,  2, 4, 8, -1, 1, 8, 1, 2, 4, 8};
+// Sprite types 1-7 of a new-format mode word to bits per pixel.
+inline constexpr int32 bpp_of_new_mode[7] = {1, 2, 4, 8, 16, 32, 32};
+
+// Bits per pixel of a mode word: an old screen mode, or a new-format word
+// whose top five bits hold the sprite type; -1 for none.
+inline int32 depth_of_mode(uint32 mode)
+{
+    constexpr uint32 type_shift = 27, max_old_mode = 28, max_type = 7;
+    const uint32 type = mode >> type_shift;
+    if (type == 0) return mode <= max_old_mode ? bpp_of_mode[mode] : -1;
+    if (type <= max_type) return bpp_of_new_mode[type - 1];
+    return -1;
+}
+
+// Visible width in pixels, computed wide so that no field can wrap it; the
+// bit fields must lie from 0 to 31.
+inline int64 visible_width(const spr_hdr& h, uint32 bpp)
+{
+    const int64 pword = 32 / bpp;
+    return (int64(h.width_words) + 1) * pword - int64(h.first_bit / bpp) -
+           int64((SPRITE_MAX_BIT - h.last_bit) / bpp);
+}
+
+#endif
