@@ -153,4 +153,30 @@ TEST(Png, HugeClaimsCostNoMemory)
     EXPECT_EQ(code, 0);
 }
 
+// What the helpers say of a failure is its kind, for the caller to tell
+// the user; no caller compares words.
+TEST(PngExport, FailuresAreTheirKind)
+{
+    const bytes whole = one_row(B_RGBA32, {0x11223344, 0x55667788}, 4);
+    rgba_bitmap image;
+    std::string detail;
+    EXPECT_EQ(bitmap_to_rgba(whole.data(), whole.size(), &image, &detail), outcome::ok);
+    EXPECT_EQ(bitmap_to_rgba(whole.data(), whole.size() - 1, &image, &detail), outcome::unsupported);
+    EXPECT_EQ(bitmap_to_rgba(whole.data(), 10, &image, &detail), outcome::unsupported);
+
+    PngStream refused([](const void*, size_t) { return true; });
+    const bytes junk(40, 0x5A);
+    EXPECT_LT(refused.Write(junk.data(), junk.size()), 0);
+    EXPECT_EQ(refused.Failure(), outcome::unsupported);
+
+    // A sink that takes nothing is the caller's write failure, not memory.
+    ASSERT_EQ(bitmap_to_rgba(whole.data(), whole.size(), &image, &detail), outcome::ok);
+    EXPECT_EQ(write_rgba_png(
+                  image, [](const void*, size_t) { return false; }, &detail),
+              outcome::unsupported);
+    EXPECT_EQ(write_rgba_png(
+                  image, [](const void*, size_t) { return true; }, &detail),
+              outcome::ok);
+}
+
 } // namespace

@@ -108,7 +108,7 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
         in.Seek(0, SEEK_SET);
         const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
         if (status == B_NO_TRANSLATOR) return translate_refusal(in, in_name);
-        if (status != B_OK) return translate_failure(destination, out_name, in_name);
+        if (status != B_OK) return translate_failure(in, in_name, destination, out_name);
         if (to_stdout) return {};
         if (const int error = file.Commit()) return fail(outcome::write_failed, out, reason_of(error));
         return {};
@@ -126,11 +126,11 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
     in.Seek(0, SEEK_SET);
     const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &png);
     if (status == B_NO_TRANSLATOR) return translate_refusal(in, in_name);
-    if (destination.WriteFailed()) return fail(outcome::write_failed, out, destination.ErrorText());
-    if (!png.Error().empty()) return fail(outcome::unsupported, in_name, png.Error());
-    if (status != B_OK) return fail(outcome::no_memory, in_name, "out of memory");
+    if (in.ReadFailed() || destination.WriteFailed()) return translate_failure(in, in_name, destination, out);
+    if (png.Failure() != outcome::ok) return fail(png.Failure(), in_name, png.Error());
+    if (status != B_OK) return translate_failure(in, in_name, destination, out);
     std::string error;
-    if (!png.Finish(&error)) return fail(outcome::unsupported, in_name, error);
+    if (!png.Finish(&error)) return fail(png.Failure(), in_name, error);
     if (const int commit_error = file.Commit())
         return fail(outcome::write_failed, out, reason_of(commit_error));
     return {};

@@ -379,10 +379,10 @@ result write_thumbnail(const AddOn& translator, const std::string& in, const std
     const png_sink sink = [&](const void* bytes, size_t n) {
         return destination.Write(bytes, n) == ssize_t(n);
     };
-    std::string error;
-    if (!write_rgba_png(thumbnail, sink, &error))
-        return destination.WriteFailed() ? fail(outcome::write_failed, out, destination.ErrorText())
-                                         : fail(outcome::no_memory, in, error);
+    std::string detail;
+    const outcome written = write_rgba_png(thumbnail, sink, &detail);
+    if (destination.WriteFailed()) return fail(outcome::write_failed, out, destination.ErrorText());
+    if (written != outcome::ok) return fail(written, in, detail);
     if (const int commit_error = output.Commit())
         return fail(outcome::write_failed, out, std::strerror(commit_error));
     return {};

@@ -51,22 +51,27 @@ PngStream::PngStream(png_sink sink) : fSink(std::move(sink)) {}
 
 PngStream::~PngStream() = default;
 
-bool PngStream::Fail(const std::string& why)
+bool PngStream::Fail(outcome what, const std::string& why)
 {
-    if (fError.empty()) fError = why;
+    if (fFailure == outcome::ok) {
+        fFailure = what;
+        fError = what == outcome::no_memory ? "out of memory" : why;
+    }
     return false;
 }
 
 bool PngStream::Failed(int code)
 {
     if (code == 0) return false;
-    Fail(std::string("PNG encoding failed: ") + spng_strerror(code));
+    Fail(code == SPNG_EMEM ? outcome::no_memory : outcome::unsupported,
+         std::string("PNG encoding failed: ") + spng_strerror(code));
     return true;
 }
 
 bool PngStream::Begin()
 {
-    return parse_bitmap_header(fHeaderBytes, &fHeader, &fError);
+    std::string why;
+    return parse_bitmap_header(fHeaderBytes, &fHeader, &why) || Fail(outcome::unsupported, why);
 }
 
 // Set up at the first whole row, not at the header: the encoder's buffers
@@ -76,7 +81,7 @@ bool PngStream::Start()
     fEncoder = std::make_unique<encoder>();
     fEncoder->ctx.reset(spng_ctx_new(SPNG_CTX_ENCODER));
     spng_ctx* c = fEncoder->ctx.get();
-    if (c == nullptr) return Fail("out of memory");
+    if (c == nullptr) return Fail(outcome::no_memory, {});
     if (Failed(spng_set_png_stream(c, write_to_sink, const_cast<png_sink*>(&fSink)))) return false;
 
     uint8 color_type;
@@ -132,7 +137,8 @@ bool PngStream::Row(const unsigned char* row)
     const int code =
         spng_encode_row(fEncoder->ctx.get(), samples, size_t(fHeader.width) * fEncoder->channels);
     ++fRows;
-    if (code == SPNG_EOI) return fRows == fHeader.height || Fail("PNG encoding ended early");
+    if (code == SPNG_EOI)
+        return fRows == fHeader.height || Fail(outcome::unsupported, "PNG encoding ended early");
     return !Failed(code);
 }
 
@@ -167,8 +173,8 @@ ssize_t PngStream::Write(const void* buffer, size_t size)
 
 bool PngStream::Finish(std::string* error)
 {
-    if (fError.empty() && fHeaderGot < sizeof fHeaderBytes) Fail("bitmap stream shorter than its header");
-    if (fError.empty() && fRows < fHeader.height) Fail("bitmap stream is truncated");
+    if (fHeaderGot < sizeof fHeaderBytes) Fail(outcome::unsupported, "bitmap stream shorter than its header");
+    if (fRows < fHeader.height) Fail(outcome::unsupported, "bitmap stream is truncated");
     if (!fError.empty()) {
         *error = fError;
         return false;
@@ -183,14 +189,11 @@ bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std
     return stream.Finish(error);
 }
 
-bool write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::string* error)
+outcome write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::string* detail)
 {
     std::unique_ptr<spng_ctx, SpngContextDeleter> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     spng_ctx* c = ctx.get();
-    if (c == nullptr) {
-        *error = "out of memory";
-        return false;
-    }
+    if (c == nullptr) return outcome::no_memory;
     spng_ihdr ihdr = {image.width, image.height, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
     int code = spng_set_png_stream(c, write_to_sink, const_cast<png_sink*>(&sink));
     if (code == 0) code = spng_set_ihdr(c, &ihdr);
@@ -200,6 +203,8 @@ bool write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::string*
         code = spng_encode_image(c, image.pixels.data(), image.pixels.size(), SPNG_FMT_PNG,
                                  SPNG_ENCODE_FINALIZE);
     }
-    if (code != 0) *error = std::string("PNG encoding failed: ") + spng_strerror(code);
-    return code == 0;
+    if (code == 0) return outcome::ok;
+    if (code == SPNG_EMEM) return outcome::no_memory;
+    *detail = std::string("PNG encoding failed: ") + spng_strerror(code);
+    return outcome::unsupported;
 }

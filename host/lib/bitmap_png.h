@@ -39,15 +39,17 @@ class PngStream : public BPositionIO {
 
     // True when a whole image arrived and was encoded; else why not.
     bool Finish(std::string* error);
-    // Why the stream was refused so far, empty when it was not.
+    // Why the stream was refused so far, empty when it was not, and what
+    // kind of failure that was (ok when there was none).
     const std::string& Error() const { return fError; }
+    outcome Failure() const { return fFailure; }
 
   private:
     struct encoder;
     bool Begin();
     bool Start();
     bool Row(const unsigned char* row);
-    bool Fail(const std::string& why);
+    bool Fail(outcome what, const std::string& why);
     bool Failed(int spng_code);
 
     const png_sink fSink;
@@ -60,6 +62,7 @@ class PngStream : public BPositionIO {
     std::vector<unsigned char> fConverted;
     uint32 fRows = 0;
     std::string fError;
+    outcome fFailure = outcome::ok;
 };
 
 // Encodes a bitmap stream held in memory as PNG, as PngStream does: B_CMAP8 as an indexed image with the
@@ -67,7 +70,8 @@ class PngStream : public BPositionIO {
 // transparent magic value fully transparent.
 bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std::string* error);
 
-// Encodes an RGBA image as an 8-bit RGBA PNG.
-bool write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::string* error);
+// Encodes an RGBA image as an 8-bit RGBA PNG: ok, no_memory, or
+// unsupported with `detail` saying why (a sink that said no among them).
+outcome write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::string* detail);
 
 #endif

@@ -176,21 +176,18 @@ void row_to_rgba(uint32 space, const unsigned char* in, uint32 width, unsigned c
     }
 }
 
-bool bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out, std::string* error)
+outcome bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out, std::string* detail)
 {
     bitmap_header header;
-    if (!parse_bitmap_stream(data, size, &header, error)) return false;
+    if (!parse_bitmap_stream(data, size, &header, detail)) return outcome::unsupported;
     uint64 bytes;
-    if (!size_product(&bytes, header.width, header.height, rgba_bytes) || bytes > SIZE_MAX) {
-        *error = "out of memory";
-        return false;
-    }
+    if (!size_product(&bytes, header.width, header.height, rgba_bytes) || bytes > SIZE_MAX)
+        return outcome::no_memory;
     try {
         out->pixels.resize(size_t(bytes));
     } catch (const std::bad_alloc&) {
         // The standard library's way of saying it; ours is a status.
-        *error = "out of memory";
-        return false;
+        return outcome::no_memory;
     }
     out->width = header.width;
     out->height = header.height;
@@ -198,5 +195,5 @@ bool bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out, st
     for (uint32 y = 0; y < header.height; ++y)
         row_to_rgba(header.space, rows + size_t(y) * header.row_bytes, header.width,
                     out->pixels.data() + size_t(y) * header.width * rgba_bytes);
-    return true;
+    return outcome::ok;
 }

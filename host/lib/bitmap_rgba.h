@@ -10,6 +10,8 @@
 
 #include <SupportDefs.h>
 
+#include "diagnosis.h"
+
 struct bitmap_header {
     uint32 width;
     uint32 height;
@@ -43,8 +45,8 @@ struct rgba_bitmap {
     std::vector<uint8> pixels; // width x height x 4
 };
 
-// A whole bitmap stream in memory as RGBA; false, saying why, when the
-// stream is not whole or the image does not fit in memory.
-bool bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out, std::string* error);
+// A whole bitmap stream in memory as RGBA: ok, unsupported when the stream
+// is not whole (`detail` says why), or no_memory.
+outcome bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out, std::string* detail);
 
 #endif

@@ -38,7 +38,7 @@ result identify_extent(const AddOn& translator, RecordingStream& in, const std::
         return identify_refusal(in, name);
     // The add-on accepted it: the depth and bit fields are in range.
     const int32 bpp = depth_of_mode(header.mode);
-    if (bpp <= 0) return fail(outcome::not_sprite, name, "no depth");
+    if (bpp <= 0) return fail(outcome::not_sprite, name);
     extent->width = uint32(visible_width(header, uint32(bpp)));
     extent->height = header.height_lines + 1;
     extent->file_bytes = file_bytes_of(header.next_offset);
@@ -68,8 +68,8 @@ result within_budget(const sprite_extent& extent, uint64 needed, uint64 budget, 
 {
     if (budget == no_memory_budget || needed <= budget) return {};
     return fail(outcome::too_large, name,
-                "too large: " + std::to_string(extent.width) + " x " + std::to_string(extent.height) +
-                    " would need " + std::to_string((needed + mib - 1) / mib) + " MiB, more than the " +
+                std::to_string(extent.width) + " x " + std::to_string(extent.height) + " would need " +
+                    std::to_string((needed + mib - 1) / mib) + " MiB, more than the " +
                     std::to_string(budget / mib) + " MiB allowed");
 }
 
@@ -88,12 +88,11 @@ result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::s
     in.Seek(0, SEEK_SET);
     const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
     if (status == B_NO_TRANSLATOR) return translate_refusal(in, name);
-    if (status != B_OK) return translate_failure(destination, "the image in memory", name);
-    std::string error;
-    if (!bitmap_to_rgba(static_cast<const unsigned char*>(bitmap.Buffer()), bitmap.BufferLength(), out,
-                        &error))
-        return fail(error == "out of memory" ? outcome::no_memory : outcome::unsupported, name, error);
-    return {};
+    if (status != B_OK) return translate_failure(in, name, destination, "the image in memory");
+    std::string detail;
+    const outcome converted = bitmap_to_rgba(static_cast<const unsigned char*>(bitmap.Buffer()),
+                                             bitmap.BufferLength(), out, &detail);
+    return fail(converted, name, detail);
 }
 
 bool FirstSpriteBytes::Add(const void* bytes, size_t size)

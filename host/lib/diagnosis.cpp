@@ -1,14 +1,30 @@
 // SPDX-License-Identifier: MIT
 #include "diagnosis.h"
 
-namespace {
-
-const char not_sprite_text[] = "not a sprite this translator accepts";
-
-} // namespace
-
-result fail(outcome what, const std::string& name, const std::string& why)
+result fail(outcome what, const std::string& name, const std::string& detail)
 {
+    std::string why;
+    switch (what) {
+    case outcome::ok:
+        return {};
+    case outcome::not_sprite:
+        why = "not a sprite this translator accepts";
+        break;
+    case outcome::no_memory:
+        why = "out of memory";
+        break;
+    case outcome::truncated:
+        why = "truncated: " + detail;
+        break;
+    case outcome::too_large:
+        why = "too large: " + detail;
+        break;
+    case outcome::unreadable:
+    case outcome::unsupported:
+    case outcome::write_failed:
+        why = detail;
+        break;
+    }
     return result{what, name + ": " + why};
 }
 
@@ -27,7 +43,7 @@ int exit_code_of(outcome what)
 result identify_refusal(const RecordingStream& in, const std::string& in_name)
 {
     if (in.ReadFailed()) return fail(outcome::unreadable, in_name, "read error: " + in.ErrorText());
-    return fail(outcome::not_sprite, in_name, not_sprite_text);
+    return fail(outcome::not_sprite, in_name);
 }
 
 result translate_refusal(const RecordingStream& in, const std::string& in_name)
@@ -39,14 +55,16 @@ result translate_refusal(const RecordingStream& in, const std::string& in_name)
         off_t64 end;
         if (in.GetSize(&end) != B_OK || end > in.EndFound()) end = in.EndFound();
         return fail(outcome::truncated, in_name,
-                    "truncated: the file ends at byte " + std::to_string(end) + " but the sprite needs " +
+                    "the file ends at byte " + std::to_string(end) + " but the sprite needs " +
                         std::to_string(in.EndWanted()) + " bytes");
     }
-    return fail(outcome::not_sprite, in_name, not_sprite_text);
+    return fail(outcome::not_sprite, in_name);
 }
 
-result translate_failure(const RecordingStream& out, const std::string& out_name, const std::string& in_name)
+result translate_failure(const RecordingStream& in, const std::string& in_name, const RecordingStream& out,
+                         const std::string& out_name)
 {
+    if (in.ReadFailed()) return fail(outcome::unreadable, in_name, "read error: " + in.ErrorText());
     if (out.WriteFailed()) return fail(outcome::write_failed, out_name, out.ErrorText());
-    return fail(outcome::no_memory, in_name, "out of memory");
+    return fail(outcome::no_memory, in_name);
 }

@@ -24,7 +24,10 @@ struct result {
     std::string message; // "NAME: reason" when not ok
 };
 
-result fail(outcome what, const std::string& name, const std::string& why);
+// The failure and its words, made here alone: "NAME: " and what the
+// outcome says, with `detail` where it has one (the system's reason, where
+// a file ends, what a size would need).
+result fail(outcome what, const std::string& name, const std::string& detail = {});
 
 // The exit code a failure contributes: 1 for inputs, 3 for outputs.
 int exit_code_of(outcome what);
@@ -35,8 +38,10 @@ result identify_refusal(const RecordingStream& in, const std::string& in_name);
 // Why Translate answered B_NO_TRANSLATOR, from what its reads met.
 result translate_refusal(const RecordingStream& in, const std::string& in_name);
 
-// Why a translation that was not refused failed: `out` could not be
-// written, or else the add-on could not have its buffers.
-result translate_failure(const RecordingStream& out, const std::string& out_name, const std::string& in_name);
+// Why a translation that was not refused failed, from what the streams
+// around the add-on saw: `in` could not be read or `out` written, or else
+// the add-on could not have its buffers.
+result translate_failure(const RecordingStream& in, const std::string& in_name, const RecordingStream& out,
+                         const std::string& out_name);
 
 #endif

@@ -44,14 +44,14 @@ GdkPixbufError error_code_of(outcome what)
     }
 }
 
-void set_error(GError** error, outcome what, const std::string& message)
+void set_error(GError** error, const result& r)
 {
-    g_set_error_literal(error, GDK_PIXBUF_ERROR, error_code_of(what), message.c_str());
+    g_set_error_literal(error, GDK_PIXBUF_ERROR, error_code_of(r.what), r.message.c_str());
 }
 
 void set_no_memory(GError** error)
 {
-    set_error(error, outcome::no_memory, std::string(image_name) + ": out of memory");
+    set_error(error, fail(outcome::no_memory, image_name));
 }
 
 // The sprite held in `data` as a new pixbuf, or null with `error` set.
@@ -59,14 +59,14 @@ GdkPixbuf* decode(const std::vector<unsigned char>& data, GError** error)
 {
     const LoadedAddOn& loaded = the_addon();
     if (!loaded.ok) {
-        set_error(error, outcome::unreadable, loaded.error);
+        set_error(error, result{outcome::unreadable, loaded.error});
         return nullptr;
     }
     BMemoryIO stream(data.data(), data.size());
     rgba_bitmap image;
     const result r = decode_to_rgba(loaded.addon, stream, image_name, &image, in_process_memory_budget);
     if (r.what != outcome::ok) {
-        set_error(error, r.what, r.message);
+        set_error(error, r);
         return nullptr;
     }
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, int(image.width), int(image.height));
@@ -107,13 +107,13 @@ bool tell_size(Context* context, GError** error)
     if (const result r = sprite_extent_of(loaded.addon, stream, image_name, &extent); r.what != outcome::ok) {
         // With all that Identify reads in, the answer is final.
         if (data.size() < identify_bytes && !context->data.Complete()) return true;
-        set_error(error, r.what, r.message);
+        set_error(error, r);
         return false;
     }
     context->size_told = true;
     const result r = within_budget(extent, decoding_bytes(extent, 2), in_process_memory_budget, image_name);
     if (r.what != outcome::ok) {
-        set_error(error, r.what, r.message);
+        set_error(error, r);
         return false;
     }
     if (context->size_func == nullptr) return true;
@@ -176,8 +176,8 @@ GdkPixbuf* load(FILE* file, GError** error)
         if (!tell_size(&context, error)) return nullptr;
     }
     if (std::ferror(file)) {
-        set_error(error, outcome::unreadable,
-                  std::string(image_name) + ": read error: " + std::strerror(errno));
+        set_error(error,
+                  fail(outcome::unreadable, image_name, std::string("read error: ") + std::strerror(errno)));
         return nullptr;
     }
     return decode(context.data.Data(), error);
