@@ -3,13 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <type_traits>
 
 #include <ByteOrder.h>
@@ -21,6 +17,7 @@
 
 #include "PrefsLoader.h"
 #include "VectorWalk.h"
+#include "WalkPool.h"
 
 // ---------------------------------------------------------------------------
 // Exported descriptions
@@ -625,91 +622,6 @@ struct AreaBuffer {
     }
 };
 
-// Reading and walking overlap for a large sprite: this thread reads it a
-// band of rows at a time while helper threads walk chunks of rows as soon
-// as they are in place, and then joins them. A chunk's walk starts at the
-// word and output offsets its first row has in the one pass, so the bytes
-// are those of a walk on one thread, whatever threads could be had.
-constexpr uint64 min_parallel_pixels = uint64(1) << 20;
-constexpr uint64 chunk_pixels = uint64(1) << 16;
-// Reads of a megabyte or more: some memory copies slow down tenfold on
-// medium blocks whose source and destination fall a few bytes apart in
-// their pages.
-constexpr uint64 band_bytes = uint64(1) << 20;
-constexpr uint32 max_walkers = 16;
-
-struct sprite_walk {
-    walk_func walk = nullptr;
-    const translation_state* t = nullptr;
-    const spr_hdr* h = nullptr;
-    const uint32* image = nullptr;
-    const uint32* mask = nullptr; // null without a mask
-    unsigned char* out = nullptr;
-    uint64 row_words = 0;
-    uint64 row_bytes = 0;
-    uint32 chunk_rows = 0;
-    uint32 chunks = 0;
-    std::atomic<uint32> next_chunk{0};
-    std::atomic<uint32> rows_read{0};
-    std::atomic<bool> failed{false};
-    // Helpers that waited too long for a band sleep here until the next.
-    std::mutex lock;
-    std::condition_variable progress;
-    std::atomic<uint32> sleepers{0};
-};
-
-// How often a helper yields while its band is read before it sleeps: a
-// band from memory takes well under a millisecond, where waking a sleeping
-// thread would cost more than the wait; a slow stream is not spun on.
-constexpr uint32 spin_limit = 1000;
-
-bool band_ready(const sprite_walk& w, uint64 end)
-{
-    return w.failed.load() || w.rows_read.load() >= end;
-}
-
-// Waits until rows [0, end) are read or the reading failed.
-void wait_for_rows(sprite_walk& w, uint64 end)
-{
-    for (uint32 spins = 0; !band_ready(w, end); ++spins) {
-        if (spins < spin_limit) {
-            std::this_thread::yield();
-            continue;
-        }
-        std::unique_lock<std::mutex> hold(w.lock);
-        ++w.sleepers;
-        w.progress.wait(hold, [&] { return band_ready(w, end); });
-        --w.sleepers;
-    }
-}
-
-// Tells waiting helpers that more rows are read, or that none will be.
-void announce_rows(sprite_walk& w)
-{
-    if (w.sleepers.load() == 0) return;
-    {
-        std::lock_guard<std::mutex> hold(w.lock);
-    }
-    w.progress.notify_all();
-}
-
-// Claims and walks chunks until none is left or the reading failed.
-status_t walk_chunks(void* data)
-{
-    sprite_walk& w = *static_cast<sprite_walk*>(data);
-    const uint32 height = w.t->sprite->height;
-    for (;;) {
-        const uint32 chunk = w.next_chunk.fetch_add(1, std::memory_order_relaxed);
-        if (chunk >= w.chunks) return B_OK;
-        const uint64 first = uint64(chunk) * w.chunk_rows;
-        const uint32 rows = uint32(std::min<uint64>(height - first, w.chunk_rows));
-        wait_for_rows(w, first + rows);
-        if (w.failed.load()) return B_OK;
-        w.walk(*w.t, *w.h, w.image + first * w.row_words,
-               w.mask == nullptr ? nullptr : w.mask + first * w.row_words, w.out + first * w.row_bytes, rows);
-    }
-}
-
 // Reads `words` words at `position` into `into`, in host order.
 bool read_words(BPositionIO* source, off_t64 position, uint32* into, uint64 words)
 {
@@ -728,164 +640,56 @@ bool has_byte_at(BPositionIO* source, off_t64 position)
     return source->ReadAt(position, &byte, 1) == 1;
 }
 
-uint32 helper_count(const sprite_walk& w)
-{
-    system_info info;
-    if (w.chunks < 2 || get_system_info(&info) != B_OK || info.cpu_count < 2) return 0;
-    return std::min({info.cpu_count, max_walkers, w.chunks}) - 1;
-}
-
-// Helper threads kept while the add-on is loaded: starting and ending them
-// for every translation would cost a fifth of a large one. One translation
-// at a time has them; another running meanwhile walks on its own thread.
-// A helper with no work for a while ends, so that a long-running
-// application holds no idle threads; the next large sprite starts them again.
-constexpr std::chrono::seconds helper_idle_time{3};
-
-struct walker_slot {
-    thread_id id = -1;
-    bool ended = false; // its function has returned; waiting to be joined
+// What a band read and a chunk walk of one translation need.
+struct sprite_bands {
+    walk_func walk;
+    const translation_state* t;
+    const spr_hdr* h;
+    BPositionIO* source;
+    uint32* image;
+    uint32* mask; // null without a mask
+    unsigned char* out;
+    uint64 row_words;
+    uint64 row_bytes;
 };
 
-struct WalkerPool {
-    std::mutex lock;
-    std::condition_variable wake; // a job or the end is there
-    std::condition_variable idle; // the last helper left the job
-    sprite_walk* job = nullptr;
-    uint32 wanted = 0; // helpers still to join the job
-    uint32 busy = 0;   // helpers inside the job
-    bool taken = false;
-    bool stopping = false;
-    walker_slot slots[max_walkers] = {}; // fixed: a helper holds its slot's address
-
-    WalkerPool() = default;
-    WalkerPool(const WalkerPool&) = delete;
-    WalkerPool& operator=(const WalkerPool&) = delete;
-    ~WalkerPool()
-    {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            stopping = true;
-        }
-        wake.notify_all();
-        for (walker_slot& slot : slots)
-            if (slot.id >= 0) wait_for_thread(slot.id, nullptr);
-    }
-};
-
-WalkerPool pool;
-
-status_t pool_thread(void* data)
+// Reads rows [first, first + rows) of the image (and mask) into place.
+bool read_band(void* data, uint64 first, uint64 rows)
 {
-    walker_slot& slot = *static_cast<walker_slot*>(data);
-    std::unique_lock<std::mutex> hold(pool.lock);
-    for (;;) {
-        if (!pool.wake.wait_for(hold, helper_idle_time, [] { return pool.stopping || pool.wanted > 0; })) {
-            slot.ended = true;
-            return B_OK;
-        }
-        if (pool.stopping) return B_OK;
-        --pool.wanted;
-        ++pool.busy;
-        sprite_walk* job = pool.job;
-        hold.unlock();
-        walk_chunks(job);
-        hold.lock();
-        if (--pool.busy == 0) pool.idle.notify_all();
-    }
+    const sprite_bands& b = *static_cast<const sprite_bands*>(data);
+    const uint64 word = first * b.row_words, words = rows * b.row_words;
+    const off_t64 offset = off_t64(word * word_bytes);
+    return read_words(b.source, SPRITE_START + off_t64(b.h->image_offset) + offset, b.image + word, words) &&
+           (b.mask == nullptr ||
+            read_words(b.source, SPRITE_START + off_t64(b.h->mask_offset) + offset, b.mask + word, words));
 }
 
-// Offers the job to up to `wanted` helpers and answers how many may take
-// it; 0 when another translation has the pool or no helper could be
-// started, and the pool is then left as it was. Threads are started when
-// they are wanted.
-uint32 pool_start(sprite_walk* job, uint32 wanted)
+// Walks rows [first, first + rows), already in place.
+void walk_rows(void* data, uint64 first, uint32 rows)
 {
-    std::lock_guard<std::mutex> hold(pool.lock);
-    if (pool.taken || pool.stopping) return 0;
-    uint32 live = 0;
-    for (walker_slot& slot : pool.slots) {
-        // A helper that ended while idle no longer needs the lock held here.
-        if (slot.id >= 0 && slot.ended) {
-            wait_for_thread(slot.id, nullptr);
-            slot = {};
-        }
-        if (slot.id >= 0) ++live;
-    }
-    for (walker_slot& slot : pool.slots) {
-        if (live >= wanted) break;
-        if (slot.id >= 0) continue;
-        const thread_id id = spawn_thread(pool_thread, "mirvane walker", B_NORMAL_PRIORITY, &slot);
-        if (id < 0) break;
-        slot.id = id;
-        if (resume_thread(id) != B_OK) {
-            kill_thread(id);
-            slot = {};
-            break;
-        }
-        ++live;
-    }
-    const uint32 offered = std::min(wanted, live);
-    if (offered == 0) return 0;
-    pool.taken = true;
-    pool.job = job;
-    pool.wanted = offered;
-    pool.wake.notify_all();
-    return offered;
-}
-
-// Withdraws the offer and waits until no helper is inside the job.
-void pool_finish()
-{
-    std::unique_lock<std::mutex> hold(pool.lock);
-    pool.wanted = 0;
-    pool.idle.wait(hold, [] { return pool.busy == 0; });
-    pool.job = nullptr;
-    pool.taken = false;
+    const sprite_bands& b = *static_cast<const sprite_bands*>(data);
+    b.walk(*b.t, *b.h, b.image + first * b.row_words,
+           b.mask == nullptr ? nullptr : b.mask + first * b.row_words, b.out + first * b.row_bytes, rows);
 }
 
 // Fills the image and mask buffers from the stream and walks them into
-// `out`; B_NO_TRANSLATOR when the stream cannot give the sprite's words.
+// `out`, large sprites on helper threads as their bands come in;
+// B_NO_TRANSLATOR when the stream cannot give the sprite's words.
 status_t read_and_walk(BPositionIO* source, const translation_state& t, const spr_hdr& h, uint32* image,
                        uint32* mask, unsigned char* out)
 {
-    sprite_walk w;
-    w.walk = walk_for(t.enc, t.sprite->bpp, mask != nullptr);
-    w.t = &t;
-    w.h = &h;
-    w.image = image;
-    w.mask = mask;
-    w.out = out;
-    w.row_words = uint64(h.width_words) + 1;
-    w.row_bytes = uint64(t.row_pixels) * t.output_bytespp;
-    const uint32 height = t.sprite->height;
-    const bool parallel = uint64(t.row_pixels) * height >= min_parallel_pixels;
-    w.chunk_rows = parallel ? uint32(std::max<uint64>(1, chunk_pixels / t.row_pixels)) : height;
-    w.chunks = height / w.chunk_rows + (height % w.chunk_rows != 0);
-    const uint64 band_rows =
-        parallel ? std::max<uint64>(1, band_bytes / (w.row_words * word_bytes)) : uint64(height);
-
-    const uint32 wanted = helper_count(w);
-    const bool helped = wanted > 0 && pool_start(&w, wanted) > 0;
-
-    const off_t64 image_at = SPRITE_START + off_t64(h.image_offset);
-    const off_t64 mask_at = SPRITE_START + off_t64(h.mask_offset);
-    bool read = true;
-    for (uint64 first = 0; first < height && read; first += band_rows) {
-        const uint64 rows = std::min<uint64>(height - first, band_rows);
-        const uint64 word = first * w.row_words, words = rows * w.row_words;
-        const off_t64 offset = off_t64(word * word_bytes);
-        read = read_words(source, image_at + offset, image + word, words) &&
-               (mask == nullptr || read_words(source, mask_at + offset, mask + word, words));
-        if (read)
-            w.rows_read.store(uint32(first + rows));
-        else
-            w.failed.store(true);
-        announce_rows(w);
-    }
-    if (read) walk_chunks(&w);
-    if (helped) pool_finish();
-    return read ? B_OK : B_NO_TRANSLATOR;
+    sprite_bands b = {walk_for(t.enc, t.sprite->bpp, mask != nullptr),
+                      &t,
+                      &h,
+                      source,
+                      image,
+                      mask,
+                      out,
+                      uint64(h.width_words) + 1,
+                      uint64(t.row_pixels) * t.output_bytespp};
+    const banded_walk job = {
+        &b, read_band, walk_rows, t.sprite->height, t.row_pixels, b.row_words * word_bytes};
+    return read_and_walk_bands(job) ? B_OK : B_NO_TRANSLATOR;
 }
 
 void put_be32(unsigned char* out, uint32 v)
