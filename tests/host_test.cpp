@@ -11,6 +11,7 @@
 
 #include <GraphicsDefs.h>
 
+#include "SpriteFile.h"
 #include "test_support.h"
 
 namespace {
@@ -389,10 +390,51 @@ TEST_F(Host, MemoryBudgets)
     EXPECT_EQ(r.exit_code, 2);
 }
 
+// Pixels twice as tall as wide (mode 12, and a new-format sprite of 90 x 45
+// dots per inch) are recorded in PNG's pHYs and thumbnailed at their true
+// shape; square ones (mode 27, 90 x 90 dpi) carry no pHYs.
+TEST_F(Host, PixelsAtTheirTrueShape)
+{
+    const struct {
+        const char* what;
+        uint32_t mode;
+        uint32_t x_per_metre, y_per_metre; // 0: no pHYs
+        uint32_t thumb_width, thumb_height;
+    } cases[] = {
+        {"mode 12", 12, 3544, 1772, 64, 128},
+        {"90 x 45 dpi", (3u << 27) | (45u << 14) | (90u << 1) | 1, 3544, 1772, 64, 128},
+        {"mode 2", 2, 886, 1772, 128, 64},
+        {"mode 27", 27, 0, 0, 128, 128},
+        {"90 x 90 dpi", new_mode(3), 0, 0, 128, 128},
+    };
+    for (const auto& c : cases) {
+        // 16 x 16 pixels at the mode's depth.
+        sprite_recipe s;
+        s.mode = c.mode;
+        const int32_t bpp = depth_of_mode(c.mode);
+        s.width_words = uint32_t(16 * bpp / 32 - 1);
+        s.height_lines = 15;
+        write_file(dir / "shape.spr", build_sprite(s));
+        run_result r = translate({"convert", dir / "shape.spr", dir / "shape.png"});
+        ASSERT_EQ(r.exit_code, 0) << c.what << r.err;
+        rgba_image png;
+        ASSERT_TRUE(decode_png(read_file(dir / "shape.png"), &png)) << c.what;
+        EXPECT_EQ(png.width, 16u) << c.what << ": pixel for pixel";
+        EXPECT_EQ(png.x_per_metre, c.x_per_metre) << c.what;
+        EXPECT_EQ(png.y_per_metre, c.y_per_metre) << c.what;
+        r = translate({"thumbnail", "-s", "128", dir / "shape.spr", dir / "thumb.png"});
+        ASSERT_EQ(r.exit_code, 0) << c.what << r.err;
+        ASSERT_TRUE(decode_png(read_file(dir / "thumb.png"), &png)) << c.what;
+        EXPECT_EQ(png.width, c.thumb_width) << c.what;
+        EXPECT_EQ(png.height, c.thumb_height) << c.what;
+    }
+}
+
 TEST_F(Host, ThumbnailsFitTheirSize)
 {
-    // 1-bit sprites of the given width (through last_bit) and height; the
-    // left half of every row masked out, so that alpha shows in the result.
+    // 1-bit sprites of the given width (through last_bit) and height, in a
+    // mode of square pixels; the left half of every row masked out, so that
+    // alpha shows in the result.
     const struct {
         uint32_t width_words, last_bit, height, size;
         uint32_t width, thumb_width, thumb_height;
@@ -405,6 +447,7 @@ TEST_F(Host, ThumbnailsFitTheirSize)
     };
     for (const auto& c : cases) {
         sprite_recipe s;
+        s.mode = 18; // 640 x 512: square pixels
         s.width_words = c.width_words;
         s.last_bit = c.last_bit;
         s.height_lines = c.height - 1;
@@ -444,6 +487,7 @@ TEST_F(Host, ThumbnailsFitTheirSize)
     };
     for (const auto& c : narrow) {
         sprite_recipe s;
+        s.mode = 18; // 640 x 512: square pixels
         s.width_words = c.width_words;
         s.last_bit = c.last_bit;
         s.height_lines = c.height - 1;

@@ -174,6 +174,11 @@ bool decode_png(const bytes& png, rgba_image* image)
         image->color_type = ihdr.color_type;
         image->pixels.resize(size);
         ok = spng_decode_image(ctx, image->pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) == 0;
+        spng_phys phys;
+        if (ok && spng_get_phys(ctx, &phys) == 0 && phys.unit_specifier == 1) {
+            image->x_per_metre = phys.ppu_x;
+            image->y_per_metre = phys.ppu_y;
+        }
     }
     spng_ctx_free(ctx);
     return ok;

@@ -75,6 +75,7 @@ struct rgba_image {
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
     uint8_t color_type = 0;
+    uint32_t x_per_metre = 0, y_per_metre = 0; // its pHYs chunk; 0 without one
     const uint8_t* at(uint32_t x, uint32_t y) const { return &pixels.at((size_t(y) * width + x) * 4); }
 };
 bool decode_png(const bytes& png, rgba_image* image);

@@ -80,21 +80,14 @@ std::string output_name_for(const std::string& input, out_format format)
 result convert_stream(const AddOn& translator, BPositionIO& stream, const std::string& in_name,
                       const std::string& out, out_format format, uint64 budget)
 {
-    if (budget != no_memory_budget) {
-        // The add-on's copy of the words and its one bitmap: PNG rows are
-        // encoded as they come.
-        sprite_extent extent;
-        if (result r = sprite_extent_of(translator, stream, in_name, &extent); r.what != outcome::ok)
-            return r;
-        if (result r = within_budget(extent, decoding_bytes(extent, 1), budget, in_name);
-            r.what != outcome::ok)
-            return r;
-    }
     RecordingStream in(stream);
     translator_info info;
-    in.Seek(0, SEEK_SET);
-    if (translator.identify(&in, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) != B_OK)
-        return identify_refusal(in, in_name);
+    sprite_extent extent;
+    if (result r = identify_extent(translator, in, in_name, &info, &extent); r.what != outcome::ok) return r;
+    // The add-on's copy of the words and its one bitmap: PNG rows are
+    // encoded as they come.
+    if (result r = within_budget(extent, decoding_bytes(extent, 1), budget, in_name); r.what != outcome::ok)
+        return r;
 
     // The raw stream goes straight into the output file or standard output.
     if (format == out_format::bits) {
@@ -122,7 +115,7 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
     const png_sink sink = [&](const void* bytes, size_t n) {
         return destination.Write(bytes, n) == ssize_t(n);
     };
-    PngStream png(sink);
+    PngStream png(sink, extent.shape);
     in.Seek(0, SEEK_SET);
     const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &png);
     if (status == B_NO_TRANSLATOR) return translate_refusal(in, in_name);

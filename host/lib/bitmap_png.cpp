@@ -40,6 +40,14 @@ int write_to_sink(spng_ctx*, void* user, void* data, size_t length)
     return sink(data, length) ? 0 : SPNG_IO_ERROR;
 }
 
+// A pHYs chunk for pixels that are not square; nothing for square ones.
+int set_physical_size(spng_ctx* c, const pixel_shape& shape)
+{
+    spng_phys phys = {0, 0, 1}; // a metre
+    if (!physical_size_of(shape, &phys.ppu_x, &phys.ppu_y)) return 0;
+    return spng_set_phys(c, &phys);
+}
+
 } // namespace
 
 struct PngStream::encoder {
@@ -47,7 +55,7 @@ struct PngStream::encoder {
     uint32 channels = 0;
 };
 
-PngStream::PngStream(png_sink sink) : fSink(std::move(sink)) {}
+PngStream::PngStream(png_sink sink, const pixel_shape& shape) : fSink(std::move(sink)), fShape(shape) {}
 
 PngStream::~PngStream() = default;
 
@@ -98,7 +106,7 @@ bool PngStream::Start()
         break;
     }
     spng_ihdr ihdr = {fHeader.width, fHeader.height, 8, color_type, 0, 0, 0};
-    if (Failed(spng_set_ihdr(c, &ihdr))) return false;
+    if (Failed(spng_set_ihdr(c, &ihdr)) || Failed(set_physical_size(c, fShape))) return false;
     if (fHeader.space == B_CMAP8) {
         const color_map* map = system_colors();
         spng_plte plte{};
@@ -189,7 +197,8 @@ bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std
     return stream.Finish(error);
 }
 
-outcome write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::string* detail)
+outcome write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::string* detail,
+                       const pixel_shape& shape)
 {
     std::unique_ptr<spng_ctx, SpngContextDeleter> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     spng_ctx* c = ctx.get();
@@ -197,6 +206,7 @@ outcome write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::stri
     spng_ihdr ihdr = {image.width, image.height, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
     int code = spng_set_png_stream(c, write_to_sink, const_cast<png_sink*>(&sink));
     if (code == 0) code = spng_set_ihdr(c, &ihdr);
+    if (code == 0) code = set_physical_size(c, shape);
     if (code == 0) {
         spng_set_option(c, SPNG_IMG_COMPRESSION_LEVEL, png_compression_level);
         spng_set_option(c, SPNG_FILTER_CHOICE, png_filters);

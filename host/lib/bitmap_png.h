@@ -14,6 +14,7 @@
 #include <SupportDefs.h>
 
 #include "bitmap_rgba.h"
+#include "pixel_shape.h"
 
 // Receives the encoded PNG bytes; false stops the encoding.
 typedef std::function<bool(const void* data, size_t size)> png_sink;
@@ -25,7 +26,8 @@ typedef std::function<bool(const void* data, size_t size)> png_sink;
 // Only sequential writes; a write fails once the stream is found unfit.
 class PngStream : public BPositionIO {
   public:
-    explicit PngStream(png_sink sink);
+    // Pixels that are not square are recorded in a pHYs chunk.
+    explicit PngStream(png_sink sink, const pixel_shape& shape = {});
     ~PngStream() override;
 
     ssize_t Write(const void* buffer, size_t size) override;
@@ -53,6 +55,7 @@ class PngStream : public BPositionIO {
     bool Failed(int spng_code);
 
     const png_sink fSink;
+    const pixel_shape fShape;
     unsigned char fHeaderBytes[32];
     size_t fHeaderGot = 0;
     size_t fReceived = 0;
@@ -72,6 +75,7 @@ bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std
 
 // Encodes an RGBA image as an 8-bit RGBA PNG: ok, no_memory, or
 // unsupported with `detail` saying why (a sink that said no among them).
-outcome write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::string* detail);
+outcome write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::string* detail,
+                       const pixel_shape& shape = {});
 
 #endif

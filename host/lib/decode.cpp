@@ -26,7 +26,8 @@ uint64 file_bytes_of(uint32 next_offset)
     return SPRITE_START + uint64(next_offset);
 }
 
-// Identifies `in` and reads what its header announces.
+} // namespace
+
 result identify_extent(const AddOn& translator, RecordingStream& in, const std::string& name,
                        translator_info* info, sprite_extent* extent)
 {
@@ -42,10 +43,9 @@ result identify_extent(const AddOn& translator, RecordingStream& in, const std::
     extent->width = uint32(visible_width(header, uint32(bpp)));
     extent->height = header.height_lines + 1;
     extent->file_bytes = file_bytes_of(header.next_offset);
+    extent->shape = pixel_shape_of(header.mode);
     return {};
 }
-
-} // namespace
 
 result sprite_extent_of(const AddOn& translator, BPositionIO& source, const std::string& name,
                         sprite_extent* extent)
@@ -74,11 +74,12 @@ result within_budget(const sprite_extent& extent, uint64 needed, uint64 budget, 
 }
 
 result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::string& name, rgba_bitmap* out,
-                      uint64 budget)
+                      uint64 budget, sprite_extent* announced)
 {
     RecordingStream in(source);
     translator_info info;
-    sprite_extent extent;
+    sprite_extent own;
+    sprite_extent& extent = announced != nullptr ? *announced : own;
     if (result r = identify_extent(translator, in, name, &info, &extent); r.what != outcome::ok) return r;
     // The bitmap stream and the RGBA image made from it.
     if (result r = within_budget(extent, decoding_bytes(extent, 2), budget, name); r.what != outcome::ok)

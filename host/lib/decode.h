@@ -12,6 +12,8 @@
 #include "addon.h"
 #include "bitmap_rgba.h"
 #include "diagnosis.h"
+#include "pixel_shape.h"
+#include "recording_stream.h"
 #include "sprite_file.h"
 
 // The file header and the first sprite's, then the largest palette: all
@@ -34,7 +36,13 @@ struct sprite_extent {
     uint32 width = 0;
     uint32 height = 0;
     uint64 file_bytes = 0; // from the file's start to the first sprite's end
+    pixel_shape shape;     // how its pixels lie on its screen
 };
+
+// Identifies `in` from its start as `translator` would for a translation,
+// filling `info`, and reads the extent its header announces.
+result identify_extent(const AddOn& translator, RecordingStream& in, const std::string& name,
+                       translator_info* info, sprite_extent* extent);
 
 // Identifies `source` from its start and reads its extent.
 result sprite_extent_of(const AddOn& translator, BPositionIO& source, const std::string& name,
@@ -53,8 +61,9 @@ result within_budget(const sprite_extent& extent, uint64 needed, uint64 budget, 
 // colour and the mask). A sprite whose decoding would take more than
 // `budget` bytes is refused before anything is allocated. On failure the
 // result says why, naming `name`.
+// With `extent`, what the header announced is kept there too.
 result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::string& name, rgba_bitmap* out,
-                      uint64 budget = no_memory_budget);
+                      uint64 budget = no_memory_budget, sprite_extent* extent = nullptr);
 
 // The bytes of a sprite file as they arrive, keeping only those up to the
 // first sprite's end: the add-on reads nothing beyond it, so a long tail

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// The shape of a sprite's pixels. An old-format sprite takes it from its
+// screen mode, whose pixels lie on a screen of 1280 x 1024 units at 180
+// units an inch; a new-format one states its dots per inch in its mode
+// word. Bitmap streams stay pixel for pixel: this is for what shows or
+// records a picture.
+#ifndef HOST_PIXEL_SHAPE_H
+#define HOST_PIXEL_SHAPE_H
+
+#include <SupportDefs.h>
+
+#include "bitmap_rgba.h"
+
+struct pixel_shape {
+    double x_dpi = 0; // 0 where unknown
+    double y_dpi = 0;
+    // Each pixel shown as x_factor x y_factor screen pixels, whole numbers
+    // nearest its true proportions; 1 x 1 for square pixels.
+    uint32 x_factor = 1;
+    uint32 y_factor = 1;
+
+    bool Square() const { return x_factor == 1 && y_factor == 1; }
+};
+
+pixel_shape pixel_shape_of(uint32 mode);
+
+// PNG's pHYs: pixels a metre across and down, kept in the whole ratio of
+// the factors where there is one; false for square or unknown pixels,
+// which need no chunk.
+bool physical_size_of(const pixel_shape& shape, uint32* x_per_metre, uint32* y_per_metre);
+
+// `image` with each pixel repeated x_factor times across and y_factor
+// times down: nearest neighbour, never blurred. Empty when it would not
+// fit in memory.
+rgba_bitmap at_true_shape(const rgba_bitmap& image, const pixel_shape& shape);
+
+#endif
