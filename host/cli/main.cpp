@@ -224,14 +224,10 @@ int run_batch_all(const options& opt, const AddOn& translator)
             std::fprintf(stderr, "%s: %s\n", in.c_str(), list.error.c_str());
             code = exit_failed;
         }
-        std::string stem = output_name_for(in, opt.format);
-        const std::string ending = opt.format == out_format::png ? ".png" : ".bits";
-        stem.resize(stem.size() - ending.size());
         for (const sprite_entry& sprite : list.sprites) {
-            const std::string index = std::to_string(sprite.index);
-            const std::string out =
-                opt.dir + "/" + stem + "-" + index + "-" + safe_file_name(sprite.name) + ending;
-            const std::string label = in + "[" + index + "] " + printable_name(sprite.name);
+            const std::string out = opt.dir + "/" + sprite_output_name(in, sprite, opt.format);
+            const std::string label =
+                in + "[" + std::to_string(sprite.index) + "] " + printable_name(sprite.name);
             const unsigned char* data = files[f].data();
             outputs.emplace_back(out, label);
             jobs.push_back([&translator, &opt, data, sprite, out, label] {
