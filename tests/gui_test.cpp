@@ -20,116 +20,12 @@
 
 #include "test_support.h"
 #include "x_inspect.h"
+#include "x_session.h"
 
 namespace {
 
 const char* const mirvane_path = MIRVANE_PROGRAM_PATH;
 const std::string settings_header = "# RiscOSMirvane settings version 1.0\n";
-
-bool on_path(const char* program)
-{
-    return run({"/bin/sh", "-c", std::string("command -v ") + program + " >/dev/null"}).exit_code == 0;
-}
-
-// An X server of its own, on a display number it picks itself.
-class Xvfb {
-  public:
-    explicit Xvfb(const std::string& size)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        fPid = ::fork();
-        if (fPid == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            // -noreset: the server would otherwise start afresh, pointer
-            // and all, each time its last client leaves.
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", (size + "x24").c_str(),
-                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        // The number ends with a newline; the pipe stays open while the
-        // server runs, since it dies on a write to a closed one.
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        fPipe = fds[0];
-        if (!number.empty()) fDisplay = ":" + number;
-    }
-    ~Xvfb()
-    {
-        if (fPid > 0) {
-            ::kill(fPid, SIGTERM);
-            ::waitpid(fPid, nullptr, 0);
-        }
-        if (fPipe >= 0) ::close(fPipe);
-    }
-    const std::string& Display() const { return fDisplay; }
-
-  private:
-    pid_t fPid = -1;
-    int fPipe = -1;
-    std::string fDisplay;
-};
-
-// Waits, up to `seconds`, until `done` says so; says whether it did.
-template <typename Condition> bool wait_for(Condition done, double seconds = 10)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// A program running in the background with its own environment; its
-// standard error goes to `err_path` when one is given.
-class Background {
-  public:
-    Background(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               const std::string& err_path = "")
-    {
-        fPid = ::fork();
-        if (fPid == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0), ::dup2(null, 1);
-            if (!err_path.empty()) ::dup2(::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-            for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-            exec_or_exit(argv);
-        }
-    }
-    ~Background()
-    {
-        if (fPid > 0 && Wait(0) < 0) {
-            ::kill(fPid, SIGKILL);
-            ::waitpid(fPid, nullptr, 0);
-        }
-    }
-    // The exit code, or -1 when it is still running after `seconds`.
-    int Wait(double seconds)
-    {
-        int code = -1;
-        wait_for(
-            [&] {
-                int status;
-                if (fPid <= 0 || ::waitpid(fPid, &status, WNOHANG) != fPid) return false;
-                fPid = -1;
-                code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return true;
-            },
-            seconds);
-        return code;
-    }
-    pid_t Pid() const { return fPid; }
-    void Signal(int number) { ::kill(fPid, number); }
-
-  private:
-    pid_t fPid = -1;
-};
 
 struct geometry {
     long window = 0;
