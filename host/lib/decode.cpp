@@ -44,6 +44,8 @@ result identify_extent(const AddOn& translator, RecordingStream& in, const std::
     extent->height = header.height_lines + 1;
     extent->file_bytes = file_bytes_of(header.next_offset);
     extent->shape = pixel_shape_of(header.mode);
+    extent->bpp = uint32(bpp);
+    extent->masked = header.mask_offset != header.image_offset;
     return {};
 }
 

@@ -37,6 +37,8 @@ struct sprite_extent {
     uint32 height = 0;
     uint64 file_bytes = 0; // from the file's start to the first sprite's end
     pixel_shape shape;     // how its pixels lie on its screen
+    uint32 bpp = 0;        // bits per pixel
+    bool masked = false;
 };
 
 // Identifies `in` from its start as `translator` would for a translation,

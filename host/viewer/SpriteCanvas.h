@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// One sprite shown large: each pixel a block of whole screen pixels, at
+// the pixels' true shape, transparency over a checkerboard.
+#ifndef HOST_VIEWER_SPRITE_CANVAS_H
+#define HOST_VIEWER_SPRITE_CANVAS_H
+
+#include <QImage>
+#include <QWidget>
+
+#include "pixel_shape.h"
+
+class SpriteCanvas : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int max_zoom = 64;
+
+    explicit SpriteCanvas(QWidget* parent = nullptr);
+
+    // Shows `image` (null: nothing) with pixels of `shape`, at zoom 1.
+    void Show(const QImage& image, const pixel_shape& shape);
+    // Whole factors from 1 to max_zoom.
+    void SetZoom(int zoom);
+    int Zoom() const { return fZoom; }
+    // The largest zoom at which the picture fits `area`, at least 1.
+    int ZoomToFit(const QSize& area) const;
+    const QImage& Image() const { return fImage; }
+    // Screen pixels one sprite pixel takes across and down.
+    QSize PixelSize() const;
+
+    QSize sizeHint() const override;
+
+  signals:
+    // The pixel under the pointer, or none (x < 0) once it leaves.
+    void Pointed(int x, int y, QRgb colour);
+    // Ctrl and the wheel: +1 closer, -1 further.
+    void ZoomStep(int steps);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+  private:
+    QImage fImage;
+    pixel_shape fShape;
+    int fZoom = 1;
+};
+
+#endif

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#include "TileDelegate.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "SpriteSheet.h"
+
+namespace {
+
+constexpr int margin = 6;
+constexpr int text_lines = 3;
+
+} // namespace
+
+QSize TileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    const int line = option.fontMetrics.height();
+    return QSize(picture_side + 2 * margin + 24, picture_side + 3 * margin + text_lines * line);
+}
+
+void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const
+{
+    painter->save();
+    const QRect tile = option.rect;
+    // The selection drawn here, in the colours the text is drawn in, so
+    // that styles cannot leave one unreadable on the other.
+    const bool chosen = option.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group =
+        option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    if (chosen)
+        painter->fillRect(tile.adjusted(1, 1, -1, -1), option.palette.brush(group, QPalette::Highlight));
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(option.palette.color(group, QPalette::Highlight).darker());
+        painter->drawRect(tile.adjusted(1, 1, -2, -2));
+    }
+    const QRect picture(tile.left() + (tile.width() - picture_side) / 2, tile.top() + margin, picture_side,
+                        picture_side);
+    const QImage image = index.data(SpriteSheet::ImageRole).value<QImage>();
+    const QString refusal = index.data(SpriteSheet::RefusalRole).toString();
+    if (!image.isNull()) {
+        const QSize shape = index.data(SpriteSheet::ShapeRole).toSize();
+        const int w = image.width() * shape.width(), h = image.height() * shape.height();
+        QSize shown(w, h);
+        const int zoom = std::min(picture_side / std::max(1, w), picture_side / std::max(1, h));
+        if (zoom >= 1) {
+            shown = QSize(w * zoom, h * zoom);
+            painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        } else {
+            shown.scale(picture.size(), Qt::KeepAspectRatio);
+            painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        }
+        const QRect where(picture.left() + (picture.width() - shown.width()) / 2,
+                          picture.top() + (picture.height() - shown.height()) / 2, shown.width(),
+                          shown.height());
+        painter->drawImage(where, image);
+    } else {
+        painter->setPen(option.palette.color(QPalette::Disabled, QPalette::Text));
+        const QString words = refusal.isEmpty() ? QObject::tr("decoding...") : refusal;
+        painter->drawText(picture, Qt::AlignCenter | Qt::TextWordWrap, words);
+    }
+
+    painter->setPen(option.palette.color(group, chosen ? QPalette::HighlightedText : QPalette::Text));
+    const int line = option.fontMetrics.height();
+    QRect text(tile.left() + 2, picture.bottom() + margin, tile.width() - 4, line);
+    const QString name = index.data(Qt::DisplayRole).toString();
+    painter->drawText(text, Qt::AlignHCenter,
+                      option.fontMetrics.elidedText(name, Qt::ElideRight, text.width()));
+    const QSize size = index.data(SpriteSheet::SizeRole).toSize();
+    if (size.isValid()) {
+        text.translate(0, line);
+        painter->drawText(text, Qt::AlignHCenter, QString("%1 x %2").arg(size.width()).arg(size.height()));
+        text.translate(0, line);
+        painter->drawText(text, Qt::AlignHCenter,
+                          QObject::tr("%1 bpp").arg(index.data(SpriteSheet::DepthRole).toInt()));
+    }
+    painter->restore();
+}

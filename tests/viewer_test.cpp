@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: MIT
+// The sprite-file window, offscreen: a tile for every sprite as
+// `riscos-sprite identify --all` lists them, the large view's pixels, the
+// pixels' true shape, export as `convert --all` writes it, files dropped
+// on it, files it refuses, and a file of thousands of sprites.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <GraphicsDefs.h>
+
+#include "SpriteCanvas.h"
+#include "SpriteSheet.h"
+#include "ViewerWindow.h"
+#include "settings_override.h"
+#include "test_support.h"
+
+#ifdef UNDER_SANITIZER
+// Qt is built without frame pointers: only full stacks reach the frame
+// that the leak suppressions name.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Viewer : public ::testing::Environment {
+  public:
+    void SetUp() override
+    {
+        fApp = new QApplication(fArgc, fArgv);
+        const int32 full_colour = B_RGBA32;
+        std::string error;
+        ASSERT_TRUE(load_addon_in_space(addon_path, &full_colour, &translator, &error)) << error;
+    }
+    void TearDown() override
+    {
+        delete fApp;
+        translator.Unload();
+    }
+    AddOn translator;
+
+  private:
+    int fArgc = 1;
+    char fName[12] = "viewer_test";
+    char* fArgv[2] = {fName, nullptr};
+    QApplication* fApp = nullptr;
+};
+
+Viewer* const viewer = static_cast<Viewer*>(::testing::AddGlobalTestEnvironment(new Viewer));
+
+// Runs the event loop until `done` holds or `ms` pass.
+bool wait_until(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Four sprites: plain, masked, mode 12 (pixels twice as tall as wide), and
+// one whose mode has no depth, which the add-on refuses.
+bytes fixture()
+{
+    sprite_recipe plain;
+    plain.name = "plain";
+    plain.mode = 27;
+    plain.width_words = 1;
+    plain.height_lines = 2;
+    plain.image = {0x01234567, 0x89ABCDEF, 0x11111111, 0x22222222, 0x33333333, 0x44444444};
+    sprite_recipe masked = small_masked_sprite();
+    masked.name = "masked";
+    sprite_recipe tall;
+    tall.name = "tall";
+    tall.mode = 12;
+    tall.height_lines = 3;
+    tall.image = {0x12345678, 0x23456789, 0x3456789A, 0x456789AB};
+    sprite_recipe refused;
+    refused.name = "refused";
+    refused.mode = 3;
+    return build_sprite_file({plain, masked, tall, refused});
+}
+
+class Window : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        file = dir / "Four,ff9";
+        write_file(file, fixture());
+        window = new ViewerWindow(viewer->translator);
+        window->show();
+        window->Open(QString::fromStdString(file));
+        ASSERT_TRUE(wait_until([&] { return window->Sheet()->AllDecoded(); }));
+    }
+    void TearDown() override { delete window; }
+    // Chooses sprite `row` as the keyboard would.
+    void Choose(int row)
+    {
+        window->Tiles()->setCurrentIndex(window->Sheet()->index(row));
+        QCoreApplication::processEvents();
+    }
+    TempDir dir;
+    std::string file;
+    ViewerWindow* window = nullptr;
+};
+
+TEST_F(Window, ATileForEverySpriteAsIdentifyListsThem)
+{
+    const run_result r = run({translate_path, "identify", "--all", file});
+    std::istringstream lines(r.out);
+    std::vector<std::string> listed;
+    for (std::string line; std::getline(lines, line);) listed.push_back(line);
+    SpriteSheet* sheet = window->Sheet();
+    ASSERT_EQ(sheet->rowCount(), 4);
+    ASSERT_EQ(listed.size(), 4u) << r.out;
+    for (int row = 0; row < 4; ++row) {
+        const QModelIndex at = sheet->index(row);
+        const std::string name = at.data(Qt::DisplayRole).toString().toStdString();
+        const std::string expected = file + "[" + std::to_string(row) + "] " + name + ": ";
+        ASSERT_EQ(listed[size_t(row)].rfind(expected, 0), 0u) << listed[size_t(row)];
+        const QSize size = at.data(SpriteSheet::SizeRole).toSize();
+        if (row == 3) {
+            EXPECT_FALSE(size.isValid());
+            EXPECT_EQ(at.data(SpriteSheet::RefusalRole).toString().toStdString(),
+                      "Four,ff9[3] refused: not a sprite this translator accepts");
+            EXPECT_NE(listed[3].find("not a sprite this translator accepts"), std::string::npos);
+            continue;
+        }
+        const std::string says = "RiscOSSprite " + std::to_string(size.width()) + "x" +
+                                 std::to_string(size.height()) + " " +
+                                 std::to_string(at.data(SpriteSheet::DepthRole).toInt()) + "bpp";
+        EXPECT_EQ(listed[size_t(row)].substr(expected.size(), says.size()), says) << name;
+    }
+    EXPECT_EQ(window->Message(), "");
+}
+
+// The large view, grabbed, against `riscos-sprite convert --space rgba32` of
+// the sprite alone: opaque pixels exactly, transparent ones over the
+// checkerboard.
+TEST_F(Window, TheLargeViewShowsThePixelsTheAddOnGives)
+{
+    const sprite_list list = list_sprites(window->Sheet()->Data()->data(), window->Sheet()->Data()->size());
+    for (const int row : {0, 1}) {
+        write_file(dir / "one.spr",
+                   one_sprite_file(window->Sheet()->Data()->data(), list.sprites[size_t(row)]));
+        const rgba_image expected = rgba32_reference(dir / "one.spr", dir);
+        Choose(row);
+        for (const int zoom : {1, 3}) {
+            window->Canvas()->SetZoom(zoom);
+            QCoreApplication::processEvents();
+            const QImage shot = window->Canvas()->grab().toImage();
+            ASSERT_EQ(shot.size(), QSize(int(expected.width) * zoom, int(expected.height) * zoom));
+            for (uint32_t y = 0; y < expected.height; ++y)
+                for (uint32_t x = 0; x < expected.width; ++x) {
+                    const uint8_t* e = expected.at(x, y);
+                    for (const int dy : {0, zoom - 1})
+                        for (const int dx : {0, zoom - 1}) {
+                            const QRgb got = shot.pixel(int(x) * zoom + dx, int(y) * zoom + dy);
+                            if (e[3] == 255) {
+                                EXPECT_EQ(got, qRgb(e[0], e[1], e[2])) << row << " at " << x << "," << y;
+                            } else {
+                                EXPECT_TRUE(got == qRgb(204, 204, 204) || got == qRgb(153, 153, 153))
+                                    << row << " at " << x << "," << y << ": the checkerboard";
+                            }
+                        }
+                }
+        }
+    }
+}
+
+TEST_F(Window, Mode12PixelsAreTwiceAsTall)
+{
+    Choose(2);
+    window->Canvas()->SetZoom(1);
+    EXPECT_EQ(window->Canvas()->sizeHint(), QSize(8, 8)); // 8 x 4 pixels
+    window->Canvas()->SetZoom(3);
+    EXPECT_EQ(window->Canvas()->sizeHint(), QSize(24, 24));
+    Choose(0);
+    window->Canvas()->SetZoom(1);
+    EXPECT_EQ(window->Canvas()->sizeHint(), QSize(16, 3)) << "mode 27 pixels are square";
+}
+
+TEST_F(Window, KeysZoomAndThePointerSaysThePixel)
+{
+    Choose(0);
+    window->Canvas()->SetZoom(2);
+    QTest::keyClick(window, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(window->Canvas()->Zoom(), 3);
+    QTest::keyClick(window, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(window->Canvas()->Zoom(), 1);
+    window->Canvas()->SetZoom(4);
+    QTest::mouseMove(window->Canvas(), QPoint(2, 3));
+    QCoreApplication::processEvents();
+    const QRgb p = window->Canvas()->Image().pixel(0, 0);
+    EXPECT_EQ(window->PixelText(), QString("0, 0: #%1%2%3, alpha 255")
+                                       .arg(qRed(p), 2, 16, QChar('0'))
+                                       .arg(qGreen(p), 2, 16, QChar('0'))
+                                       .arg(qBlue(p), 2, 16, QChar('0')));
+    // The arrows move through the tiles.
+    window->Tiles()->setFocus();
+    QTest::keyClick(window->Tiles(), Qt::Key_Right);
+    EXPECT_EQ(window->Tiles()->currentIndex().row(), 1);
+}
+
+// The same names and the same bytes as `convert --all`, in full colour.
+TEST_F(Window, ExportWritesWhatConvertAllWrites)
+{
+    fs::create_directories(dir / "window");
+    fs::create_directories(dir / "command");
+    const QStringList failures = window->ExportTo(QString::fromStdString(dir / "window"), true);
+    ASSERT_EQ(failures.size(), 1) << failures.join("\n").toStdString();
+    EXPECT_EQ(failures[0].toStdString(), "Four,ff9[3] refused: not a sprite this translator accepts");
+    const run_result r =
+        run({translate_path, "convert", "--all", "--space", "rgba32", "-d", dir / "command", file});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "command"))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string>{"Four-0-plain.png", "Four-1-masked.png", "Four-2-tall.png"}));
+    for (const std::string& name : names)
+        EXPECT_TRUE(read_file(dir / "window" / name) == read_file(dir / "command" / name)) << name;
+}
+
+TEST(ViewerWindow, ADroppedFileOpens)
+{
+    TempDir dir;
+    write_file(dir / "Dropped,ff9", fixture());
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir / "Dropped,ff9"))});
+    // As a drag from a file manager arrives: it enters, then drops.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    ASSERT_NE(window.Sheet(), nullptr);
+    EXPECT_EQ(window.Sheet()->Path().toStdString(), dir / "Dropped,ff9");
+    EXPECT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    EXPECT_EQ(window.Sheet()->rowCount(), 4);
+}
+
+TEST(ViewerWindow, AFileThatIsNoSpriteFileSaysSo)
+{
+    TempDir dir;
+    write_file(dir / "notes.txt", bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '\n'});
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    window.Open(QString::fromStdString(dir / "notes.txt"));
+    EXPECT_TRUE(wait_until([&] { return window.Message().contains("not a sprite file"); }))
+        << window.Message().toStdString();
+    window.Open(QString::fromStdString(dir / "missing.spr"));
+}
+
+// 5,000 tiny sprites: the tiles fill off the interface thread, which keeps
+// answering meanwhile.
+TEST(ViewerWindow, ThousandsOfSpritesFillWhileTheWindowAnswers)
+{
+    TempDir dir;
+    sprite_recipe tiny = small_masked_sprite();
+    write_file(dir / "Many,ff9", build_sprite_file(std::vector<sprite_recipe>(5000, tiny)));
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    QElapsedTimer clock;
+    clock.start();
+    window.Open(QString::fromStdString(dir / "Many,ff9"));
+    // A timer every 10 ms: the longest gap between its ticks is how long
+    // the window would not have answered.
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    ASSERT_TRUE(wait_until([&] { return window.Sheet()->rowCount() == 5000; }));
+    window.Tiles()->setFocus();
+    QTest::keyClick(window.Tiles(), Qt::Key_Right);
+    EXPECT_EQ(window.Tiles()->currentIndex().row(), 1);
+    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    EXPECT_LT(longest, 500) << "ms without an answer";
+    EXPECT_FALSE(window.Sheet()->Sprites()[4999].image.isNull());
+}
+
+} // namespace
