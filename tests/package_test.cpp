@@ -3,6 +3,7 @@
 // from there alone: the command, the gdk-pixbuf loader, the MIME type, the
 // thumbnailer entry, the desktop entry, and lintian's verdict. The package
 // is out/mirvane_*.deb, as scripts/package leaves it, or MIRVANE_DEB.
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "x_session.h"
 
 namespace {
 
@@ -207,5 +209,64 @@ TEST_F(Package, NoPathIsAnotherPackages)
         if (line.rfind("mirvane", 0) != 0) others += line + "\n";
     EXPECT_EQ(others, "") << "paths other packages ship";
 }
+
+#ifdef MIRVANE_QT_TEST_PATH
+// Double-clicking a sprite file: the desktop asks for the application of
+// its MIME type, which is the window's entry, and runs it on the file.
+TEST_F(Package, ASpriteFileOpensInTheWindow)
+{
+    ASSERT_FALSE(qt_deb.empty()) << "no mirvane-qt package beside " << deb;
+    const std::string entry = root / "usr/share/applications/riscos-sprite-viewer.desktop";
+    run_result r = run({"/usr/bin/desktop-file-validate", entry});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    r = run({root / "usr/bin/riscos-sprite-viewer", "--version"});
+    EXPECT_EQ(r.out, "riscos-sprite-viewer " MIRVANE_VERSION_TEXT "\n");
+    if (!on_path("Xvfb") || !on_path("openbox") || !on_path("xdotool") || !on_path("gio"))
+        GTEST_SKIP() << "Xvfb, openbox, xdotool and gio are needed";
+
+    // The desktop's databases, made from the package alone.
+    fs::create_directories(work / "data/mime/packages");
+    fs::create_directories(work / "data/applications");
+    fs::copy_file(root / "usr/share/mime/packages/mirvane.xml", work / "data/mime/packages/mirvane.xml");
+    fs::copy_file(entry, work / "data/applications/riscos-sprite-viewer.desktop");
+    ASSERT_EQ(run({"/usr/bin/update-mime-database", work / "data/mime"}).exit_code, 0);
+    ASSERT_EQ(run({"/usr/bin/update-desktop-database", work / "data/applications"}).exit_code, 0);
+    std::vector<sprite_recipe> sprites(10, sprite_recipe{});
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        sprites[i].mode = 12;
+        sprites[i].name = "s" + std::to_string(i);
+    }
+    write_file(work / "Ten,ff9", build_sprite_file(sprites));
+
+    Xvfb server("1024x768");
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    fs::create_directories(work / "config");
+    const std::vector<std::string> env = {"DISPLAY=" + server.Display(),
+                                          "XDG_DATA_DIRS=" + work / "data",
+                                          "XDG_DATA_HOME=" + work / "data",
+                                          "XDG_CONFIG_HOME=" + work / "config",
+                                          "PATH=" + root / "usr/bin" + ":/usr/bin:/bin",
+                                          "QT_QPA_PLATFORM=xcb"};
+    const std::string ready = work / "openbox-ready";
+    Background manager({"/usr/bin/openbox", "--startup", "/bin/touch " + ready},
+                       {"DISPLAY=" + server.Display()});
+    ASSERT_TRUE(wait_for([&] { return fs::exists(ready); }, 30)) << "openbox did not start";
+    r = run({"/usr/bin/gio", "open", work / "Ten,ff9"}, env);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string window;
+    EXPECT_TRUE(wait_for(
+        [&] {
+            window = run({"/usr/bin/xdotool", "search", "--name", "^Ten,ff9 - RISC OS sprites$"}, env).out;
+            return !window.empty();
+        },
+        30))
+        << "no window for Ten,ff9";
+    if (window.empty()) return;
+    window = window.substr(0, window.find('\n'));
+    const std::string pid = run({"/usr/bin/xdotool", "getwindowpid", window}, env).out;
+    EXPECT_FALSE(pid.empty());
+    if (!pid.empty()) ::kill(pid_t(std::atol(pid.c_str())), SIGTERM);
+}
+#endif
 
 } // namespace
