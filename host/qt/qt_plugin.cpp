@@ -12,6 +12,7 @@
 
 #include "decode.h"
 #include "loaded_addon.h"
+#include "rgba_image.h"
 
 namespace {
 
@@ -70,13 +71,8 @@ bool SpriteHandler::read(QImage* image)
     rgba_bitmap rgba;
     if (decode_to_rgba(loaded.addon, stream, image_name, &rgba, in_process_memory_budget).what != outcome::ok)
         return false;
-    QImage out(int(rgba.width), int(rgba.height), QImage::Format_ARGB32);
+    const QImage out = image_of(rgba);
     if (out.isNull()) return false;
-    const uint8* p = rgba.pixels.data();
-    for (int y = 0; y < out.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x, p += 4) row[x] = qRgba(p[0], p[1], p[2], p[3]);
-    }
     *image = out;
     return true;
 }

@@ -9,6 +9,8 @@
 
 #include <DataIO.h>
 
+#include "rgba_image.h"
+
 namespace {
 
 constexpr qint64 read_chunk = qint64(1) << 20;
@@ -19,18 +21,6 @@ constexpr size_t batch_size = 32;
 QString text_of(const std::string& s)
 {
     return QString::fromStdString(s);
-}
-
-QImage image_of(const rgba_bitmap& rgba)
-{
-    QImage image(int(rgba.width), int(rgba.height), QImage::Format_ARGB32);
-    if (image.isNull()) return image;
-    const uint8* p = rgba.pixels.data();
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x, p += 4) row[x] = qRgba(p[0], p[1], p[2], p[3]);
-    }
-    return image;
 }
 
 } // namespace
