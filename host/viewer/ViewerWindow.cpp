@@ -129,12 +129,12 @@ void ViewerWindow::BuildMenus()
         tr("Zoom &in"), this, [this] { Zoom(1); }, QKeySequence::ZoomIn);
     // Ctrl+= as well: on most keyboards + needs Shift.
     auto* in_too = new QAction(this);
-    in_too->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    in_too->setShortcut(QKeySequence(QStringLiteral("Ctrl+=")));
     connect(in_too, &QAction::triggered, this, [this] { Zoom(1); });
     addAction(in_too);
     view->addAction(
         tr("Zoom &out"), this, [this] { Zoom(-1); }, QKeySequence::ZoomOut);
-    view->addAction(tr("&Fit"), this, &ViewerWindow::Fit, QKeySequence(Qt::CTRL | Qt::Key_0));
+    view->addAction(tr("&Fit"), this, &ViewerWindow::Fit, QKeySequence(QStringLiteral("Ctrl+0")));
 }
 
 ViewerWindow* ViewerWindow::Open(const QString& path)
