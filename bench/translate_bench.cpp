@@ -83,7 +83,7 @@ class LoadedAddOn {
   public:
     const AddOn& For(int32 space)
     {
-        if (fSpace != space || fAddon.handle == nullptr) {
+        if (fSpace != space || !fAddon.Loaded()) {
             fAddon.Unload();
             const std::string text = "color_space = " + std::to_string(space) + "\n";
             write_file(fDir + "/Mirvane_Settings", bytes(text.begin(), text.end()));

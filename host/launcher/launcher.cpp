@@ -1,27 +1,29 @@
 // SPDX-License-Identifier: MIT
 // Mirvane: starts the add-on image as a program, as the platform's loader
-// would: opens it, calls its main, and closes it, which saves a changed
+// would: loads it, calls its main, and unloads it, which saves a changed
 // setting.
 #include <cstdio>
-#include <dlfcn.h>
+
+#include <image.h>
 
 #include "addon.h"
 
 int main()
 {
     const std::string path = default_addon_path();
-    void* image = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (image == nullptr) {
-        std::fprintf(stderr, "Mirvane: cannot load %s: %s\n", path.c_str(), dlerror());
+    const image_id image = load_add_on(path.c_str());
+    if (image < 0) {
+        std::fprintf(stderr, "Mirvane: cannot load %s: %s\n", path.c_str(),
+                     image == B_ENTRY_NOT_FOUND ? "no such file" : "not an add-on image that can be loaded");
         return 1;
     }
-    auto* entry = reinterpret_cast<int (*)()>(dlsym(image, "main"));
-    if (entry == nullptr) {
+    void* entry = nullptr;
+    if (get_image_symbol(image, "main", B_SYMBOL_TYPE_TEXT, &entry) != B_OK || entry == nullptr) {
         std::fprintf(stderr, "Mirvane: %s has no main\n", path.c_str());
-        dlclose(image);
+        unload_add_on(image);
         return 1;
     }
-    const int code = entry();
-    dlclose(image);
+    const int code = reinterpret_cast<int (*)()>(entry)();
+    unload_add_on(image);
     return code;
 }

@@ -10,11 +10,10 @@ namespace {
 
 const char addon_file[] = "Mirvane.so";
 
-template <typename T> bool find_symbol(void* handle, const char* name, T* out, std::string* error)
+template <typename T> bool find_symbol(image_id image, const char* name, T* out, std::string* error)
 {
-    dlerror();
-    void* symbol = dlsym(handle, name);
-    if (symbol == nullptr) {
+    void* symbol = nullptr;
+    if (get_image_symbol(image, name, B_SYMBOL_TYPE_ANY, &symbol) != B_OK || symbol == nullptr) {
         *error = std::string("the add-on does not export ") + name;
         return false;
     }
@@ -50,30 +49,29 @@ std::string addon_path_from(const std::string& dir, const char* relative)
 
 void AddOn::Unload()
 {
-    if (handle != nullptr) dlclose(handle);
-    handle = nullptr;
+    if (image >= 0) unload_add_on(image);
+    image = -1;
 }
 
 bool load_addon(const std::string& path, AddOn* out, std::string* error)
 {
     out->Unload();
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* why = dlerror();
-        *error = why != nullptr ? why : "cannot load " + path;
+    const image_id image = load_add_on(path.c_str());
+    if (image < 0) {
+        *error = image == B_ENTRY_NOT_FOUND ? "no such file" : "not an add-on image that can be loaded";
         return false;
     }
-    out->handle = handle;
+    out->image = image;
     const int32* version = nullptr;
-    const bool ok = find_symbol(handle, "translatorName", &out->name, error) &&
-                    find_symbol(handle, "translatorInfo", &out->info, error) &&
-                    find_symbol(handle, "translatorVersion", &version, error) &&
-                    find_symbol(handle, "inputFormats", &out->input_formats, error) &&
-                    find_symbol(handle, "outputFormats", &out->output_formats, error) &&
-                    find_symbol(handle, "Identify", &out->identify, error) &&
-                    find_symbol(handle, "Translate", &out->translate, error) &&
-                    find_symbol(handle, "MakeConfig", &out->make_config, error) &&
-                    find_symbol(handle, "GetConfigMessage", &out->get_config_message, error);
+    const bool ok = find_symbol(image, "translatorName", &out->name, error) &&
+                    find_symbol(image, "translatorInfo", &out->info, error) &&
+                    find_symbol(image, "translatorVersion", &version, error) &&
+                    find_symbol(image, "inputFormats", &out->input_formats, error) &&
+                    find_symbol(image, "outputFormats", &out->output_formats, error) &&
+                    find_symbol(image, "Identify", &out->identify, error) &&
+                    find_symbol(image, "Translate", &out->translate, error) &&
+                    find_symbol(image, "MakeConfig", &out->make_config, error) &&
+                    find_symbol(image, "GetConfigMessage", &out->get_config_message, error);
     if (!ok) {
         out->Unload();
         return false;

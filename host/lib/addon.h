@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Loading a translator add-on by name, as the platform's Translation Kit
-// does: dlopen of the image, dlsym of each exported name.
+// does: the kit's load_add_on of the image, get_image_symbol of each
+// exported name.
 #ifndef HOST_ADDON_H
 #define HOST_ADDON_H
 
 #include <string>
 
 #include <TranslatorAddOn.h>
+#include <image.h>
 
 struct AddOn {
-    void* handle = nullptr;
+    image_id image = -1;
     const char* name = nullptr;
     const char* info = nullptr;
     int32 version = 0;
@@ -26,6 +28,7 @@ struct AddOn {
     // Unloading runs the image's static finalisation.
     ~AddOn() { Unload(); }
     void Unload();
+    bool Loaded() const { return image >= 0; }
 };
 
 // Loads the image at `path` and finds every exported name; on failure says
