@@ -169,7 +169,7 @@ void* map_pages(size_t size, uint32 protection)
 
 area_id create_area(const char*, void** start, uint32, size_t size, uint32, uint32 protection)
 {
-    if (start == nullptr || size == 0 || size > (size_t(1) << 47)) return B_BAD_VALUE;
+    if (start == nullptr || size == 0 || uint64(size) > (uint64(1) << 47)) return B_BAD_VALUE;
     const size_t rounded = (size + B_PAGE_SIZE - 1) / B_PAGE_SIZE * B_PAGE_SIZE;
 #ifdef KIT_AREAS_ON_HEAP
     const bool on_heap = true;

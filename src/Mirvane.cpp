@@ -625,8 +625,10 @@ struct AreaBuffer {
 // Reads `words` words at `position` into `into`, in host order.
 bool read_words(BPositionIO* source, off_t64 position, uint32* into, uint64 words)
 {
-    const uint64 size = words * word_bytes;
-    if (source->ReadAt(position, into, size) != ssize_t(size)) return false;
+    const uint64 bytes = words * word_bytes;
+    // The buffer holds them, so they fit in memory's sizes.
+    const size_t size = size_t(bytes);
+    if (size != bytes || source->ReadAt(position, into, size) != ssize_t(size)) return false;
     swap_data(B_UINT32_TYPE, into, size, B_SWAP_LENDIAN_TO_HOST);
     return true;
 }
@@ -756,8 +758,13 @@ status_t Translate(BPositionIO* source, const translator_info* info, BMessage*, 
     if (!size_product(&out_size, t.row_pixels, t.output_bytespp, sprite.height) ||
         out_size > max_output_bytes)
         return B_NO_TRANSLATOR;
+    // Where memory's sizes are 32 bits, a sprite may need more than they
+    // can say: it cannot have its buffers.
+    const size_t plane_size = size_t(plane_bytes), output_size = size_t(out_size);
+    if (plane_size != plane_bytes || output_size != out_size) return B_ERROR;
     AreaBuffer image, mask, output;
-    if (!image.Allocate(plane_bytes) || (masked && !mask.Allocate(plane_bytes)) || !output.Allocate(out_size))
+    if (!image.Allocate(plane_size) || (masked && !mask.Allocate(plane_size)) ||
+        !output.Allocate(output_size))
         return B_ERROR;
     const status_t status =
         read_and_walk(source, t, h, reinterpret_cast<uint32*>(image.data),
@@ -767,6 +774,6 @@ status_t Translate(BPositionIO* source, const translator_info* info, BMessage*, 
     unsigned char header[B_TRANSLATOR_BITMAP_HEADER_SIZE];
     build_bitmap_header(t, header);
     if (destination->Write(header, sizeof header) != ssize_t(sizeof header)) return B_ERROR;
-    if (destination->Write(output.data, out_size) != ssize_t(out_size)) return B_ERROR;
+    if (destination->Write(output.data, output_size) != ssize_t(output_size)) return B_ERROR;
     return B_OK;
 }
