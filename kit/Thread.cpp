@@ -42,7 +42,9 @@ void* thread_start(void* argument)
         std::memcpy(name, threads[size_t(id)].name, system_name_length);
     }
     // Seen by debuggers and in /proc, as the platform shows thread names.
+#ifndef __EMSCRIPTEN__
     if (name[0] != '\0') pthread_setname_np(pthread_self(), name);
+#endif
     const status_t result = func(data);
     std::lock_guard<std::mutex> lock(threads_lock);
     threads[size_t(id)].result = result;
@@ -119,10 +121,16 @@ status_t kill_thread(thread_id id)
 status_t get_system_info(system_info* info)
 {
     if (info == nullptr) return B_BAD_VALUE;
+#ifdef __EMSCRIPTEN__
+    // Built without threads: a page cannot count on being allowed them.
+    info->cpu_count = 1;
+    return B_OK;
+#else
     cpu_set_t set;
     uint32 count = 0;
     if (sched_getaffinity(0, sizeof set, &set) == 0) count = uint32(CPU_COUNT(&set));
     if (count == 0) count = std::thread::hardware_concurrency();
     info->cpu_count = count == 0 ? 1 : count;
     return B_OK;
+#endif
 }

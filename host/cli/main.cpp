@@ -295,7 +295,7 @@ bool setting_held(const options& opt, int32 space)
     if (!load(opt, &translator)) return false;
     BMessage message;
     int32 held;
-    return translator.get_config_message(&message) == B_OK &&
+    return translator.get_config_message != nullptr && translator.get_config_message(&message) == B_OK &&
            message.FindInt32("bits/space", &held) == B_OK && held == space;
 }
 
@@ -323,7 +323,8 @@ int store_setting(const options& opt)
     message.AddInt32("space", space);
     BView* view = nullptr;
     BRect extent;
-    if (translator.make_config(&message, &view, &extent) != B_OK || view == nullptr) {
+    if (translator.make_config == nullptr || translator.make_config(&message, &view, &extent) != B_OK ||
+        view == nullptr) {
         std::fprintf(stderr, "riscos-sprite: the add-on has no settings view\n");
         return exit_failed;
     }
@@ -350,7 +351,8 @@ int run_settings(const options& opt)
     if (!load(opt, &translator)) return exit_failed;
     BMessage message;
     int32 space;
-    if (translator.get_config_message(&message) != B_OK || message.FindInt32("bits/space", &space) != B_OK) {
+    if (translator.get_config_message == nullptr || translator.get_config_message(&message) != B_OK ||
+        message.FindInt32("bits/space", &space) != B_OK) {
         std::fprintf(stderr, "riscos-sprite: the add-on reports no setting\n");
         return exit_failed;
     }

@@ -3,7 +3,9 @@
 
 #include <climits>
 #include <cstdlib>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 #include <unistd.h>
 
 namespace {
@@ -69,9 +71,11 @@ bool load_addon(const std::string& path, AddOn* out, std::string* error)
                     find_symbol(image, "inputFormats", &out->input_formats, error) &&
                     find_symbol(image, "outputFormats", &out->output_formats, error) &&
                     find_symbol(image, "Identify", &out->identify, error) &&
-                    find_symbol(image, "Translate", &out->translate, error) &&
-                    find_symbol(image, "MakeConfig", &out->make_config, error) &&
-                    find_symbol(image, "GetConfigMessage", &out->get_config_message, error);
+                    find_symbol(image, "Translate", &out->translate, error);
+    // A translator need not have settings: these two may be missing.
+    std::string optional;
+    find_symbol(image, "MakeConfig", &out->make_config, &optional);
+    find_symbol(image, "GetConfigMessage", &out->get_config_message, &optional);
     if (!ok) {
         out->Unload();
         return false;
@@ -87,9 +91,15 @@ std::string default_addon_path()
 
 std::string addon_path_beside(const void* address, const char* relative)
 {
+#ifdef __EMSCRIPTEN__
+    // Built in: found by its name alone.
+    (void)address, (void)relative;
+    return addon_file;
+#else
     Dl_info where;
     if (::dladdr(address, &where) == 0 || where.dli_fname == nullptr) return addon_file;
     char resolved[PATH_MAX];
     const std::string module = ::realpath(where.dli_fname, resolved) != nullptr ? resolved : where.dli_fname;
     return addon_path_from(dir_of(module), relative);
+#endif
 }

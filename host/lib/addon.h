@@ -19,8 +19,8 @@ struct AddOn {
     const translation_format* output_formats = nullptr;
     identify_func identify = nullptr;
     translate_func translate = nullptr;
-    make_config_func make_config = nullptr;
-    get_config_message_func get_config_message = nullptr;
+    make_config_func make_config = nullptr;               // null when it has no settings view
+    get_config_message_func get_config_message = nullptr; // null when it has no settings
 
     AddOn() = default;
     AddOn(const AddOn&) = delete;

@@ -28,6 +28,29 @@ result fail(outcome what, const std::string& name, const std::string& detail)
     return result{what, name + ": " + why};
 }
 
+const char* code_of(outcome what)
+{
+    switch (what) {
+    case outcome::ok:
+        return "ok";
+    case outcome::unreadable:
+        return "unreadable";
+    case outcome::not_sprite:
+        return "not_sprite";
+    case outcome::truncated:
+        return "truncated";
+    case outcome::unsupported:
+        return "unsupported";
+    case outcome::no_memory:
+        return "no_memory";
+    case outcome::too_large:
+        return "too_large";
+    case outcome::write_failed:
+        return "write_failed";
+    }
+    return "unknown";
+}
+
 int exit_code_of(outcome what)
 {
     switch (what) {

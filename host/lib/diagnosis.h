@@ -32,6 +32,10 @@ result fail(outcome what, const std::string& name, const std::string& detail = {
 // The exit code a failure contributes: 1 for inputs, 3 for outputs.
 int exit_code_of(outcome what);
 
+// The outcome's name as programs see it: "ok", "not_sprite", "truncated",
+// "too_large", ...
+const char* code_of(outcome what);
+
 // Why Identify refused the stream the add-on read through `in`.
 result identify_refusal(const RecordingStream& in, const std::string& in_name);
 

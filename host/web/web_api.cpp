@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: MIT
+// The web host: the add-on, built into the module, loaded by name as
+// everywhere, and the host library, answering what JavaScript asks: the
+// sprites of a file, and one of them decoded to RGBA.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <DataIO.h>
+#include <emscripten/emscripten.h>
+
+#include "addon.h"
+#include "decode.h"
+#include "sprite_file.h"
+
+namespace {
+
+// Loaded at the first call; the page's settings file holds full colour.
+const AddOn* the_addon(std::string* error)
+{
+    static AddOn addon;
+    static std::string why;
+    static const bool ok = load_addon(default_addon_path(), &addon, &why);
+    if (!ok) *error = why;
+    return ok ? &addon : nullptr;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+std::string error_json(const result& r)
+{
+    return "{\"code\":" + quoted(code_of(r.what)) + ",\"message\":" + quoted(r.message) + "}";
+}
+
+char* copy_of(const std::string& text)
+{
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+std::string label_of(const sprite_entry& entry)
+{
+    return "sprite " + std::to_string(entry.index) + " " + printable_name(entry.name);
+}
+
+} // namespace
+
+// What JavaScript reads of a decoded sprite; the layout is the module's
+// interface, mirrored in index.js.
+struct web_decoded {
+    int32 outcome; // 0 ok
+    uint32 width, height;
+    uint32 x_factor, y_factor;
+    float x_dpi, y_dpi;
+    uint8* rgba;   // width x height x 4, unpremultiplied
+    char* code;    // the outcome's name
+    char* message; // the host's diagnosis when not ok
+};
+
+extern "C" {
+
+// Every sprite of the file as JSON: {"sprites":[...],"error":...}; each
+// sprite its index, name, size, depth, mask and pixel shape, or the
+// reason the add-on refuses it. The caller frees it with mirvane_free.
+EMSCRIPTEN_KEEPALIVE char* mirvane_list(const unsigned char* data, size_t size)
+{
+    std::string error;
+    const AddOn* addon = the_addon(&error);
+    if (addon == nullptr)
+        return copy_of("{\"sprites\":[],\"error\":" + error_json(result{outcome::unreadable, error}) + "}");
+    const sprite_list list = list_sprites(data, size);
+    std::string json = "{\"sprites\":[";
+    for (size_t i = 0; i < list.sprites.size(); ++i) {
+        const sprite_entry& entry = list.sprites[i];
+        const std::vector<unsigned char> one = one_sprite_file(data, entry);
+        BMemoryIO stream(one.data(), one.size());
+        sprite_extent extent;
+        const result r = sprite_extent_of(*addon, stream, label_of(entry), &extent);
+        if (i > 0) json += ",";
+        json +=
+            "{\"index\":" + std::to_string(entry.index) + ",\"name\":" + quoted(printable_name(entry.name));
+        if (r.what != outcome::ok) {
+            json += ",\"error\":" + error_json(r) + "}";
+            continue;
+        }
+        json += ",\"width\":" + std::to_string(extent.width) +
+                ",\"height\":" + std::to_string(extent.height) + ",\"bpp\":" + std::to_string(extent.bpp) +
+                ",\"mask\":" + (extent.masked ? "true" : "false") +
+                ",\"pixelShape\":{\"x\":" + std::to_string(extent.shape.x_factor) +
+                ",\"y\":" + std::to_string(extent.shape.y_factor) + "}}";
+    }
+    json += "]";
+    if (!list.error.empty()) json += ",\"error\":" + error_json(result{outcome::not_sprite, list.error});
+    return copy_of(json + "}");
+}
+
+// Sprite `index` decoded in full colour with the mask as alpha; null only
+// when no record could be had. Freed with mirvane_free_decoded.
+EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const unsigned char* data, size_t size, uint32 index)
+{
+    auto* out = static_cast<web_decoded*>(std::calloc(1, sizeof(web_decoded)));
+    if (out == nullptr) return nullptr;
+    result r;
+    std::string error;
+    const AddOn* addon = the_addon(&error);
+    const sprite_list list = list_sprites(data, size);
+    if (addon == nullptr) {
+        r = {outcome::unreadable, error};
+    } else if (index >= list.sprites.size()) {
+        r = list.sprites.empty() && !list.error.empty()
+                ? result{outcome::not_sprite, list.error}
+                : fail(outcome::not_sprite, "sprite " + std::to_string(index), "the file has no such sprite");
+    } else {
+        const sprite_entry& entry = list.sprites[index];
+        try {
+            const std::vector<unsigned char> one = one_sprite_file(data, entry);
+            BMemoryIO stream(one.data(), one.size());
+            rgba_bitmap rgba;
+            sprite_extent extent;
+            r = decode_to_rgba(*addon, stream, label_of(entry), &rgba, no_memory_budget, &extent);
+            if (r.what == outcome::ok) {
+                out->rgba = static_cast<uint8*>(std::malloc(rgba.pixels.size()));
+                if (out->rgba == nullptr && !rgba.pixels.empty()) {
+                    r = fail(outcome::no_memory, label_of(entry));
+                } else {
+                    if (!rgba.pixels.empty()) std::memcpy(out->rgba, rgba.pixels.data(), rgba.pixels.size());
+                    out->width = rgba.width;
+                    out->height = rgba.height;
+                    out->x_factor = extent.shape.x_factor;
+                    out->y_factor = extent.shape.y_factor;
+                    out->x_dpi = float(extent.shape.x_dpi);
+                    out->y_dpi = float(extent.shape.y_dpi);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            r = fail(outcome::no_memory, label_of(entry));
+        }
+    }
+    out->outcome = int32(r.what);
+    out->code = copy_of(code_of(r.what));
+    if (r.what != outcome::ok) out->message = copy_of(r.message);
+    return out;
+}
+
+EMSCRIPTEN_KEEPALIVE void mirvane_free_decoded(web_decoded* decoded)
+{
+    if (decoded == nullptr) return;
+    std::free(decoded->rgba);
+    std::free(decoded->code);
+    std::free(decoded->message);
+    std::free(decoded);
+}
+
+EMSCRIPTEN_KEEPALIVE void mirvane_free(void* p)
+{
+    std::free(p);
+}
+}
