@@ -72,9 +72,11 @@ struct web_decoded {
     uint32 width, height;
     uint32 x_factor, y_factor;
     float x_dpi, y_dpi;
-    uint8* rgba;   // width x height x 4, unpremultiplied
-    char* code;    // the outcome's name
-    char* message; // the host's diagnosis when not ok
+    uint32 x_per_metre, y_per_metre; // for PNG's pHYs; 0 for square pixels
+    uint8* rgba;                     // width x height x 4, unpremultiplied
+    rgba_bitmap* image;              // what holds them
+    char* code;                      // the outcome's name
+    char* message;                   // the host's diagnosis when not ok
 };
 
 extern "C" {
@@ -133,24 +135,27 @@ EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const unsigned char* data, size
     } else {
         const sprite_entry& entry = list.sprites[index];
         try {
-            const std::vector<unsigned char> one = one_sprite_file(data, entry);
-            BMemoryIO stream(one.data(), one.size());
-            rgba_bitmap rgba;
+            // The add-on reads the first sprite alone: the file as it is
+            // serves for one where the add-on looks for it, a one-sprite
+            // file of its own for every other, sparing a copy of a large
+            // picture.
+            const bool as_it_is = entry.offset == SPRITE_START;
+            std::vector<unsigned char> one;
+            if (!as_it_is) one = one_sprite_file(data, entry);
+            BMemoryIO stream(as_it_is ? data : one.data(), as_it_is ? size : one.size());
+            auto* rgba = new rgba_bitmap;
+            out->image = rgba;
             sprite_extent extent;
-            r = decode_to_rgba(*addon, stream, label_of(entry), &rgba, no_memory_budget, &extent);
+            r = decode_to_rgba(*addon, stream, label_of(entry), rgba, no_memory_budget, &extent);
             if (r.what == outcome::ok) {
-                out->rgba = static_cast<uint8*>(std::malloc(rgba.pixels.size()));
-                if (out->rgba == nullptr && !rgba.pixels.empty()) {
-                    r = fail(outcome::no_memory, label_of(entry));
-                } else {
-                    if (!rgba.pixels.empty()) std::memcpy(out->rgba, rgba.pixels.data(), rgba.pixels.size());
-                    out->width = rgba.width;
-                    out->height = rgba.height;
-                    out->x_factor = extent.shape.x_factor;
-                    out->y_factor = extent.shape.y_factor;
-                    out->x_dpi = float(extent.shape.x_dpi);
-                    out->y_dpi = float(extent.shape.y_dpi);
-                }
+                out->rgba = rgba->pixels.data();
+                out->width = rgba->width;
+                out->height = rgba->height;
+                out->x_factor = extent.shape.x_factor;
+                out->y_factor = extent.shape.y_factor;
+                out->x_dpi = float(extent.shape.x_dpi);
+                out->y_dpi = float(extent.shape.y_dpi);
+                physical_size_of(extent.shape, &out->x_per_metre, &out->y_per_metre);
             }
         } catch (const std::bad_alloc&) {
             r = fail(outcome::no_memory, label_of(entry));
@@ -165,7 +170,7 @@ EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const unsigned char* data, size
 EMSCRIPTEN_KEEPALIVE void mirvane_free_decoded(web_decoded* decoded)
 {
     if (decoded == nullptr) return;
-    std::free(decoded->rgba);
+    delete decoded->image;
     std::free(decoded->code);
     std::free(decoded->message);
     std::free(decoded);

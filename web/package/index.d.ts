@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+/** How the translator says why it refuses a file or a sprite. */
+export type SpriteErrorCode =
+  | 'not_sprite'
+  | 'truncated'
+  | 'unsupported'
+  | 'no_memory'
+  | 'too_large'
+  | 'unreadable';
+
+/** A file or sprite the translator refuses, or a lack of memory. */
+export class SpriteError extends Error {
+  readonly code: SpriteErrorCode;
+}
+
+/** How one pixel lies on the screen it was made for. */
+export interface PixelShape {
+  /** Screen pixels across that show one pixel at its true proportions. */
+  x: number;
+  /** Screen pixels down. */
+  y: number;
+  /** Dots per inch across and down, 0 where unknown. */
+  xDpi: number;
+  yDpi: number;
+}
+
+export interface SpriteInfo {
+  index: number;
+  name: string;
+  /** Absent where `error` says why the translator refuses the sprite. */
+  width?: number;
+  height?: number;
+  bpp?: number;
+  mask?: boolean;
+  pixelShape?: { x: number; y: number };
+  error?: { code: SpriteErrorCode; message: string };
+}
+
+export interface DecodedSprite {
+  width: number;
+  height: number;
+  /** width x height x 4 bytes: red, green, blue, alpha, not premultiplied. */
+  rgba: Uint8Array;
+  pixelShape: PixelShape & { xPerMetre: number; yPerMetre: number };
+}
+
+type Bytes = Uint8Array | ArrayBuffer | ArrayBufferView;
+
+/** Every sprite of a sprite file; throws SpriteError when it holds none. */
+export function identify(bytes: Bytes): Promise<SpriteInfo[]>;
+/** Sprite `index` (0 by default) as RGBA; throws SpriteError when refused. */
+export function decode(bytes: Bytes, index?: number): Promise<DecodedSprite>;
+/** Sprite `index` as an RGBA PNG image, with pHYs for pixels not square. */
+export function toPNG(bytes: Bytes, index?: number): Promise<Uint8Array>;

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+// RISC OS sprite files in JavaScript: the Mirvane translator add-on and its
+// host library, built to WebAssembly, for Node 18+ and browsers.
+import createMirvane from './mirvane.mjs';
+
+// The add-on reads its colour space from its settings file, as it does
+// everywhere: the module's own file system holds one saying full colour
+// with the mask as alpha (B_RGBA32), written before the add-on starts.
+const settingsDirectory = '/mirvane';
+const settings = '# RiscOSMirvane settings version 1.0\ncolor_space = 8200\n';
+
+// The layout of the host's decoded record (host/web/web_api.cpp).
+const record = {
+  outcome: 0, width: 4, height: 8, xFactor: 12, yFactor: 16, xDpi: 20, yDpi: 24,
+  xPerMetre: 28, yPerMetre: 32, rgba: 36, image: 40, code: 44, message: 48,
+};
+
+let ready;
+
+function mirvane() {
+  ready ??= createMirvane({
+    preRun: [(m) => {
+      m.ENV.XDG_CONFIG_HOME = settingsDirectory;
+      m.FS.mkdir(settingsDirectory);
+      m.FS.writeFile(`${settingsDirectory}/Mirvane_Settings`, settings);
+    }],
+    print: () => {},
+    printErr: () => {},
+  });
+  return ready;
+}
+
+/** A file or sprite the translator refuses, or a lack of memory. */
+export class SpriteError extends Error {
+  constructor(code, message) {
+    super(message);
+    this.name = 'SpriteError';
+    /** "not_sprite", "truncated", "unsupported", "no_memory", ... */
+    this.code = code;
+  }
+}
+
+function asBytes(bytes) {
+  if (bytes instanceof Uint8Array) return bytes;
+  if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
+  if (ArrayBuffer.isView(bytes)) return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  throw new TypeError('expected a Uint8Array, an ArrayBuffer or a typed array');
+}
+
+// Runs `body` with the bytes copied into the module's memory.
+async function withBytes(bytes, body) {
+  const m = await mirvane();
+  const data = asBytes(bytes);
+  const at = m._malloc(Math.max(1, data.length));
+  if (at === 0) throw new SpriteError('no_memory', 'out of memory');
+  try {
+    m.HEAPU8.set(data, at);
+    return body(m, at, data.length);
+  } finally {
+    m._free(at);
+  }
+}
+
+/**
+ * Every sprite of a sprite file: its index, name, width, height, bits per
+ * pixel, whether it has a mask and the shape of its pixels, or `error`
+ * ({code, message}) where the translator refuses it.
+ */
+export async function identify(bytes) {
+  return withBytes(bytes, (m, at, size) => {
+    const text = m._mirvane_list(at, size);
+    if (text === 0) throw new SpriteError('no_memory', 'out of memory');
+    const list = JSON.parse(m.UTF8ToString(text));
+    m._mirvane_free(text);
+    if (list.sprites.length === 0 && list.error) throw new SpriteError(list.error.code, list.error.message);
+    return list.sprites;
+  });
+}
+
+/**
+ * Sprite `index` of a sprite file as RGBA: `rgba` holds width x height x 4
+ * bytes, not premultiplied, transparent pixels with alpha 0; `pixelShape`
+ * says how many screen pixels across (x) and down (y) one pixel takes at
+ * its true proportions, with its dots per inch where known.
+ */
+export async function decode(bytes, index = 0) {
+  return withBytes(bytes, (m, at, size) => {
+    const decoded = m._mirvane_decode(at, size, index >>> 0);
+    if (decoded === 0) throw new SpriteError('no_memory', 'out of memory');
+    try {
+      const u32 = (offset) => m.HEAPU32[(decoded + offset) >>> 2];
+      const f32 = (offset) => m.HEAPF32[(decoded + offset) >>> 2];
+      if (m.HEAP32[decoded >>> 2] !== 0) {
+        throw new SpriteError(m.UTF8ToString(u32(record.code)), m.UTF8ToString(u32(record.message)));
+      }
+      const width = u32(record.width);
+      const height = u32(record.height);
+      const rgba = m.HEAPU8.slice(u32(record.rgba), u32(record.rgba) + width * height * 4);
+      return {
+        width,
+        height,
+        rgba,
+        pixelShape: {
+          x: u32(record.xFactor),
+          y: u32(record.yFactor),
+          xDpi: f32(record.xDpi),
+          yDpi: f32(record.yDpi),
+          xPerMetre: u32(record.xPerMetre),
+          yPerMetre: u32(record.yPerMetre),
+        },
+      };
+    } finally {
+      m._mirvane_free_decoded(decoded);
+    }
+  });
+}
+
+const crcTable = new Uint32Array(256).map((_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, data) {
+  const out = new Uint8Array(12 + data.length);
+  const view = new DataView(out.buffer);
+  view.setUint32(0, data.length);
+  for (let i = 0; i < 4; i++) out[4 + i] = type.charCodeAt(i);
+  out.set(data, 8);
+  view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
+  return out;
+}
+
+// zlib's format: the platform's deflate where it has one, else stored
+// blocks, which every PNG reader takes.
+async function zlib(raw) {
+  if (typeof CompressionStream === 'function') {
+    const stream = new Blob([raw]).stream().pipeThrough(new CompressionStream('deflate'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+  const blocks = Math.max(1, Math.ceil(raw.length / 65535));
+  const out = new Uint8Array(2 + raw.length + blocks * 5 + 4);
+  out[0] = 0x78;
+  out[1] = 0x01;
+  let at = 2;
+  for (let i = 0; i < blocks; i++) {
+    const part = raw.subarray(i * 65535, Math.min(raw.length, (i + 1) * 65535));
+    out[at] = i === blocks - 1 ? 1 : 0;
+    out[at + 1] = part.length & 0xff;
+    out[at + 2] = part.length >>> 8;
+    out[at + 3] = ~part.length & 0xff;
+    out[at + 4] = (~part.length >>> 8) & 0xff;
+    out.set(part, at + 5);
+    at += 5 + part.length;
+  }
+  let a = 1;
+  let b = 0;
+  for (const byte of raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  new DataView(out.buffer).setUint32(at, ((b << 16) | a) >>> 0);
+  return out;
+}
+
+/**
+ * Sprite `index` as an 8-bit RGBA PNG image; pixels that are not square
+ * are recorded in a pHYs chunk.
+ */
+export async function toPNG(bytes, index = 0) {
+  const image = await decode(bytes, index);
+  const header = new Uint8Array(13);
+  const view = new DataView(header.buffer);
+  view.setUint32(0, image.width);
+  view.setUint32(4, image.height);
+  header.set([8, 6, 0, 0, 0], 8);
+  const row = image.width * 4;
+  const raw = new Uint8Array((row + 1) * image.height);
+  for (let y = 0; y < image.height; y++) raw.set(image.rgba.subarray(y * row, (y + 1) * row), y * (row + 1) + 1);
+  const parts = [Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a), chunk('IHDR', header)];
+  if (image.pixelShape.xPerMetre > 0) {
+    const phys = new Uint8Array(9);
+    const p = new DataView(phys.buffer);
+    p.setUint32(0, image.pixelShape.xPerMetre);
+    p.setUint32(4, image.pixelShape.yPerMetre);
+    phys[8] = 1; // a metre
+    parts.push(chunk('pHYs', phys));
+  }
+  parts.push(chunk('IDAT', await zlib(raw)), chunk('IEND', new Uint8Array(0)));
+  const out = new Uint8Array(parts.reduce((n, part) => n + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
+  }
+  return out;
+}
