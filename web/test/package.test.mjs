@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+// The npm package against the native build: every fixture, and every real
+// sprite when ../shared/sprites is there, decodes to the bytes
+// `riscos-sprite convert --all --space rgba32` writes; hostile files are
+// refused with the reason the native host gives; a claim past the memory
+// ceiling fails as out of memory, and the module goes on working.
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { basename, join } from 'node:path';
+import { test } from 'node:test';
+
+import { SpriteError, decode, identify, toPNG } from '../package/index.js';
+
+const native = process.env.MIRVANE_NATIVE;
+const fixtures = process.env.MIRVANE_FIXTURES;
+const regressions = process.env.MIRVANE_REGRESSIONS;
+const realSprites = process.env.MIRVANE_SPRITES;
+
+function filesIn(dir) {
+  if (!dir || !existsSync(dir)) return [];
+  return readdirSync(dir)
+    .map((name) => join(dir, name))
+    .filter((path) => statSync(path).isFile() && !path.endsWith('.tsv'));
+}
+
+// B_RGBA32's transparent value, little-endian as the bitmap stream holds it.
+const transparent = 0x77747700;
+
+// The native host's bitmap stream of one sprite as RGBA: its header is
+// big-endian, its pixels B, G, R, A, the transparent value for masked ones.
+function rgbaOfStream(stream) {
+  const view = new DataView(stream.buffer, stream.byteOffset, stream.byteLength);
+  const width = view.getFloat32(12) + 1;
+  const height = view.getFloat32(16) + 1;
+  const rowBytes = view.getUint32(20);
+  const rgba = new Uint8Array(width * height * 4);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const at = 32 + y * rowBytes + x * 4;
+      const out = (y * width + x) * 4;
+      if (view.getUint32(at, true) === transparent) continue;
+      rgba.set([stream[at + 2], stream[at + 1], stream[at], 255], out);
+    }
+  }
+  return { width, height, rgba };
+}
+
+// What the native host writes for every sprite of `file`, by index.
+function nativeSprites(file) {
+  const dir = mkdtempSync(join(tmpdir(), 'mirvane-'));
+  try {
+    spawnSync(join(native, 'riscos-sprite'), ['convert', '--all', '--space', 'rgba32', '--format', 'bits', '-d', dir, file]);
+    // Named BASE-INDEX-NAME.bits, BASE the file's name without ,ff9 or .spr.
+    const base = basename(file).replace(/(,ff9|\.spr)$/i, '');
+    const out = new Map();
+    for (const name of readdirSync(dir)) {
+      const index = Number.parseInt(name.slice(base.length + 1), 10);
+      out.set(index, rgbaOfStream(readFileSync(join(dir, name))));
+    }
+    return out;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+async function sameAsNative(file) {
+  const bytes = readFileSync(file);
+  const expected = nativeSprites(file);
+  let sprites;
+  try {
+    sprites = await identify(bytes);
+  } catch (error) {
+    assert.ok(error instanceof SpriteError, `${file}: ${error}`);
+    assert.equal(expected.size, 0, `${file}: refused here, converted natively`);
+    return 0;
+  }
+  let decoded = 0;
+  for (const sprite of sprites) {
+    const want = expected.get(sprite.index);
+    if (sprite.error) {
+      assert.equal(want, undefined, `${file}[${sprite.index}]: refused here, converted natively`);
+      await assert.rejects(decode(bytes, sprite.index), SpriteError);
+      continue;
+    }
+    const got = await decode(bytes, sprite.index);
+    if (want === undefined) continue; // identified, then refused by Translate natively too
+    assert.equal(got.width, want.width, `${file}[${sprite.index}] width`);
+    assert.equal(got.height, want.height, `${file}[${sprite.index}] height`);
+    assert.ok(Buffer.from(got.rgba).equals(Buffer.from(want.rgba)), `${file}[${sprite.index}] pixels`);
+    decoded++;
+  }
+  return decoded;
+}
+
+test('every fixture decodes as the native build decodes it', { skip: !native || !fixtures }, async () => {
+  let decoded = 0;
+  for (const dir of ['sprite', 'sprite_file']) for (const file of filesIn(join(fixtures, dir))) decoded += await sameAsNative(file);
+  assert.ok(decoded >= 20, `only ${decoded} sprites decoded`);
+});
+
+test('every real sprite decodes as the native build decodes it', { skip: !native || !existsSync(realSprites ?? '') }, async () => {
+  let decoded = 0;
+  for (const file of filesIn(realSprites)) decoded += await sameAsNative(file);
+  assert.ok(decoded >= 10, `only ${decoded} sprites decoded`);
+});
+
+// The native host's words for a refusal, as the package's codes.
+function nativeCode(file) {
+  const dir = mkdtempSync(join(tmpdir(), 'mirvane-'));
+  try {
+    const r = spawnSync(join(native, 'riscos-sprite'), ['convert', '--space', 'rgba32', file, join(dir, 'x.bits')]);
+    const said = r.stderr.toString();
+    if (said.includes('truncated')) return 'truncated';
+    if (said.includes('out of memory')) return 'no_memory';
+    if (said.includes('not a sprite')) return 'not_sprite';
+    return `native exit ${r.status}: ${said}`;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+test('hostile files are refused with the native reason', { skip: !native || !regressions }, async () => {
+  const files = filesIn(regressions);
+  assert.ok(files.length > 0);
+  for (const file of files) {
+    const error = await decode(readFileSync(file), 0).then(
+      () => null,
+      (e) => e,
+    );
+    assert.ok(error instanceof SpriteError, `${file}: ${error}`);
+    assert.equal(error.code, nativeCode(file), file);
+    assert.ok(error.message.length > 0);
+  }
+});
+
+// A 1-bit sprite of 16384 x 16384 pixels with all its words: 32 MiB of
+// file, a gigabyte of RGBA, past the module's ceiling.
+function gigabyteClaim() {
+  const words = 512 * 16384;
+  const file = new Uint8Array(12 + 44 + words * 4);
+  const view = new DataView(file.buffer);
+  const fields = [1, 16, 16 + 44 + words * 4, 44 + words * 4];
+  fields.forEach((v, i) => view.setUint32(i * 4, v, true));
+  file.set(new TextEncoder().encode('huge'), 16);
+  [511, 16383, 0, 31, 44, 44, 0].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
+  return file;
+}
+
+test('a claim past the memory ceiling fails as out of memory', async () => {
+  const error = await decode(gigabyteClaim(), 0).then(
+    () => null,
+    (e) => e,
+  );
+  assert.ok(error instanceof SpriteError, String(error));
+  assert.equal(error.code, 'no_memory');
+  // The module is whole after it.
+  const small = gigabyteClaim().slice(0, 12 + 44 + 4);
+  const view = new DataView(small.buffer);
+  [1, 16, 16 + 48, 48].forEach((v, i) => view.setUint32(i * 4, v, true));
+  [0, 0].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
+  const image = await decode(small, 0);
+  assert.equal(image.width, 32);
+  assert.equal(image.height, 1);
+});
+
+test('PNG output and the pixel shape of a mode 12 sprite', async () => {
+  const file = new Uint8Array(12 + 44 + 8);
+  const view = new DataView(file.buffer);
+  [1, 16, 16 + 52, 52].forEach((v, i) => view.setUint32(i * 4, v, true));
+  [0, 1, 0, 31, 44, 44, 12].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
+  const image = await decode(file, 0);
+  assert.deepEqual([image.width, image.height, image.pixelShape.x, image.pixelShape.y], [8, 2, 1, 2]);
+  const png = await toPNG(file, 0);
+  assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  const text = Buffer.from(png).toString('latin1');
+  assert.ok(text.includes('IHDR') && text.includes('pHYs') && text.includes('IEND'));
+  const phys = png.subarray(text.indexOf('pHYs') + 4, text.indexOf('pHYs') + 13);
+  const p = new DataView(phys.buffer, phys.byteOffset, 9);
+  assert.equal(p.getUint32(0), 2 * p.getUint32(4), 'twice as many pixels a metre across');
+  await assert.rejects(decode(file, 5), (e) => e instanceof SpriteError && e.code === 'not_sprite');
+  await assert.rejects(identify(new Uint8Array(3)), SpriteError);
+});
+
+// The tarball, installed into an empty project, decodes a sprite with the
+// README's three lines.
+test('the packed package installs and decodes', { skip: !process.env.MIRVANE_TARBALL || !realSprites }, () => {
+  const project = mkdtempSync(join(tmpdir(), 'mirvane-project-'));
+  try {
+    execFileSync('npm', ['init', '-y'], { cwd: project, stdio: 'ignore' });
+    execFileSync('npm', ['install', '--no-audit', '--no-fund', '--offline', process.env.MIRVANE_TARBALL], {
+      cwd: project,
+      stdio: 'ignore',
+    });
+    const sprite = join(realSprites, 'mode12_4bpp_nopal_mask_lb7_ctheescape.spr');
+    const script = [
+      "import { readFile } from 'node:fs/promises';",
+      "import { decode } from 'riscos-sprite';",
+      `const { width, height, rgba } = await decode(await readFile(${JSON.stringify(sprite)}), 0);`,
+      'console.log(width, height, rgba.length);',
+    ].join('\n');
+    writeFileSync(join(project, 'try.mjs'), script);
+    const out = execFileSync('node', ['try.mjs'], { cwd: project }).toString();
+    assert.equal(out.trim(), '34 17 2312');
+  } finally {
+    rmSync(project, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: MIT
+// The page in headless Chromium, served from 127.0.0.1: a file of many
+// sprites opened through the file input and another dropped on it, a tile
+// for each sprite, the large view's pixels as the native build decodes
+// them, PNG downloads, and no request leaving the page once it has loaded.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
+import { test } from 'node:test';
+
+const site = process.env.MIRVANE_SITE;
+const native = process.env.MIRVANE_NATIVE;
+const chromium = process.env.MIRVANE_CHROMIUM ?? '/usr/bin/chromium';
+
+let puppeteer = null;
+try {
+  puppeteer = (await import('puppeteer-core')).default;
+} catch {
+  puppeteer = null;
+}
+const skip = !site || !native || !existsSync(chromium) || !puppeteer ? 'needs the site, the native build, Chromium and puppeteer-core' : false;
+
+// A file of `count` sprites, 4 bits a pixel, 16 x 6 with a mask, each its
+// own pattern; in a mode of square pixels, but for every fifth, in mode 12.
+function manySprites(count) {
+  const sprites = [];
+  for (let k = 0; k < count; k++) {
+    const words = 2 * 6;
+    const size = 44 + words * 4 * 2;
+    const s = new Uint8Array(size);
+    const v = new DataView(s.buffer);
+    v.setUint32(0, size, true);
+    s.set(new TextEncoder().encode(`tile${k}`), 4);
+    [1, 5, 0, 31, 44, 44 + words * 4, k % 5 === 0 ? 12 : 27].forEach((x, i) => v.setUint32(16 + i * 4, x, true));
+    for (let w = 0; w < words; w++) {
+      v.setUint32(44 + w * 4, (Math.imul(w + 1, 2654435761) ^ Math.imul(k + 7, 40503)) >>> 0, true);
+      v.setUint32(44 + (words + w) * 4, w % 3 === 0 ? 0x0fffffff : 0xffffffff, true);
+    }
+    sprites.push(s);
+  }
+  const body = sprites.reduce((n, s) => n + s.length, 0);
+  const file = new Uint8Array(12 + body);
+  const v = new DataView(file.buffer);
+  [count, 16, 16 + body].forEach((x, i) => v.setUint32(i * 4, x, true));
+  let at = 12;
+  for (const s of sprites) {
+    file.set(s, at);
+    at += s.length;
+  }
+  return file;
+}
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css' };
+
+function serve(root) {
+  const server = createServer((request, response) => {
+    const path = normalize(join(root, decodeURIComponent(new URL(request.url, 'http://x').pathname)));
+    const file = path.endsWith('/') ? join(path, 'index.html') : path;
+    if (!file.startsWith(root) || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
+    response.end(readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// The native RGBA of sprite `index` of `file`, from its raw bitmap stream.
+function nativeRgba(file, index, dir) {
+  spawnSync(join(native, 'riscos-sprite'), ['convert', '--all', '--space', 'rgba32', '--format', 'bits', '-d', dir, file]);
+  const name = readdirSync(dir).find((n) => n.startsWith(`Many-${index}-`));
+  const stream = readFileSync(join(dir, name));
+  const view = new DataView(stream.buffer, stream.byteOffset, stream.byteLength);
+  const width = view.getFloat32(12) + 1;
+  const height = view.getFloat32(16) + 1;
+  const rowBytes = view.getUint32(20);
+  const pixels = [];
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const at = 32 + y * rowBytes + x * 4;
+      pixels.push(view.getUint32(at, true) === 0x77747700 ? null : [stream[at + 2], stream[at + 1], stream[at]]);
+    }
+  return { width, height, pixels };
+}
+
+test('the page opens sprite files as the native build decodes them', { skip, timeout: 120000 }, async () => {
+  const work = mkdtempSync(join(tmpdir(), 'mirvane-page-'));
+  const server = await serve(normalize(site));
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: ['--no-sandbox'] });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1200, height: 900 });
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    await page.goto(url, { waitUntil: 'networkidle0' });
+    // From here on, nothing may leave the page: its own module, and the
+    // WebAssembly it carries as a data: URL, are all it needs.
+    const requests = [];
+    page.on('request', (r) => {
+      if (!r.url().startsWith('data:') && !r.url().startsWith('blob:')) requests.push(r.url());
+    });
+
+    const many = join(work, 'Many,ff9');
+    writeFileSync(many, manySprites(40));
+    const input = await page.$('#files');
+    await input.uploadFile(many);
+    await page.waitForFunction(() => document.body.dataset.ready === '1', { timeout: 60000 });
+    assert.equal(await page.$$eval('.sheet:nth-of-type(1) .tile', (t) => t.length), 40);
+
+    // The large view of sprite 3 (square pixels) and sprite 5 (mode 12).
+    for (const index of [3, 5]) {
+      await page.click(`.sheet:nth-of-type(1) .tile[data-index="${index}"]`);
+      const shown = await page.evaluate(() => {
+        const c = document.getElementById('canvas');
+        const zoom = Number.parseInt(document.getElementById('zoom').textContent, 10);
+        return { width: c.width, height: c.height, zoom, data: [...c.getContext('2d').getImageData(0, 0, c.width, c.height).data] };
+      });
+      const want = nativeRgba(many, index, mkdtempSync(join(work, 'n-')));
+      const tall = index === 5 ? 2 : 1;
+      assert.equal(shown.width, want.width * shown.zoom, `sprite ${index} width`);
+      assert.equal(shown.height, want.height * shown.zoom * tall, `sprite ${index} height at its true shape`);
+      for (let y = 0; y < want.height; y++)
+        for (let x = 0; x < want.width; x++) {
+          const at = ((y * tall * shown.zoom) * shown.width + x * shown.zoom) * 4;
+          const got = shown.data.slice(at, at + 3);
+          const expected = want.pixels[y * want.width + x];
+          if (expected) assert.deepEqual(got, expected, `sprite ${index} at ${x},${y}`);
+          else assert.ok(got[0] === 0xcc || got[0] === 0x99, `sprite ${index} at ${x},${y}: the checkerboard`);
+        }
+    }
+
+    // A file dropped on the page, as a file manager drops one.
+    const dropped = manySprites(3);
+    await page.evaluate((bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], 'Dropped,ff9'));
+      document.querySelector('main').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, [...dropped]);
+    await page.waitForFunction(() => document.body.dataset.ready === '2', { timeout: 60000 });
+    assert.equal(await page.$$eval('.sheet:nth-of-type(2) .tile', (t) => t.length), 3);
+
+    // Every sprite as a PNG, in one zip.
+    const downloads = join(work, 'downloads');
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await page.click('#download-all');
+    const zipFile = join(downloads, 'sprites.zip');
+    for (let i = 0; i < 200 && !existsSync(zipFile); i++) await new Promise((r) => setTimeout(r, 100));
+    assert.ok(existsSync(zipFile), 'the zip arrived');
+    const zipped = readFileSync(zipFile);
+    const entries = zipped.readUInt16LE(zipped.length - 22 + 10);
+    assert.equal(entries, 43);
+    assert.equal(zipped.subarray(30 + zipped.readUInt16LE(26), 30 + zipped.readUInt16LE(26) + 4).toString('latin1'), '\x89PNG');
+
+    await page.screenshot({ path: join(site, '..', 'page.png') });
+    assert.deepEqual(requests, [], 'requests after the page loaded');
+  } finally {
+    await browser.close();
+    server.close();
+    rmSync(work, { recursive: true, force: true });
+  }
+});
