@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Writes the fuzz seeds: sprite files made by the tests' builder, and
-// bitmap streams in each colour space.
+// Writes sprite files made by the sprite builder (every depth, masks,
+// palettes, modes the translator refuses, files of several sprites) and
+// bitmap streams in each colour space: the fuzz seeds, and the fixtures
+// the web package is held against.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
