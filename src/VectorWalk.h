@@ -14,6 +14,12 @@
 // lookup of 15-bit colours stays scalar).
 constexpr bool vector_walks(encoding e, uint32 bpp)
 {
+#if defined(__wasm__)
+    // WebAssembly SIMD has no byte shuffle as fast as the processors' own:
+    // there the scalar walk unpacks 1-, 2- and 4-bit pixels more than
+    // twice as fast.
+    if (bpp <= 4) return false;
+#endif
     const bool eight_bit_output = e == encoding::cmap8 || e == encoding::other;
     return bpp <= 4 || (bpp == 8 && eight_bit_output) || ((bpp == 16 || bpp == 32) && !eight_bit_output);
 }
