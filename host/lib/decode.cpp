@@ -116,6 +116,15 @@ bool FirstSpriteBytes::Add(const void* bytes, size_t size)
     return true;
 }
 
+result FirstSpriteBytes::Judge(const AddOn& translator, uint64 budget, const std::string& name,
+                               sprite_extent* extent) const
+{
+    BMemoryIO stream(fData.data(), fData.size());
+    if (result r = sprite_extent_of(translator, stream, name, extent); r.what != outcome::ok) return r;
+    // The bitmap stream and the RGBA image made from it.
+    return within_budget(*extent, decoding_bytes(*extent, 2), budget, name);
+}
+
 size_t FirstSpriteBytes::Wanted(size_t most) const
 {
     if (fData.size() >= fWanted) return 0;

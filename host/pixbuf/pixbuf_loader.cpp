@@ -102,20 +102,14 @@ bool tell_size(Context* context, GError** error)
     if (context->size_told || data.size() < SPRITE_HEADER_SIZE) return true;
     const LoadedAddOn& loaded = the_addon();
     if (!loaded.ok) return true;
-    BMemoryIO stream(data.data(), data.size());
     sprite_extent extent;
-    if (const result r = sprite_extent_of(loaded.addon, stream, image_name, &extent); r.what != outcome::ok) {
-        // With all that Identify reads in, the answer is final.
-        if (data.size() < identify_bytes && !context->data.Complete()) return true;
+    if (const result r = context->data.Judge(loaded.addon, in_process_memory_budget, image_name, &extent);
+        r.what != outcome::ok) {
+        if (r.what != outcome::too_large && !context->data.Judgeable()) return true;
         set_error(error, r);
         return false;
     }
     context->size_told = true;
-    const result r = within_budget(extent, decoding_bytes(extent, 2), in_process_memory_budget, image_name);
-    if (r.what != outcome::ok) {
-        set_error(error, r);
-        return false;
-    }
     if (context->size_func == nullptr) return true;
     gint w = gint(extent.width), h = gint(extent.height);
     context->size_func(&w, &h, context->user_data);

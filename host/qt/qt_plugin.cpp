@@ -52,19 +52,16 @@ bool SpriteHandler::read(QImage* image)
     // of a sprite too large to decode. Reads go on until the sprite is in,
     // as a pipe-like device gives a few bytes at a time.
     FirstSpriteBytes data;
-    bool checked = false;
+    bool judged = false;
     char chunk[read_chunk];
     while (!data.Complete()) {
         const qint64 n = device()->read(chunk, qint64(data.Wanted(sizeof chunk)));
         if (n <= 0) break;
         if (!data.Add(chunk, size_t(n))) return false;
-        if (checked || (data.Data().size() < identify_bytes && !data.Complete())) continue;
-        checked = true;
-        BMemoryIO head(data.Data().data(), data.Data().size());
+        if (judged || !data.Judgeable()) continue;
+        judged = true;
         sprite_extent extent;
-        if (sprite_extent_of(loaded.addon, head, image_name, &extent).what != outcome::ok ||
-            within_budget(extent, decoding_bytes(extent, 2), in_process_memory_budget, image_name).what !=
-                outcome::ok)
+        if (data.Judge(loaded.addon, in_process_memory_budget, image_name, &extent).what != outcome::ok)
             return false;
     }
     BMemoryIO stream(data.Data().data(), data.Data().size());
