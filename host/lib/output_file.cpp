@@ -134,38 +134,25 @@ int OutputFile::Commit()
     // to every reader, and a batch of thousands of icons would otherwise
     // wait on the disk for each one.
     int error = fFile.Close();
-    if (error == 0 && fRename) {
-        std::lock_guard<std::mutex> hold(pending().lock);
-        if (std::rename(fPending.c_str(), fTarget.c_str()) != 0) {
-            error = errno;
-        } else {
-            pending().paths.erase(fPending);
-            fPending.clear();
-            fUndo = undo::none;
-        }
-    }
-    if (error != 0) {
-        Discard();
-        return error;
-    }
-    Forget();
-    return 0;
+    std::lock_guard<std::mutex> hold(pending().lock);
+    if (error == 0 && fRename && std::rename(fPending.c_str(), fTarget.c_str()) != 0) error = errno;
+    // Kept, or undone: either way no longer pending.
+    if (error == 0) fUndo = undo::none;
+    Settle();
+    return error;
 }
 
 void OutputFile::Discard()
 {
     fFile.Unset();
     std::lock_guard<std::mutex> hold(pending().lock);
-    if (fUndo == undo::remove) ::unlink(fPending.c_str());
-    if (fUndo == undo::empty) ::truncate(fPending.c_str(), 0);
-    pending().paths.erase(fPending);
-    fPending.clear();
-    fUndo = undo::none;
+    Settle();
 }
 
-void OutputFile::Forget()
+void OutputFile::Settle()
 {
-    std::lock_guard<std::mutex> hold(pending().lock);
+    if (fUndo == undo::remove) ::unlink(fPending.c_str());
+    if (fUndo == undo::empty) ::truncate(fPending.c_str(), 0);
     pending().paths.erase(fPending);
     fPending.clear();
     fUndo = undo::none;

@@ -37,7 +37,9 @@ class OutputFile {
 
   private:
     enum class undo { none, remove, empty };
-    void Forget();
+    // With the pending outputs' lock held: undoes what is to be undone and
+    // drops the file from them.
+    void Settle();
 
     BFile fFile;
     std::string fTarget;
