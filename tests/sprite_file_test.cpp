@@ -178,7 +178,7 @@ TEST_F(AllSprites, HostileAreaEndsCleanly)
 
 TEST_F(AllSprites, RealCollections)
 {
-    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites";
+    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
     std::filesystem::create_directory(dir / "out");
     for (const manifest_row& row : read_manifest()) {
         if (row.sprite_count < 2) continue;

@@ -116,6 +116,20 @@ run_result run(const std::vector<std::string>& argv, const std::vector<std::stri
     return r;
 }
 
+namespace {
+
+std::string shared_sprites_dir()
+{
+    const char* shared = std::getenv("MIRVANE_SHARED_DIR");
+    return std::string(shared != nullptr && shared[0] != '\0' ? shared : MIRVANE_SHARED_DIR) + "/sprites";
+}
+
+const std::string sprites_dir_path = shared_sprites_dir();
+
+} // namespace
+
+const char* const sprites_dir = sprites_dir_path.c_str();
+
 bool have_real_sprites()
 {
     return std::filesystem::exists(std::string(sprites_dir) + "/MANIFEST.tsv");

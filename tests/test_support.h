@@ -20,7 +20,10 @@
 
 const char* const addon_path = MIRVANE_ADDON_PATH;
 const char* const translate_path = MIRVANE_TRANSLATE_PATH;
-const char* const sprites_dir = MIRVANE_SPRITES_DIR;
+// The real sprite files: "sprites" in the shared folder, which is
+// $MIRVANE_SHARED_DIR when set (CI points it at a missing folder to run as
+// a clone of the project alone would), else the one beside the project.
+extern const char* const sprites_dir;
 
 // A fresh empty directory, removed with everything in it at destruction.
 class TempDir {

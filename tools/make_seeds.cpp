@@ -61,6 +61,19 @@ int main(int argc, char** argv)
             write_file(dir + "/sprite/seed-" + std::to_string(n++), build_sprite(s));
         }
     }
+    // A mode 12 sprite of 34 x 17 with a mask, its rows ending inside a
+    // word: the one the web package's install test decodes.
+    {
+        sprite_recipe s;
+        s.name = "mode12";
+        s.mode = 12;
+        s.width_words = 4;
+        s.height_lines = 16;
+        s.last_bit = 7;
+        for (uint32_t i = 0; i < words_of(s); ++i) s.image.push_back(uint32_t(random()));
+        s.mask.assign(words_of(s), 0xFFFFFFFFu);
+        write_file(dir + "/sprite/mode12-masked", build_sprite(s));
+    }
     // Files of a few sprites each, for the host's list of sprites.
     for (int a = 0; a < 6; ++a) {
         std::vector<sprite_recipe> sprites;

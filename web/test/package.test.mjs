@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The npm package against the native build: every fixture, and every real
-// sprite when ../shared/sprites is there, decodes to the bytes
-// `riscos-sprite convert --all --space rgba32` writes; hostile files are
-// refused with the reason the native host gives; a claim past the memory
-// ceiling fails as out of memory, and the module goes on working.
+// sprite when the shared folder is there (skipped, saying so, when not),
+// decodes to the bytes `riscos-sprite convert --all --space rgba32` writes;
+// hostile files are refused with the reason the native host gives; a claim
+// past the memory ceiling fails as out of memory, and the module goes on
+// working.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -100,7 +101,9 @@ test('every fixture decodes as the native build decodes it', { skip: !native || 
   assert.ok(decoded >= 20, `only ${decoded} sprites decoded`);
 });
 
-test('every real sprite decodes as the native build decodes it', { skip: !native || !existsSync(realSprites ?? '') }, async () => {
+const noRealSprites = !native ? 'needs the native build' : !existsSync(realSprites ?? '') ? `no shared sprites at ${realSprites}` : false;
+
+test('every real sprite decodes as the native build decodes it', { skip: noRealSprites }, async () => {
   let decoded = 0;
   for (const file of filesIn(realSprites)) decoded += await sameAsNative(file);
   assert.ok(decoded >= 10, `only ${decoded} sprites decoded`);
@@ -185,7 +188,7 @@ test('PNG output and the pixel shape of a mode 12 sprite', async () => {
 
 // The tarball, installed into an empty project, decodes a sprite with the
 // README's three lines.
-test('the packed package installs and decodes', { skip: !process.env.MIRVANE_TARBALL || !realSprites }, () => {
+test('the packed package installs and decodes', { skip: !process.env.MIRVANE_TARBALL || !fixtures ? 'needs the tarball and the fixtures' : false }, () => {
   const project = mkdtempSync(join(tmpdir(), 'mirvane-project-'));
   try {
     execFileSync('npm', ['init', '-y'], { cwd: project, stdio: 'ignore' });
@@ -193,7 +196,7 @@ test('the packed package installs and decodes', { skip: !process.env.MIRVANE_TAR
       cwd: project,
       stdio: 'ignore',
     });
-    const sprite = join(realSprites, 'mode12_4bpp_nopal_mask_lb7_ctheescape.spr');
+    const sprite = join(fixtures, 'sprite', 'mode12-masked');
     const script = [
       "import { readFile } from 'node:fs/promises';",
       "import { decode } from 'riscos-sprite';",
