@@ -161,19 +161,23 @@ TEST(QtPlugin, ChosenAmongKdesPlugins)
     const QString system_plugins = QLibraryInfo::location(QLibraryInfo::PluginsPath) + "/imageformats";
     if (!QFileInfo::exists(system_plugins + "/kimg_pcx.so"))
         GTEST_SKIP() << "KDE's image plugins are not here";
+    // The plugin under test is the one QT_PLUGIN_PATH names, not a copy
+    // the package may have installed among the system's.
     QString ours;
-    for (const QString& path : QCoreApplication::libraryPaths())
+    for (const QString& path : qEnvironmentVariable("QT_PLUGIN_PATH").split(':', Qt::SkipEmptyParts))
         for (const QFileInfo& file :
              QDir(path + "/imageformats").entryInfoList({"*riscos-sprite*"}, QDir::Files))
             if (ours.isEmpty()) ours = file.absoluteFilePath();
-    ASSERT_FALSE(ours.isEmpty());
-    // One folder holding them all, as an installation has them.
+    ASSERT_FALSE(ours.isEmpty()) << "no plugin in QT_PLUGIN_PATH";
+    // One folder holding them all, as an installation has them, ours in
+    // place of any installed one.
     TempDir dir;
     const std::string folder = dir / "imageformats";
     std::filesystem::create_directory(folder);
     for (const QFileInfo& file : QDir(system_plugins).entryInfoList({"*.so"}, QDir::Files))
-        std::filesystem::create_symlink(file.absoluteFilePath().toStdString(),
-                                        folder / file.fileName().toStdString());
+        if (file.fileName() != QFileInfo(ours).fileName())
+            std::filesystem::create_symlink(file.absoluteFilePath().toStdString(),
+                                            folder / file.fileName().toStdString());
     std::filesystem::copy_file(ours.toStdString(), folder / QFileInfo(ours).fileName().toStdString());
     const QStringList paths = QCoreApplication::libraryPaths();
     QCoreApplication::setLibraryPaths({QString::fromStdString(dir.Path())});
