@@ -4,9 +4,13 @@
 // rgba32` gives, whole or fed in pieces; refusals are GErrors. The module
 // is the build's, or the one MIRVANE_PIXBUF_MODULE names (an unpacked
 // package's).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -325,6 +329,93 @@ TEST(PixbufLoader, SpriteFilesAreSniffedWhateverTheirCount)
         else
             EXPECT_EQ(type.rfind("application/x-", 0), 0u) << o.what << ": " << type;
     }
+}
+
+// The database as the package installs it: Debian's shared-mime-info and
+// ours in one mime/packages folder, so that a tie between rules would be
+// settled by neither. A sprite count whose low 16 bits are an ARC
+// archive's first bytes (538 = 0x021A), and counts that spell other
+// formats' strongest signatures, are still sprite files: sniffed from the
+// bytes alone by a program of its own, reading only this database.
+TEST(MimePackage, SpriteCountsLikeOtherSignaturesInAnInstalledDatabase)
+{
+    const std::string debian = "/usr/share/mime/packages/freedesktop.org.xml";
+    if (!std::filesystem::exists(debian) || !std::filesystem::exists("/usr/bin/gio"))
+        GTEST_SKIP() << "needs shared-mime-info's " << debian << " and gio";
+    TempDir db;
+    std::filesystem::create_directories(db / "mime" / "packages");
+    std::filesystem::create_directories(db / "home");
+    std::filesystem::copy_file(debian, db / "mime" / "packages" / "freedesktop.org.xml");
+    std::filesystem::copy_file(mime_package_path(), db / "mime" / "packages" / "mirvane.xml");
+    const run_result updated = run({"/usr/bin/update-mime-database", db / "mime"});
+    ASSERT_EQ(updated.exit_code, 0) << updated.err;
+
+    // No rule of Debian's may tie ours or outrank it.
+    const auto priorities = [](const bytes& xml) {
+        const std::string text(xml.begin(), xml.end());
+        const std::regex priority("priority=\"([0-9]+)\"");
+        std::vector<int> found;
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), priority); m != std::sregex_iterator();
+             ++m)
+            found.push_back(std::stoi((*m)[1]));
+        return found;
+    };
+    const std::vector<int> ours = priorities(read_file(mime_package_path())),
+                           theirs = priorities(read_file(debian));
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_LT(*std::max_element(theirs.begin(), theirs.end()), ours[0]);
+
+    std::vector<uint32_t> counts;
+    for (const uint32_t arc : {0x021Au, 0x031Au, 0x041Au, 0x061Au, 0x081Au, 0x091Au})
+        for (const uint32_t high : {0x0u, 0x10000u, 0x7F7F0000u, 0x80000000u})
+            for (const uint32_t near : {arc - 1, arc, arc + 1}) counts.push_back(high | near);
+    struct spelled {
+        const char* what;
+        size_t at;
+        std::string bytes;
+    };
+    const std::vector<std::vector<spelled>> signatures = {
+        {{"EPS (90)", 0, "%!PS"}, {"", 15, "EPS"}},
+        {{"FLAC in Ogg (80)", 0, "OggS"}, {"", 28, "fLaC"}},
+        {{"SVG (80)", 0, "<svg"}},
+        {{"ZIP (60)", 0, std::string("PK\3\4", 4)}},
+        {{"RAR (60)", 0, "Rar!"}},
+    };
+    TempDir files;
+    std::vector<std::string> args = {"/usr/bin/gio", "info", "-a", "standard::content-type"};
+    std::map<std::string, std::string> what_of;
+    const bytes sprite = build_sprite(small_masked_sprite());
+    for (const uint32_t count : counts) {
+        bytes file = sprite;
+        for (int i = 0; i < 4; ++i) file[size_t(i)] = uint8_t(count >> (8 * i));
+        const std::string name = files / ("count-" + std::to_string(count));
+        write_file(name, file);
+        args.push_back(name);
+        what_of["file://" + name] = std::to_string(count) + " sprites";
+    }
+    for (const std::vector<spelled>& signature : signatures) {
+        bytes file = sprite;
+        for (const spelled& s : signature)
+            std::copy(s.bytes.begin(), s.bytes.end(), file.begin() + long(s.at));
+        const std::string name = files / ("like-" + std::to_string(args.size()));
+        write_file(name, file);
+        args.push_back(name);
+        what_of["file://" + name] = std::string("a count spelling ") + signature[0].what;
+    }
+    const run_result sniffed = run(args, {"XDG_DATA_DIRS=" + db.Path(), "XDG_DATA_HOME=" + (db / "home")});
+    ASSERT_EQ(sniffed.exit_code, 0) << sniffed.err;
+    // "uri: file:///..." then, among the attributes, "standard::content-type: TYPE".
+    std::istringstream lines(sniffed.out);
+    std::string line, uri;
+    size_t seen = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("uri: ", 0) == 0) uri = line.substr(5);
+        const size_t at = line.find("standard::content-type: ");
+        if (at == std::string::npos) continue;
+        ++seen;
+        EXPECT_EQ(line.substr(at + 24), "image/x-riscos-sprite") << what_of[uri];
+    }
+    EXPECT_EQ(seen, what_of.size()) << sniffed.out;
 }
 
 // gdk-pixbuf picks its loader from the MIME type sniffed from the bytes
