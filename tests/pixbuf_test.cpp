@@ -334,9 +334,11 @@ TEST(PixbufLoader, SpriteFilesAreSniffedWhateverTheirCount)
 // The database as the package installs it: Debian's shared-mime-info and
 // ours in one mime/packages folder, so that a tie between rules would be
 // settled by neither. A sprite count whose low 16 bits are an ARC
-// archive's first bytes (538 = 0x021A), and counts that spell other
-// formats' strongest signatures, are still sprite files: sniffed from the
-// bytes alone by a program of its own, reading only this database.
+// archive's first bytes (538 = 0x021A), and headers whose free fields
+// (the count, the free offset, the next offset, the name, the size) spell
+// the signatures of Debian's rules of priority 60 to 90, are still sprite
+// files: sniffed from the bytes alone by a program of its own, reading only
+// this database.
 TEST(MimePackage, SpriteCountsLikeOtherSignaturesInAnInstalledDatabase)
 {
     const std::string debian = "/usr/share/mime/packages/freedesktop.org.xml";
@@ -376,8 +378,20 @@ TEST(MimePackage, SpriteCountsLikeOtherSignaturesInAnInstalledDatabase)
     };
     const std::vector<std::vector<spelled>> signatures = {
         {{"EPS (90)", 0, "%!PS"}, {"", 15, "EPS"}},
+        {{"binary EPS (90)", 0, "\xC5\xD0\xD3\xC6"}},
         {{"FLAC in Ogg (80)", 0, "OggS"}, {"", 28, "fLaC"}},
         {{"SVG (80)", 0, "<svg"}},
+        {{"SVG by its doctype (80)", 16, "<!DOCTYPE svg"}},
+        {{"JSON schema (80)", 0, "{"}, {"", 16, "\"$schema\":"}},
+        {{"CorelDRAW (80)", 8, "CDRXvrsn"}},
+        {{"Quake PAK (80)", 0, "PACK"}},
+        {{"ASTC (80)", 0, "\x13\xAB\xA1\x5C"}},
+        {{"DjVu (80)", 0, "FORM"}, {"", 8, "DJVU"}},
+        {{"NIFF (80)", 0, "IIN1"}},
+        {{"PHP (80)", 16, "<?php"}},
+        {{"FictionBook (80)", 16, "<FictionBook"}},
+        {{"Atom (70)", 16, "<feed "}},
+        {{"zipped FictionBook (70)", 0, std::string("PK\3\4", 4)}, {"", 30, ".fb2"}},
         {{"ZIP (60)", 0, std::string("PK\3\4", 4)}},
         {{"RAR (60)", 0, "Rar!"}},
     };
@@ -400,7 +414,7 @@ TEST(MimePackage, SpriteCountsLikeOtherSignaturesInAnInstalledDatabase)
         const std::string name = files / ("like-" + std::to_string(args.size()));
         write_file(name, file);
         args.push_back(name);
-        what_of["file://" + name] = std::string("a count spelling ") + signature[0].what;
+        what_of["file://" + name] = std::string("a header spelling ") + signature[0].what;
     }
     const run_result sniffed = run(args, {"XDG_DATA_DIRS=" + db.Path(), "XDG_DATA_HOME=" + (db / "home")});
     ASSERT_EQ(sniffed.exit_code, 0) << sniffed.err;
