@@ -19,6 +19,8 @@ status_t status_of_errno(int error)
         return B_NO_MEMORY;
     case EINVAL:
         return B_BAD_VALUE;
+    case EISDIR:
+        return B_IS_A_DIRECTORY;
     default:
         return B_IO_ERROR;
     }
@@ -48,6 +50,14 @@ status_t BFile::SetTo(const char* path, uint32 open_mode)
     if (fFd < 0) {
         fErrno = errno;
         return fStatus = status_of_errno(fErrno);
+    }
+    // A directory opens for reading, but is no file: refused here, as
+    // writing to one is, so that every reader says so the same way.
+    struct stat st;
+    if (::fstat(fFd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        Close();
+        fErrno = EISDIR;
+        return fStatus = B_IS_A_DIRECTORY;
     }
     fErrno = 0;
     return fStatus = B_OK;

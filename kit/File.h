@@ -19,7 +19,8 @@ class BFile : public BPositionIO {
     // Closes the file; returns 0 or the errno that closing reported, which
     // on some file systems is the first word of a failed write.
     int Close();
-    // B_OK when the file is open, else why it could not be opened.
+    // B_OK when the file is open, else why it could not be opened
+    // (B_IS_A_DIRECTORY for a directory, which is never opened).
     status_t InitCheck() const { return fStatus; }
 
     // Sequential reads and writes use the descriptor's own offset; reads and

@@ -54,6 +54,37 @@ TEST_F(Host, Identify)
                          ": No such file or directory\n");
 }
 
+// A folder named where a sprite file belongs is told the same way by
+// every command, and counted as a failed input in a batch.
+TEST_F(Host, AFolderAsAnInputIsSaidOnce)
+{
+    std::filesystem::create_directory(dir / "out");
+    const std::string folder = dir / "sprites";
+    std::filesystem::create_directory(folder);
+    const std::string said = folder + ": Is a directory\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"identify", folder}, ""},
+        {{"identify", "--all", folder}, ""},
+        {{"convert", folder, dir / "x.png"}, ""},
+        {{"convert", folder, dir / "x"}, ""},
+        {{"convert", folder, "-"}, ""},
+        {{"convert", "-d", dir / "out", folder}, "0 converted, 1 failed\n"},
+        {{"convert", "--all", "-d", dir / "out", folder}, "0 converted, 1 failed\n"},
+        {{"thumbnail", folder, dir / "x.png"}, ""},
+    };
+    for (const auto& c : cases) {
+        const run_result r = translate(c.args);
+        const std::string what = c.args[0] + " " + c.args[1];
+        EXPECT_EQ(r.exit_code, 1) << what;
+        EXPECT_EQ(r.err, said) << what;
+        EXPECT_EQ(r.out, c.out) << what;
+    }
+    EXPECT_EQ(files_in(dir / "out"), 0u);
+}
+
 TEST_F(Host, UsageAndHelp)
 {
     const struct {

@@ -169,7 +169,7 @@ TEST_F(AllSprites, HostileAreaEndsCleanly)
     const run_result r =
         translate({"convert", "--all", "--format", "bits", "-d", dir / "out", dir / "loop.spr"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, "1 converted, 0 failed\n");
+    EXPECT_EQ(r.out, "1 converted, 1 failed\n") << "the broken list counts as a failure";
     EXPECT_NE(r.err.find("loop.spr: sprite 1 at byte offset " + std::to_string(second) +
                          ": next_offset 0 is below 44"),
               std::string::npos)

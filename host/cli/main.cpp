@@ -210,20 +210,18 @@ int run_batch_all(const options& opt, const AddOn& translator)
     std::vector<std::vector<unsigned char>> files(opt.args.size());
     std::vector<job> jobs;
     std::vector<std::pair<std::string, std::string>> outputs;
-    int code = exit_ok;
     for (size_t f = 0; f < opt.args.size(); ++f) {
         const std::string& in = opt.args[f];
         std::string error;
+        // A file that cannot be read, or whose list breaks off, is told
+        // among the conversions and counted with their failures.
         if (!read_whole_file(in, &files[f], &error)) {
-            std::fprintf(stderr, "%s: %s\n", in.c_str(), error.c_str());
-            code = exit_failed;
+            jobs.push_back([failure = fail(outcome::unreadable, in, error)] { return failure; });
             continue;
         }
         const sprite_list list = list_sprites(files[f].data(), files[f].size());
-        if (!list.error.empty()) {
-            std::fprintf(stderr, "%s: %s\n", in.c_str(), list.error.c_str());
-            code = exit_failed;
-        }
+        if (!list.error.empty())
+            jobs.push_back([failure = fail(outcome::unreadable, in, list.error)] { return failure; });
         for (const sprite_entry& sprite : list.sprites) {
             const std::string out = opt.dir + "/" + sprite_output_name(in, sprite, opt.format);
             const std::string label =
@@ -238,7 +236,7 @@ int run_batch_all(const options& opt, const AddOn& translator)
         }
     }
     if (!outputs_apart(outputs)) return exit_usage;
-    return run_jobs(jobs, opt.jobs, code);
+    return run_jobs(jobs, opt.jobs, exit_ok);
 }
 
 int run_convert(const options& opt)

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <File.h>
@@ -142,9 +141,6 @@ result convert_file(const AddOn& translator, const std::string& in, const std::s
 {
     BFile file(in.c_str(), B_READ_ONLY);
     if (file.InitCheck() != B_OK) return fail(outcome::unreadable, in, reason_of(file.LastErrno()));
-    struct stat st;
-    if (::stat(in.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return fail(outcome::unreadable, in, reason_of(EISDIR));
     return convert_stream(translator, file, in, out, format, budget);
 }
 
