@@ -159,6 +159,24 @@ TEST_F(AllSprites, IdentifyAndConvertAMixedFile)
     EXPECT_EQ(translate({"convert", "--all", file, dir / "x.png"}).exit_code, 2);
 }
 
+// The add-on reads only the first sprite: when it refuses that one but
+// accepts others, identify says so and points at --all.
+TEST_F(AllSprites, IdentifyPointsAtTheOthersWhenTheFirstIsRefused)
+{
+    std::vector<sprite_recipe> sprites = mixed_sprites();
+    std::swap(sprites[0], sprites[2]); // refused first, then four it accepts
+    write_file(dir / "first-refused", build_sprite_file(sprites));
+    sprites.resize(1);
+    write_file(dir / "only-refused", build_sprite_file(sprites));
+    const run_result r = translate({"identify", dir / "first-refused", dir / "only-refused"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, dir / "first-refused" +
+                         ": not a sprite this translator accepts (its first sprite; identify --all lists "
+                         "all 5, of which it accepts 4)\n" +
+                         dir / "only-refused" + ": not a sprite this translator accepts\n");
+}
+
 TEST_F(AllSprites, HostileAreaEndsCleanly)
 {
     bytes file = build_sprite_file(mixed_sprites());

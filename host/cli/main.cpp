@@ -147,6 +147,26 @@ int identify_all(const options& opt, const AddOn& translator)
     return code;
 }
 
+// How many sprites of the file the add-on accepts, counted as --all lists
+// them; 0 when the file cannot be read.
+size_t sprites_accepted(const AddOn& translator, const std::string& name, size_t* listed)
+{
+    std::vector<unsigned char> data;
+    std::string error;
+    *listed = 0;
+    if (!read_whole_file(name, &data, &error)) return 0;
+    const sprite_list list = list_sprites(data.data(), data.size());
+    *listed = list.sprites.size();
+    size_t accepted = 0;
+    for (const sprite_entry& sprite : list.sprites) {
+        const std::vector<unsigned char> one = one_sprite_file(data.data(), sprite);
+        BMemoryIO stream(one.data(), one.size());
+        translator_info info;
+        if (translator.identify(&stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) == B_OK) ++accepted;
+    }
+    return accepted;
+}
+
 int run_identify(const options& opt)
 {
     if (opt.args.empty()) return usage_error("identify needs at least one file");
@@ -164,7 +184,17 @@ int run_identify(const options& opt)
         RecordingStream stream(file);
         translator_info info;
         if (translator.identify(&stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) != B_OK) {
-            std::fprintf(stderr, "%s\n", identify_refusal(stream, name).message.c_str());
+            const result refusal = identify_refusal(stream, name);
+            // The add-on reads the first sprite only: the others may be fine.
+            size_t listed = 0;
+            const size_t accepted =
+                refusal.what == outcome::not_sprite ? sprites_accepted(translator, name, &listed) : 0;
+            if (accepted > 0)
+                std::fprintf(stderr,
+                             "%s (its first sprite; identify --all lists all %zu, of which it accepts %zu)\n",
+                             refusal.message.c_str(), listed, accepted);
+            else
+                std::fprintf(stderr, "%s\n", refusal.message.c_str());
             code = exit_failed;
             continue;
         }
