@@ -373,6 +373,25 @@ TEST_F(Host, BatchConversion)
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_file(dir / "out" / "small.bits").size(), 32u + 8 * 2);
 
+    // Without -d, --format may say what OUT's ending chooses, not the opposite.
+    const struct {
+        const char* format;
+        std::string out;
+        int code;
+    } one_output[] = {
+        {"bits", dir / "plain", 0},     {"bits", dir / "plain.bits", 0}, {"png", dir / "image.png", 0},
+        {"bits", dir / "image.png", 2}, {"png", dir / "plain", 2},       {"png", "-", 2},
+    };
+    for (const auto& c : one_output) {
+        r = translate({"convert", "--format", c.format, sprite, c.out});
+        EXPECT_EQ(r.exit_code, c.code) << c.format << " " << c.out << ": " << r.err;
+        if (c.code == 0) {
+            EXPECT_EQ(read_file(c.out).size() == 32u + 8 * 2, std::string(c.format) == "bits") << c.out;
+        } else {
+            EXPECT_NE(r.err.find("disagrees with " + c.out), std::string::npos) << r.err;
+        }
+    }
+
     // A folder that is not there is said once, before any input is read.
     r = translate({"convert", "-d", dir / "nowhere", sprite, dir / "two,ff9", dir / "none.spr"});
     EXPECT_EQ(r.exit_code, 3);

@@ -274,7 +274,13 @@ int run_convert(const options& opt)
     if (opt.all && opt.dir.empty()) return usage_error("convert --all needs -d DIR");
     if (opt.dir.empty()) {
         if (opt.args.size() != 2) return usage_error("convert needs IN and OUT, or -d DIR and inputs");
-        if (opt.have_format) return usage_error("--format goes with -d; OUT's ending chooses the format");
+        // Without -d, OUT's ending chooses the format: --format may only
+        // agree with it.
+        if (opt.have_format && opt.format != format_of_name(opt.args[1]))
+            return usage_error(
+                std::string("--format ") + (opt.format == out_format::png ? "png" : "bits") +
+                " disagrees with " + opt.args[1] +
+                ": without -d, OUT ending in .png is a PNG image, anything else the raw stream");
     } else if (opt.args.empty()) {
         return usage_error("convert -d DIR needs at least one input");
     }
