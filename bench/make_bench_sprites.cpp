@@ -7,9 +7,18 @@
 #include <string>
 
 #include "sprite_builder.h"
+#include "tool_usage.h"
+
+namespace {
+
+const char usage[] = "usage: make_bench_sprites large OUT | icons DIR COUNT\n"
+                     "Writes one 4096 x 4096 8-bit sprite to OUT, or COUNT 4-bit icons into DIR.\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (const int code = help_or_bad_option(argc, argv, usage); code >= 0) return code;
     const std::string what = argc > 1 ? argv[1] : "";
     std::mt19937 random(7);
     if (what == "large" && argc == 3) {
@@ -45,6 +54,6 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: make_bench_sprites large OUT | icons DIR COUNT\n");
+    std::fputs(usage, stderr);
     return 2;
 }

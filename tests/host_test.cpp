@@ -114,6 +114,30 @@ TEST_F(Host, UsageAndHelp)
     EXPECT_NE(bad_addon.err.find("cannot load the add-on"), std::string::npos);
 }
 
+// The tools beside the programs take --help too, and never take an option
+// for the file to write.
+TEST_F(Host, ToolsTakeHelp)
+{
+    const std::string bin = std::filesystem::path(translate_path).parent_path();
+    for (const char* tool : {"make_sample_sprite", "make_seeds"}) {
+        const run_result help = run({bin + "/" + tool, "--help"});
+        EXPECT_EQ(help.exit_code, 0) << tool;
+        EXPECT_EQ(help.out.rfind(std::string("usage: ") + tool, 0), 0u) << tool << ": " << help.out;
+        const run_result bad = run({bin + "/" + tool, "--bogus"});
+        EXPECT_EQ(bad.exit_code, 2) << tool;
+        EXPECT_NE(bad.err.find("unknown option --bogus"), std::string::npos) << tool;
+        const run_result none = run({bin + "/" + tool});
+        EXPECT_EQ(none.exit_code, 2) << tool;
+        EXPECT_NE(none.err.find("usage: "), std::string::npos) << tool;
+    }
+    EXPECT_FALSE(std::filesystem::exists("--help"));
+    EXPECT_FALSE(std::filesystem::exists("--bogus"));
+    // A folder that cannot be made is said, not thrown.
+    const run_result blocked = run({bin + "/make_seeds", sprite});
+    EXPECT_EQ(blocked.exit_code, 1);
+    EXPECT_EQ(blocked.err.rfind("make_seeds: ", 0), 0u) << blocked.err;
+}
+
 TEST_F(Host, ConvertToRawStreamAndPng)
 {
     run_result r = translate({"convert", "--space", "rgb32", sprite, dir / "out.bits"});

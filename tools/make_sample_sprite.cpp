@@ -4,11 +4,20 @@
 #include <cstdio>
 
 #include "sprite_builder.h"
+#include "tool_usage.h"
+
+namespace {
+
+const char usage[] = "usage: make_sample_sprite OUT\n"
+                     "Writes the sample sprite, a masked 64 x 64 disc of 8 bits per pixel, to OUT.\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (const int code = help_or_bad_option(argc, argv, usage); code >= 0) return code;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sample_sprite OUT\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     constexpr int size = 64, words_per_row = size / 4;

@@ -12,6 +12,7 @@
 #include <GraphicsDefs.h>
 
 #include "sprite_builder.h"
+#include "tool_usage.h"
 
 namespace {
 
@@ -24,15 +25,34 @@ bytes bitmap_stream(uint32_t width, uint32_t height, uint32_t bytes_per_pixel, u
     return build_bitmap_stream(width, height, row_bytes, space, pixels);
 }
 
+const char usage[] = "usage: make_seeds DIR\n"
+                     "Writes sprite files of every kind, hostile ones among them, into DIR/sprite\n"
+                     "and DIR/sprite_file, and bitmap streams into DIR/png.\n";
+
+void write_seeds(const std::string& dir);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const int code = help_or_bad_option(argc, argv, usage); code >= 0) return code;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_seeds DIR\n");
+        std::fputs(usage, stderr);
         return 2;
     }
-    const std::string dir = argv[1];
+    try {
+        write_seeds(argv[1]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_seeds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+void write_seeds(const std::string& dir)
+{
     std::filesystem::create_directories(dir + "/sprite");
     std::filesystem::create_directories(dir + "/png");
     std::filesystem::create_directories(dir + "/sprite_file");
@@ -96,5 +116,6 @@ int main(int argc, char** argv)
         for (uint32_t w : {1u, 3u, 17u})
             write_file(dir + "/png/seed-" + std::to_string(n++),
                        bitmap_stream(w, w == 17 ? 2 : w, s.bytes_per_pixel, s.space, random));
-    return 0;
 }
+
+} // namespace
