@@ -146,6 +146,24 @@ TEST(GuiNoDisplay, SaysSoAndExits1)
     EXPECT_FALSE(std::filesystem::exists(config / "Mirvane_Settings"));
 }
 
+// --help and --version need no display; anything else is a usage error,
+// before any window or settings file.
+TEST(GuiNoDisplay, HelpVersionAndArguments)
+{
+    TempDir config;
+    const std::string cfg = "XDG_CONFIG_HOME=" + config.Path();
+    run_result r = run({"/usr/bin/env", "-u", "DISPLAY", cfg, mirvane_path, "--help"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.rfind("Usage: Mirvane\n", 0), 0u) << r.out;
+    r = run({"/usr/bin/env", "-u", "DISPLAY", cfg, mirvane_path, "--version"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.rfind("Mirvane ", 0), 0u) << r.out;
+    r = run({"/usr/bin/env", "-u", "DISPLAY", cfg, mirvane_path, "Sprites,ff9"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("Mirvane: takes no arguments"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(config / "Mirvane_Settings"));
+}
+
 TEST_F(Gui, ChooseWithTheMouseThenConvert)
 {
     Start("1024x768");

@@ -3,13 +3,44 @@
 // would: loads it, calls its main, and unloads it, which saves a changed
 // setting.
 #include <cstdio>
+#include <cstring>
 
 #include <image.h>
 
 #include "addon.h"
+#include "mirvane_version.h"
 
-int main()
+namespace {
+
+const char usage_text[] = "Usage: Mirvane\n"
+                          "\n"
+                          "Opens the Mirvane translator's settings window, whose menu chooses the\n"
+                          "colour space RISC OS sprites are translated into; the choice is saved\n"
+                          "when the window is closed.\n"
+                          "\n"
+                          "Options:\n"
+                          "  --help         show this help\n"
+                          "  --version      show the version\n"
+                          "\n"
+                          "Exit status: 0 when the window was closed, 1 when the display could not be\n"
+                          "opened or was lost or the add-on could not be loaded, 2 usage error.\n";
+
+} // namespace
+
+int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage_text, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Mirvane %s\n", MIRVANE_VERSION);
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "Mirvane: takes no arguments, only --help or --version\n");
+        return 2;
+    }
     const std::string path = default_addon_path();
     const image_id image = load_add_on(path.c_str());
     if (image < 0) {
