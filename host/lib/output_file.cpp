@@ -21,19 +21,44 @@ const char name_letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 // As the system's own limit on links followed in one path.
 constexpr int max_links = 40;
 
-std::string temporary_name(const std::string& target)
-{
-    thread_local std::mt19937 random(std::random_device{}());
-    std::string name = target + ".tmp-";
-    for (int i = 0; i < 6; ++i) name += name_letters[random() % (sizeof name_letters - 1)];
-    return name;
-}
-
 std::string directory_of(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return {};
     return path.substr(0, slash + 1);
+}
+
+// The longest name the folder of `path` takes; 0 for no limit.
+size_t longest_name_in(const std::string& path)
+{
+    const std::string dir = directory_of(path);
+    errno = 0;
+    const long most = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+    if (most > 0) return size_t(most);
+    return errno == 0 ? 0 : NAME_MAX;
+}
+
+// "NAME.tmp-XXXXXX" beside `target`; a name that would then be too long for
+// its folder is cut short first, at a character's start, so that any name
+// the folder takes can be written.
+std::string temporary_name(const std::string& target)
+{
+    thread_local std::mt19937 random(std::random_device{}());
+    const char suffix[] = ".tmp-";
+    constexpr size_t letters = 6, added = sizeof suffix - 1 + letters;
+    const size_t slash = target.rfind('/');
+    const size_t leaf_start = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = target;
+    const size_t most = longest_name_in(target);
+    if (most > added && name.size() - leaf_start > most - added) {
+        size_t cut = leaf_start + most - added;
+        // UTF-8 continuation bytes are 10xxxxxx.
+        while (cut > leaf_start && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    name += suffix;
+    for (size_t i = 0; i < letters; ++i) name += name_letters[random() % (sizeof name_letters - 1)];
+    return name;
 }
 
 // The file `path` names once the links at its end are followed: a link is
