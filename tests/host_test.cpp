@@ -390,9 +390,18 @@ TEST_F(Host, MemoryBudgets)
     EXPECT_EQ(r.exit_code, 2);
 }
 
+// New-format mode word of sprite type `type` at `x` x `y` dots per inch.
+uint32_t mode_at(uint32_t type, uint32_t x, uint32_t y)
+{
+    return (type << 27) | (y << 14) | (x << 1) | 1;
+}
+
 // Pixels twice as tall as wide (mode 12, and a new-format sprite of 90 x 45
 // dots per inch) are recorded in PNG's pHYs and thumbnailed at their true
-// shape; square ones (mode 27, 90 x 90 dpi) carry no pHYs.
+// shape; square ones (mode 27, 90 x 90 dpi) carry no pHYs. A pixel is never
+// shown more than 8 times as long one way as the other: 180 x 22 dpi
+// rounds to it, a mode word claiming more is held to it, in the thumbnail
+// and in pHYs alike.
 TEST_F(Host, PixelsAtTheirTrueShape)
 {
     const struct {
@@ -402,10 +411,16 @@ TEST_F(Host, PixelsAtTheirTrueShape)
         uint32_t thumb_width, thumb_height;
     } cases[] = {
         {"mode 12", 12, 3544, 1772, 64, 128},
-        {"90 x 45 dpi", (3u << 27) | (45u << 14) | (90u << 1) | 1, 3544, 1772, 64, 128},
+        {"90 x 45 dpi", mode_at(3, 90, 45), 3544, 1772, 64, 128},
         {"mode 2", 2, 886, 1772, 128, 64},
         {"mode 27", 27, 0, 0, 128, 128},
         {"90 x 90 dpi", new_mode(3), 0, 0, 128, 128},
+        {"180 x 22 dpi", mode_at(3, 180, 22), 7087, 866, 16, 128},
+        {"22 x 180 dpi", mode_at(3, 22, 180), 866, 7087, 128, 16},
+        // 8191 dots per inch across: 322,480 a metre, an eighth of it down.
+        {"8191 x 1 dpi", mode_at(3, 8191, 1), 322480, 40310, 16, 128},
+        {"1 x 8191 dpi", mode_at(3, 1, 8191), 40310, 322480, 128, 16},
+        {"180 x 21 dpi", mode_at(3, 180, 21), 7088, 886, 16, 128},
     };
     for (const auto& c : cases) {
         // 16 x 16 pixels at the mode's depth.

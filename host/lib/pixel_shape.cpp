@@ -68,10 +68,18 @@ pixel_shape pixel_shape_of(uint32 mode)
         shape.y_dpi = double((mode >> 14) & 0x1FFF);
     }
     if (shape.x_dpi <= 0 || shape.y_dpi <= 0) return shape;
-    if (shape.x_dpi > shape.y_dpi)
-        shape.y_factor = uint32(std::lround(shape.x_dpi / shape.y_dpi));
-    else
-        shape.x_factor = uint32(std::lround(shape.y_dpi / shape.x_dpi));
+    // More dots across than down: pixels taller than wide.
+    const bool tall = shape.x_dpi > shape.y_dpi;
+    const double finer = tall ? shape.x_dpi : shape.y_dpi;
+    double& coarser = tall ? shape.y_dpi : shape.x_dpi;
+    uint32& factor = tall ? shape.y_factor : shape.x_factor;
+    const double ratio = finer / coarser;
+    if (ratio >= max_shape_factor + 0.5) {
+        coarser = finer / max_shape_factor;
+        factor = max_shape_factor;
+    } else {
+        factor = uint32(std::lround(ratio));
+    }
     return shape;
 }
 
