@@ -353,7 +353,7 @@ TEST_F(Host, BatchConversion)
 }
 
 // The 134 MB file of zeros behind a header claiming 32768 x 32767 pixels:
-// 8 GiB to decode, which a thumbnailer refuses from the header.
+// 4 GiB to decode, which a thumbnailer refuses from the header.
 TEST_F(Host, MemoryBudgets)
 {
     const sprite_recipe s = huge_claim();
@@ -369,7 +369,7 @@ TEST_F(Host, MemoryBudgets)
     run_result r = translate({"thumbnail", dir / "huge.spr", dir / "huge.png"}, -1, address_limit);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, dir / "huge.spr" +
-                         ": too large: 32768 x 32767 would need 8320 MiB, more than the 512 MiB allowed\n");
+                         ": too large: 32768 x 32767 would need 4225 MiB, more than the 512 MiB allowed\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "huge.png"));
 
     // The command line has no budget unless asked.
@@ -443,6 +443,56 @@ TEST_F(Host, PixelsAtTheirTrueShape)
         EXPECT_EQ(png.width, c.thumb_width) << c.what;
         EXPECT_EQ(png.height, c.thumb_height) << c.what;
     }
+}
+
+// A thumbnailer takes no more than its budget, whatever the pixels' shape
+// and however much of it the sprite takes: a stretched sprite within a few
+// MiB, one at the budget's edge within the budget. Each in a child process
+// whose address space holds the budget and the program itself.
+TEST_F(Host, ThumbnailsStayWithinTheirBudget)
+{
+    const long program_mib = 64; // code, libraries, stacks and the thumbnail's PNG
+    const struct {
+        const char* what;
+        uint32_t mode, width_words, height;
+        long budget_mib;
+        uint32_t thumb_width, thumb_height;
+    } cases[] = {
+        // 32,824 bytes claiming pixels 8191 times as tall as wide.
+        {"512 x 512 at 8191 x 1 dpi", mode_at(1, 8191, 1), 15, 512, 4, 16, 128},
+        {"288000 x 1 at 8191 x 1 dpi", mode_at(1, 8191, 1), 8999, 1, 512, 128, 1},
+        {"288000 x 1 at 1 x 8191 dpi", mode_at(1, 1, 8191), 8999, 1, 512, 128, 1},
+        // 11264 x 11264 pixels: 15 MiB of file, 484 MiB decoded, nearly all
+        // of the 512 the thumbnailer allows; mode 0's pixels twice as tall.
+        {"mode 0 at the budget's edge", 0, 351, 11264, 512, 64, 128},
+        {"square at the budget's edge", 18, 351, 11264, 512, 128, 128},
+    };
+    for (const auto& c : cases) {
+        sprite_recipe s;
+        s.mode = c.mode;
+        s.width_words = c.width_words;
+        s.height_lines = c.height - 1;
+        s.image.assign(words_of(s), 0x55555555);
+        write_file(dir / "budget.spr", build_sprite(s));
+        s = {};
+#ifdef UNDER_SANITIZER
+        const long address_limit = -1;
+#else
+        const long address_limit = under_emulator() ? -1 : c.budget_mib + program_mib;
+#endif
+        const run_result r = translate({"thumbnail", "--max-memory", std::to_string(c.budget_mib),
+                                        dir / "budget.spr", dir / "budget.png"},
+                                       -1, address_limit);
+        ASSERT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
+        rgba_image png;
+        ASSERT_TRUE(decode_png(read_file(dir / "budget.png"), &png)) << c.what;
+        EXPECT_EQ(png.width, c.thumb_width) << c.what;
+        EXPECT_EQ(png.height, c.thumb_height) << c.what;
+        // Alternate pixels of colours 0 and 1 (white and black) averaged.
+        EXPECT_NEAR(png.at(0, 0)[0], 128, 1) << c.what;
+        EXPECT_EQ(png.at(0, 0)[3], 255) << c.what;
+    }
+    std::filesystem::remove(dir / "budget.spr");
 }
 
 TEST_F(Host, ThumbnailsFitTheirSize)

@@ -9,8 +9,6 @@
 
 #include <SupportDefs.h>
 
-#include "bitmap_rgba.h"
-
 // The most screen pixels one side of a sprite's pixel is shown as. The
 // old modes' pixels are at most twice as tall as wide or wide as tall,
 // and the resolutions a new-format mode word names (180, 90, 45 and 22
@@ -38,10 +36,5 @@ pixel_shape pixel_shape_of(uint32 mode);
 // the factors where there is one; false for square or unknown pixels,
 // which need no chunk.
 bool physical_size_of(const pixel_shape& shape, uint32* x_per_metre, uint32* y_per_metre);
-
-// `image` with each pixel repeated x_factor times across and y_factor
-// times down: nearest neighbour, never blurred. Empty when it would not
-// fit in memory.
-rgba_bitmap at_true_shape(const rgba_bitmap& image, const pixel_shape& shape);
 
 #endif
