@@ -22,6 +22,7 @@
 #include "SpriteCanvas.h"
 #include "SpriteSheet.h"
 #include "ViewerWindow.h"
+#include "output_file.h"
 #include "settings_override.h"
 #include "test_support.h"
 
@@ -217,6 +218,15 @@ TEST_F(Window, KeysZoomAndThePointerSaysThePixel)
     EXPECT_EQ(window->Tiles()->currentIndex().row(), 1);
 }
 
+// Names in `folder`, sorted.
+std::vector<std::string> names_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // The same names and the same bytes as `convert --all`, in full colour.
 TEST_F(Window, ExportWritesWhatConvertAllWrites)
 {
@@ -235,6 +245,48 @@ TEST_F(Window, ExportWritesWhatConvertAllWrites)
     ASSERT_EQ(names, (std::vector<std::string>{"Four-0-plain.png", "Four-1-masked.png", "Four-2-tall.png"}));
     for (const std::string& name : names)
         EXPECT_TRUE(read_file(dir / "window" / name) == read_file(dir / "command" / name)) << name;
+}
+
+// The rules the window writes by, where the name changes between the look
+// and the write: `keep` leaves what appeared, `replace` replaces a link,
+// never what it names; neither leaves its temporary file.
+TEST(ExportFiles, NamesTakenMeanwhile)
+{
+    TempDir dir;
+    const bytes mine = {'n', 'e', 'w'}, theirs = {'t', 'h', 'e', 'i', 'r', 's'};
+    const struct {
+        const char* what;
+        at_target rule;
+        bool link; // a link to "theirs" appears, else a file
+        int error;
+    } cases[] = {
+        {"keep, a file", at_target::keep, false, EEXIST},
+        {"keep, a link", at_target::keep, true, EEXIST},
+        {"replace, a link", at_target::replace, true, 0},
+        {"follow, a link", at_target::follow, true, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string target = dir / "out.png", other = dir / "theirs";
+        write_file(other, theirs);
+        OutputFile file;
+        if (c.rule == at_target::follow) fs::create_symlink("theirs", target);
+        ASSERT_EQ(file.Open(target, c.rule), 0) << c.what;
+        ASSERT_EQ(file.Stream().Write(mine.data(), mine.size()), ssize_t(mine.size())) << c.what;
+        if (c.rule != at_target::follow) {
+            if (c.link)
+                fs::create_symlink("theirs", target);
+            else
+                write_file(target, theirs);
+        }
+        EXPECT_EQ(file.Commit(), c.error) << c.what;
+        const bool replaced_link = c.rule == at_target::replace;
+        EXPECT_EQ(fs::is_symlink(target), c.link && !replaced_link) << c.what;
+        EXPECT_EQ(read_file(target), c.error == 0 ? mine : theirs) << c.what;
+        EXPECT_EQ(read_file(other), c.rule == at_target::follow ? mine : theirs) << c.what;
+        EXPECT_EQ(names_in(dir.Path()), (std::vector<std::string>{"out.png", "theirs"})) << c.what;
+        fs::remove(target);
+        fs::remove(other);
+    }
 }
 
 TEST(ViewerWindow, ADroppedFileOpens)

@@ -5,6 +5,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <pthread.h>
@@ -82,6 +83,24 @@ int follow_links(const std::string& path, std::string* target)
     return ELOOP;
 }
 
+// Renames `from` to `to` unless something stands at `to`, which stays.
+int rename_keeping(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system that cannot rename so: a second name is made only
+    // where none stands, then the first goes.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+    // Nor link: looked at first, as well as such a file system allows.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 // Unfinished outputs, for the signal thread to undo: path to whether it is
 // removed (true) or emptied. Every change to the files it names is made
 // with its lock held, so a signal finds each file as it is listed. Never
@@ -99,13 +118,14 @@ pending_outputs& pending()
 
 } // namespace
 
-int OutputFile::Open(const std::string& target)
+int OutputFile::Open(const std::string& target, at_target rule)
 {
     Discard();
-    std::string file;
-    if (const int error = follow_links(target, &file)) return error;
+    std::string file = target;
+    if (rule == at_target::follow)
+        if (const int error = follow_links(target, &file)) return error;
     struct stat st;
-    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (rule == at_target::follow && ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         // A pipe, a device or a terminal takes the bytes as they come;
         // renaming over it would put a plain file in its place.
         if (fFile.SetTo(file.c_str(), B_WRITE_ONLY) != B_OK) return fFile.LastErrno();
@@ -124,6 +144,7 @@ int OutputFile::Open(const std::string& target)
             fPending = temp;
             fUndo = undo::remove;
             fRename = true;
+            fKeep = rule == at_target::keep;
             return 0;
         }
         if (fFile.LastErrno() != EEXIST) return fFile.LastErrno() != 0 ? fFile.LastErrno() : EIO;
@@ -160,7 +181,12 @@ int OutputFile::Commit()
     // wait on the disk for each one.
     int error = fFile.Close();
     std::lock_guard<std::mutex> hold(pending().lock);
-    if (error == 0 && fRename && std::rename(fPending.c_str(), fTarget.c_str()) != 0) error = errno;
+    if (error == 0 && fRename) {
+        if (fKeep)
+            error = rename_keeping(fPending, fTarget);
+        else if (std::rename(fPending.c_str(), fTarget.c_str()) != 0)
+            error = errno;
+    }
     // Kept, or undone: either way no longer pending.
     if (error == 0) fUndo = undo::none;
     Settle();
