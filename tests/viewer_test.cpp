@@ -298,7 +298,7 @@ TEST_F(Window, ExportAsksBeforeReplacing)
         QMessageBox* box = run->Box();
         EXPECT_EQ(box->textFormat(), Qt::PlainText);
         EXPECT_TRUE(box->text().contains(QString::fromStdString(out))) << box->text().toStdString();
-        EXPECT_TRUE(box->text().contains("2 of the names")) << box->text().toStdString();
+        EXPECT_TRUE(box->text().contains("2 files already exist in")) << box->text().toStdString();
         EXPECT_TRUE(box->text().contains("\"Four-0-plain.png\", \"Four-2-tall.png\""))
             << box->text().toStdString();
         ASSERT_TRUE(click(box, c.button)) << c.button;
@@ -323,7 +323,7 @@ TEST_F(Window, ExportAsksBeforeReplacing)
     ExportRun* run = window->ExportTo(QString::fromStdString(out), false);
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(wait_until([&] { return run->Box() != nullptr; }));
-    EXPECT_TRUE(run->Box()->text().startsWith("\"Four-0-plain.png\" already stands in"))
+    EXPECT_TRUE(run->Box()->text().startsWith("\"Four-0-plain.png\" already exists in"))
         << run->Box()->text().toStdString();
     EXPECT_FALSE(click(run->Box(), "Skip them"));
     ASSERT_TRUE(click(run->Box(), "Cancel"));
@@ -349,9 +349,11 @@ TEST_F(Window, ExportNeverWritesThroughALink)
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(wait_until([&] { return run->Box() != nullptr; }));
     const std::string text = run->Box()->text().toStdString();
-    EXPECT_NE(text.find("4 of the names"), std::string::npos) << text;
-    EXPECT_NE(text.find("3 of them are symbolic links (2 to somewhere outside the folder)"),
-              std::string::npos)
+    EXPECT_NE(text.find("4 files already exist in"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find(
+            "3 of them are symbolic links, 2 to somewhere outside the folder: a link is replaced itself"),
+        std::string::npos)
         << text;
     ASSERT_TRUE(click(run->Box(), "Replace"));
     ASSERT_TRUE(wait_until([&] { return run->Over(); }));

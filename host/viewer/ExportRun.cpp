@@ -41,7 +41,8 @@ ExportRun::ExportRun(const AddOn& translator, export_request request, QMainWindo
             label->setText(tr("Exporting into %1...").arg(fFolder));
             fProgress->setLabel(label);
             fProgress->setWindowTitle(tr("Export"));
-            fProgress->setWindowModality(Qt::WindowModal);
+            // The window stays in use meanwhile; a second export waits.
+            fProgress->setWindowModality(Qt::NonModal);
             fProgress->setAutoClose(false);
             fProgress->setAutoReset(false);
             fProgress->setMinimumDuration(progress_after_ms);
@@ -69,19 +70,28 @@ void ExportRun::Cancel()
 
 void ExportRun::Ask(const export_conflicts& conflicts)
 {
-    QString text = conflicts.count == 1
-                       ? tr("\"%1\" already stands in %2.").arg(conflicts.first.value(0), fFolder)
-                       : tr("%1 of the names already stand in %2: \"%3\"%4.")
-                             .arg(conflicts.count)
-                             .arg(fFolder, conflicts.first.join("\", \""),
-                                  conflicts.count > size_t(conflicts.first.size()) ? "..." : "");
-    if (conflicts.links > 0)
-        text += "\n\n" + tr("%1 of them are symbolic links (%2 to somewhere outside the folder): the "
-                            "links themselves are replaced, what they point to stays as it is.")
-                             .arg(conflicts.links)
-                             .arg(conflicts.outside);
+    const bool one = conflicts.count == 1;
+    QString text =
+        one ? tr("\"%1\" already exists in %2.").arg(conflicts.first.value(0), fFolder)
+            : tr("%1 files already exist in %2: \"%3\"%4.")
+                  .arg(conflicts.count)
+                  .arg(fFolder, conflicts.first.join("\", \""),
+                       conflicts.count > size_t(conflicts.first.size())
+                           ? tr(" and %1 more").arg(conflicts.count - size_t(conflicts.first.size()))
+                           : QString());
+    if (conflicts.links > 0) {
+        QString links = one                    ? tr("It is a symbolic link")
+                        : conflicts.links == 1 ? tr("One of them is a symbolic link")
+                                               : tr("%1 of them are symbolic links").arg(conflicts.links);
+        if (conflicts.outside == conflicts.links)
+            links += conflicts.links == 1 ? tr(" to somewhere outside the folder")
+                                          : tr(", all to somewhere outside the folder");
+        else if (conflicts.outside > 0)
+            links += tr(", %1 to somewhere outside the folder").arg(conflicts.outside);
+        text += "\n\n" + links + tr(": a link is replaced itself, what it points to stays as it is.");
+    }
     fBox = plain_box(QMessageBox::Question, text, fWindow);
-    fBox->setInformativeText(conflicts.count == 1 ? tr("Replace it?") : tr("Replace them?"));
+    fBox->setInformativeText(one ? tr("Replace it?") : tr("Replace them?"));
     QPushButton* replace = fBox->addButton(tr("&Replace"), QMessageBox::AcceptRole);
     QPushButton* keep =
         conflicts.count == 1 ? nullptr : fBox->addButton(tr("&Skip them"), QMessageBox::NoRole);
