@@ -452,6 +452,11 @@ TEST_F(Host, PixelsAtTheirTrueShape)
 TEST_F(Host, ThumbnailsStayWithinTheirBudget)
 {
     const long program_mib = 64; // code, libraries, stacks and the thumbnail's PNG
+#ifdef UNDER_SANITIZER
+    const bool limited = false; // the sanitizers reserve more address space than that
+#else
+    const bool limited = !under_emulator();
+#endif
     const struct {
         const char* what;
         uint32_t mode, width_words, height;
@@ -475,11 +480,7 @@ TEST_F(Host, ThumbnailsStayWithinTheirBudget)
         s.image.assign(words_of(s), 0x55555555);
         write_file(dir / "budget.spr", build_sprite(s));
         s = {};
-#ifdef UNDER_SANITIZER
-        const long address_limit = -1;
-#else
-        const long address_limit = under_emulator() ? -1 : c.budget_mib + program_mib;
-#endif
+        const long address_limit = limited ? c.budget_mib + program_mib : -1;
         const run_result r = translate({"thumbnail", "--max-memory", std::to_string(c.budget_mib),
                                         dir / "budget.spr", dir / "budget.png"},
                                        -1, address_limit);
