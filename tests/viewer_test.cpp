@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -445,6 +446,29 @@ TEST(ViewerWindow, AFileThatIsNoSpriteFileSaysSo)
     EXPECT_TRUE(wait_until([&] { return window.Message().contains("not a sprite file"); }))
         << window.Message().toStdString();
     window.Open(QString::fromStdString(dir / "missing.spr"));
+}
+
+// A name as long as the folder takes: the window writes through the same
+// output file as the command line, whose temporary name fits beside it.
+TEST(ViewerWindow, ExportWritesNamesAsLongAsTheFolderTakes)
+{
+    TempDir dir;
+    const long most = ::pathconf(dir.Path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(most, 16);
+    sprite_recipe x = small_masked_sprite();
+    x.name = "x";
+    const std::string stem(size_t(most) - 8, 'n'); // "-0-x.png" fills it
+    write_file(dir / (stem + ",ff9"), build_sprite(x));
+    fs::create_directories(dir / "out");
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.Open(QString::fromStdString(dir / (stem + ",ff9")));
+    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    ExportRun* run = window.ExportTo(QString::fromStdString(dir / "out"), true);
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(wait_until([&] { return run->Over(); }));
+    EXPECT_EQ(run->Job()->FailureCount(), 0u) << run->Job()->Failures().join("\n").toStdString();
+    EXPECT_EQ(names_in(dir / "out"), std::vector<std::string>{stem + "-0-x.png"});
 }
 
 // 20,000 tiny sprites exported: beside the interface, which keeps
