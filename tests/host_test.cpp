@@ -427,7 +427,7 @@ TEST_F(Host, BatchConversion)
 }
 
 // The 134 MB file of zeros behind a header claiming 32768 x 32767 pixels:
-// 8 GiB to decode, which a thumbnailer refuses from the header.
+// 4 GiB to decode, which a thumbnailer refuses from the header.
 TEST_F(Host, MemoryBudgets)
 {
     const sprite_recipe s = huge_claim();
@@ -443,7 +443,7 @@ TEST_F(Host, MemoryBudgets)
     run_result r = translate({"thumbnail", dir / "huge.spr", dir / "huge.png"}, -1, address_limit);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, dir / "huge.spr" +
-                         ": too large: 32768 x 32767 would need 8320 MiB, more than the 512 MiB allowed\n");
+                         ": too large: 32768 x 32767 would need 4225 MiB, more than the 512 MiB allowed\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "huge.png"));
 
     // The command line has no budget unless asked.
@@ -464,9 +464,18 @@ TEST_F(Host, MemoryBudgets)
     EXPECT_EQ(r.exit_code, 2);
 }
 
+// New-format mode word of sprite type `type` at `x` x `y` dots per inch.
+uint32_t mode_at(uint32_t type, uint32_t x, uint32_t y)
+{
+    return (type << 27) | (y << 14) | (x << 1) | 1;
+}
+
 // Pixels twice as tall as wide (mode 12, and a new-format sprite of 90 x 45
 // dots per inch) are recorded in PNG's pHYs and thumbnailed at their true
-// shape; square ones (mode 27, 90 x 90 dpi) carry no pHYs.
+// shape; square ones (mode 27, 90 x 90 dpi) carry no pHYs. A pixel is never
+// shown more than 8 times as long one way as the other: 180 x 22 dpi
+// rounds to it, a mode word claiming more is held to it, in the thumbnail
+// and in pHYs alike.
 TEST_F(Host, PixelsAtTheirTrueShape)
 {
     const struct {
@@ -476,10 +485,16 @@ TEST_F(Host, PixelsAtTheirTrueShape)
         uint32_t thumb_width, thumb_height;
     } cases[] = {
         {"mode 12", 12, 3544, 1772, 64, 128},
-        {"90 x 45 dpi", (3u << 27) | (45u << 14) | (90u << 1) | 1, 3544, 1772, 64, 128},
+        {"90 x 45 dpi", mode_at(3, 90, 45), 3544, 1772, 64, 128},
         {"mode 2", 2, 886, 1772, 128, 64},
         {"mode 27", 27, 0, 0, 128, 128},
         {"90 x 90 dpi", new_mode(3), 0, 0, 128, 128},
+        {"180 x 22 dpi", mode_at(3, 180, 22), 7087, 866, 16, 128},
+        {"22 x 180 dpi", mode_at(3, 22, 180), 866, 7087, 128, 16},
+        // 8191 dots per inch across: 322,480 a metre, an eighth of it down.
+        {"8191 x 1 dpi", mode_at(3, 8191, 1), 322480, 40310, 16, 128},
+        {"1 x 8191 dpi", mode_at(3, 1, 8191), 40310, 322480, 128, 16},
+        {"180 x 21 dpi", mode_at(3, 180, 21), 7088, 886, 16, 128},
     };
     for (const auto& c : cases) {
         // 16 x 16 pixels at the mode's depth.
@@ -502,6 +517,57 @@ TEST_F(Host, PixelsAtTheirTrueShape)
         EXPECT_EQ(png.width, c.thumb_width) << c.what;
         EXPECT_EQ(png.height, c.thumb_height) << c.what;
     }
+}
+
+// A thumbnailer takes no more than its budget, whatever the pixels' shape
+// and however much of it the sprite takes: a stretched sprite within a few
+// MiB, one at the budget's edge within the budget. Each in a child process
+// whose address space holds the budget and the program itself.
+TEST_F(Host, ThumbnailsStayWithinTheirBudget)
+{
+    const long program_mib = 64; // code, libraries, stacks and the thumbnail's PNG
+#ifdef UNDER_SANITIZER
+    const bool limited = false; // the sanitizers reserve more address space than that
+#else
+    const bool limited = !under_emulator();
+#endif
+    const struct {
+        const char* what;
+        uint32_t mode, width_words, height;
+        long budget_mib;
+        uint32_t thumb_width, thumb_height;
+    } cases[] = {
+        // 32,824 bytes claiming pixels 8191 times as tall as wide.
+        {"512 x 512 at 8191 x 1 dpi", mode_at(1, 8191, 1), 15, 512, 4, 16, 128},
+        {"288000 x 1 at 8191 x 1 dpi", mode_at(1, 8191, 1), 8999, 1, 512, 128, 1},
+        {"288000 x 1 at 1 x 8191 dpi", mode_at(1, 1, 8191), 8999, 1, 512, 128, 1},
+        // 11264 x 11264 pixels: 15 MiB of file, 484 MiB decoded, nearly all
+        // of the 512 the thumbnailer allows; mode 0's pixels twice as tall.
+        {"mode 0 at the budget's edge", 0, 351, 11264, 512, 64, 128},
+        {"square at the budget's edge", 18, 351, 11264, 512, 128, 128},
+    };
+    for (const auto& c : cases) {
+        sprite_recipe s;
+        s.mode = c.mode;
+        s.width_words = c.width_words;
+        s.height_lines = c.height - 1;
+        s.image.assign(words_of(s), 0x55555555);
+        write_file(dir / "budget.spr", build_sprite(s));
+        s = {};
+        const long address_limit = limited ? c.budget_mib + program_mib : -1;
+        const run_result r = translate({"thumbnail", "--max-memory", std::to_string(c.budget_mib),
+                                        dir / "budget.spr", dir / "budget.png"},
+                                       -1, address_limit);
+        ASSERT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
+        rgba_image png;
+        ASSERT_TRUE(decode_png(read_file(dir / "budget.png"), &png)) << c.what;
+        EXPECT_EQ(png.width, c.thumb_width) << c.what;
+        EXPECT_EQ(png.height, c.thumb_height) << c.what;
+        // Alternate pixels of colours 0 and 1 (white and black) averaged.
+        EXPECT_NEAR(png.at(0, 0)[0], 128, 1) << c.what;
+        EXPECT_EQ(png.at(0, 0)[3], 255) << c.what;
+    }
+    std::filesystem::remove(dir / "budget.spr");
 }
 
 TEST_F(Host, ThumbnailsFitTheirSize)

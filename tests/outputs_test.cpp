@@ -138,6 +138,49 @@ TEST_F(Outputs, DevicesAreWrittenAsTheyAre)
     EXPECT_EQ(names(), (std::vector<std::string>{"full", "null", "small.spr"}));
 }
 
+// Names as long as the folder takes: the temporary file beside one cannot
+// add its ending, so it is cut short, and the output still arrives whole,
+// replacing what stood there, with nothing left behind.
+TEST_F(Outputs, LongNamesAreWritten)
+{
+    const long most = ::pathconf(dir.Path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(most, 16);
+    const std::string longest = std::string(size_t(most) - 4, 'n') + ".png";
+    // Of two-byte characters, which the cut keeps whole.
+    std::string accented;
+    while (accented.size() + 2 <= size_t(most) - 4) accented += "\xC3\xA9";
+    accented += std::string(size_t(most) - 4 - accented.size(), 'e') + ".png";
+    const std::string short_of = std::string(size_t(most) - 15, 's') + ".png"; // the ending still fits
+    for (const std::string& name : {longest, accented, short_of}) {
+        const std::string out = dir / name;
+        for (const bool replacing : {false, true}) {
+            if (replacing) write_file(out, bytes{'o', 'l', 'd'});
+            const run_result r = translate({"convert", sprite, out});
+            ASSERT_EQ(r.exit_code, 0) << name.size() << r.err;
+            EXPECT_TRUE(is_png(read_file(out))) << name.size();
+            std::vector<std::string> expected = {name, "small.spr"};
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(names(), expected) << name.size();
+        }
+        fs::remove(out);
+    }
+    // Many sprites into a folder, each under a name as long as it takes.
+    fs::create_directory(dir / "d");
+    const std::string stem(size_t(most) - 8, 'b'); // "-0-x.png" fills it
+    sprite_recipe x = small_masked_sprite();
+    x.name = "x";
+    write_file(dir / (stem + ".spr"), build_sprite(x));
+    const run_result r = translate({"convert", "--all", "-d", dir / "d", dir / (stem + ".spr")});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    fs::remove(dir / (stem + ".spr"));
+    size_t made = 0;
+    for (const auto& e : fs::directory_iterator(dir / "d")) {
+        EXPECT_EQ(e.path().filename().string().size(), size_t(most));
+        ++made;
+    }
+    EXPECT_EQ(made, 1u);
+}
+
 // A thumbnailer's caller may make OUT itself and read it back through the
 // descriptor it holds: the thumbnail must arrive in that very file.
 TEST_F(Outputs, ThumbnailsArriveInTheFileTheCallerHolds)

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -14,14 +17,18 @@
 
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <GraphicsDefs.h>
 
+#include "ExportRun.h"
 #include "SpriteCanvas.h"
 #include "SpriteSheet.h"
 #include "ViewerWindow.h"
+#include "output_file.h"
 #include "settings_override.h"
 #include "test_support.h"
 
@@ -217,24 +224,194 @@ TEST_F(Window, KeysZoomAndThePointerSaysThePixel)
     EXPECT_EQ(window->Tiles()->currentIndex().row(), 1);
 }
 
-// The same names and the same bytes as `convert --all`, in full colour.
+// Names in `folder`, sorted.
+std::vector<std::string> names_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Clicks the button of `box` that says `text` (mnemonics aside).
+bool click(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons())
+        if (button->text().remove('&') == text) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+
+// The same names and the same bytes as `convert --all`, in full colour; the
+// one refused told in a box.
 TEST_F(Window, ExportWritesWhatConvertAllWrites)
 {
     fs::create_directories(dir / "window");
     fs::create_directories(dir / "command");
-    const QStringList failures = window->ExportTo(QString::fromStdString(dir / "window"), true);
+    ExportRun* job = window->ExportTo(QString::fromStdString(dir / "window"), true);
+    ASSERT_NE(job, nullptr);
+    ASSERT_TRUE(wait_until([&] { return job->Over(); }));
+    const QStringList failures = job->Job()->Failures();
     ASSERT_EQ(failures.size(), 1) << failures.join("\n").toStdString();
     EXPECT_EQ(failures[0].toStdString(), "Four,ff9[3] refused: not a sprite this translator accepts");
+    ASSERT_NE(job->Box(), nullptr);
+    EXPECT_EQ(job->Box()->text(), failures[0]);
+    EXPECT_FALSE(job->Job()->Cancelled());
+    EXPECT_EQ(job->Job()->Written(), 3u);
     const run_result r =
         run({translate_path, "convert", "--all", "--space", "rgba32", "-d", dir / "command", file});
     EXPECT_EQ(r.exit_code, 1) << r.err;
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir / "command"))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = names_in(dir / "command");
     ASSERT_EQ(names, (std::vector<std::string>{"Four-0-plain.png", "Four-1-masked.png", "Four-2-tall.png"}));
+    EXPECT_EQ(names_in(dir / "window"), names);
     for (const std::string& name : names)
         EXPECT_TRUE(read_file(dir / "window" / name) == read_file(dir / "command" / name)) << name;
+}
+
+// Names that stand already are replaced only when the user says so: Cancel
+// writes nothing, Skip writes the others, Replace all; the question shows
+// the folder's name as written, markup and all.
+TEST_F(Window, ExportAsksBeforeReplacing)
+{
+    const std::string out = dir / "<b>out</b>";
+    fs::create_directories(out);
+    const bytes old = {'o', 'l', 'd'};
+    write_file(out + "/Four-0-plain.png", old);
+    write_file(out + "/Four-2-tall.png", old);
+    const struct {
+        const char* button;
+        bool cancelled;
+        size_t written;
+        std::vector<std::string> kept; // still the old bytes
+    } cases[] = {
+        {"Cancel", true, 0, {"Four-0-plain.png", "Four-2-tall.png"}},
+        {"Skip them", false, 1, {"Four-0-plain.png", "Four-2-tall.png"}},
+        {"Replace", false, 3, {}},
+    };
+    for (const auto& c : cases) {
+        fs::remove(out + "/Four-1-masked.png");
+        for (const char* name : {"/Four-0-plain.png", "/Four-2-tall.png"}) write_file(out + name, old);
+        ExportRun* run = window->ExportTo(QString::fromStdString(out), true);
+        ASSERT_NE(run, nullptr) << c.button;
+        ASSERT_TRUE(wait_until([&] { return run->Box() != nullptr; })) << c.button;
+        QMessageBox* box = run->Box();
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(box->text().contains(QString::fromStdString(out))) << box->text().toStdString();
+        EXPECT_TRUE(box->text().contains("2 files already exist in")) << box->text().toStdString();
+        EXPECT_TRUE(box->text().contains("\"Four-0-plain.png\", \"Four-2-tall.png\""))
+            << box->text().toStdString();
+        ASSERT_TRUE(click(box, c.button)) << c.button;
+        ASSERT_TRUE(wait_until([&] { return run->Over(); })) << c.button;
+        EXPECT_EQ(run->Job()->Cancelled(), c.cancelled) << c.button;
+        EXPECT_EQ(run->Job()->Written(), c.written) << c.button;
+        for (const char* name : {"Four-0-plain.png", "Four-1-masked.png", "Four-2-tall.png"}) {
+            const bool kept = std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end();
+            if (c.cancelled && !kept) {
+                EXPECT_FALSE(fs::exists(out + "/" + name)) << c.button << " " << name;
+                continue;
+            }
+            const bytes now = read_file(out + "/" + name);
+            EXPECT_EQ(now == old, kept) << c.button << " " << name;
+            rgba_image png;
+            EXPECT_EQ(decode_png(now, &png), !kept) << c.button << " " << name;
+        }
+        EXPECT_EQ(names_in(out).size(), c.cancelled ? 2u : 3u) << c.button << ": nothing else left";
+    }
+    // One name: replace it or not, nothing to skip.
+    window->Tiles()->setCurrentIndex(window->Sheet()->index(0));
+    ExportRun* run = window->ExportTo(QString::fromStdString(out), false);
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(wait_until([&] { return run->Box() != nullptr; }));
+    EXPECT_TRUE(run->Box()->text().startsWith("\"Four-0-plain.png\" already exists in"))
+        << run->Box()->text().toStdString();
+    EXPECT_FALSE(click(run->Box(), "Skip them"));
+    ASSERT_TRUE(click(run->Box(), "Cancel"));
+    ASSERT_TRUE(wait_until([&] { return run->Over(); }));
+}
+
+// Links planted at the names, to a file outside the folder, to one inside
+// it and to nothing, and a pipe: Replace replaces the links and the pipe
+// themselves, never writes what they name, and never waits on the pipe.
+TEST_F(Window, ExportNeverWritesThroughALink)
+{
+    const std::string out = dir / "export";
+    fs::create_directories(out);
+    fs::create_directories(dir / "victim");
+    const bytes precious = {'k', 'e', 'e', 'p'};
+    write_file(dir / "victim" / "precious.txt", precious);
+    write_file(out + "/inside.txt", precious);
+    fs::create_symlink("../victim/precious.txt", out + "/Four-0-plain.png");
+    fs::create_symlink("inside.txt", out + "/Four-1-masked.png");
+    fs::create_symlink("../victim/none", out + "/Four-2-tall.png");
+    ASSERT_EQ(::mkfifo((out + "/Four-3-refused.png").c_str(), 0600), 0);
+    ExportRun* run = window->ExportTo(QString::fromStdString(out), true);
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(wait_until([&] { return run->Box() != nullptr; }));
+    const std::string text = run->Box()->text().toStdString();
+    EXPECT_NE(text.find("4 files already exist in"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find(
+            "3 of them are symbolic links, 2 to somewhere outside the folder: a link is replaced itself"),
+        std::string::npos)
+        << text;
+    ASSERT_TRUE(click(run->Box(), "Replace"));
+    ASSERT_TRUE(wait_until([&] { return run->Over(); }));
+    EXPECT_EQ(run->Job()->Written(), 3u);
+    EXPECT_EQ(read_file(dir / "victim" / "precious.txt"), precious);
+    EXPECT_EQ(read_file(out + "/inside.txt"), precious);
+    EXPECT_EQ(names_in(dir / "victim"), std::vector<std::string>{"precious.txt"});
+    for (const char* name : {"Four-0-plain.png", "Four-1-masked.png", "Four-2-tall.png"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out + "/" + name))) << name;
+        rgba_image png;
+        EXPECT_TRUE(decode_png(read_file(out + "/" + name), &png)) << name;
+    }
+    // The refused sprite wrote nothing: the pipe stands, unopened.
+    EXPECT_TRUE(fs::is_fifo(out + "/Four-3-refused.png"));
+    EXPECT_EQ(names_in(out).size(), 5u) << "nothing else left";
+}
+
+// The rules the window writes by, where the name changes between the look
+// and the write: `keep` leaves what appeared, `replace` replaces a link,
+// never what it names; neither leaves its temporary file.
+TEST(ExportFiles, NamesTakenMeanwhile)
+{
+    TempDir dir;
+    const bytes mine = {'n', 'e', 'w'}, theirs = {'t', 'h', 'e', 'i', 'r', 's'};
+    const struct {
+        const char* what;
+        at_target rule;
+        bool link; // a link to "theirs" appears, else a file
+        int error;
+    } cases[] = {
+        {"keep, a file", at_target::keep, false, EEXIST},
+        {"keep, a link", at_target::keep, true, EEXIST},
+        {"replace, a link", at_target::replace, true, 0},
+        {"follow, a link", at_target::follow, true, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string target = dir / "out.png", other = dir / "theirs";
+        write_file(other, theirs);
+        OutputFile file;
+        if (c.rule == at_target::follow) fs::create_symlink("theirs", target);
+        ASSERT_EQ(file.Open(target, c.rule), 0) << c.what;
+        ASSERT_EQ(file.Stream().Write(mine.data(), mine.size()), ssize_t(mine.size())) << c.what;
+        if (c.rule != at_target::follow) {
+            if (c.link)
+                fs::create_symlink("theirs", target);
+            else
+                write_file(target, theirs);
+        }
+        EXPECT_EQ(file.Commit(), c.error) << c.what;
+        const bool replaced_link = c.rule == at_target::replace;
+        EXPECT_EQ(fs::is_symlink(target), c.link && !replaced_link) << c.what;
+        EXPECT_EQ(read_file(target), c.error == 0 ? mine : theirs) << c.what;
+        EXPECT_EQ(read_file(other), c.rule == at_target::follow ? mine : theirs) << c.what;
+        EXPECT_EQ(names_in(dir.Path()), (std::vector<std::string>{"out.png", "theirs"})) << c.what;
+        fs::remove(target);
+        fs::remove(other);
+    }
 }
 
 TEST(ViewerWindow, ADroppedFileOpens)
@@ -269,6 +446,88 @@ TEST(ViewerWindow, AFileThatIsNoSpriteFileSaysSo)
     EXPECT_TRUE(wait_until([&] { return window.Message().contains("not a sprite file"); }))
         << window.Message().toStdString();
     window.Open(QString::fromStdString(dir / "missing.spr"));
+}
+
+// A name as long as the folder takes: the window writes through the same
+// output file as the command line, whose temporary name fits beside it.
+TEST(ViewerWindow, ExportWritesNamesAsLongAsTheFolderTakes)
+{
+    TempDir dir;
+    const long most = ::pathconf(dir.Path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(most, 16);
+    sprite_recipe x = small_masked_sprite();
+    x.name = "x";
+    const std::string stem(size_t(most) - 8, 'n'); // "-0-x.png" fills it
+    write_file(dir / (stem + ",ff9"), build_sprite(x));
+    fs::create_directories(dir / "out");
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.Open(QString::fromStdString(dir / (stem + ",ff9")));
+    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    ExportRun* run = window.ExportTo(QString::fromStdString(dir / "out"), true);
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(wait_until([&] { return run->Over(); }));
+    EXPECT_EQ(run->Job()->FailureCount(), 0u) << run->Job()->Failures().join("\n").toStdString();
+    EXPECT_EQ(names_in(dir / "out"), std::vector<std::string>{stem + "-0-x.png"});
+}
+
+// 20,000 tiny sprites exported: beside the interface, which keeps
+// answering, with progress whose Cancel stops the export and leaves only
+// whole files behind.
+TEST(ViewerWindow, ExportRunsBesideTheWindowUntilCancelled)
+{
+    TempDir dir;
+    const size_t count = 20000;
+    write_file(dir / "Many,ff9", build_sprite_file(std::vector<sprite_recipe>(count, small_masked_sprite())));
+    fs::create_directories(dir / "out");
+    auto window = std::make_unique<ViewerWindow>(viewer->translator);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    window->Open(QString::fromStdString(dir / "Many,ff9"));
+    ASSERT_TRUE(wait_until([&] { return window->Sheet()->rowCount() == int(count); }));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    ExportRun* run = window->ExportTo(QString::fromStdString(dir / "out"), true);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(window->ExportTo(QString::fromStdString(dir / "out"), true), nullptr) << "one at a time";
+    ASSERT_TRUE(wait_until([&] { return run->Progress() != nullptr && run->Progress()->isVisible(); }))
+        << "a long export shows its progress";
+    const qint64 shown_after = clock.elapsed();
+    auto* cancel = run->Progress()->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    ASSERT_TRUE(wait_until([&] { return run->Over(); }));
+    EXPECT_LT(clock.elapsed() - shown_after, 2000) << "ms from Cancel to the end";
+    EXPECT_TRUE(run->Job()->Cancelled());
+    const size_t written = run->Job()->Written();
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, count);
+    const std::vector<std::string> names = names_in(dir / "out");
+    EXPECT_EQ(names.size(), written);
+    for (const std::string& name : names) {
+        rgba_image png;
+        ASSERT_TRUE(decode_png(read_file(dir / "out" / name), &png)) << name << ": whole";
+    }
+    EXPECT_LT(longest, 500) << "ms without an answer";
+
+    // Closing the window mid-export stops it, and leaves only whole files.
+    fs::create_directories(dir / "again");
+    run = window->ExportTo(QString::fromStdString(dir / "again"), true);
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(wait_until([&] { return run->Progress() != nullptr; }));
+    window.reset();
+    for (const std::string& name : names_in(dir / "again")) {
+        rgba_image png;
+        ASSERT_TRUE(decode_png(read_file(dir / "again" / name), &png)) << name << ": whole";
+    }
+    EXPECT_LT(names_in(dir / "again").size(), count);
 }
 
 // 5,000 tiny sprites: the tiles fill off the interface thread, which keeps

@@ -404,14 +404,9 @@ result write_thumbnail(const AddOn& translator, const std::string& in, const std
         return fail(outcome::write_failed, out, std::strerror(error));
     BFile file(in.c_str(), B_READ_ONLY);
     if (file.InitCheck() != B_OK) return fail(outcome::unreadable, in, std::strerror(file.LastErrno()));
-    rgba_bitmap image;
-    sprite_extent extent;
-    if (result r = decode_to_rgba(translator, file, in, &image, budget, &extent); r.what != outcome::ok)
+    rgba_bitmap thumbnail;
+    if (result r = thumbnail_of(translator, file, in, size, budget, &thumbnail); r.what != outcome::ok)
         return r;
-    // At the pixels' true shape, then fitted.
-    const rgba_bitmap shaped = at_true_shape(image, extent.shape);
-    if (shaped.pixels.empty()) return fail(outcome::no_memory, in);
-    const rgba_bitmap thumbnail = make_thumbnail(shaped, size);
     RecordingStream destination(output.Stream());
     const png_sink sink = [&](const void* bytes, size_t n) {
         return destination.Write(bytes, n) == ssize_t(n);

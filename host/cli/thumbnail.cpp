@@ -2,76 +2,216 @@
 #include "thumbnail.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+
+#include <CheckedSize.h>
+#include <TranslatorFormats.h>
+
+#include "decode.h"
+#include "recording_stream.h"
 
 namespace {
 
 constexpr uint32 channels = 4;
 constexpr uint32 alpha = 3;
 
-// Enlarges by a whole factor, each source pixel a square of them.
-void enlarge(const rgba_bitmap& in, uint32 factor, rgba_bitmap* out)
+} // namespace
+
+void thumbnail_size(uint64 width, uint64 height, uint32 size, uint32* out_width, uint32* out_height)
 {
-    for (uint32 y = 0; y < out->height; ++y) {
-        const uint8* row = in.pixels.data() + size_t(y / factor) * in.width * channels;
-        uint8* dest = out->pixels.data() + size_t(y) * out->width * channels;
-        for (uint32 x = 0; x < out->width; ++x, dest += channels)
-            std::copy_n(row + size_t(x / factor) * channels, channels, dest);
+    const uint64 longest = std::max(width, height);
+    if (longest <= size) {
+        const uint64 factor = size / longest;
+        *out_width = uint32(width * factor);
+        *out_height = uint32(height * factor);
+        return;
     }
+    *out_width = std::max<uint32>(1, uint32((width * size + longest / 2) / longest));
+    *out_height = std::max<uint32>(1, uint32((height * size + longest / 2) / longest));
 }
 
-// Each output pixel averages the source pixels its area covers, colours
-// weighted by their alpha so that transparent pixels lend no colour.
-void reduce(const rgba_bitmap& in, rgba_bitmap* out)
+uint64 thumbnail_bytes(uint32 width, uint32 height, const pixel_shape& shape, uint32 size)
 {
-    for (uint32 ty = 0; ty < out->height; ++ty) {
-        const uint32 y0 = uint32(uint64(ty) * in.height / out->height);
-        const uint32 y1 = std::max(y0 + 1, uint32(uint64(ty + 1) * in.height / out->height));
-        for (uint32 tx = 0; tx < out->width; ++tx) {
-            const uint32 x0 = uint32(uint64(tx) * in.width / out->width);
-            const uint32 x1 = std::max(x0 + 1, uint32(uint64(tx + 1) * in.width / out->width));
-            uint64 sum[channels] = {};
-            for (uint32 y = y0; y < y1; ++y) {
-                const uint8* p = in.pixels.data() + (size_t(y) * in.width + x0) * channels;
-                for (uint32 x = x0; x < x1; ++x, p += channels) {
-                    for (uint32 c = 0; c < alpha; ++c) sum[c] += uint64(p[c]) * p[alpha];
-                    sum[alpha] += p[alpha];
-                }
-            }
-            const uint64 count = uint64(y1 - y0) * (x1 - x0);
-            uint8* dest = out->pixels.data() + (size_t(ty) * out->width + tx) * channels;
+    uint32 out_width, out_height;
+    thumbnail_size(uint64(width) * shape.x_factor, uint64(height) * shape.y_factor, size, &out_width,
+                   &out_height);
+    // The thumbnail; its column ends, sums across and sums gathered; the
+    // row at hand as RGBA and a row arriving in pieces.
+    return uint64(out_width) * out_height * channels + uint64(out_width) * (1 + 2 * channels) * 8 +
+           uint64(width) * channels * 2;
+}
+
+ThumbnailStream::ThumbnailStream(uint32 size, const pixel_shape& shape) : fSize(size), fShape(shape) {}
+
+bool ThumbnailStream::Fail(outcome what, const std::string& why)
+{
+    if (fFailure == outcome::ok) {
+        fFailure = what;
+        fError = why;
+    }
+    return false;
+}
+
+bool ThumbnailStream::Begin()
+{
+    std::string why;
+    if (!parse_bitmap_header(fHeaderBytes, &fHeader, &why)) return Fail(outcome::unsupported, why);
+    fWidth = uint64(fHeader.width) * fShape.x_factor;
+    fHeight = uint64(fHeader.height) * fShape.y_factor;
+    thumbnail_size(fWidth, fHeight, fSize, &fOut.width, &fOut.height);
+    // Enlarged only when neither side shrinks; one side longer than the
+    // size means reducing both.
+    fEnlarging = fOut.width >= fWidth && fOut.height >= fHeight;
+    try {
+        fOut.pixels.assign(size_t(fOut.width) * fOut.height * channels, 0);
+        fRgba.resize(size_t(fHeader.width) * channels);
+        if (!fEnlarging) {
+            // Reduced, each side is at least as long as the thumbnail's, so
+            // the columns tile it with no gap or overlap.
+            fColumns.resize(size_t(fOut.width) + 1);
+            for (uint32 t = 0; t <= fOut.width; ++t) fColumns[t] = uint64(t) * fWidth / fOut.width;
+            fAcross.resize(size_t(fOut.width) * channels);
+            fSums.assign(size_t(fOut.width) * channels, 0);
+        }
+    } catch (const std::bad_alloc&) {
+        return Fail(outcome::no_memory, {});
+    }
+    return true;
+}
+
+// Source row y is the stretched rows [y * y_factor, (y + 1) * y_factor),
+// each the thumbnail's rows of a whole factor.
+void ThumbnailStream::Enlarge(const uint8* rgba, uint32 y)
+{
+    const uint64 factor = fOut.width / fWidth;
+    const uint64 across = factor * fShape.x_factor, down = factor * fShape.y_factor;
+    const size_t out_row = size_t(fOut.width) * channels;
+    uint8* first = fOut.pixels.data() + size_t(y * down) * out_row;
+    for (uint32 x = 0; x < fOut.width; ++x)
+        std::memcpy(first + size_t(x) * channels, rgba + size_t(x / across) * channels, channels);
+    for (uint64 k = 1; k < down; ++k) std::memcpy(first + size_t(k) * out_row, first, out_row);
+}
+
+// Each thumbnail pixel averages the stretched pixels its area covers,
+// colours weighted by their alpha so that transparent pixels lend no
+// colour: a source pixel counts once for every stretched pixel of it
+// inside the area.
+void ThumbnailStream::Reduce(const uint8* rgba, uint32 y)
+{
+    const uint64 xf = fShape.x_factor;
+    for (uint32 t = 0; t < fOut.width; ++t) {
+        uint64* sum = fAcross.data() + size_t(t) * channels;
+        std::fill_n(sum, channels, 0);
+        for (uint64 at = fColumns[t], end = fColumns[t + 1]; at < end;) {
+            const uint64 x = at / xf, next = std::min(end, (x + 1) * xf), weight = next - at;
+            const uint8* p = rgba + size_t(x) * channels;
+            for (uint32 c = 0; c < alpha; ++c) sum[c] += weight * p[c] * p[alpha];
+            sum[alpha] += weight * p[alpha];
+            at = next;
+        }
+    }
+    uint64 at = uint64(y) * fShape.y_factor;
+    const uint64 end = at + fShape.y_factor;
+    while (at < end && fOutRow < fOut.height) {
+        const uint64 row_start = uint64(fOutRow) * fHeight / fOut.height;
+        const uint64 row_end = uint64(fOutRow + 1) * fHeight / fOut.height;
+        const uint64 rows = std::min(end, row_end) - at;
+        for (size_t i = 0; i < fSums.size(); ++i) fSums[i] += rows * fAcross[i];
+        at += rows;
+        if (at < row_end) break;
+        uint8* dest = fOut.pixels.data() + size_t(fOutRow) * fOut.width * channels;
+        for (uint32 t = 0; t < fOut.width; ++t, dest += channels) {
+            uint64* sum = fSums.data() + size_t(t) * channels;
+            const uint64 count = (row_end - row_start) * (fColumns[t + 1] - fColumns[t]);
             for (uint32 c = 0; c < alpha; ++c)
                 dest[c] = uint8(sum[alpha] == 0 ? 0 : (sum[c] + sum[alpha] / 2) / sum[alpha]);
             dest[alpha] = uint8((sum[alpha] + count / 2) / count);
+            std::fill_n(sum, channels, 0);
+        }
+        ++fOutRow;
+    }
+}
+
+bool ThumbnailStream::Row(const unsigned char* row)
+{
+    row_to_rgba(fHeader.space, row, fHeader.width, fRgba.data());
+    if (fEnlarging)
+        Enlarge(fRgba.data(), fRows);
+    else
+        Reduce(fRgba.data(), fRows);
+    ++fRows;
+    return true;
+}
+
+ssize_t ThumbnailStream::Write(const void* buffer, size_t size)
+{
+    if (fFailure != outcome::ok) return B_ERROR;
+    const auto* p = static_cast<const unsigned char*>(buffer);
+    const size_t total = size;
+    fReceived += size;
+    while (size > 0 && fHeaderGot < sizeof fHeaderBytes) {
+        fHeaderBytes[fHeaderGot++] = *p++, --size;
+        if (fHeaderGot == sizeof fHeaderBytes && !Begin()) return B_ERROR;
+    }
+    // Whole rows straight from the caller's buffer; pieces of a row wait,
+    // in a buffer that grows only with what arrives.
+    while (size > 0 && fRows < fHeader.height) {
+        if (fPartial.empty() && size >= fHeader.row_bytes) {
+            if (!Row(p)) return B_ERROR;
+            p += fHeader.row_bytes, size -= fHeader.row_bytes;
+            continue;
+        }
+        const size_t take = std::min<size_t>(size, fHeader.row_bytes - fPartial.size());
+        try {
+            fPartial.insert(fPartial.end(), p, p + take);
+        } catch (const std::bad_alloc&) {
+            Fail(outcome::no_memory, {});
+            return B_NO_MEMORY;
+        }
+        p += take, size -= take;
+        if (fPartial.size() == fHeader.row_bytes) {
+            if (!Row(fPartial.data())) return B_ERROR;
+            fPartial.clear();
         }
     }
+    return ssize_t(total);
 }
 
-} // namespace
-
-void thumbnail_size(uint32 width, uint32 height, uint32 size, uint32* out_width, uint32* out_height)
+outcome ThumbnailStream::Finish(rgba_bitmap* out, std::string* detail)
 {
-    const uint32 longest = std::max(width, height);
-    if (longest <= size) {
-        const uint32 factor = size / longest;
-        *out_width = width * factor;
-        *out_height = height * factor;
-        return;
+    if (fHeaderGot < sizeof fHeaderBytes) Fail(outcome::unsupported, "bitmap stream shorter than its header");
+    if (fRows < fHeader.height) Fail(outcome::unsupported, "bitmap stream is truncated");
+    if (fFailure != outcome::ok) {
+        *detail = fError;
+        return fFailure;
     }
-    *out_width = std::max<uint32>(1, uint32((uint64(width) * size + longest / 2) / longest));
-    *out_height = std::max<uint32>(1, uint32((uint64(height) * size + longest / 2) / longest));
+    *out = std::move(fOut);
+    return outcome::ok;
 }
 
-rgba_bitmap make_thumbnail(const rgba_bitmap& image, uint32 size)
+result thumbnail_of(const AddOn& translator, BPositionIO& source, const std::string& name, uint32 size,
+                    uint64 budget, rgba_bitmap* out)
 {
-    rgba_bitmap out;
-    if (image.width == 0 || image.height == 0) return out;
-    thumbnail_size(image.width, image.height, size, &out.width, &out.height);
-    out.pixels.resize(size_t(out.width) * out.height * channels);
-    // Enlarged only when neither side shrinks; one side longer than `size`
-    // means reducing both.
-    if (out.width >= image.width && out.height >= image.height)
-        enlarge(image, out.width / image.width, &out);
-    else
-        reduce(image, &out);
-    return out;
+    RecordingStream in(source);
+    translator_info info;
+    sprite_extent extent;
+    if (result r = identify_extent(translator, in, name, &info, &extent); r.what != outcome::ok) return r;
+    // The add-on's copy of the words and its one bitmap, and what the
+    // thumbnail holds as the rows arrive.
+    uint64 needed;
+    if (!size_add(decoding_bytes(extent, 1), thumbnail_bytes(extent.width, extent.height, extent.shape, size),
+                  &needed))
+        needed = ~uint64(0);
+    if (result r = within_budget(extent, needed, budget, name); r.what != outcome::ok) return r;
+    ThumbnailStream thumbnail(size, extent.shape);
+    RecordingStream destination(thumbnail);
+    in.Seek(0, SEEK_SET);
+    const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
+    if (status == B_NO_TRANSLATOR) return translate_refusal(in, name);
+    if (in.ReadFailed()) return translate_failure(in, name, destination, "the thumbnail");
+    if (thumbnail.Failure() != outcome::ok) return fail(thumbnail.Failure(), name, thumbnail.Error());
+    if (status != B_OK) return translate_failure(in, name, destination, "the thumbnail");
+    std::string detail;
+    return fail(thumbnail.Finish(out, &detail), name, detail);
 }

@@ -1,18 +1,86 @@
 // SPDX-License-Identifier: MIT
 // Thumbnails of sprites: pixel art kept crisp when it is enlarged, and
-// averaged when it is reduced.
+// averaged when it is reduced, each pixel at its true shape.
 #ifndef HOST_THUMBNAIL_H
 #define HOST_THUMBNAIL_H
 
+#include <string>
+#include <vector>
+
+#include <DataIO.h>
+
+#include "addon.h"
 #include "bitmap_rgba.h"
+#include "diagnosis.h"
+#include "pixel_shape.h"
 
 // The size an image of `width` x `height` takes to fit `size` x `size`:
 // enlarged by the largest whole factor when it fits already, else reduced
 // keeping its proportions, every side at least 1.
-void thumbnail_size(uint32 width, uint32 height, uint32 size, uint32* out_width, uint32* out_height);
+void thumbnail_size(uint64 width, uint64 height, uint32 size, uint32* out_width, uint32* out_height);
 
-// `image` scaled to thumbnail_size: nearest neighbour when enlarged, a box
-// filter weighted by alpha when reduced; alpha is kept.
-rgba_bitmap make_thumbnail(const rgba_bitmap& image, uint32 size);
+// What a ThumbnailStream holds for an image of `width` x `height` pixels
+// of `shape`: the thumbnail, and a row or two of sums and pixels.
+uint64 thumbnail_bytes(uint32 width, uint32 height, const pixel_shape& shape, uint32 size);
+
+// A stream the translator writes its bitmap stream into, scaled as the
+// rows arrive to fit `size` x `size`, each pixel taken as x_factor x
+// y_factor screen pixels: nearest neighbour when enlarged, a box filter
+// weighted by alpha when reduced, alpha kept. Neither the image nor its
+// stretched form is ever held whole. Only sequential writes; a write fails
+// once the stream is found unfit.
+class ThumbnailStream : public BPositionIO {
+  public:
+    ThumbnailStream(uint32 size, const pixel_shape& shape);
+
+    ssize_t Write(const void* buffer, size_t size) override;
+    ssize_t ReadAt(off_t64, void*, size_t) override { return B_NOT_SUPPORTED; }
+    ssize_t WriteAt(off_t64, const void*, size_t) override { return B_NOT_SUPPORTED; }
+    off_t64 Seek(off_t64 position, uint32 mode) override
+    {
+        return (mode == SEEK_SET && position == Position()) ? position : off_t64(B_NOT_SUPPORTED);
+    }
+    off_t64 Position() const override { return off_t64(fReceived); }
+
+    // The thumbnail, once a whole image arrived: ok; else unsupported with
+    // `detail` saying why, or no_memory.
+    outcome Finish(rgba_bitmap* out, std::string* detail);
+    // Why the stream was refused so far (ok when it was not), and in words.
+    outcome Failure() const { return fFailure; }
+    const std::string& Error() const { return fError; }
+
+  private:
+    bool Begin();
+    bool Row(const unsigned char* row);
+    void Enlarge(const uint8* rgba, uint32 y);
+    void Reduce(const uint8* rgba, uint32 y);
+    bool Fail(outcome what, const std::string& why);
+
+    const uint32 fSize;
+    const pixel_shape fShape;
+    unsigned char fHeaderBytes[32];
+    size_t fHeaderGot = 0;
+    size_t fReceived = 0;
+    bitmap_header fHeader = {};
+    std::vector<unsigned char> fPartial;
+    std::vector<uint8> fRgba;       // the row at hand as RGBA
+    uint64 fWidth = 0, fHeight = 0; // the image stretched to its shape
+    bool fEnlarging = false;
+    std::vector<uint64> fColumns; // where each thumbnail column starts, and its end
+    std::vector<uint64> fAcross;  // one row's sums for each thumbnail column
+    std::vector<uint64> fSums;    // the thumbnail row being gathered
+    uint32 fRows = 0;             // rows received
+    uint32 fOutRow = 0;           // the thumbnail row being gathered
+    rgba_bitmap fOut;
+    std::string fError;
+    outcome fFailure = outcome::ok;
+};
+
+// The first sprite of `source`, from its start, as a thumbnail to fit
+// `size` x `size`, through `translator` (loaded in full colour). A sprite
+// whose decoding and scaling would take more than `budget` bytes is
+// refused from its header; on failure the result says why, naming `name`.
+result thumbnail_of(const AddOn& translator, BPositionIO& source, const std::string& name, uint32 size,
+                    uint64 budget, rgba_bitmap* out);
 
 #endif

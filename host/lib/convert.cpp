@@ -85,7 +85,7 @@ std::string sprite_output_name(const std::string& input, const sprite_entry& spr
 }
 
 result convert_stream(const AddOn& translator, BPositionIO& stream, const std::string& in_name,
-                      const std::string& out, out_format format, uint64 budget)
+                      const std::string& out, out_format format, uint64 budget, at_target rule)
 {
     RecordingStream in(stream);
     translator_info info;
@@ -103,7 +103,8 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
         StandardOutput standard_output;
         OutputFile file;
         if (!to_stdout)
-            if (const int error = file.Open(out)) return fail(outcome::write_failed, out, reason_of(error));
+            if (const int error = file.Open(out, rule))
+                return fail(outcome::write_failed, out, reason_of(error));
         RecordingStream destination(to_stdout ? static_cast<BPositionIO&>(standard_output) : file.Stream());
         in.Seek(0, SEEK_SET);
         const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
@@ -117,7 +118,7 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
     // PNG: the add-on writes into a stream that encodes rows as they come,
     // so the bitmap is never held twice.
     OutputFile file;
-    if (const int error = file.Open(out)) return fail(outcome::write_failed, out, reason_of(error));
+    if (const int error = file.Open(out, rule)) return fail(outcome::write_failed, out, reason_of(error));
     RecordingStream destination(file.Stream());
     const png_sink sink = [&](const void* bytes, size_t n) {
         return destination.Write(bytes, n) == ssize_t(n);

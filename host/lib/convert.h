@@ -11,16 +11,19 @@
 #include "addon.h"
 #include "decode.h"
 #include "diagnosis.h"
+#include "output_file.h"
 #include "sprite_file.h"
 
 enum class out_format { bits, png };
 
 // Converts the sprite stream `in` (named `in_name` in messages) to `out`:
 // "-" is standard output as the raw bitmap stream; otherwise the file is
-// replaced only when everything succeeded. A sprite whose conversion would
-// need more than `budget` bytes is refused.
+// replaced only when everything succeeded, what stands at `out` treated as
+// `rule` says. A sprite whose conversion would need more than `budget`
+// bytes is refused.
 result convert_stream(const AddOn& translator, BPositionIO& in, const std::string& in_name,
-                      const std::string& out, out_format format, uint64 budget = no_memory_budget);
+                      const std::string& out, out_format format, uint64 budget = no_memory_budget,
+                      at_target rule = at_target::follow);
 
 result convert_file(const AddOn& translator, const std::string& in, const std::string& out, out_format format,
                     uint64 budget = no_memory_budget);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <pthread.h>
@@ -21,19 +22,44 @@ const char name_letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 // As the system's own limit on links followed in one path.
 constexpr int max_links = 40;
 
-std::string temporary_name(const std::string& target)
-{
-    thread_local std::mt19937 random(std::random_device{}());
-    std::string name = target + ".tmp-";
-    for (int i = 0; i < 6; ++i) name += name_letters[random() % (sizeof name_letters - 1)];
-    return name;
-}
-
 std::string directory_of(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return {};
     return path.substr(0, slash + 1);
+}
+
+// The longest name the folder of `path` takes; 0 for no limit.
+size_t longest_name_in(const std::string& path)
+{
+    const std::string dir = directory_of(path);
+    errno = 0;
+    const long most = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+    if (most > 0) return size_t(most);
+    return errno == 0 ? 0 : NAME_MAX;
+}
+
+// "NAME.tmp-XXXXXX" beside `target`; a name that would then be too long for
+// its folder is cut short first, at a character's start, so that any name
+// the folder takes can be written.
+std::string temporary_name(const std::string& target)
+{
+    thread_local std::mt19937 random(std::random_device{}());
+    const char suffix[] = ".tmp-";
+    constexpr size_t letters = 6, added = sizeof suffix - 1 + letters;
+    const size_t slash = target.rfind('/');
+    const size_t leaf_start = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = target;
+    const size_t most = longest_name_in(target);
+    if (most > added && name.size() - leaf_start > most - added) {
+        size_t cut = leaf_start + most - added;
+        // UTF-8 continuation bytes are 10xxxxxx.
+        while (cut > leaf_start && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    name += suffix;
+    for (size_t i = 0; i < letters; ++i) name += name_letters[random() % (sizeof name_letters - 1)];
+    return name;
 }
 
 // The file `path` names once the links at its end are followed: a link is
@@ -57,6 +83,24 @@ int follow_links(const std::string& path, std::string* target)
     return ELOOP;
 }
 
+// Renames `from` to `to` unless something stands at `to`, which stays.
+int rename_keeping(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system that cannot rename so: a second name is made only
+    // where none stands, then the first goes.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+    // Nor link: looked at first, as well as such a file system allows.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 // Unfinished outputs, for the signal thread to undo: path to whether it is
 // removed (true) or emptied. Every change to the files it names is made
 // with its lock held, so a signal finds each file as it is listed. Never
@@ -74,13 +118,14 @@ pending_outputs& pending()
 
 } // namespace
 
-int OutputFile::Open(const std::string& target)
+int OutputFile::Open(const std::string& target, at_target rule)
 {
     Discard();
-    std::string file;
-    if (const int error = follow_links(target, &file)) return error;
+    std::string file = target;
+    if (rule == at_target::follow)
+        if (const int error = follow_links(target, &file)) return error;
     struct stat st;
-    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (rule == at_target::follow && ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         // A pipe, a device or a terminal takes the bytes as they come;
         // renaming over it would put a plain file in its place.
         if (fFile.SetTo(file.c_str(), B_WRITE_ONLY) != B_OK) return fFile.LastErrno();
@@ -99,6 +144,7 @@ int OutputFile::Open(const std::string& target)
             fPending = temp;
             fUndo = undo::remove;
             fRename = true;
+            fKeep = rule == at_target::keep;
             return 0;
         }
         if (fFile.LastErrno() != EEXIST) return fFile.LastErrno() != 0 ? fFile.LastErrno() : EIO;
@@ -135,7 +181,12 @@ int OutputFile::Commit()
     // wait on the disk for each one.
     int error = fFile.Close();
     std::lock_guard<std::mutex> hold(pending().lock);
-    if (error == 0 && fRename && std::rename(fPending.c_str(), fTarget.c_str()) != 0) error = errno;
+    if (error == 0 && fRename) {
+        if (fKeep)
+            error = rename_keeping(fPending, fTarget);
+        else if (std::rename(fPending.c_str(), fTarget.c_str()) != 0)
+            error = errno;
+    }
     // Kept, or undone: either way no longer pending.
     if (error == 0) fUndo = undo::none;
     Settle();

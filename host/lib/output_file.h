@@ -8,11 +8,24 @@
 
 #include <File.h>
 
+// What Open does with what already stands at the target.
+enum class at_target {
+    // The command line's rule: a symbolic link is followed, so the file it
+    // names is replaced and the link stays; a target that is no regular
+    // file (a pipe, a device, a terminal) is written into as it is.
+    follow,
+    // The name itself is replaced, whatever stands there: a link goes, not
+    // what it names, and a pipe or device is never opened; nothing outside
+    // the target's folder is written.
+    replace,
+    // As replace, but Commit fails with EEXIST when anything stands at the
+    // name by then, and leaves it alone.
+    keep,
+};
+
 // Open: a regular file (or none) at the target is replaced whole. Writes go
 // to a new file created exclusively beside it, and Commit renames that over
-// the target; a symbolic link is followed, so the file it names is replaced
-// and the link stays. A target that is no regular file (a pipe, a device, a
-// terminal) is written into as it is.
+// the target, treating what stands there as `rule` says.
 //
 // OpenInPlace: the target itself is truncated and written, for a caller
 // that holds it open and reads it back; a failure leaves it empty, or
@@ -28,7 +41,7 @@ class OutputFile {
     ~OutputFile() { Discard(); }
 
     // On failure these return the errno.
-    int Open(const std::string& target);
+    int Open(const std::string& target, at_target rule = at_target::follow);
     int OpenInPlace(const std::string& target);
     BFile& Stream() { return fFile; }
     // Closes and renames; returns 0 or the errno of what failed.
@@ -46,6 +59,7 @@ class OutputFile {
     std::string fPending; // what Discard removes or empties
     undo fUndo = undo::none;
     bool fRename = false;
+    bool fKeep = false; // Commit never replaces what stands at the target
 };
 
 // Makes SIGTERM, SIGINT and SIGHUP remove every unfinished output before

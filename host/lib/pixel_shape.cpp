@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "pixel_shape.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <new>
-
-#include <CheckedSize.h>
 
 namespace {
 
 constexpr uint32 mode_type_shift = 27;
 constexpr double units_per_inch = 180;
 constexpr double metres_per_inch = 0.0254;
-constexpr uint32 channels = 4;
 
 // Units a pixel takes across and down in the old modes: 640-column modes
 // of 256 or 250 rows (and the 1056-column ones) have pixels twice as tall
@@ -68,10 +62,18 @@ pixel_shape pixel_shape_of(uint32 mode)
         shape.y_dpi = double((mode >> 14) & 0x1FFF);
     }
     if (shape.x_dpi <= 0 || shape.y_dpi <= 0) return shape;
-    if (shape.x_dpi > shape.y_dpi)
-        shape.y_factor = uint32(std::lround(shape.x_dpi / shape.y_dpi));
-    else
-        shape.x_factor = uint32(std::lround(shape.y_dpi / shape.x_dpi));
+    // More dots across than down: pixels taller than wide.
+    const bool tall = shape.x_dpi > shape.y_dpi;
+    const double finer = tall ? shape.x_dpi : shape.y_dpi;
+    double& coarser = tall ? shape.y_dpi : shape.x_dpi;
+    uint32& factor = tall ? shape.y_factor : shape.x_factor;
+    const double ratio = finer / coarser;
+    if (ratio >= max_shape_factor + 0.5) {
+        coarser = finer / max_shape_factor;
+        factor = max_shape_factor;
+    } else {
+        factor = uint32(std::lround(ratio));
+    }
     return shape;
 }
 
@@ -86,33 +88,4 @@ bool physical_size_of(const pixel_shape& shape, uint32* x_per_metre, uint32* y_p
     if (ratio == std::floor(ratio)) *x_per_metre = *y_per_metre * uint32(ratio);
     if (1 / ratio == std::floor(1 / ratio)) *y_per_metre = *x_per_metre * uint32(1 / ratio);
     return true;
-}
-
-rgba_bitmap at_true_shape(const rgba_bitmap& image, const pixel_shape& shape)
-{
-    if (shape.Square()) return image;
-    rgba_bitmap out;
-    uint64 width, height, bytes;
-    if (!size_mul(image.width, shape.x_factor, &width) || !size_mul(image.height, shape.y_factor, &height) ||
-        !size_product(&bytes, width, height, channels) || width > 0xFFFFFFFFu || height > 0xFFFFFFFFu ||
-        bytes > SIZE_MAX)
-        return out;
-    try {
-        out.pixels.resize(size_t(bytes));
-    } catch (const std::bad_alloc&) {
-        return out;
-    }
-    out.width = uint32(width);
-    out.height = uint32(height);
-    const size_t out_row = size_t(width) * channels;
-    for (uint32 y = 0; y < image.height; ++y) {
-        uint8* row = out.pixels.data() + size_t(y) * shape.y_factor * out_row;
-        const uint8* in = image.pixels.data() + size_t(y) * image.width * channels;
-        for (uint32 x = 0; x < image.width; ++x)
-            for (uint32 k = 0; k < shape.x_factor; ++k)
-                std::memcpy(row + (size_t(x) * shape.x_factor + k) * channels, in + size_t(x) * channels,
-                            channels);
-        for (uint32 k = 1; k < shape.y_factor; ++k) std::memcpy(row + k * out_row, row, out_row);
-    }
-    return out;
 }

@@ -9,13 +9,21 @@
 
 #include <SupportDefs.h>
 
-#include "bitmap_rgba.h"
+// The most screen pixels one side of a sprite's pixel is shown as. The
+// old modes' pixels are at most twice as tall as wide or wide as tall,
+// and the resolutions a new-format mode word names (180, 90, 45 and 22
+// dots per inch) make at most 180:22, about 8; no screen showed pixels
+// longer than that. A mode word claiming more is held to it, so that a
+// header cannot multiply what a host shows, records or allocates.
+constexpr uint32 max_shape_factor = 8;
 
 struct pixel_shape {
     double x_dpi = 0; // 0 where unknown
     double y_dpi = 0;
     // Each pixel shown as x_factor x y_factor screen pixels, whole numbers
-    // nearest its true proportions; 1 x 1 for square pixels.
+    // nearest its true proportions, at most max_shape_factor; 1 x 1 for
+    // square pixels. The dots per inch agree with them: a shape held to
+    // the bound has its coarser side's resolution raised to match.
     uint32 x_factor = 1;
     uint32 y_factor = 1;
 
@@ -28,10 +36,5 @@ pixel_shape pixel_shape_of(uint32 mode);
 // the factors where there is one; false for square or unknown pixels,
 // which need no chunk.
 bool physical_size_of(const pixel_shape& shape, uint32* x_per_metre, uint32* y_per_metre);
-
-// `image` with each pixel repeated x_factor times across and y_factor
-// times down: nearest neighbour, never blurred. Empty when it would not
-// fit in memory.
-rgba_bitmap at_true_shape(const rgba_bitmap& image, const pixel_shape& shape);
 
 #endif

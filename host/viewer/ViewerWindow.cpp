@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -23,12 +22,10 @@
 #include <QStatusBar>
 #include <QUrl>
 
-#include <DataIO.h>
-
+#include "ExportRun.h"
 #include "SpriteCanvas.h"
 #include "SpriteSheet.h"
 #include "TileDelegate.h"
-#include "convert.h"
 
 namespace {
 
@@ -202,34 +199,30 @@ void ViewerWindow::ChooseAndOpen()
     for (const QString& path : paths) Open(path);
 }
 
-QStringList ViewerWindow::ExportTo(const QString& folder, bool all)
+ExportRun* ViewerWindow::ExportTo(const QString& folder, bool all)
 {
-    QStringList failures;
-    if (fSheet == nullptr || fSheet->Data() == nullptr) return failures;
-    std::vector<size_t> rows;
+    if (fSheet == nullptr || fSheet->Data() == nullptr) return nullptr;
+    if (fExport != nullptr && !fExport->Over()) {
+        statusBar()->showMessage(tr("An export is running"), 5000);
+        return nullptr;
+    }
+    export_request request;
+    request.path = fSheet->Path().toStdString();
+    request.folder = folder.toStdString();
+    const auto bytes = fSheet->Data();
+    request.one_sprite = [bytes](const sprite_entry& entry) { return one_sprite_file(bytes->data(), entry); };
     if (all) {
-        for (size_t row = 0; row < fSheet->Sprites().size(); ++row) rows.push_back(row);
+        for (const sheet_sprite& s : fSheet->Sprites()) request.sprites.push_back(s.entry);
     } else {
+        std::vector<size_t> rows;
         for (const QModelIndex& index : fTiles->selectionModel()->selectedIndexes())
             rows.push_back(size_t(index.row()));
         std::sort(rows.begin(), rows.end());
+        for (const size_t row : rows) request.sprites.push_back(fSheet->Sprites()[row].entry);
     }
-    const std::string path = fSheet->Path().toStdString();
-    const std::string name = QFileInfo(fSheet->Path()).fileName().toStdString();
-    for (const size_t row : rows) {
-        const sprite_entry& entry = fSheet->Sprites()[row].entry;
-        // As convert --all writes it: the sprite as a one-sprite file,
-        // through the add-on, into the PNG writer.
-        const std::vector<unsigned char> one = one_sprite_file(fSheet->Data()->data(), entry);
-        BMemoryIO stream(one.data(), one.size());
-        const std::string out = folder.toStdString() + "/" + sprite_output_name(path, entry, out_format::png);
-        const std::string label =
-            name + "[" + std::to_string(entry.index) + "] " + printable_name(entry.name);
-        const result r =
-            convert_stream(fTranslator, stream, label, out, out_format::png, in_process_memory_budget);
-        if (r.what != outcome::ok) failures << QString::fromStdString(r.message);
-    }
-    return failures;
+    delete fExport;
+    fExport = new ExportRun(fTranslator, std::move(request), this);
+    return fExport;
 }
 
 void ViewerWindow::ChooseAndExport(bool all)
@@ -237,12 +230,7 @@ void ViewerWindow::ChooseAndExport(bool all)
     if (fSheet == nullptr || fSheet->Sprites().empty()) return;
     const QString folder = QFileDialog::getExistingDirectory(this, tr("Export into"));
     if (folder.isEmpty()) return;
-    const QStringList failures = ExportTo(folder, all);
-    if (failures.isEmpty()) {
-        statusBar()->showMessage(tr("Exported into %1").arg(folder), 5000);
-        return;
-    }
-    QMessageBox::warning(this, tr("Export"), failures.join("\n"));
+    ExportTo(folder, all);
 }
 
 QString ViewerWindow::Message() const
@@ -264,6 +252,7 @@ void ViewerWindow::ShowMessage(const QString& text)
 void ViewerWindow::closeEvent(QCloseEvent* event)
 {
     if (fSheet != nullptr) fSheet->Cancel();
+    if (fExport != nullptr) fExport->Cancel();
     QSettings settings = window_settings();
     settings.beginGroup(settings_group);
     settings.setValue("size", size());

@@ -5,10 +5,12 @@
 #define HOST_VIEWER_VIEWER_WINDOW_H
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include "addon.h"
 
+class ExportRun;
 class QLabel;
 class QListView;
 class QProgressBar;
@@ -28,9 +30,9 @@ class ViewerWindow : public QMainWindow {
     // Shows `path` here when this window shows nothing yet, else in a new
     // window; answers the window that shows it.
     ViewerWindow* Open(const QString& path);
-    // Writes the chosen sprites (or all) into `folder` as convert --all
-    // names them; answers the messages of those that failed.
-    QStringList ExportTo(const QString& folder, bool all);
+    // Starts writing the chosen sprites (or all) into `folder` as convert
+    // --all names them; null while another export runs.
+    ExportRun* ExportTo(const QString& folder, bool all);
 
     SpriteSheet* Sheet() const { return fSheet; }
     QListView* Tiles() const { return fTiles; }
@@ -63,6 +65,7 @@ class ViewerWindow : public QMainWindow {
     SpriteCanvas* fCanvas = nullptr;
     QLabel* fPixel = nullptr;
     QProgressBar* fProgress = nullptr;
+    QPointer<ExportRun> fExport;
 };
 
 #endif
