@@ -181,9 +181,11 @@ TEST(PixbufLoader, RefusalsAreErrors)
         GdkPixbufError code;
         const char* words;
     } cases[] = {
-        {"not a sprite", bytes{'h', 'e', 'l', 'l', 'o'}, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, "not a sprite"},
+        {"not a sprite", bytes{'h', 'e', 'l', 'l', 'o'}, GDK_PIXBUF_ERROR_UNKNOWN_TYPE,
+         "the file ends at byte 5, before the 56 bytes of a sprite's header"},
         {"truncated", bytes(sprite.begin(), sprite.end() - 3), GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "truncated"},
-        {"wrapping header", wrapping, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, "not a sprite"},
+        {"wrapping header", wrapping, GDK_PIXBUF_ERROR_UNKNOWN_TYPE,
+         "a bitmap stream states no side longer than"},
     };
     for (const auto& c : cases) {
         GError* error = nullptr;

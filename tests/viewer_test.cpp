@@ -136,8 +136,8 @@ TEST_F(Window, ATileForEverySpriteAsIdentifyListsThem)
         if (row == 3) {
             EXPECT_FALSE(size.isValid());
             EXPECT_EQ(at.data(SpriteSheet::RefusalRole).toString().toStdString(),
-                      "Four,ff9[3] refused: not a sprite this translator accepts");
-            EXPECT_NE(listed[3].find("not a sprite this translator accepts"), std::string::npos);
+                      "Four,ff9[3] refused: mode 3 has no pixels (a text mode)");
+            EXPECT_NE(listed[3].find("mode 3 has no pixels (a text mode)"), std::string::npos);
             continue;
         }
         const std::string says = "RiscOSSprite " + std::to_string(size.width()) + "x" +
@@ -224,7 +224,7 @@ TEST_F(Window, ExportWritesWhatConvertAllWrites)
     fs::create_directories(dir / "command");
     const QStringList failures = window->ExportTo(QString::fromStdString(dir / "window"), true);
     ASSERT_EQ(failures.size(), 1) << failures.join("\n").toStdString();
-    EXPECT_EQ(failures[0].toStdString(), "Four,ff9[3] refused: not a sprite this translator accepts");
+    EXPECT_EQ(failures[0].toStdString(), "Four,ff9[3] refused: mode 3 has no pixels (a text mode)");
     const run_result r =
         run({translate_path, "convert", "--all", "--space", "rgba32", "-d", dir / "command", file});
     EXPECT_EQ(r.exit_code, 1) << r.err;

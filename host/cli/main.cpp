@@ -126,7 +126,8 @@ int identify_all(const options& opt, const AddOn& translator)
         const sprite_list list = list_sprites(data.data(), data.size());
         for (const sprite_entry& sprite : list.sprites) {
             const std::vector<unsigned char> one = one_sprite_file(data.data(), sprite);
-            BMemoryIO stream(one.data(), one.size());
+            BMemoryIO memory(one.data(), one.size());
+            RecordingStream stream(memory);
             translator_info info;
             const std::string label =
                 name + "[" + std::to_string(sprite.index) + "] " + printable_name(sprite.name);
@@ -134,7 +135,7 @@ int identify_all(const options& opt, const AddOn& translator)
                 info.name[sizeof info.name - 1] = '\0';
                 std::printf("%s: %s\n", label.c_str(), info.name);
             } else {
-                std::printf("%s: not a sprite this translator accepts\n", label.c_str());
+                std::printf("%s\n", identify_refusal(stream, label).message.c_str());
                 code = exit_failed;
             }
         }
