@@ -126,16 +126,17 @@ int identify_all(const options& opt, const AddOn& translator)
         const sprite_list list = list_sprites(data.data(), data.size());
         for (const sprite_entry& sprite : list.sprites) {
             const std::vector<unsigned char> one = one_sprite_file(data.data(), sprite);
-            BMemoryIO memory(one.data(), one.size());
-            RecordingStream stream(memory);
+            BMemoryIO stream(one.data(), one.size());
             translator_info info;
+            sprite_extent extent;
             const std::string label =
                 name + "[" + std::to_string(sprite.index) + "] " + printable_name(sprite.name);
-            if (translator.identify(&stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) == B_OK) {
+            const result r = sprite_extent_of(translator, stream, label, &extent, &info);
+            if (r.what == outcome::ok) {
                 info.name[sizeof info.name - 1] = '\0';
                 std::printf("%s: %s\n", label.c_str(), info.name);
             } else {
-                std::printf("%s\n", identify_refusal(stream, label).message.c_str());
+                std::printf("%s\n", r.message.c_str());
                 code = exit_failed;
             }
         }
@@ -162,10 +163,11 @@ int run_identify(const options& opt)
             code = exit_failed;
             continue;
         }
-        RecordingStream stream(file);
         translator_info info;
-        if (translator.identify(&stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) != B_OK) {
-            std::fprintf(stderr, "%s\n", identify_refusal(stream, name).message.c_str());
+        sprite_extent extent;
+        if (const result r = sprite_extent_of(translator, file, name, &extent, &info);
+            r.what != outcome::ok) {
+            std::fprintf(stderr, "%s\n", r.message.c_str());
             code = exit_failed;
             continue;
         }
