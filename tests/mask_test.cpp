@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+// New-format sprites with one-bit and alpha masks: the add-on alone still
+// refuses them as it always did; the host library and the command line,
+// which hand the add-on a sprite of their own making, give the pixels the
+// format says.
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <DataIO.h>
+#include <GraphicsDefs.h>
+#include <TranslatorFormats.h>
+
+#include "addon.h"
+#include "bitmap_rgba.h"
+#include "decode.h"
+#include "mask_cases.h"
+#include "settings_override.h"
+#include "test_support.h"
+
+namespace {
+
+// The mask words the add-on reads: one plane of the image's size.
+bool mask_has_image_size(const mask_case& c)
+{
+    return c.recipe.mask.size() == words_of(c.recipe);
+}
+
+class NewFormatMasks : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        const int32 space = B_RGBA32;
+        std::string error;
+        ASSERT_TRUE(load_addon_in_space(addon_path, &space, &translator, &error)) << error;
+    }
+    run_result translate(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv = {translate_path};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run(emulated(argv), {"XDG_CONFIG_HOME=" + dir.Path()});
+    }
+    AddOn translator;
+    TempDir dir;
+};
+
+TEST_F(NewFormatMasks, TheAddOnAloneRefusesThemAsBefore)
+{
+    for (const mask_case& c : mask_cases()) {
+        const bytes file = build_sprite(c.recipe);
+        BMemoryIO stream(file.data(), file.size());
+        translator_info info;
+        const status_t status = translator.identify(&stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP);
+        // The alpha flag makes a sprite type above 7; a one-bit mask passes
+        // the size check only where it takes as many words as the image.
+        const bool accepted =
+            c.mask == mask_style::none || (c.mask == mask_style::one_bit && mask_has_image_size(c));
+        EXPECT_EQ(status, accepted ? B_OK : B_NO_TRANSLATOR) << c.label;
+    }
+}
+
+TEST_F(NewFormatMasks, TheHostLibraryDecodesThem)
+{
+    for (const mask_case& c : mask_cases()) {
+        const bytes file = build_sprite(c.recipe);
+        BMemoryIO stream(file.data(), file.size());
+        sprite_extent extent;
+        const result identified = sprite_extent_of(translator, stream, c.label, &extent);
+        ASSERT_EQ(identified.what, outcome::ok) << identified.message;
+        EXPECT_EQ(extent.width, c.width) << c.label;
+        EXPECT_EQ(extent.height, c.height) << c.label;
+
+        rgba_bitmap image;
+        const result r = decode_to_rgba(translator, stream, c.label, &image);
+        ASSERT_EQ(r.what, outcome::ok) << r.message;
+        std::string why;
+        EXPECT_TRUE(same_rgba(c.rgba, image.pixels.data(), image.pixels.size(), &why))
+            << c.label << ": " << why;
+    }
+}
+
+TEST_F(NewFormatMasks, TheCommandLineConvertsTheFirstSprite)
+{
+    for (const mask_case& c : mask_cases()) {
+        const std::string in = dir / file_name_of(c) + ",ff9", out = dir / "out.png";
+        write_file(in, build_sprite(c.recipe));
+        const run_result r = translate({"convert", "--space", "rgba32", in, out});
+        ASSERT_EQ(r.exit_code, 0) << c.label << ": " << r.err;
+        rgba_image png;
+        ASSERT_TRUE(decode_png(read_file(out), &png)) << c.label;
+        EXPECT_EQ(png.width, c.width);
+        EXPECT_EQ(png.height, c.height);
+        std::string why;
+        EXPECT_TRUE(same_rgba(c.rgba, png.pixels.data(), png.pixels.size(), &why)) << c.label << ": " << why;
+    }
+}
+
+// A file of them all, as an application's sprite file holds its icons.
+TEST_F(NewFormatMasks, EverySpriteOfAFileIdentifiedAndConverted)
+{
+    const std::vector<mask_case> cases = mask_cases();
+    std::vector<sprite_recipe> recipes;
+    for (const mask_case& c : cases) recipes.push_back(c.recipe);
+    const std::string in = dir / "icons,ff9";
+    write_file(in, build_sprite_file(recipes));
+
+    const run_result id = translate({"identify", "--all", in});
+    EXPECT_EQ(id.exit_code, 0) << id.out;
+    std::istringstream lines(id.out);
+    std::string line;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ASSERT_TRUE(std::getline(lines, line)) << "no line for " << cases[i].label;
+        const mask_case& c = cases[i];
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(line, in + "[" + std::to_string(i) + "] " + c.recipe.name + ": RiscOSSprite " + size + " " +
+                            std::to_string(c.bpp) + "bpp " + (c.mask == mask_style::none ? "" : "(+Mask)"));
+    }
+
+    const std::string out = dir / "out";
+    std::filesystem::create_directory(out);
+    const run_result conv = translate({"convert", "--all", "--space", "rgba32", "-d", out, in});
+    ASSERT_EQ(conv.exit_code, 0) << conv.err;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const mask_case& c = cases[i];
+        rgba_image png;
+        ASSERT_TRUE(
+            decode_png(read_file(out / "icons-" + std::to_string(i) + "-" + c.recipe.name + ".png"), &png))
+            << c.label;
+        std::string why;
+        EXPECT_TRUE(same_rgba(c.rgba, png.pixels.data(), png.pixels.size(), &why)) << c.label << ": " << why;
+    }
+}
+
+TEST_F(NewFormatMasks, ThumbnailsKeepTheAlpha)
+{
+    for (const mask_case& c : mask_cases()) {
+        if (c.mask != mask_style::alpha || c.width != 65) continue;
+        const std::string in = dir / "in,ff9", out = dir / "thumb.png";
+        write_file(in, build_sprite(c.recipe));
+        // Large enough that nothing is scaled.
+        const run_result r = translate({"thumbnail", "-s", "128", in, out});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        rgba_image png;
+        ASSERT_TRUE(decode_png(read_file(out), &png)) << c.label;
+        std::string why;
+        EXPECT_TRUE(same_rgba(c.rgba, png.pixels.data(), png.pixels.size(), &why)) << c.label << ": " << why;
+    }
+}
+
+// The raw bitmap stream is the add-on's translation of the host's sprite:
+// it has no alpha, so a pixel shows from alpha 1 on.
+TEST_F(NewFormatMasks, TheRawStreamShowsEveryPixelWithAlpha)
+{
+    for (const mask_case& c : mask_cases()) {
+        if (c.mask != mask_style::alpha || c.width != 33) continue;
+        const std::string in = dir / "in,ff9", out = dir / "out.bits";
+        write_file(in, build_sprite(c.recipe));
+        const run_result r = translate({"convert", "--space", "rgba32", in, out});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const bytes stream = read_file(out);
+        rgba_bitmap image;
+        std::string detail;
+        ASSERT_EQ(bitmap_to_rgba(stream.data(), stream.size(), &image, &detail), outcome::ok) << detail;
+        bytes expected = c.rgba;
+        for (size_t i = 3; i < expected.size(); i += 4) expected[i] = expected[i] == 0 ? 0 : 255;
+        std::string why;
+        EXPECT_TRUE(same_rgba(expected, image.pixels.data(), image.pixels.size(), &why))
+            << c.label << ": " << why;
+    }
+}
+
+} // namespace
