@@ -15,6 +15,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include "mask_cases.h"
 #include "test_support.h"
 
 namespace {
@@ -164,6 +165,26 @@ TEST(PixbufLoader, RealSpritesAsTranslateGivesThem)
     EXPECT_GE(loaded, 10);
     EXPECT_TRUE(read_file(cache->fConfig / "Mirvane_Settings") == LoaderCache::setting)
         << "the user's setting is neither changed nor used";
+}
+
+// New-format sprites with one-bit and alpha masks, whole and in pieces:
+// the pixels the format says, alpha as it is.
+TEST(PixbufLoader, NewFormatMasks)
+{
+    for (const mask_case& c : mask_cases()) {
+        const bytes data = build_sprite(c.recipe);
+        for (size_t piece : {data.size(), size_t(7)}) {
+            GError* error = nullptr;
+            GdkPixbuf* pixbuf = load_in_pieces(data, piece, &error);
+            ASSERT_NE(pixbuf, nullptr) << c.label << ": " << (error != nullptr ? error->message : "");
+            const pixels got = of(pixbuf);
+            g_object_unref(pixbuf);
+            EXPECT_EQ(got.width, int(c.width)) << c.label;
+            EXPECT_EQ(got.height, int(c.height)) << c.label;
+            std::string why;
+            EXPECT_TRUE(same_rgba(c.rgba, got.rgba.data(), got.rgba.size(), &why)) << c.label << ": " << why;
+        }
+    }
 }
 
 TEST(PixbufLoader, RefusalsAreErrors)

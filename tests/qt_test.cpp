@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mask_cases.h"
 #include "test_support.h"
 
 #ifdef UNDER_SANITIZER
@@ -96,6 +97,40 @@ TEST(QtPlugin, RealSpritesAsTranslateGivesThem)
         ++read;
     }
     EXPECT_GE(read, 10);
+}
+
+// An image's pixels as R, G, B, A bytes, row by row.
+bytes rgba_of(const QImage& image)
+{
+    bytes out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            out.insert(out.end(),
+                       {uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)), uint8_t(qAlpha(p))});
+        }
+    return out;
+}
+
+// New-format sprites with one-bit and alpha masks: the pixels the format
+// says, alpha as it is.
+TEST(QtPlugin, NewFormatMasks)
+{
+    for (const mask_case& c : mask_cases()) {
+        const bytes data = build_sprite(c.recipe);
+        QByteArray array(reinterpret_cast<const char*>(data.data()), int(data.size()));
+        QBuffer buffer(&array);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        EXPECT_TRUE(reader.canRead()) << c.label;
+        EXPECT_EQ(reader.size(), QSize(int(c.width), int(c.height))) << c.label;
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << c.label << ": " << reader.errorString().toStdString();
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32) << c.label;
+        const bytes got = rgba_of(image);
+        std::string why;
+        EXPECT_TRUE(same_rgba(c.rgba, got.data(), got.size(), &why)) << c.label << ": " << why;
+    }
 }
 
 TEST(QtPlugin, RefusalsAreErrors)
