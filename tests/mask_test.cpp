@@ -4,6 +4,7 @@
 // which hand the add-on a sprite of their own making, give the pixels the
 // format says.
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "addon.h"
 #include "bitmap_rgba.h"
 #include "decode.h"
+#include "format_reference.h"
 #include "mask_cases.h"
 #include "settings_override.h"
 #include "test_support.h"
@@ -167,6 +169,66 @@ TEST_F(NewFormatMasks, TheRawStreamShowsEveryPixelWithAlpha)
         std::string why;
         EXPECT_TRUE(same_rgba(expected, image.pixels.data(), image.pixels.size(), &why))
             << c.label << ": " << why;
+    }
+}
+
+// The real files with new-format masks: every sprite converted by the
+// command line to the pixels the format gives.
+TEST_F(NewFormatMasks, RealFilesConvertAsTheFormatSays)
+{
+    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
+    int files = 0;
+    for (const manifest_row& row : read_manifest()) {
+        if (!names_new_format_mask(row.file)) continue;
+        ++files;
+        const std::string in = std::string(sprites_dir) + "/" + row.file;
+        const std::vector<reference_sprite> expected = reference_sprites(read_file(in));
+        ASSERT_EQ(expected.size(), size_t(row.sprite_count)) << row.file;
+        const std::string out = dir / row.file;
+        std::filesystem::create_directory(out);
+        const run_result r = translate({"convert", "--all", "--space", "rgba32", "-d", out, in});
+        EXPECT_EQ(r.exit_code, 0) << row.file << ": " << r.err;
+        // BASE-INDEX-NAME.png, BASE the file's name without .spr.
+        const std::string base = row.file.substr(0, row.file.size() - 4);
+        std::map<size_t, std::string> written;
+        for (const auto& e : std::filesystem::directory_iterator(out)) {
+            const std::string leaf = e.path().filename();
+            written[std::stoul(leaf.substr(base.size() + 1))] = e.path();
+        }
+        ASSERT_EQ(written.size(), expected.size()) << row.file;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const reference_sprite& e = expected[i];
+            ASSERT_TRUE(e.known) << row.file << "[" << i << "]";
+            rgba_image png;
+            ASSERT_TRUE(decode_png(read_file(written[i]), &png)) << written[i];
+            EXPECT_EQ(png.width, e.width) << written[i];
+            EXPECT_EQ(png.height, e.height) << written[i];
+            std::string why;
+            EXPECT_TRUE(same_rgba(e.rgba, png.pixels.data(), png.pixels.size(), &why))
+                << written[i] << ": " << why;
+        }
+    }
+    EXPECT_GE(files, 6);
+}
+
+// Files of several sprites, as applications' !Sprites files are: every
+// sprite of each is listed with its size, none refused.
+TEST_F(NewFormatMasks, RealFilesOpenWithAllTheirSprites)
+{
+    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
+    for (const manifest_row& row : read_manifest()) {
+        if (row.sprite_count < 2) continue;
+        const std::string in = std::string(sprites_dir) + "/" + row.file;
+        const run_result r = translate({"identify", "--all", in});
+        EXPECT_EQ(r.exit_code, 0) << row.file << ": " << r.out << r.err;
+        std::istringstream lines(r.out);
+        std::string line;
+        int listed = 0;
+        while (std::getline(lines, line)) {
+            ++listed;
+            EXPECT_NE(line.find(": RiscOSSprite "), std::string::npos) << line;
+        }
+        EXPECT_EQ(listed, row.sprite_count) << row.file;
     }
 }
 

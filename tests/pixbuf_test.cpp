@@ -15,6 +15,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include "format_reference.h"
 #include "mask_cases.h"
 #include "test_support.h"
 
@@ -185,6 +186,33 @@ TEST(PixbufLoader, NewFormatMasks)
             EXPECT_TRUE(same_rgba(c.rgba, got.rgba.data(), got.rgba.size(), &why)) << c.label << ": " << why;
         }
     }
+}
+
+// The real files with new-format masks: their first sprite as the format
+// gives it.
+TEST(PixbufLoader, RealNewFormatMasks)
+{
+    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
+    int files = 0;
+    for (const manifest_row& row : read_manifest()) {
+        if (!names_new_format_mask(row.file)) continue;
+        ++files;
+        const std::string file = std::string(sprites_dir) + "/" + row.file;
+        const std::vector<reference_sprite> sprites = reference_sprites(read_file(file));
+        ASSERT_FALSE(sprites.empty()) << row.file;
+        ASSERT_TRUE(sprites[0].known) << row.file;
+        GError* error = nullptr;
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(file.c_str(), &error);
+        ASSERT_NE(pixbuf, nullptr) << row.file << ": " << (error != nullptr ? error->message : "");
+        const pixels got = of(pixbuf);
+        g_object_unref(pixbuf);
+        EXPECT_EQ(got.width, int(sprites[0].width)) << row.file;
+        EXPECT_EQ(got.height, int(sprites[0].height)) << row.file;
+        std::string why;
+        EXPECT_TRUE(same_rgba(sprites[0].rgba, got.rgba.data(), got.rgba.size(), &why))
+            << row.file << ": " << why;
+    }
+    EXPECT_GE(files, 6);
 }
 
 TEST(PixbufLoader, RefusalsAreErrors)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "format_reference.h"
 #include "mask_cases.h"
 #include "test_support.h"
 
@@ -131,6 +132,31 @@ TEST(QtPlugin, NewFormatMasks)
         std::string why;
         EXPECT_TRUE(same_rgba(c.rgba, got.data(), got.size(), &why)) << c.label << ": " << why;
     }
+}
+
+// The real files with new-format masks: their first sprite as the format
+// gives it.
+TEST(QtPlugin, RealNewFormatMasks)
+{
+    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
+    int files = 0;
+    for (const manifest_row& row : read_manifest()) {
+        if (!names_new_format_mask(row.file)) continue;
+        ++files;
+        const std::string file = std::string(sprites_dir) + "/" + row.file;
+        const std::vector<reference_sprite> sprites = reference_sprites(read_file(file));
+        ASSERT_FALSE(sprites.empty()) << row.file;
+        ASSERT_TRUE(sprites[0].known) << row.file;
+        QImageReader reader(QString::fromStdString(file));
+        EXPECT_TRUE(reader.canRead()) << row.file;
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << row.file << ": " << reader.errorString().toStdString();
+        EXPECT_EQ(image.size(), QSize(int(sprites[0].width), int(sprites[0].height))) << row.file;
+        const bytes got = rgba_of(image);
+        std::string why;
+        EXPECT_TRUE(same_rgba(sprites[0].rgba, got.data(), got.size(), &why)) << row.file << ": " << why;
+    }
+    EXPECT_GE(files, 6);
 }
 
 TEST(QtPlugin, RefusalsAreErrors)
