@@ -36,13 +36,9 @@ const rule_words rule_table[] = {
      "size disagrees"},
     {rule::smaller, "next_offset {} says the sprite is smaller than its header and planes ({})",
      "size disagrees"},
-    {rule::sizes_wrap,
-     "next_offset {} says the sprite is smaller than its header and planes (more than 2^64 bytes)",
-     "size disagrees"},
     {rule::output_size, "{} x {} pixels would make a bitmap stream of more than 4 GiB", "too large"},
     {rule::palette_entries, "the palette holds {} entries; an 8-bit sprite needs 16, 64 or 256",
      "palette of {} entries"},
-    {rule::short_palette, "truncated: the file ends at byte {} but the palette needs {} bytes", "truncated"},
 };
 
 std::string filled(const char* words, const uint64 (&values)[2])
@@ -58,11 +54,6 @@ std::string filled(const char* words, const uint64 (&values)[2])
         }
     }
     return out;
-}
-
-bool is_truncation(rule which)
-{
-    return which == rule::short_palette;
 }
 
 } // namespace
@@ -104,7 +95,8 @@ broken_rule first_broken_rule(const spr_hdr& h, mask_kind mask)
         break;
     }
     fits = fits && size_sum(&size, SPRITE_PALETTE_OFFSET, p, plane, mask_plane);
-    if (!fits) return {rule::sizes_wrap, {h.next_offset}};
+    // Sides of at most 2^24 keep these sizes far inside 64 bits.
+    if (!fits) return {rule::long_side, {uint64(width), height}};
     if (h.next_offset > size) return {rule::larger, {h.next_offset, size}};
     if (h.next_offset < size) return {rule::smaller, {h.next_offset, size}};
 
@@ -122,8 +114,8 @@ result refused(const broken_rule& broken, const std::string& name)
 {
     for (const rule_words& r : rule_table) {
         if (r.which != broken.which) continue;
-        return result{is_truncation(r.which) ? outcome::truncated : outcome::not_sprite,
-                      name + ": " + filled(r.words, broken.values), filled(r.brief, broken.values)};
+        return result{outcome::not_sprite, name + ": " + filled(r.words, broken.values),
+                      filled(r.brief, broken.values)};
     }
     return fail(outcome::not_sprite, name);
 }
@@ -146,13 +138,5 @@ broken_rule stream_broken_rule(BPositionIO& stream)
     // What the add-on is handed has its mask at the image's depth.
     const mask_kind mask =
         header.mask_offset == header.image_offset ? mask_kind::none : mask_kind::image_depth;
-    const broken_rule broken = first_broken_rule(header, mask);
-    if (broken.which != rule::none) return broken;
-    // Translating needs the whole palette.
-    const uint64 palette_end = uint64(header.image_offset) + SPRITE_START;
-    off_t64 size;
-    if (header.image_offset > SPRITE_PALETTE_OFFSET && stream.GetSize(&size) == B_OK && size >= 0 &&
-        uint64(size) < palette_end)
-        return {rule::short_palette, {uint64(size), palette_end}};
-    return {};
+    return first_broken_rule(header, mask);
 }

@@ -28,10 +28,8 @@ enum class rule {
     palette_bytes,   // more than 2048
     larger,          // next_offset above the sprite's true size
     smaller,         // next_offset below it
-    sizes_wrap,      // the true size does not fit 64 bits
     output_size,     // a bitmap stream of more than 4 GiB
     palette_entries, // an 8-bit palette of other than 16, 64 or 256 entries
-    short_palette,   // the file ends inside the palette
 };
 
 struct broken_rule {
@@ -44,13 +42,12 @@ struct broken_rule {
 // it breaks none of them.
 broken_rule first_broken_rule(const spr_hdr& header, mask_kind mask);
 
-// "NAME: " and the rule's words: a truncation for the short reads, else a
-// refused sprite.
+// The refusal: "NAME: " and the rule's words, and its few words.
 result refused(const broken_rule& broken, const std::string& name);
 
 // The first rule the first sprite of `stream` breaks, read from its header
-// and palette as the add-on reads them (its mask at the image's depth);
-// none when it breaks none.
+// as the add-on reads it (its mask at the image's depth); none when it
+// breaks none.
 broken_rule stream_broken_rule(BPositionIO& stream);
 
 #endif
