@@ -17,6 +17,7 @@
 
 #include "format_reference.h"
 #include "mask_cases.h"
+#include "refusal_cases.h"
 #include "test_support.h"
 
 namespace {
@@ -254,6 +255,33 @@ TEST(PixbufLoader, RefusalsAreErrors)
     ASSERT_NE(error, nullptr);
     EXPECT_NE(std::strstr(error->message, "truncated"), nullptr) << error->message;
     g_error_free(error);
+}
+
+// Each rule's words as the GError's message, in pieces and from a file.
+TEST(PixbufLoader, RefusalsNameTheirRule)
+{
+    TempDir dir;
+    for (const refusal_case& c : refusal_cases()) {
+        const GdkPixbufError code =
+            c.truncated ? GDK_PIXBUF_ERROR_CORRUPT_IMAGE : GDK_PIXBUF_ERROR_UNKNOWN_TYPE;
+        GError* error = nullptr;
+        EXPECT_EQ(load_in_pieces(c.file, 5, &error, "riscos-sprite"), nullptr) << c.rule;
+        ASSERT_NE(error, nullptr) << c.rule;
+        EXPECT_EQ(error->code, code) << c.rule << ": " << error->message;
+        EXPECT_EQ(std::string(error->message), "RISC OS sprite: " + c.words) << c.rule;
+        g_error_free(error);
+
+        const std::string file = dir / c.rule + ".spr";
+        write_file(file, c.file);
+        error = nullptr;
+        EXPECT_EQ(gdk_pixbuf_new_from_file(file.c_str(), &error), nullptr) << c.rule;
+        // Only a file gdk-pixbuf takes for a sprite reaches the loader.
+        if (error != nullptr && error->domain == GDK_PIXBUF_ERROR && error->code == code) {
+            EXPECT_NE(std::strstr(error->message, c.words.c_str()), nullptr)
+                << c.rule << ": " << error->message;
+        }
+        if (error != nullptr) g_error_free(error);
+    }
 }
 
 TEST(PixbufLoader, LongTailsAndHugeClaimsCostLittle)

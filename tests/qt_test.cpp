@@ -19,6 +19,7 @@
 
 #include "format_reference.h"
 #include "mask_cases.h"
+#include "refusal_cases.h"
 #include "test_support.h"
 
 #ifdef UNDER_SANITIZER
@@ -182,6 +183,21 @@ TEST(QtPlugin, RefusalsAreErrors)
         const QImage image = reader.read();
         EXPECT_TRUE(image.isNull()) << c.what;
         EXPECT_EQ(reader.error(), QImageReader::InvalidDataError) << c.what;
+    }
+}
+
+// Qt's reader fixes its errorString(); the rule's words are the image's
+// text "Error", the same words every host gives.
+TEST(QtPlugin, RefusalsNameTheirRule)
+{
+    for (const refusal_case& c : refusal_cases()) {
+        QByteArray array(reinterpret_cast<const char*>(c.file.data()), int(c.file.size()));
+        QBuffer buffer(&array);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "spr");
+        EXPECT_TRUE(reader.read().isNull()) << c.rule;
+        EXPECT_EQ(reader.error(), QImageReader::InvalidDataError) << c.rule;
+        EXPECT_EQ(reader.text("Error").toStdString(), "RISC OS sprite: " + c.words) << c.rule;
     }
 }
 
