@@ -82,6 +82,31 @@ TEST_F(NewFormatMasks, TheHostLibraryDecodesThem)
     }
 }
 
+// A new-format sprite whose mask some program wrote at the image's depth:
+// its size says so, and it goes to the add-on as it is.
+TEST_F(NewFormatMasks, AMaskAtTheImagesDepthGoesAsItIs)
+{
+    sprite_recipe s;
+    s.mode = new_mode(4); // 8 bits
+    s.width_words = 1;    // 8 pixels
+    s.image = {0x44332211, 0x88776655};
+    s.mask = {0x0000FF00, 0xFF000000}; // pixels 1 and 7 show
+    for (int i = 0; i < 256; ++i) palette_entry(&s.palette, uint8_t(i), uint8_t(255 - i), 7);
+    const bytes file = build_sprite(s);
+    BMemoryIO stream(file.data(), file.size());
+    rgba_bitmap image;
+    const result r = decode_to_rgba(translator, stream, "in", &image);
+    ASSERT_EQ(r.what, outcome::ok) << r.message;
+    bytes expected(8 * 4, 0);
+    for (int x : {1, 7}) {
+        const uint8_t v = uint8_t(0x11 * (x + 1));
+        expected[size_t(x) * 4] = v, expected[size_t(x) * 4 + 1] = uint8_t(255 - v);
+        expected[size_t(x) * 4 + 2] = 7, expected[size_t(x) * 4 + 3] = 255;
+    }
+    std::string why;
+    EXPECT_TRUE(same_rgba(expected, image.pixels.data(), image.pixels.size(), &why)) << why;
+}
+
 TEST_F(NewFormatMasks, TheCommandLineConvertsTheFirstSprite)
 {
     for (const mask_case& c : mask_cases()) {
