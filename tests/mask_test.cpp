@@ -41,7 +41,7 @@ class NewFormatMasks : public ::testing::Test {
     {
         std::vector<std::string> argv = {translate_path};
         argv.insert(argv.end(), args.begin(), args.end());
-        return run(emulated(argv), {"XDG_CONFIG_HOME=" + dir.Path()});
+        return run(argv, {"XDG_CONFIG_HOME=" + dir.Path()});
     }
     AddOn translator;
     TempDir dir;

@@ -34,16 +34,15 @@ TEST(Refusals, EveryRuleNamedByTheCommandLine)
     for (const refusal_case& c : refusal_cases()) {
         const std::string in = dir / c.rule + ",ff9";
         write_file(in, c.file);
-        const run_result id =
-            run(emulated({translate_path, "identify", in}), {"XDG_CONFIG_HOME=" + dir.Path()});
+        const run_result id = run({translate_path, "identify", in}, {"XDG_CONFIG_HOME=" + dir.Path()});
         if (!c.truncated) {
             EXPECT_EQ(id.exit_code, 1) << c.rule;
             EXPECT_EQ(id.err, in + ": " + c.words + "\n") << c.rule;
         }
         const run_result all =
-            run(emulated({translate_path, "identify", "--all", in}), {"XDG_CONFIG_HOME=" + dir.Path()});
-        const run_result conv = run(emulated({translate_path, "convert", in, dir / "out.png"}),
-                                    {"XDG_CONFIG_HOME=" + dir.Path()});
+            run({translate_path, "identify", "--all", in}, {"XDG_CONFIG_HOME=" + dir.Path()});
+        const run_result conv =
+            run({translate_path, "convert", in, dir / "out.png"}, {"XDG_CONFIG_HOME=" + dir.Path()});
         EXPECT_EQ(conv.exit_code, 1) << c.rule;
         EXPECT_EQ(conv.err, in + ": " + c.words + "\n") << c.rule;
         EXPECT_EQ(all.out.find("not a sprite this translator accepts"), std::string::npos) << all.out;
