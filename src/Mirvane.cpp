@@ -52,11 +52,9 @@ const rgb_triple def_pal_4bpp[16] = {
 namespace {
 
 constexpr uint32 word_bytes = 4;
-constexpr uint64 max_output_bytes = 0xFFFFFFFFu; // the bitmap header's data-size field
-constexpr uint64 max_output_bytespp = 4;
-// The bitmap header states its bounds as floats, which hold every whole
-// number only up to 2^24: a longer side would be announced wrongly.
-constexpr int64 max_side = int64(1) << 24;
+constexpr uint64 max_output_bytes = BITMAP_MAX_DATA_BYTES;
+constexpr uint64 max_output_bytespp = BITMAP_WIDEST_PIXEL_BYTES;
+constexpr int64 max_side = SPRITE_MAX_SIDE;
 
 uint32 pixel_mask_of(uint32 bpp)
 {

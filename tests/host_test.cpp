@@ -50,8 +50,8 @@ TEST_F(Host, Identify)
     r = translate({"identify", sprite, dir / "text", dir / "missing"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, sprite + ": RiscOSSprite 8x2 4bpp (+Mask)\n");
-    EXPECT_EQ(r.err, dir / "text" + ": not a sprite this translator accepts\n" + dir / "missing" +
-                         ": No such file or directory\n");
+    EXPECT_EQ(r.err, dir / "text" + ": the file ends at byte 2, before the 56 bytes of a sprite's header\n" +
+                         dir / "missing" + ": No such file or directory\n");
 }
 
 // A folder named where a sprite file belongs is told the same way by
@@ -206,7 +206,7 @@ TEST_F(Host, FailuresLeaveNothingBehind)
          dir / "cut-image.spr" + ": truncated: the file ends at byte 60 but the sprite needs 64 bytes\n"},
         {{"convert", dir / "text.spr", out},
          1,
-         dir / "text.spr" + ": not a sprite this translator accepts\n"},
+         dir / "text.spr" + ": the file ends at byte 2, before the 56 bytes of a sprite's header\n"},
         {{"convert", dir / "none.spr", out}, 1, dir / "none.spr" + ": No such file or directory\n"},
         {{"convert", dir.Path(), out}, 1, dir.Path() + ": Is a directory\n"},
         // Reading this process's own memory from its start fails.
@@ -388,7 +388,8 @@ TEST_F(Host, BatchConversion)
         translate({"convert", "-j", "3", "-d", dir / "out", sprite, dir / "two,ff9", dir / "bad.spr"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "2 converted, 1 failed\n");
-    EXPECT_EQ(r.err, dir / "bad.spr" + ": not a sprite this translator accepts\n");
+    EXPECT_EQ(r.err,
+              dir / "bad.spr" + ": the file ends at byte 1, before the 56 bytes of a sprite's header\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "small.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "two.png"));
     EXPECT_EQ(files_in(dir / "out"), 2u);

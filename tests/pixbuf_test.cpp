@@ -15,6 +15,9 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include "format_reference.h"
+#include "mask_cases.h"
+#include "refusal_cases.h"
 #include "test_support.h"
 
 namespace {
@@ -166,6 +169,53 @@ TEST(PixbufLoader, RealSpritesAsTranslateGivesThem)
         << "the user's setting is neither changed nor used";
 }
 
+// New-format sprites with one-bit and alpha masks, whole and in pieces:
+// the pixels the format says, alpha as it is.
+TEST(PixbufLoader, NewFormatMasks)
+{
+    for (const mask_case& c : mask_cases()) {
+        const bytes data = build_sprite(c.recipe);
+        for (size_t piece : {data.size(), size_t(7)}) {
+            GError* error = nullptr;
+            GdkPixbuf* pixbuf = load_in_pieces(data, piece, &error);
+            ASSERT_NE(pixbuf, nullptr) << c.label << ": " << (error != nullptr ? error->message : "");
+            const pixels got = of(pixbuf);
+            g_object_unref(pixbuf);
+            EXPECT_EQ(got.width, int(c.width)) << c.label;
+            EXPECT_EQ(got.height, int(c.height)) << c.label;
+            std::string why;
+            EXPECT_TRUE(same_rgba(c.rgba, got.rgba.data(), got.rgba.size(), &why)) << c.label << ": " << why;
+        }
+    }
+}
+
+// The real files with new-format masks: their first sprite as the format
+// gives it.
+TEST(PixbufLoader, RealNewFormatMasks)
+{
+    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
+    int files = 0;
+    for (const manifest_row& row : read_manifest()) {
+        if (!names_new_format_mask(row.file)) continue;
+        ++files;
+        const std::string file = std::string(sprites_dir) + "/" + row.file;
+        const std::vector<reference_sprite> sprites = reference_sprites(read_file(file));
+        ASSERT_FALSE(sprites.empty()) << row.file;
+        ASSERT_TRUE(sprites[0].known) << row.file;
+        GError* error = nullptr;
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(file.c_str(), &error);
+        ASSERT_NE(pixbuf, nullptr) << row.file << ": " << (error != nullptr ? error->message : "");
+        const pixels got = of(pixbuf);
+        g_object_unref(pixbuf);
+        EXPECT_EQ(got.width, int(sprites[0].width)) << row.file;
+        EXPECT_EQ(got.height, int(sprites[0].height)) << row.file;
+        std::string why;
+        EXPECT_TRUE(same_rgba(sprites[0].rgba, got.rgba.data(), got.rgba.size(), &why))
+            << row.file << ": " << why;
+    }
+    EXPECT_GE(files, 6);
+}
+
 TEST(PixbufLoader, RefusalsAreErrors)
 {
     const bytes sprite = build_sprite(small_masked_sprite());
@@ -181,9 +231,11 @@ TEST(PixbufLoader, RefusalsAreErrors)
         GdkPixbufError code;
         const char* words;
     } cases[] = {
-        {"not a sprite", bytes{'h', 'e', 'l', 'l', 'o'}, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, "not a sprite"},
+        {"not a sprite", bytes{'h', 'e', 'l', 'l', 'o'}, GDK_PIXBUF_ERROR_UNKNOWN_TYPE,
+         "the file ends at byte 5, before the 56 bytes of a sprite's header"},
         {"truncated", bytes(sprite.begin(), sprite.end() - 3), GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "truncated"},
-        {"wrapping header", wrapping, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, "not a sprite"},
+        {"wrapping header", wrapping, GDK_PIXBUF_ERROR_UNKNOWN_TYPE,
+         "a bitmap stream states no side longer than"},
     };
     for (const auto& c : cases) {
         GError* error = nullptr;
@@ -203,6 +255,33 @@ TEST(PixbufLoader, RefusalsAreErrors)
     ASSERT_NE(error, nullptr);
     EXPECT_NE(std::strstr(error->message, "truncated"), nullptr) << error->message;
     g_error_free(error);
+}
+
+// Each rule's words as the GError's message, in pieces and from a file.
+TEST(PixbufLoader, RefusalsNameTheirRule)
+{
+    TempDir dir;
+    for (const refusal_case& c : refusal_cases()) {
+        const GdkPixbufError code =
+            c.truncated ? GDK_PIXBUF_ERROR_CORRUPT_IMAGE : GDK_PIXBUF_ERROR_UNKNOWN_TYPE;
+        GError* error = nullptr;
+        EXPECT_EQ(load_in_pieces(c.file, 5, &error, "riscos-sprite"), nullptr) << c.rule;
+        ASSERT_NE(error, nullptr) << c.rule;
+        EXPECT_EQ(error->code, code) << c.rule << ": " << error->message;
+        EXPECT_EQ(std::string(error->message), "RISC OS sprite: " + c.words) << c.rule;
+        g_error_free(error);
+
+        const std::string file = dir / c.rule + ".spr";
+        write_file(file, c.file);
+        error = nullptr;
+        EXPECT_EQ(gdk_pixbuf_new_from_file(file.c_str(), &error), nullptr) << c.rule;
+        // Only a file gdk-pixbuf takes for a sprite reaches the loader.
+        if (error != nullptr && error->domain == GDK_PIXBUF_ERROR && error->code == code) {
+            EXPECT_NE(std::strstr(error->message, c.words.c_str()), nullptr)
+                << c.rule << ": " << error->message;
+        }
+        if (error != nullptr) g_error_free(error);
+    }
 }
 
 TEST(PixbufLoader, LongTailsAndHugeClaimsCostLittle)

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "format_reference.h"
+#include "mask_cases.h"
+#include "refusal_cases.h"
 #include "test_support.h"
 
 #ifdef UNDER_SANITIZER
@@ -98,6 +101,65 @@ TEST(QtPlugin, RealSpritesAsTranslateGivesThem)
     EXPECT_GE(read, 10);
 }
 
+// An image's pixels as R, G, B, A bytes, row by row.
+bytes rgba_of(const QImage& image)
+{
+    bytes out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            out.insert(out.end(),
+                       {uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)), uint8_t(qAlpha(p))});
+        }
+    return out;
+}
+
+// New-format sprites with one-bit and alpha masks: the pixels the format
+// says, alpha as it is.
+TEST(QtPlugin, NewFormatMasks)
+{
+    for (const mask_case& c : mask_cases()) {
+        const bytes data = build_sprite(c.recipe);
+        QByteArray array(reinterpret_cast<const char*>(data.data()), int(data.size()));
+        QBuffer buffer(&array);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        EXPECT_TRUE(reader.canRead()) << c.label;
+        EXPECT_EQ(reader.size(), QSize(int(c.width), int(c.height))) << c.label;
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << c.label << ": " << reader.errorString().toStdString();
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32) << c.label;
+        const bytes got = rgba_of(image);
+        std::string why;
+        EXPECT_TRUE(same_rgba(c.rgba, got.data(), got.size(), &why)) << c.label << ": " << why;
+    }
+}
+
+// The real files with new-format masks: their first sprite as the format
+// gives it.
+TEST(QtPlugin, RealNewFormatMasks)
+{
+    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
+    int files = 0;
+    for (const manifest_row& row : read_manifest()) {
+        if (!names_new_format_mask(row.file)) continue;
+        ++files;
+        const std::string file = std::string(sprites_dir) + "/" + row.file;
+        const std::vector<reference_sprite> sprites = reference_sprites(read_file(file));
+        ASSERT_FALSE(sprites.empty()) << row.file;
+        ASSERT_TRUE(sprites[0].known) << row.file;
+        QImageReader reader(QString::fromStdString(file));
+        EXPECT_TRUE(reader.canRead()) << row.file;
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << row.file << ": " << reader.errorString().toStdString();
+        EXPECT_EQ(image.size(), QSize(int(sprites[0].width), int(sprites[0].height))) << row.file;
+        const bytes got = rgba_of(image);
+        std::string why;
+        EXPECT_TRUE(same_rgba(sprites[0].rgba, got.data(), got.size(), &why)) << row.file << ": " << why;
+    }
+    EXPECT_GE(files, 6);
+}
+
 TEST(QtPlugin, RefusalsAreErrors)
 {
     sprite_recipe s;
@@ -121,6 +183,21 @@ TEST(QtPlugin, RefusalsAreErrors)
         const QImage image = reader.read();
         EXPECT_TRUE(image.isNull()) << c.what;
         EXPECT_EQ(reader.error(), QImageReader::InvalidDataError) << c.what;
+    }
+}
+
+// Qt's reader fixes its errorString(); the rule's words are the image's
+// text "Error", the same words every host gives.
+TEST(QtPlugin, RefusalsNameTheirRule)
+{
+    for (const refusal_case& c : refusal_cases()) {
+        QByteArray array(reinterpret_cast<const char*>(c.file.data()), int(c.file.size()));
+        QBuffer buffer(&array);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "spr");
+        EXPECT_TRUE(reader.read().isNull()) << c.rule;
+        EXPECT_EQ(reader.error(), QImageReader::InvalidDataError) << c.rule;
+        EXPECT_EQ(reader.text("Error").toStdString(), "RISC OS sprite: " + c.words) << c.rule;
     }
 }
 

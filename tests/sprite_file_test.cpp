@@ -138,7 +138,7 @@ TEST_F(AllSprites, IdentifyAndConvertAMixedFile)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, file + "[0] plain: RiscOSSprite 64x4 1bpp \n" + file +
                          "[1] ../../x: RiscOSSprite 8x2 4bpp (+Mask)\n" + file +
-                         "[2] refused: not a sprite this translator accepts\n" + file +
+                         "[2] refused: mode 3 has no pixels (a text mode)\n" + file +
                          "[3] plain: RiscOSSprite 3x1 32bpp \n" + file +
                          "[4] .hidden?: RiscOSSprite 4x1 8bpp \n");
 
@@ -146,7 +146,7 @@ TEST_F(AllSprites, IdentifyAndConvertAMixedFile)
     r = translate({"convert", "--all", "-d", dir / "out", file});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "4 converted, 1 failed\n");
-    EXPECT_EQ(r.err, file + "[2] refused: not a sprite this translator accepts\n");
+    EXPECT_EQ(r.err, file + "[2] refused: mode 3 has no pixels (a text mode)\n");
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir / "out"))
         names.push_back(e.path().filename());
@@ -172,9 +172,9 @@ TEST_F(AllSprites, IdentifyPointsAtTheOthersWhenTheFirstIsRefused)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, dir / "first-refused" +
-                         ": not a sprite this translator accepts (its first sprite; identify --all lists "
+                         ": mode 3 has no pixels (a text mode) (its first sprite; identify --all lists "
                          "all 5, of which it accepts 4)\n" +
-                         dir / "only-refused" + ": not a sprite this translator accepts\n");
+                         dir / "only-refused" + ": mode 3 has no pixels (a text mode)\n");
 }
 
 TEST_F(AllSprites, HostileAreaEndsCleanly)

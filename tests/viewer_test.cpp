@@ -28,6 +28,8 @@
 #include "SpriteCanvas.h"
 #include "SpriteSheet.h"
 #include "ViewerWindow.h"
+#include "format_reference.h"
+#include "mask_cases.h"
 #include "output_file.h"
 #include "settings_override.h"
 #include "test_support.h"
@@ -143,8 +145,8 @@ TEST_F(Window, ATileForEverySpriteAsIdentifyListsThem)
         if (row == 3) {
             EXPECT_FALSE(size.isValid());
             EXPECT_EQ(at.data(SpriteSheet::RefusalRole).toString().toStdString(),
-                      "Four,ff9[3] refused: not a sprite this translator accepts");
-            EXPECT_NE(listed[3].find("not a sprite this translator accepts"), std::string::npos);
+                      "Four,ff9[3] refused: mode 3 has no pixels (a text mode)");
+            EXPECT_NE(listed[3].find("mode 3 has no pixels (a text mode)"), std::string::npos);
             continue;
         }
         const std::string says = "RiscOSSprite " + std::to_string(size.width()) + "x" +
@@ -255,7 +257,7 @@ TEST_F(Window, ExportWritesWhatConvertAllWrites)
     ASSERT_TRUE(wait_until([&] { return job->Over(); }));
     const QStringList failures = job->Job()->Failures();
     ASSERT_EQ(failures.size(), 1) << failures.join("\n").toStdString();
-    EXPECT_EQ(failures[0].toStdString(), "Four,ff9[3] refused: not a sprite this translator accepts");
+    EXPECT_EQ(failures[0].toStdString(), "Four,ff9[3] refused: mode 3 has no pixels (a text mode)");
     ASSERT_NE(job->Box(), nullptr);
     EXPECT_EQ(job->Box()->text(), failures[0]);
     EXPECT_FALSE(job->Job()->Cancelled());
@@ -411,6 +413,89 @@ TEST(ExportFiles, NamesTakenMeanwhile)
         EXPECT_EQ(names_in(dir.Path()), (std::vector<std::string>{"out.png", "theirs"})) << c.what;
         fs::remove(target);
         fs::remove(other);
+    }
+}
+
+// A refused sprite's tile says why in a few words that fit it; its tooltip
+// and the large view give the whole message.
+TEST_F(Window, ARefusedTileSaysWhy)
+{
+    const QModelIndex refused = window->Sheet()->index(3);
+    const std::string whole = "Four,ff9[3] refused: mode 3 has no pixels (a text mode)";
+    EXPECT_EQ(refused.data(SpriteSheet::BriefRole).toString().toStdString(), "text mode 3");
+    EXPECT_EQ(refused.data(Qt::ToolTipRole).toString().toStdString(), whole);
+    Choose(3);
+    EXPECT_EQ(window->Canvas()->Words().toStdString(), whole);
+    EXPECT_TRUE(window->Canvas()->Image().isNull());
+    const QSize box = window->Canvas()->sizeHint();
+    EXPECT_GT(box.width(), 0);
+    EXPECT_GT(box.height(), 0);
+    // Choosing a sprite that shows puts its picture back.
+    Choose(0);
+    EXPECT_TRUE(window->Canvas()->Words().isEmpty());
+    EXPECT_FALSE(window->Canvas()->Image().isNull());
+}
+
+// An image's pixels as R, G, B, A bytes, row by row.
+bytes rgba_of(const QImage& image)
+{
+    bytes out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            out.insert(out.end(),
+                       {uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)), uint8_t(qAlpha(p))});
+        }
+    return out;
+}
+
+// A file of new-format sprites with one-bit and alpha masks: a tile for
+// each, its pixels as the format says, alpha as it is.
+TEST(ViewerWindow, NewFormatMasksShowAsTheFormatSays)
+{
+    const std::vector<mask_case> cases = mask_cases();
+    std::vector<sprite_recipe> recipes;
+    for (const mask_case& c : cases) recipes.push_back(c.recipe);
+    TempDir dir;
+    const std::string file = dir / "icons,ff9";
+    write_file(file, build_sprite_file(recipes));
+    ViewerWindow window(viewer->translator);
+    window.Open(QString::fromStdString(file));
+    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    ASSERT_EQ(window.Sheet()->rowCount(), int(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QModelIndex at = window.Sheet()->index(int(i));
+        EXPECT_TRUE(at.data(SpriteSheet::RefusalRole).toString().isEmpty()) << cases[i].label;
+        const bytes got = rgba_of(at.data(SpriteSheet::ImageRole).value<QImage>());
+        std::string why;
+        EXPECT_TRUE(same_rgba(cases[i].rgba, got.data(), got.size(), &why)) << cases[i].label << ": " << why;
+    }
+}
+
+// Files of several sprites, as applications' !Sprites files are: a tile
+// for every one, none refused; those with new-format masks as the format
+// says.
+TEST(ViewerWindow, RealFilesOpenWithAllTheirSprites)
+{
+    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
+    for (const manifest_row& row : read_manifest()) {
+        if (row.sprite_count < 2) continue;
+        const std::string file = std::string(sprites_dir) + "/" + row.file;
+        ViewerWindow window(viewer->translator);
+        window.Open(QString::fromStdString(file));
+        ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); })) << row.file;
+        ASSERT_EQ(window.Sheet()->rowCount(), row.sprite_count) << row.file;
+        const std::vector<reference_sprite> expected = reference_sprites(read_file(file));
+        for (int i = 0; i < row.sprite_count; ++i) {
+            const QModelIndex at = window.Sheet()->index(i);
+            EXPECT_TRUE(at.data(SpriteSheet::RefusalRole).toString().isEmpty())
+                << at.data(SpriteSheet::RefusalRole).toString().toStdString();
+            if (!names_new_format_mask(row.file) || !expected[size_t(i)].known) continue;
+            const bytes got = rgba_of(at.data(SpriteSheet::ImageRole).value<QImage>());
+            std::string why;
+            EXPECT_TRUE(same_rgba(expected[size_t(i)].rgba, got.data(), got.size(), &why))
+                << row.file << "[" << i << "]: " << why;
+        }
     }
 }
 

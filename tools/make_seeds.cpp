@@ -2,7 +2,9 @@
 // Writes sprite files made by the sprite builder (every depth, masks,
 // palettes, modes the translator refuses, files of several sprites) and
 // bitmap streams in each colour space: the fuzz seeds, and the fixtures
-// the web package is held against.
+// the web package is held against. Beside them, new-format sprites with
+// one-bit and alpha masks with the RGBA each must give (NAME.rgba), and a
+// file for each rule a refusal names with its code and words (RULE.words).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +13,8 @@
 
 #include <GraphicsDefs.h>
 
+#include "mask_cases.h"
+#include "refusal_cases.h"
 #include "sprite_builder.h"
 #include "tool_usage.h"
 
@@ -116,6 +120,20 @@ void write_seeds(const std::string& dir)
         for (uint32_t w : {1u, 3u, 17u})
             write_file(dir + "/png/seed-" + std::to_string(n++),
                        bitmap_stream(w, w == 17 ? 2 : w, s.bytes_per_pixel, s.space, random));
+    std::filesystem::create_directories(dir + "/masks");
+    for (const mask_case& c : mask_cases()) {
+        const std::string base = dir + "/masks/" + file_name_of(c);
+        write_file(base + ".spr", build_sprite(c.recipe));
+        write_file(base + ".rgba", c.rgba);
+    }
+    std::filesystem::create_directories(dir + "/refusals");
+    for (const refusal_case& c : refusal_cases()) {
+        const std::string base = dir + "/refusals/" + c.rule;
+        write_file(base + ".spr", c.file);
+        const std::string words =
+            std::string(c.truncated ? "truncated" : "not_sprite") + "\n" + c.words + "\n";
+        write_file(base + ".words", bytes(words.begin(), words.end()));
+    }
 }
 
 } // namespace

@@ -56,6 +56,32 @@ uint32_t new_mode(uint32_t type)
     return type << 27 | 90 << 14 | 90 << 1 | 1;
 }
 
+uint32_t alpha_mode(uint32_t type)
+{
+    return new_mode(type) | 0x80000000u;
+}
+
+std::vector<uint32_t> one_bit_mask(uint32_t width, uint32_t height, const std::vector<bool>& shown)
+{
+    const uint32_t row_words = (width + 31) / 32;
+    std::vector<uint32_t> words(size_t(row_words) * height, 0);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            if (shown.at(size_t(y) * width + x)) words[size_t(y) * row_words + x / 32] |= 1u << (x % 32);
+    return words;
+}
+
+std::vector<uint32_t> alpha_mask(uint32_t width, uint32_t height, const bytes& alpha)
+{
+    const uint32_t row_words = (width + 3) / 4;
+    std::vector<uint32_t> words(size_t(row_words) * height, 0);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            words[size_t(y) * row_words + x / 4] |= uint32_t(alpha.at(size_t(y) * width + x))
+                                                    << (8 * (x % 4));
+    return words;
+}
+
 uint32_t words_of(const sprite_recipe& recipe)
 {
     return (recipe.width_words + 1) * (recipe.height_lines + 1);

@@ -36,7 +36,19 @@ void palette_entry(bytes* palette, uint8_t red, uint8_t green, uint8_t blue);
 // New-format mode word of sprite type `type` at 90 dpi.
 uint32_t new_mode(uint32_t type);
 
+// The same word with bit 31 set: the sprite's mask is 8-bit alpha.
+uint32_t alpha_mode(uint32_t type);
+
 uint32_t words_of(const sprite_recipe& recipe);
+
+// The mask words of a new-format sprite, `width` x `height` pixels: one bit
+// a pixel, set where `shown` (row by row) says the pixel shows, from bit 0
+// up; each row padded to whole words.
+std::vector<uint32_t> one_bit_mask(uint32_t width, uint32_t height, const std::vector<bool>& shown);
+
+// Its alpha mask: one byte a pixel, `alpha` row by row, each row padded to
+// whole words.
+std::vector<uint32_t> alpha_mask(uint32_t width, uint32_t height, const bytes& alpha);
 
 // The file: file header and one sprite.
 bytes build_sprite(const sprite_recipe& recipe);

@@ -128,13 +128,15 @@ int identify_all(const options& opt, const AddOn& translator)
             const std::vector<unsigned char> one = one_sprite_file(data.data(), sprite);
             BMemoryIO stream(one.data(), one.size());
             translator_info info;
+            sprite_extent extent;
             const std::string label =
                 name + "[" + std::to_string(sprite.index) + "] " + printable_name(sprite.name);
-            if (translator.identify(&stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) == B_OK) {
+            const result r = sprite_extent_of(translator, stream, label, &extent, &info);
+            if (r.what == outcome::ok) {
                 info.name[sizeof info.name - 1] = '\0';
                 std::printf("%s: %s\n", label.c_str(), info.name);
             } else {
-                std::printf("%s: not a sprite this translator accepts\n", label.c_str());
+                std::printf("%s\n", r.message.c_str());
                 code = exit_failed;
             }
         }
@@ -161,8 +163,8 @@ size_t sprites_accepted(const AddOn& translator, const std::string& name, size_t
     for (const sprite_entry& sprite : list.sprites) {
         const std::vector<unsigned char> one = one_sprite_file(data.data(), sprite);
         BMemoryIO stream(one.data(), one.size());
-        translator_info info;
-        if (translator.identify(&stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) == B_OK) ++accepted;
+        sprite_extent extent;
+        if (sprite_extent_of(translator, stream, name, &extent).what == outcome::ok) ++accepted;
     }
     return accepted;
 }
@@ -181,20 +183,20 @@ int run_identify(const options& opt)
             code = exit_failed;
             continue;
         }
-        RecordingStream stream(file);
         translator_info info;
-        if (translator.identify(&stream, nullptr, nullptr, &info, B_TRANSLATOR_BITMAP) != B_OK) {
-            const result refusal = identify_refusal(stream, name);
+        sprite_extent extent;
+        if (const result r = sprite_extent_of(translator, file, name, &extent, &info);
+            r.what != outcome::ok) {
             // The add-on reads the first sprite only: the others may be fine.
             size_t listed = 0;
             const size_t accepted =
-                refusal.what == outcome::not_sprite ? sprites_accepted(translator, name, &listed) : 0;
+                r.what == outcome::not_sprite ? sprites_accepted(translator, name, &listed) : 0;
             if (accepted > 0)
                 std::fprintf(stderr,
                              "%s (its first sprite; identify --all lists all %zu, of which it accepts %zu)\n",
-                             refusal.message.c_str(), listed, accepted);
+                             r.message.c_str(), listed, accepted);
             else
-                std::fprintf(stderr, "%s\n", refusal.message.c_str());
+                std::fprintf(stderr, "%s\n", r.message.c_str());
             code = exit_failed;
             continue;
         }

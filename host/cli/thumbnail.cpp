@@ -9,6 +9,7 @@
 #include <TranslatorFormats.h>
 
 #include "decode.h"
+#include "handed_sprite.h"
 #include "recording_stream.h"
 
 namespace {
@@ -42,7 +43,10 @@ uint64 thumbnail_bytes(uint32 width, uint32 height, const pixel_shape& shape, ui
            uint64(width) * channels * 2;
 }
 
-ThumbnailStream::ThumbnailStream(uint32 size, const pixel_shape& shape) : fSize(size), fShape(shape) {}
+ThumbnailStream::ThumbnailStream(uint32 size, const pixel_shape& shape, const std::vector<uint8>* alpha)
+    : fSize(size), fShape(shape), fAlpha(alpha)
+{
+}
 
 bool ThumbnailStream::Fail(outcome what, const std::string& why)
 {
@@ -136,6 +140,11 @@ void ThumbnailStream::Reduce(const uint8* rgba, uint32 y)
 bool ThumbnailStream::Row(const unsigned char* row)
 {
     row_to_rgba(fHeader.space, row, fHeader.width, fRgba.data());
+    if (fAlpha != nullptr && fAlpha->size() == size_t(fHeader.width) * fHeader.height &&
+        space_has_transparency(fHeader.space)) {
+        const uint8* a = fAlpha->data() + size_t(fRows) * fHeader.width;
+        for (uint32 x = 0; x < fHeader.width; ++x) fRgba[size_t(x) * channels + alpha] = a[x];
+    }
     if (fEnlarging)
         Enlarge(fRgba.data(), fRows);
     else
@@ -193,7 +202,10 @@ outcome ThumbnailStream::Finish(rgba_bitmap* out, std::string* detail)
 result thumbnail_of(const AddOn& translator, BPositionIO& source, const std::string& name, uint32 size,
                     uint64 budget, rgba_bitmap* out)
 {
-    RecordingStream in(source);
+    // One image: the add-on's bitmap; the thumbnail's own rows are added below.
+    HandedSprite handed;
+    if (result r = handed.Make(source, name, true, budget, 1); r.what != outcome::ok) return r;
+    RecordingStream in(handed.Stream());
     translator_info info;
     sprite_extent extent;
     if (result r = identify_extent(translator, in, name, &info, &extent); r.what != outcome::ok) return r;
@@ -201,10 +213,11 @@ result thumbnail_of(const AddOn& translator, BPositionIO& source, const std::str
     // thumbnail holds as the rows arrive.
     uint64 needed;
     if (!size_add(decoding_bytes(extent, 1), thumbnail_bytes(extent.width, extent.height, extent.shape, size),
-                  &needed))
+                  &needed) ||
+        !size_add(needed, handed.Bytes(), &needed))
         needed = ~uint64(0);
     if (result r = within_budget(extent, needed, budget, name); r.what != outcome::ok) return r;
-    ThumbnailStream thumbnail(size, extent.shape);
+    ThumbnailStream thumbnail(size, extent.shape, &handed.Alpha());
     RecordingStream destination(thumbnail);
     in.Seek(0, SEEK_SET);
     const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);

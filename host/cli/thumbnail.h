@@ -31,7 +31,9 @@ uint64 thumbnail_bytes(uint32 width, uint32 height, const pixel_shape& shape, ui
 // once the stream is found unfit.
 class ThumbnailStream : public BPositionIO {
   public:
-    ThumbnailStream(uint32 size, const pixel_shape& shape);
+    // With `alpha` (one byte a pixel, row by row), a colour space with
+    // transparency takes each pixel's alpha from it.
+    ThumbnailStream(uint32 size, const pixel_shape& shape, const std::vector<uint8>* alpha = nullptr);
 
     ssize_t Write(const void* buffer, size_t size) override;
     ssize_t ReadAt(off_t64, void*, size_t) override { return B_NOT_SUPPORTED; }
@@ -58,6 +60,7 @@ class ThumbnailStream : public BPositionIO {
 
     const uint32 fSize;
     const pixel_shape fShape;
+    const std::vector<uint8>* fAlpha;
     unsigned char fHeaderBytes[32];
     size_t fHeaderGot = 0;
     size_t fReceived = 0;

@@ -93,7 +93,9 @@ bool PngStream::Start()
     if (Failed(spng_set_png_stream(c, write_to_sink, const_cast<png_sink*>(&fSink)))) return false;
 
     uint8 color_type;
-    switch (fHeader.space) {
+    fAlphaUsed = fAlpha != nullptr && !fAlpha->empty() && space_has_transparency(fHeader.space) &&
+                 fAlpha->size() == size_t(fHeader.width) * fHeader.height;
+    switch (fAlphaUsed ? uint32(B_RGBA32) : fHeader.space) {
     case B_CMAP8:
         color_type = SPNG_COLOR_TYPE_INDEXED, fEncoder->channels = 1;
         break;
@@ -107,7 +109,7 @@ bool PngStream::Start()
     }
     spng_ihdr ihdr = {fHeader.width, fHeader.height, 8, color_type, 0, 0, 0};
     if (Failed(spng_set_ihdr(c, &ihdr)) || Failed(set_physical_size(c, fShape))) return false;
-    if (fHeader.space == B_CMAP8) {
+    if (color_type == SPNG_COLOR_TYPE_INDEXED) {
         const color_map* map = system_colors();
         spng_plte plte{};
         spng_trns trns{};
@@ -130,7 +132,7 @@ bool PngStream::Start()
     if (Failed(
             spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)))
         return false;
-    if (fHeader.space != B_CMAP8) fConverted.resize(size_t(fHeader.width) * 4);
+    if (color_type != SPNG_COLOR_TYPE_INDEXED) fConverted.resize(size_t(fHeader.width) * 4);
     return true;
 }
 
@@ -138,9 +140,13 @@ bool PngStream::Row(const unsigned char* row)
 {
     if (!fEncoder && !Start()) return false;
     const unsigned char* samples = row;
-    if (fHeader.space != B_CMAP8) {
+    if (fEncoder->channels != 1) {
         convert_row(fHeader.space, row, fHeader.width, fEncoder->channels, fConverted.data());
         samples = fConverted.data();
+    }
+    if (fAlphaUsed) {
+        const uint8* alpha = fAlpha->data() + size_t(fRows) * fHeader.width;
+        for (uint32 x = 0; x < fHeader.width; ++x) fConverted[size_t(x) * 4 + 3] = alpha[x];
     }
     const int code =
         spng_encode_row(fEncoder->ctx.get(), samples, size_t(fHeader.width) * fEncoder->channels);

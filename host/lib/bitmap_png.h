@@ -39,6 +39,11 @@ class PngStream : public BPositionIO {
     }
     off_t64 Position() const override { return off_t64(fReceived); }
 
+    // Each pixel's alpha as it is, row by row, where the stream's space has
+    // transparency: the image is then RGBA whatever that space. `alpha`
+    // must outlive the stream.
+    void SetAlpha(const std::vector<uint8>* alpha) { fAlpha = alpha; }
+
     // True when a whole image arrived and was encoded; else why not.
     bool Finish(std::string* error);
     // Why the stream was refused so far, empty when it was not, and what
@@ -64,6 +69,8 @@ class PngStream : public BPositionIO {
     std::vector<unsigned char> fPartial;
     std::vector<unsigned char> fConverted;
     uint32 fRows = 0;
+    const std::vector<uint8>* fAlpha = nullptr;
+    bool fAlphaUsed = false;
     std::string fError;
     outcome fFailure = outcome::ok;
 };

@@ -2,6 +2,7 @@
 #include "bitmap_rgba.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -174,6 +175,19 @@ void row_to_rgba(uint32 space, const unsigned char* in, uint32 width, unsigned c
         std::memset(out, 0, size_t(width) * rgba_bytes);
         break;
     }
+}
+
+bool space_has_transparency(uint32 space)
+{
+    return space == B_CMAP8 || space == B_RGBA15 || space == B_RGBA32;
+}
+
+void apply_alpha(const unsigned char* stream, const std::vector<uint8>& alpha, rgba_bitmap* image)
+{
+    if (alpha.empty() || alpha.size() != size_t(image->width) * image->height ||
+        !space_has_transparency(be32(stream + offsetof(TranslatorBitmap, colors))))
+        return;
+    for (size_t i = 0; i < alpha.size(); ++i) image->pixels[i * rgba_bytes + 3] = alpha[i];
 }
 
 outcome bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out, std::string* detail)

@@ -6,10 +6,12 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <CheckedSize.h>
 #include <File.h>
 #include <TranslatorFormats.h>
 
 #include "bitmap_png.h"
+#include "handed_sprite.h"
 #include "output_file.h"
 #include "recording_stream.h"
 
@@ -87,14 +89,18 @@ std::string sprite_output_name(const std::string& input, const sprite_entry& spr
 result convert_stream(const AddOn& translator, BPositionIO& stream, const std::string& in_name,
                       const std::string& out, out_format format, uint64 budget, at_target rule)
 {
-    RecordingStream in(stream);
+    // The add-on's copy of the words and its one bitmap: PNG rows are
+    // encoded as they come.
+    constexpr uint32 images = 1;
+    HandedSprite handed;
+    if (result r = handed.Make(stream, in_name, true, budget, images); r.what != outcome::ok) return r;
+    RecordingStream in(handed.Stream());
     translator_info info;
     sprite_extent extent;
     if (result r = identify_extent(translator, in, in_name, &info, &extent); r.what != outcome::ok) return r;
-    // The add-on's copy of the words and its one bitmap: PNG rows are
-    // encoded as they come.
-    if (result r = within_budget(extent, decoding_bytes(extent, 1), budget, in_name); r.what != outcome::ok)
-        return r;
+    uint64 needed;
+    if (!size_add(decoding_bytes(extent, images), handed.Bytes(), &needed)) needed = ~uint64(0);
+    if (result r = within_budget(extent, needed, budget, in_name); r.what != outcome::ok) return r;
 
     // The raw stream goes straight into the output file or standard output.
     if (format == out_format::bits) {
@@ -124,6 +130,7 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
         return destination.Write(bytes, n) == ssize_t(n);
     };
     PngStream png(sink, extent.shape);
+    png.SetAlpha(&handed.Alpha());
     in.Seek(0, SEEK_SET);
     const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &png);
     if (status == B_NO_TRANSLATOR) return translate_refusal(in, in_name);

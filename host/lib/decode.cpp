@@ -7,6 +7,7 @@
 #include <CheckedSize.h>
 #include <TranslatorFormats.h>
 
+#include "handed_sprite.h"
 #include "recording_stream.h"
 #include "sprite_file.h"
 
@@ -50,11 +51,13 @@ result identify_extent(const AddOn& translator, RecordingStream& in, const std::
 }
 
 result sprite_extent_of(const AddOn& translator, BPositionIO& source, const std::string& name,
-                        sprite_extent* extent)
+                        sprite_extent* extent, translator_info* info)
 {
-    RecordingStream in(source);
-    translator_info info;
-    return identify_extent(translator, in, name, &info, extent);
+    HandedSprite handed;
+    if (result r = handed.Make(source, name, false, no_memory_budget, 0); r.what != outcome::ok) return r;
+    RecordingStream in(handed.Stream());
+    translator_info own;
+    return identify_extent(translator, in, name, info != nullptr ? info : &own, extent);
 }
 
 uint64 decoding_bytes(const sprite_extent& extent, uint32 images)
@@ -78,14 +81,18 @@ result within_budget(const sprite_extent& extent, uint64 needed, uint64 budget, 
 result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::string& name, rgba_bitmap* out,
                       uint64 budget, sprite_extent* announced)
 {
-    RecordingStream in(source);
+    // The bitmap stream and the RGBA image made from it.
+    constexpr uint32 images = 2;
+    HandedSprite handed;
+    if (result r = handed.Make(source, name, true, budget, images); r.what != outcome::ok) return r;
+    RecordingStream in(handed.Stream());
     translator_info info;
     sprite_extent own;
     sprite_extent& extent = announced != nullptr ? *announced : own;
     if (result r = identify_extent(translator, in, name, &info, &extent); r.what != outcome::ok) return r;
-    // The bitmap stream and the RGBA image made from it.
-    if (result r = within_budget(extent, decoding_bytes(extent, 2), budget, name); r.what != outcome::ok)
-        return r;
+    uint64 needed;
+    if (!size_add(decoding_bytes(extent, images), handed.Bytes(), &needed)) needed = ~uint64(0);
+    if (result r = within_budget(extent, needed, budget, name); r.what != outcome::ok) return r;
     BMallocIO bitmap;
     RecordingStream destination(bitmap);
     in.Seek(0, SEEK_SET);
@@ -93,8 +100,9 @@ result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::s
     if (status == B_NO_TRANSLATOR) return translate_refusal(in, name);
     if (status != B_OK) return translate_failure(in, name, destination, "the image in memory");
     std::string detail;
-    const outcome converted = bitmap_to_rgba(static_cast<const unsigned char*>(bitmap.Buffer()),
-                                             bitmap.BufferLength(), out, &detail);
+    const auto* stream = static_cast<const unsigned char*>(bitmap.Buffer());
+    const outcome converted = bitmap_to_rgba(stream, bitmap.BufferLength(), out, &detail);
+    if (converted == outcome::ok) apply_alpha(stream, handed.Alpha(), out);
     return fail(converted, name, detail);
 }
 

@@ -46,9 +46,11 @@ struct sprite_extent {
 result identify_extent(const AddOn& translator, RecordingStream& in, const std::string& name,
                        translator_info* info, sprite_extent* extent);
 
-// Identifies `source` from its start and reads its extent.
+// Identifies the first sprite of `source`, as the host hands it to the
+// add-on (see HandedSprite), and reads its extent; with `info`, what
+// Identify said is kept there.
 result sprite_extent_of(const AddOn& translator, BPositionIO& source, const std::string& name,
-                        sprite_extent* extent);
+                        sprite_extent* extent, translator_info* info = nullptr);
 
 // The most memory a decoding takes: the add-on's copy of the sprite's
 // words and `images` images of 4 bytes a pixel.
@@ -58,12 +60,12 @@ uint64 decoding_bytes(const sprite_extent& extent, uint32 images);
 // (none with no_memory_budget).
 result within_budget(const sprite_extent& extent, uint64 needed, uint64 budget, const std::string& name);
 
-// Identifies and translates `source`, from its start, into `out`; the
-// add-on writes the colour space it was loaded with (B_RGBA32 keeps every
-// colour and the mask). A sprite whose decoding would take more than
-// `budget` bytes is refused before anything is allocated. On failure the
-// result says why, naming `name`.
-// With `extent`, what the header announced is kept there too.
+// Identifies and translates `source`, from its start and as the host
+// hands it to the add-on, into `out`; the add-on writes the colour space
+// it was loaded with (B_RGBA32 keeps every colour and the mask), and an
+// alpha mask gives its alpha as it is where that space has transparency. A sprite whose decoding would take
+// more than `budget` bytes is refused before anything is allocated. On failure the result says why, naming
+// `name`. With `extent`, what the header announced is kept there too.
 result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::string& name, rgba_bitmap* out,
                       uint64 budget = no_memory_budget, sprite_extent* extent = nullptr);
 

@@ -1,6 +1,42 @@
 // SPDX-License-Identifier: MIT
 #include "diagnosis.h"
 
+#include "refusal_rules.h"
+
+namespace {
+
+std::string brief_of(outcome what)
+{
+    switch (what) {
+    case outcome::ok:
+        return {};
+    case outcome::unreadable:
+        return "unreadable";
+    case outcome::not_sprite:
+        return "not a sprite";
+    case outcome::truncated:
+        return "truncated";
+    case outcome::unsupported:
+        return "cannot be converted";
+    case outcome::no_memory:
+        return "out of memory";
+    case outcome::too_large:
+        return "too large";
+    case outcome::write_failed:
+        return "not written";
+    }
+    return {};
+}
+
+result diagnosed(const RecordingStream& in, const std::string& in_name)
+{
+    const broken_rule broken = stream_broken_rule(in.Source());
+    if (broken.which != rule::none) return refused(broken, in_name);
+    return fail(outcome::not_sprite, in_name);
+}
+
+} // namespace
+
 result fail(outcome what, const std::string& name, const std::string& detail)
 {
     std::string why;
@@ -25,7 +61,7 @@ result fail(outcome what, const std::string& name, const std::string& detail)
         why = detail;
         break;
     }
-    return result{what, name + ": " + why};
+    return result{what, name + ": " + why, brief_of(what)};
 }
 
 const char* code_of(outcome what)
@@ -66,7 +102,7 @@ int exit_code_of(outcome what)
 result identify_refusal(const RecordingStream& in, const std::string& in_name)
 {
     if (in.ReadFailed()) return fail(outcome::unreadable, in_name, "read error: " + in.ErrorText());
-    return fail(outcome::not_sprite, in_name);
+    return diagnosed(in, in_name);
 }
 
 result translate_refusal(const RecordingStream& in, const std::string& in_name)
@@ -81,7 +117,7 @@ result translate_refusal(const RecordingStream& in, const std::string& in_name)
                     "the file ends at byte " + std::to_string(end) + " but the sprite needs " +
                         std::to_string(in.EndWanted()) + " bytes");
     }
-    return fail(outcome::not_sprite, in_name);
+    return diagnosed(in, in_name);
 }
 
 result translate_failure(const RecordingStream& in, const std::string& in_name, const RecordingStream& out,

@@ -5,6 +5,7 @@
 #define HOST_DIAGNOSIS_H
 
 #include <string>
+#include <utility>
 
 #include "recording_stream.h"
 
@@ -22,6 +23,12 @@ enum class outcome {
 struct result {
     outcome what = outcome::ok;
     std::string message; // "NAME: reason" when not ok
+    std::string brief;   // the reason in a few words, for a small space
+
+    result() = default;
+    result(outcome w, std::string m, std::string b = {}) : what(w), message(std::move(m)), brief(std::move(b))
+    {
+    }
 };
 
 // The failure and its words, made here alone: "NAME: " and what the
@@ -36,7 +43,8 @@ int exit_code_of(outcome what);
 // "too_large", ...
 const char* code_of(outcome what);
 
-// Why Identify refused the stream the add-on read through `in`.
+// Why Identify refused the stream the add-on read through `in`: the rule
+// its first sprite breaks (see refusal_rules.h).
 result identify_refusal(const RecordingStream& in, const std::string& in_name);
 
 // Why Translate answered B_NO_TRANSLATOR, from what its reads met.

@@ -32,6 +32,8 @@ class RecordingStream : public BPositionIO {
     bool CameShort() const { return fShortWanted > 0; }
     off_t64 EndFound() const { return fShortEnd; }
     off_t64 EndWanted() const { return fShortWanted; }
+    // The stream beneath, for reads that are not the reader's own.
+    BPositionIO& Source() const { return fStream; }
 
   private:
     ssize_t Record(ssize_t result, off_t64 position, size_t size, bool reading);

@@ -46,8 +46,17 @@ bool SpriteHandler::canRead() const
 
 bool SpriteHandler::read(QImage* image)
 {
+    fError.clear();
     const LoadedAddOn& loaded = the_addon();
-    if (!loaded.ok || device() == nullptr) return false;
+    if (!loaded.ok) {
+        fError = QString::fromStdString(loaded.error);
+        return false;
+    }
+    if (device() == nullptr) return false;
+    const auto failed = [this](const result& r) {
+        fError = QString::fromStdString(r.message);
+        return false;
+    };
     // Only the first sprite's bytes are taken, and no more than its header
     // of a sprite too large to decode. Reads go on until the sprite is in,
     // as a pipe-like device gives a few bytes at a time.
@@ -57,30 +66,34 @@ bool SpriteHandler::read(QImage* image)
     while (!data.Complete()) {
         const qint64 n = device()->read(chunk, qint64(data.Wanted(sizeof chunk)));
         if (n <= 0) break;
-        if (!data.Add(chunk, size_t(n))) return false;
+        if (!data.Add(chunk, size_t(n))) return failed(fail(outcome::no_memory, image_name));
         if (judged || !data.Judgeable()) continue;
         judged = true;
         sprite_extent extent;
-        if (data.Judge(loaded.addon, in_process_memory_budget, image_name, &extent).what != outcome::ok)
-            return false;
+        if (const result r = data.Judge(loaded.addon, in_process_memory_budget, image_name, &extent);
+            r.what != outcome::ok)
+            return failed(r);
     }
     BMemoryIO stream(data.Data().data(), data.Data().size());
     rgba_bitmap rgba;
-    if (decode_to_rgba(loaded.addon, stream, image_name, &rgba, in_process_memory_budget).what != outcome::ok)
-        return false;
+    if (const result r = decode_to_rgba(loaded.addon, stream, image_name, &rgba, in_process_memory_budget);
+        r.what != outcome::ok)
+        return failed(r);
     const QImage out = image_of(rgba);
-    if (out.isNull()) return false;
+    if (out.isNull()) return failed(fail(outcome::no_memory, image_name));
     *image = out;
     return true;
 }
 
 bool SpriteHandler::supportsOption(ImageOption option) const
 {
-    return option == Size;
+    return option == Size || option == Description;
 }
 
 QVariant SpriteHandler::option(ImageOption option) const
 {
+    if (option == Description)
+        return fError.isEmpty() ? QVariant() : QVariant(QStringLiteral("Error: ") + fError);
     if (option != Size || device() == nullptr) return QVariant();
     const LoadedAddOn& loaded = the_addon();
     if (!loaded.ok) return QVariant();

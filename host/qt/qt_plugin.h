@@ -19,6 +19,12 @@ class SpriteHandler : public QImageIOHandler {
     // Whether the device's next bytes start a sprite the add-on accepts;
     // the bytes are peeked at, not taken.
     static bool CanRead(QIODevice* device);
+
+  private:
+    // Why the last read failed, in the words every host gives. Qt's reader
+    // fixes its own errorString(), so the words are the image's text
+    // "Error" (QImageReader::text("Error")), kept until the next read.
+    QString fError;
 };
 
 class SpritePlugin : public QImageIOPlugin {

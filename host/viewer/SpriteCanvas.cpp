@@ -12,6 +12,9 @@ namespace {
 constexpr int checker = 8; // screen pixels a checkerboard square
 const QColor checker_light(204, 204, 204);
 const QColor checker_dark(153, 153, 153);
+// Why a sprite shows no picture: a box of text this wide at most.
+constexpr int words_width = 360;
+constexpr int words_margin = 12;
 
 } // namespace
 
@@ -26,6 +29,7 @@ void SpriteCanvas::Show(const QImage& image, const pixel_shape& shape)
     fImage = image;
     fShape = shape;
     fZoom = 1;
+    fWords.clear();
     resize(sizeHint());
     updateGeometry();
     update();
@@ -54,8 +58,22 @@ int SpriteCanvas::ZoomToFit(const QSize& area) const
     return std::clamp(std::min(across, down), 1, max_zoom);
 }
 
+void SpriteCanvas::ShowWords(const QString& words)
+{
+    Show(QImage(), pixel_shape{});
+    fWords = words;
+    resize(sizeHint());
+    updateGeometry();
+    update();
+}
+
 QSize SpriteCanvas::sizeHint() const
 {
+    if (!fWords.isEmpty())
+        return fontMetrics()
+                   .boundingRect(QRect(0, 0, words_width, 1 << 16), Qt::TextWordWrap, fWords)
+                   .size() +
+               QSize(2 * words_margin, 2 * words_margin);
     if (fImage.isNull()) return QSize(0, 0);
     const QSize pixel = PixelSize();
     return QSize(fImage.width() * pixel.width(), fImage.height() * pixel.height());
@@ -65,6 +83,13 @@ void SpriteCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
+    if (!fWords.isEmpty()) {
+        painter.fillRect(area, palette().window());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect().adjusted(words_margin, words_margin, -words_margin, -words_margin),
+                         Qt::AlignCenter | Qt::TextWordWrap, fWords);
+        return;
+    }
     for (int y = area.top() / checker * checker; y <= area.bottom(); y += checker)
         for (int x = area.left() / checker * checker; x <= area.right(); x += checker)
             painter.fillRect(x, y, checker, checker,

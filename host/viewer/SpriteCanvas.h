@@ -19,6 +19,9 @@ class SpriteCanvas : public QWidget {
 
     // Shows `image` (null: nothing) with pixels of `shape`, at zoom 1.
     void Show(const QImage& image, const pixel_shape& shape);
+    // Shows, in place of a picture, why there is none: plain text.
+    void ShowWords(const QString& words);
+    const QString& Words() const { return fWords; }
     // Whole factors from 1 to max_zoom.
     void SetZoom(int zoom);
     int Zoom() const { return fZoom; }
@@ -46,6 +49,7 @@ class SpriteCanvas : public QWidget {
     QImage fImage;
     pixel_shape fShape;
     int fZoom = 1;
+    QString fWords;
 };
 
 #endif

@@ -108,7 +108,7 @@ void SpriteSheet::Listed(std::shared_ptr<const std::vector<unsigned char>> data,
     beginResetModel();
     fSprites.clear();
     fSprites.reserve(list.sprites.size());
-    for (const sprite_entry& entry : list.sprites) fSprites.push_back({entry, false, {}, {}, {}});
+    for (const sprite_entry& entry : list.sprites) fSprites.push_back({entry, false, {}, {}, {}, {}});
     fLoaded = true;
     endResetModel();
     emit Loaded();
@@ -132,15 +132,16 @@ void SpriteSheet::DecodeAll()
                 const std::vector<unsigned char> one = one_sprite_file(data->data(), entry);
                 BMemoryIO stream(one.data(), one.size());
                 rgba_bitmap rgba;
-                decoded_sprite d{row, {}, {}, {}};
+                decoded_sprite d{row, {}, {}, {}, {}};
                 const std::string label =
                     name + "[" + std::to_string(entry.index) + "] " + printable_name(entry.name);
                 const result r =
                     decode_to_rgba(*translator, stream, label, &rgba, in_process_memory_budget, &d.extent);
                 if (r.what == outcome::ok) d.image = image_of(rgba);
-                if (r.what != outcome::ok) d.refusal = text_of(r.message);
-                if (r.what == outcome::ok && d.image.isNull())
-                    d.refusal = text_of(fail(outcome::no_memory, label).message);
+                const result shown =
+                    r.what == outcome::ok && d.image.isNull() ? fail(outcome::no_memory, label) : r;
+                d.refusal = text_of(shown.message);
+                d.brief = text_of(shown.brief);
                 batch.push_back(std::move(d));
             }
             QMetaObject::invokeMethod(
@@ -158,6 +159,7 @@ void SpriteSheet::Arrived(const std::vector<decoded_sprite>& batch)
         s.image = d.image;
         s.extent = d.extent;
         s.refusal = d.refusal;
+        s.brief = d.brief;
         ++fDecoded;
     }
     emit dataChanged(index(int(batch.front().row)), index(int(batch.back().row)));
@@ -182,6 +184,8 @@ QVariant SpriteSheet::data(const QModelIndex& index, int role) const
         return s.image;
     case RefusalRole:
         return s.refusal;
+    case BriefRole:
+        return s.brief.isEmpty() ? s.refusal : s.brief;
     case SizeRole:
         return s.decoded && s.refusal.isEmpty() ? QSize(int(s.extent.width), int(s.extent.height)) : QSize();
     case DepthRole:

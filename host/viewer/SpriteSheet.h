@@ -26,6 +26,7 @@ struct sheet_sprite {
     QImage image;         // ARGB32, pixel for pixel; null when refused
     sprite_extent extent;
     QString refusal; // the host's diagnosis when the add-on refused it
+    QString brief;   // a few words of it, for the tile
 };
 
 class SpriteSheet : public QAbstractListModel {
@@ -33,7 +34,8 @@ class SpriteSheet : public QAbstractListModel {
 
   public:
     // ShapeRole: screen pixels a sprite pixel takes at its true shape.
-    enum Role { ImageRole = Qt::UserRole + 1, RefusalRole, SizeRole, DepthRole, ShapeRole };
+    // BriefRole: the refusal in a few words, for the tile.
+    enum Role { ImageRole = Qt::UserRole + 1, RefusalRole, SizeRole, DepthRole, ShapeRole, BriefRole };
 
     // `translator` decodes in full colour and outlives the sheet.
     explicit SpriteSheet(const AddOn& translator, QObject* parent = nullptr);
@@ -67,6 +69,7 @@ class SpriteSheet : public QAbstractListModel {
         QImage image;
         sprite_extent extent;
         QString refusal;
+        QString brief;
     };
     void Listed(std::shared_ptr<const std::vector<unsigned char>> data, const QString& error);
     void Arrived(const std::vector<decoded_sprite>& batch);

@@ -58,7 +58,9 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->drawImage(where, image);
     } else {
         painter->setPen(option.palette.color(QPalette::Disabled, QPalette::Text));
-        const QString words = refusal.isEmpty() ? QObject::tr("decoding...") : refusal;
+        // The whole refusal is the tile's tooltip and the large view's.
+        const QString words =
+            refusal.isEmpty() ? QObject::tr("decoding...") : index.data(SpriteSheet::BriefRole).toString();
         painter->drawText(picture, Qt::AlignCenter | Qt::TextWordWrap, words);
     }
 

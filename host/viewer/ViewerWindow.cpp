@@ -177,6 +177,10 @@ void ViewerWindow::ShowChosen()
     const QModelIndex current = fTiles->currentIndex();
     if (fSheet == nullptr || !current.isValid()) return;
     const sheet_sprite& s = fSheet->Sprites()[size_t(current.row())];
+    if (s.image.isNull() && !s.refusal.isEmpty()) {
+        if (fCanvas->Words() != s.refusal) fCanvas->ShowWords(s.refusal);
+        return;
+    }
     if (s.image.cacheKey() == fCanvas->Image().cacheKey() && !s.image.isNull()) return;
     fCanvas->Show(s.image, s.extent.shape);
     Fit();

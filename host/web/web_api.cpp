@@ -35,7 +35,9 @@ std::string quoted(const std::string& text)
         if (c == '"' || c == '\\') {
             out += '\\';
             out += ch;
-        } else if (c < 0x20 || c >= 0x7F) {
+        } else if (c < 0x20 || c == 0x7F) {
+            // Bytes from 0x80 on are the host's own UTF-8 words (names are
+            // printable ASCII by then), which JSON carries as they are.
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             out += escaped;
@@ -60,7 +62,8 @@ char* copy_of(const std::string& text)
 
 std::string label_of(const sprite_entry& entry)
 {
-    return "sprite " + std::to_string(entry.index) + " " + printable_name(entry.name);
+    const std::string index = "sprite " + std::to_string(entry.index);
+    return entry.name.empty() ? index : index + " " + printable_name(entry.name);
 }
 
 } // namespace
@@ -128,12 +131,16 @@ EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const unsigned char* data, size
     const sprite_list list = list_sprites(data, size);
     if (addon == nullptr) {
         r = {outcome::unreadable, error};
-    } else if (index >= list.sprites.size()) {
+    } else if (index >= list.sprites.size() && (index > 0 || !list.sprites.empty())) {
         r = list.sprites.empty() && !list.error.empty()
                 ? result{outcome::not_sprite, list.error}
                 : fail(outcome::not_sprite, "sprite " + std::to_string(index), "the file has no such sprite");
     } else {
-        const sprite_entry& entry = list.sprites[index];
+        // A list that ends before its first sprite leaves that one to the
+        // add-on as the file holds it, as `convert IN OUT` does, so that
+        // the refusal names the rule it breaks.
+        const bool listed = index < list.sprites.size();
+        const sprite_entry entry = listed ? list.sprites[index] : sprite_entry{0, SPRITE_START, 0, {}};
         try {
             // The add-on reads the first sprite alone: the file as it is
             // serves for one where the add-on looks for it, a one-sprite

@@ -48,6 +48,14 @@ static_assert(sizeof(spr_hdr) == SPRITE_HEADER_SIZE, "spr_hdr mirrors the file's
 static_assert(SPRITE_START == SPRITE_FIRST_OFFSET - SPRITE_FILE_OFFSET_BIAS,
               "the first sprite follows the file header");
 
+// The bitmap header states its bounds as floats, which hold every whole
+// number only up to 2^24: a longer side would be announced wrongly.
+inline constexpr int64 SPRITE_MAX_SIDE = int64(1) << 24;
+// The bitmap header's data-size field, which the widest output (4 bytes a
+// pixel, rows of whole 4-pixel groups) must fit.
+inline constexpr uint64 BITMAP_MAX_DATA_BYTES = 0xFFFFFFFFu;
+inline constexpr uint64 BITMAP_WIDEST_PIXEL_BYTES = 4;
+
 // Old screen modes 0-28 to bits per pixel; -1 where a mode has no depth.
 inline constexpr int32 bpp_of_mode[29] = {1, 2, 4, -1, 1, 2, 2, -1, 2, 4, 8, 2, 4, 8, 4,
                                           8, 4, 4, 1,  2, 4, 8, -1, 1, 8, 1, 2, 4, 8};

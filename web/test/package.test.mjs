@@ -11,6 +11,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, w
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
+import { inflateSync } from 'node:zlib';
 
 import { SpriteError, decode, identify, toPNG } from '../package/index.js';
 
@@ -26,39 +27,79 @@ function filesIn(dir) {
     .filter((path) => statSync(path).isFile() && !path.endsWith('.tsv'));
 }
 
-// B_RGBA32's transparent value, little-endian as the bitmap stream holds it.
-const transparent = 0x77747700;
-
-// The native host's bitmap stream of one sprite as RGBA: its header is
-// big-endian, its pixels B, G, R, A, the transparent value for masked ones.
-function rgbaOfStream(stream) {
-  const view = new DataView(stream.buffer, stream.byteOffset, stream.byteLength);
-  const width = view.getFloat32(12) + 1;
-  const height = view.getFloat32(16) + 1;
-  const rowBytes = view.getUint32(20);
-  const rgba = new Uint8Array(width * height * 4);
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      const at = 32 + y * rowBytes + x * 4;
-      const out = (y * width + x) * 4;
-      if (view.getUint32(at, true) === transparent) continue;
-      rgba.set([stream[at + 2], stream[at + 1], stream[at], 255], out);
+// A PNG of 8-bit RGB or RGBA, as the native host writes one, as RGBA:
+// alpha as the file gives it, 255 without an alpha channel.
+function rgbaOfPNG(png) {
+  const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  for (let at = 8; at < png.length; ) {
+    const length = view.getUint32(at);
+    const type = Buffer.from(png.subarray(at + 4, at + 8)).toString('latin1');
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = view.getUint32(at + 8);
+      height = view.getUint32(at + 12);
+      assert.equal(body[8], 8, 'bit depth');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      assert.ok(channels, `colour type ${body[9]}`);
     }
+    if (type === 'IDAT') data.push(body);
+    at += 12 + length;
   }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = [];
+  let previous = new Uint8Array(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const row = Uint8Array.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? row[x - channels] : 0;
+      const b = previous[x];
+      const c = x >= channels ? previous[x - channels] : 0;
+      const p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      row[x] = (row[x] + [0, a, b, (a + b) >> 1, paeth][filter]) & 255;
+    }
+    rows.push(row);
+    previous = row;
+  }
+  const rgba = new Uint8Array(width * height * 4);
+  rows.forEach((row, y) => {
+    for (let x = 0; x < width; x++) {
+      const out = (y * width + x) * 4;
+      rgba.set([row[x * channels], row[x * channels + 1], row[x * channels + 2], channels === 4 ? row[x * channels + 3] : 255], out);
+    }
+  });
   return { width, height, rgba };
+}
+
+// Whether two RGBA images show the same: every byte, but no colour of a
+// pixel of alpha 0, which no one sees.
+function sameRGBA(got, want) {
+  if (got.length !== want.length) return false;
+  for (let i = 0; i < want.length; i += 4) {
+    if (got[i + 3] !== want[i + 3]) return false;
+    if (want[i + 3] === 0) continue;
+    if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) return false;
+  }
+  return true;
 }
 
 // What the native host writes for every sprite of `file`, by index.
 function nativeSprites(file) {
   const dir = mkdtempSync(join(tmpdir(), 'mirvane-'));
   try {
-    spawnSync(join(native, 'riscos-sprite'), ['convert', '--all', '--space', 'rgba32', '--format', 'bits', '-d', dir, file]);
-    // Named BASE-INDEX-NAME.bits, BASE the file's name without ,ff9 or .spr.
+    spawnSync(join(native, 'riscos-sprite'), ['convert', '--all', '--space', 'rgba32', '-d', dir, file]);
+    // Named BASE-INDEX-NAME.png, BASE the file's name without ,ff9 or .spr.
     const base = basename(file).replace(/(,ff9|\.spr)$/i, '');
     const out = new Map();
     for (const name of readdirSync(dir)) {
       const index = Number.parseInt(name.slice(base.length + 1), 10);
-      out.set(index, rgbaOfStream(readFileSync(join(dir, name))));
+      out.set(index, rgbaOfPNG(readFileSync(join(dir, name))));
     }
     return out;
   } finally {
@@ -89,7 +130,7 @@ async function sameAsNative(file) {
     if (want === undefined) continue; // identified, then refused by Translate natively too
     assert.equal(got.width, want.width, `${file}[${sprite.index}] width`);
     assert.equal(got.height, want.height, `${file}[${sprite.index}] height`);
-    assert.ok(Buffer.from(got.rgba).equals(Buffer.from(want.rgba)), `${file}[${sprite.index}] pixels`);
+    assert.ok(sameRGBA(got.rgba, want.rgba), `${file}[${sprite.index}] pixels`);
     decoded++;
   }
   return decoded;
@@ -117,7 +158,8 @@ function nativeCode(file) {
     const said = r.stderr.toString();
     if (said.includes('truncated')) return 'truncated';
     if (said.includes('out of memory')) return 'no_memory';
-    if (said.includes('not a sprite')) return 'not_sprite';
+    // Every other refusal names the rule the sprite breaks.
+    if (r.status === 1) return 'not_sprite';
     return `native exit ${r.status}: ${said}`;
   } finally {
     rmSync(dir, { recursive: true, force: true });
@@ -135,6 +177,39 @@ test('hostile files are refused with the native reason', { skip: !native || !reg
     assert.ok(error instanceof SpriteError, `${file}: ${error}`);
     assert.equal(error.code, nativeCode(file), file);
     assert.ok(error.message.length > 0);
+  }
+});
+
+// New-format sprites with one-bit and alpha masks, beside the RGBA each
+// must give, written from the format's rules.
+test('new-format masks decode as the format says', { skip: !fixtures }, async () => {
+  const files = filesIn(join(fixtures, 'masks')).filter((path) => path.endsWith('.spr'));
+  assert.ok(files.length >= 90, `only ${files.length} fixtures`);
+  for (const file of files) {
+    const bytes = readFileSync(file);
+    const [sprite] = await identify(bytes);
+    assert.equal(sprite.error, undefined, `${file}: ${sprite.error?.message}`);
+    const got = await decode(bytes, 0);
+    assert.deepEqual([got.width, got.height], [sprite.width, sprite.height], file);
+    const want = readFileSync(file.replace(/\.spr$/, '.rgba'));
+    assert.ok(sameRGBA(got.rgba, want), `${file}: pixels`);
+  }
+});
+
+// One file for each rule: the SpriteError names it in the words every host
+// gives.
+test('each refusal names its rule', { skip: !fixtures }, async () => {
+  const files = filesIn(join(fixtures, 'refusals')).filter((path) => path.endsWith('.spr'));
+  assert.ok(files.length >= 15, `only ${files.length} fixtures`);
+  for (const file of files) {
+    const [code, words] = readFileSync(file.replace(/\.spr$/, '.words'), 'utf8').split('\n');
+    const error = await decode(readFileSync(file), 0).then(
+      () => null,
+      (e) => e,
+    );
+    assert.ok(error instanceof SpriteError, `${file}: ${error}`);
+    assert.equal(error.code, code, file);
+    assert.ok(error.message.endsWith(`: ${words}`), `${file}: ${error.message}`);
   }
 });
 

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include "refusal_rules.h"
+
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+
+#include <ByteOrder.h>
+
+#include <CheckedSize.h>
+
+#include "sprite_file.h"
+
+namespace {
+
+// Every rule's words and its few words for a small space, the rule's
+// numbers standing in for each "{}" in order: the one place they are made.
+struct rule_words {
+    rule which;
+    const char* words;
+    const char* brief;
+};
+
+const rule_words rule_table[] = {
+    {rule::short_header, "the file ends at byte {}, before the {} bytes of a sprite's header", "too short"},
+    {rule::first_offset, "the first sprite is not at offset 16", "first sprite not at offset 16"},
+    {rule::unknown_mode, "mode {} is no screen mode this translator reads", "unknown mode {}"},
+    {rule::text_mode, "mode {} has no pixels (a text mode)", "text mode {}"},
+    {rule::sprite_type, "sprite type {} is not one of 1\u20137", "sprite type {}"},
+    {rule::first_bit, "first_bit {} names no bit of a word (0\u201331)", "first_bit out of range"},
+    {rule::last_bit, "last_bit {} names no bit of a word (0\u201331)", "last_bit out of range"},
+    {rule::empty_row, "first_bit {} and last_bit {} leave its rows no pixel", "rows without pixels"},
+    {rule::long_side, "{} x {} pixels: a bitmap stream states no side longer than 16777216", "too large"},
+    {rule::palette_bytes, "the palette takes {} bytes, more than 2048", "palette too large"},
+    {rule::larger, "next_offset {} says the sprite is larger than its header and planes ({})",
+     "size disagrees"},
+    {rule::smaller, "next_offset {} says the sprite is smaller than its header and planes ({})",
+     "size disagrees"},
+    {rule::output_size, "{} x {} pixels would make a bitmap stream of more than 4 GiB", "too large"},
+    {rule::palette_entries, "the palette holds {} entries; an 8-bit sprite needs 16, 64 or 256",
+     "palette of {} entries"},
+};
+
+std::string filled(const char* words, const uint64 (&values)[2])
+{
+    std::string out;
+    size_t next = 0;
+    for (const char* p = words; *p != '\0'; ++p) {
+        if (p[0] == '{' && p[1] == '}' && next < 2) {
+            out += std::to_string(values[next++]);
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+broken_rule first_broken_rule(const spr_hdr& h, mask_kind mask)
+{
+    if (h.first_offset != SPRITE_FIRST_OFFSET) return {rule::first_offset, {}};
+    int32 depth;
+    if (h.mode >> SPRITE_TYPE_SHIFT == 0) {
+        depth = depth_of_mode(h.mode);
+        if (depth < 0)
+            return {h.mode < std::size(bpp_of_mode) ? rule::text_mode : rule::unknown_mode, {h.mode}};
+    } else {
+        if (!is_new_format(h.mode)) return {rule::sprite_type, {sprite_type_of(h.mode)}};
+        depth = bpp_of_new_mode[sprite_type_of(h.mode) - 1];
+    }
+    const uint32 bpp = uint32(depth);
+    if (h.first_bit > SPRITE_MAX_BIT) return {rule::first_bit, {h.first_bit}};
+    if (h.last_bit > SPRITE_MAX_BIT) return {rule::last_bit, {h.last_bit}};
+    const int64 width = visible_width(h, bpp);
+    if (width < 1) return {rule::empty_row, {h.first_bit, h.last_bit}};
+    const uint64 height = uint64(h.height_lines) + 1;
+    if (width > SPRITE_MAX_SIDE || height > uint64(SPRITE_MAX_SIDE))
+        return {rule::long_side, {uint64(width), height}};
+    const uint32 p = h.image_offset > SPRITE_PALETTE_OFFSET ? h.image_offset - SPRITE_PALETTE_OFFSET : 0;
+    if (p > SPRITE_MAX_PALETTE_BYTES) return {rule::palette_bytes, {p}};
+
+    uint64 plane, mask_plane = 0, size;
+    bool fits = size_product(&plane, uint64(h.width_words) + 1, height, 4);
+    switch (mask) {
+    case mask_kind::none:
+        break;
+    case mask_kind::image_depth:
+        mask_plane = plane;
+        break;
+    case mask_kind::one_bit:
+    case mask_kind::alpha:
+        fits = fits && size_product(&mask_plane, mask_row_words(mask, mask_row_pixels(h, bpp)), height, 4);
+        break;
+    }
+    fits = fits && size_sum(&size, SPRITE_PALETTE_OFFSET, p, plane, mask_plane);
+    // Sides of at most 2^24 keep these sizes far inside 64 bits.
+    if (!fits) return {rule::long_side, {uint64(width), height}};
+    if (h.next_offset > size) return {rule::larger, {h.next_offset, size}};
+    if (h.next_offset < size) return {rule::smaller, {h.next_offset, size}};
+
+    const uint64 widest = (uint64(width) + 3) / 4 * 4 * BITMAP_WIDEST_PIXEL_BYTES;
+    uint64 output;
+    if (!size_mul(widest, height, &output) || output > BITMAP_MAX_DATA_BYTES)
+        return {rule::output_size, {uint64(width), height}};
+    const uint32 entries = p / PALETTE_ENTRY_BYTES;
+    if (bpp == 8 && p > 0 && entries != 16 && entries != 64 && entries != 256)
+        return {rule::palette_entries, {entries}};
+    return {};
+}
+
+result refused(const broken_rule& broken, const std::string& name)
+{
+    for (const rule_words& r : rule_table) {
+        if (r.which != broken.which) continue;
+        return result{outcome::not_sprite, name + ": " + filled(r.words, broken.values),
+                      filled(r.brief, broken.values)};
+    }
+    return fail(outcome::not_sprite, name);
+}
+
+broken_rule stream_broken_rule(BPositionIO& stream)
+{
+    unsigned char bytes[SPRITE_HEADER_SIZE];
+    const ssize_t got = stream.ReadAt(0, bytes, sizeof bytes);
+    spr_hdr header;
+    if (got < 0) return {};
+    // Too short for a header, but long enough to show it is no sprite file.
+    constexpr size_t first_offset_end = offsetof(spr_hdr, first_offset) + 4;
+    if (size_t(got) >= first_offset_end) {
+        std::memcpy(&header, bytes, first_offset_end);
+        if (B_LENDIAN_TO_HOST_INT32(header.first_offset) != SPRITE_FIRST_OFFSET)
+            return {rule::first_offset, {}};
+    }
+    if (!read_sprite_header(bytes, size_t(got), &header))
+        return {rule::short_header, {uint64(got), SPRITE_HEADER_SIZE}};
+    // What the add-on is handed has its mask at the image's depth.
+    const mask_kind mask =
+        header.mask_offset == header.image_offset ? mask_kind::none : mask_kind::image_depth;
+    return first_broken_rule(header, mask);
+}
