@@ -43,8 +43,8 @@ uint64 thumbnail_bytes(uint32 width, uint32 height, const pixel_shape& shape, ui
            uint64(width) * channels * 2;
 }
 
-ThumbnailStream::ThumbnailStream(uint32 size, const pixel_shape& shape, const std::vector<uint8>* alpha)
-    : fSize(size), fShape(shape), fAlpha(alpha)
+ThumbnailStream::ThumbnailStream(uint32 size, const pixel_shape& shape, const std::vector<uint8>* alpha_bytes)
+    : fSize(size), fShape(shape), fAlpha(alpha_bytes)
 {
 }
 

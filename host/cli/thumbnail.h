@@ -31,9 +31,9 @@ uint64 thumbnail_bytes(uint32 width, uint32 height, const pixel_shape& shape, ui
 // once the stream is found unfit.
 class ThumbnailStream : public BPositionIO {
   public:
-    // With `alpha` (one byte a pixel, row by row), a colour space with
+    // With `alpha_bytes` (one byte a pixel, row by row), a colour space with
     // transparency takes each pixel's alpha from it.
-    ThumbnailStream(uint32 size, const pixel_shape& shape, const std::vector<uint8>* alpha = nullptr);
+    ThumbnailStream(uint32 size, const pixel_shape& shape, const std::vector<uint8>* alpha_bytes = nullptr);
 
     ssize_t Write(const void* buffer, size_t size) override;
     ssize_t ReadAt(off_t64, void*, size_t) override { return B_NOT_SUPPORTED; }
