@@ -98,9 +98,38 @@ bool read_sprite_header(const unsigned char* data, size_t size, spr_hdr* header)
 
 std::string printable_name(const std::string& name)
 {
-    std::string out = name;
-    for (char& c : out)
-        if (!std::isprint(static_cast<unsigned char>(c))) c = '?';
+    // RISC OS Latin-1: ISO 8859-1 with 0x80-0x9F filled; the window-tool
+    // glyphs at 0x83, 0x84 and 0x87 have no character of their own, so
+    // they show as their code.
+    static const char16_t upper_controls[32] = {
+        0x20AC, 0x0174, 0x0175, 0,      0,      0x0176, 0x0177, 0,      0x21E6, 0x21E8, 0x21E9,
+        0x21E7, 0x2026, 0x2122, 0x2030, 0x2022, 0x2018, 0x2019, 0x2039, 0x203A, 0x201C, 0x201D,
+        0x201E, 0x2013, 0x2014, 0x2212, 0x0152, 0x0153, 0x2020, 0x2021, 0xFB01, 0xFB02};
+    std::string out;
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x80) {
+            out += std::isprint(u) ? c : '?';
+            continue;
+        }
+        const char32_t code = u < 0xA0 ? upper_controls[u - 0x80] : char32_t(u);
+        if (code == 0) {
+            static const char hex[] = "0123456789ABCDEF";
+            out += "<";
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+            out += ">";
+            continue;
+        }
+        // As UTF-8: two bytes below 0x800, else three.
+        if (code < 0x800) {
+            out += char(0xC0 | (code >> 6));
+        } else {
+            out += char(0xE0 | (code >> 12));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+        }
+        out += char(0x80 | (code & 0x3F));
+    }
     return out;
 }
 

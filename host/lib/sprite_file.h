@@ -36,7 +36,8 @@ std::vector<unsigned char> one_sprite_file(const unsigned char* data, const spri
 // false when it is shorter than they are.
 bool read_sprite_header(const unsigned char* data, size_t size, spr_hdr* header);
 
-// The name for messages: non-printable bytes as '?'.
+// The name for messages and windows, in UTF-8: bytes 0x80-0xFF as the
+// RISC OS Latin-1 characters they stand for, control bytes as '?'.
 std::string printable_name(const std::string& name);
 
 // The name for a file: letters, digits, '_', '-', '!' and '.' kept, anything

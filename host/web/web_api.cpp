@@ -36,8 +36,8 @@ std::string quoted(const std::string& text)
             out += '\\';
             out += ch;
         } else if (c < 0x20 || c == 0x7F) {
-            // Bytes from 0x80 on are the host's own UTF-8 words (names are
-            // printable ASCII by then), which JSON carries as they are.
+            // Bytes from 0x80 on are UTF-8 (names in RISC OS Latin-1, the
+            // host's own words), which JSON carries as they are.
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             out += escaped;
