@@ -148,11 +148,14 @@ TEST_F(NewFormatMasks, EverySpriteOfAFileIdentifiedAndConverted)
     std::filesystem::create_directory(out);
     const run_result conv = translate({"convert", "--all", "--space", "rgba32", "-d", out, in});
     ASSERT_EQ(conv.exit_code, 0) << conv.err;
+    // Named icons-INDEX-NAME.png, INDEX as wide as the largest.
+    const size_t width = std::to_string(cases.size() - 1).size();
     for (size_t i = 0; i < cases.size(); ++i) {
         const mask_case& c = cases[i];
+        std::string index = std::to_string(i);
+        index.insert(0, width - index.size(), '0');
         rgba_image png;
-        ASSERT_TRUE(
-            decode_png(read_file(out / "icons-" + std::to_string(i) + "-" + c.recipe.name + ".png"), &png))
+        ASSERT_TRUE(decode_png(read_file(out / "icons-" + index + "-" + c.recipe.name + ".png"), &png))
             << c.label;
         std::string why;
         EXPECT_TRUE(same_rgba(c.rgba, png.pixels.data(), png.pixels.size(), &why)) << c.label << ": " << why;

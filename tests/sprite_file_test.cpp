@@ -3,11 +3,14 @@
 // safe output names, and --all end to end.
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "convert.h"
 #include "sprite_file.h"
+#include "sprite_info.h"
 #include "test_support.h"
 
 namespace {
@@ -118,6 +121,120 @@ TEST(Area, SafeNames)
     EXPECT_EQ(printable_name(".hidden\x01"), ".hidden?");
 }
 
+// Bytes 0x80-0xFF as RISC OS Latin-1 in UTF-8, so that two names never
+// show alike; file names keep their safe form.
+TEST(Area, NamesInRiscOsLatin1)
+{
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"caf\xE9", "caf\u00E9"},
+        {"\xA3"
+         "5",
+         "\u00A3"
+         "5"},
+        {"\x80", "\u20AC"},
+        {"\x8C", "\u2026"},
+        {"\x9F", "\uFB02"},
+        {"\xFF", "\u00FF"},
+        {"\x83\x84\x87", "<83><84><87>"},
+        {"\xA0", "\u00A0"},
+        {"tab\x09", "tab?"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(printable_name(c.name), c.shown) << c.name;
+    std::set<std::string> shown;
+    for (int b = 0x80; b <= 0xFF; ++b) shown.insert(printable_name(std::string(1, char(b))));
+    EXPECT_EQ(shown.size(), 128u) << "every upper byte shows as itself";
+    EXPECT_EQ(safe_file_name("caf\xE9"), "caf_");
+}
+
+TEST(Area, ExportNamesPadTheIndexToTheLargest)
+{
+    const struct {
+        uint32_t index;
+        size_t count;
+        const char* name;
+    } cases[] = {
+        {0, 1, "PsiFS-0-n.png"},    {9, 10, "PsiFS-9-n.png"},    {2, 11, "PsiFS-02-n.png"},
+        {10, 11, "PsiFS-10-n.png"}, {5, 132, "PsiFS-005-n.png"}, {131, 132, "PsiFS-131-n.png"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sprite_output_name("dir/PsiFS,ff9", {c.index, 16, 44, "n"}, c.count, out_format::png),
+                  c.name);
+    EXPECT_EQ(sprite_output_name("x.spr", {3, 16, 44, ""}, 12, out_format::bits), "x-03-_.bits");
+}
+
+// What the header says, for a window's information: mode, depth, pixel
+// shape, mask kind and palette.
+TEST(Area, SpriteInfoFromTheHeader)
+{
+    sprite_recipe mode12; // old mode, mask at the image's depth
+    mode12.mode = 12;
+    mode12.height_lines = 3;
+    mode12.last_bit = 23;
+    mode12.mask = {~0u, ~0u, ~0u, ~0u};
+    sprite_recipe wide; // new format, 90 x 45 dpi, one-bit mask
+    wide.mode = 4u << 27 | 45u << 14 | 90u << 1 | 1;
+    wide.width_words = 1;
+    wide.mask = {~0u, ~0u};
+    sprite_recipe indexed; // 8 bits, 16 colours in the file, no mask
+    indexed.mode = 28;
+    for (uint8_t k = 0; k < 16; ++k) palette_entry(&indexed.palette, uint8_t(k * 16), 0x22, 0x33);
+    sprite_recipe alpha = indexed; // the alpha bit of a new-format word
+    alpha.palette.clear();
+    alpha.mode = 0x80000000u | new_mode(4);
+    alpha.mask = {~0u};
+    const bytes file = build_sprite_file({mode12, wide, indexed, alpha});
+    const sprite_list list = list_sprites(file.data(), file.size());
+    ASSERT_EQ(list.sprites.size(), 4u) << list.error;
+    sprite_info info[4];
+    for (size_t k = 0; k < 4; ++k)
+        ASSERT_TRUE(read_sprite_info(file.data(), file.size(), list.sprites[k], &info[k])) << k;
+
+    EXPECT_FALSE(info[0].new_format);
+    EXPECT_EQ(info[0].mode, 12u);
+    EXPECT_EQ(info[0].bpp, 4);
+    EXPECT_EQ(info[0].width, 6);
+    EXPECT_EQ(info[0].height, 4);
+    EXPECT_EQ(info[0].shape.y_factor, 2u);
+    EXPECT_EQ(info[0].mask, mask_kind::same_depth);
+    EXPECT_TRUE(info[0].palette.empty());
+
+    EXPECT_TRUE(info[1].new_format);
+    EXPECT_EQ(info[1].type, 4u);
+    EXPECT_EQ(info[1].bpp, 8);
+    EXPECT_EQ(info[1].width, 8);
+    EXPECT_EQ(info[1].shape.x_dpi, 90);
+    EXPECT_EQ(info[1].shape.y_dpi, 45);
+    EXPECT_EQ(info[1].mask, mask_kind::one_bit);
+
+    EXPECT_EQ(info[2].mask, mask_kind::none);
+    ASSERT_EQ(info[2].palette.size(), 16u);
+    EXPECT_EQ(info[2].palette[15].red, 240);
+    EXPECT_EQ(info[2].palette[15].green, 0x22);
+    EXPECT_EQ(info[2].palette[15].blue, 0x33);
+
+    EXPECT_EQ(info[3].mask, mask_kind::alpha);
+    EXPECT_EQ(info[3].bpp, 8);
+    EXPECT_EQ(info[3].type, 4u);
+
+    // A sprite whose header runs past its size says nothing.
+    sprite_entry cut = list.sprites[0];
+    cut.size = 40;
+    EXPECT_FALSE(read_sprite_info(file.data(), file.size(), cut, &info[0]));
+}
+
+TEST(Area, IdentifyShowsLatin1Names)
+{
+    TempDir dir;
+    sprite_recipe s;
+    s.name = "caf\xE9";
+    write_file(dir / "x,ff9", build_sprite_file({s}));
+    const run_result r = run({translate_path, "identify", "--all", dir / "x,ff9"});
+    EXPECT_EQ(r.out, dir / "x,ff9" + "[0] caf\u00E9: RiscOSSprite 32x1 1bpp \n");
+}
+
 class AllSprites : public ::testing::Test {
   protected:
     void SetUp() override { env = {"XDG_CONFIG_HOME=" + config.Path()}; }
@@ -226,10 +343,13 @@ TEST_F(AllSprites, RealCollections)
             ++images;
             rgba_image png;
             ASSERT_TRUE(decode_png(read_file(e.path()), &png)) << e.path();
-            // NAME-k-SAFE.png: find identify's size through the index.
+            // NAME-k-SAFE.png: find identify's size through the index,
+            // which has leading zeros to the width of the largest.
             const std::string leaf = e.path().filename();
             const std::string stem = row.file.substr(0, row.file.size() - 4) + "-";
-            const std::string index = leaf.substr(stem.size(), leaf.find('-', stem.size()) - stem.size());
+            const std::string padded = leaf.substr(stem.size(), leaf.find('-', stem.size()) - stem.size());
+            EXPECT_EQ(padded.size(), std::to_string(row.sprite_count - 1).size()) << leaf;
+            const std::string index = std::to_string(std::stoul(padded));
             bool found = false;
             for (const auto& [label, size] : accepted) {
                 if (label.rfind("[" + index + "] ", 0) == 0) {

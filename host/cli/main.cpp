@@ -255,7 +255,8 @@ int run_batch_all(const options& opt, const AddOn& translator)
         if (!list.error.empty())
             jobs.push_back([failure = fail(outcome::unreadable, in, list.error)] { return failure; });
         for (const sprite_entry& sprite : list.sprites) {
-            const std::string out = opt.dir + "/" + sprite_output_name(in, sprite, opt.format);
+            const std::string out =
+                opt.dir + "/" + sprite_output_name(in, sprite, list.sprites.size(), opt.format);
             const std::string label =
                 in + "[" + std::to_string(sprite.index) + "] " + printable_name(sprite.name);
             const unsigned char* data = files[f].data();

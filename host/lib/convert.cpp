@@ -78,12 +78,16 @@ std::string output_name_for(const std::string& input, out_format format)
     return base + (format == out_format::png ? ".png" : ".bits");
 }
 
-std::string sprite_output_name(const std::string& input, const sprite_entry& sprite, out_format format)
+std::string sprite_output_name(const std::string& input, const sprite_entry& sprite, size_t count,
+                               out_format format)
 {
     std::string stem = output_name_for(input, format);
     const std::string ending = format == out_format::png ? ".png" : ".bits";
     stem.resize(stem.size() - ending.size());
-    return stem + "-" + std::to_string(sprite.index) + "-" + safe_file_name(sprite.name) + ending;
+    const size_t width = std::to_string(count > 0 ? count - 1 : 0).size();
+    std::string index = std::to_string(sprite.index);
+    if (index.size() < width) index.insert(0, width - index.size(), '0');
+    return stem + "-" + index + "-" + safe_file_name(sprite.name) + ending;
 }
 
 result convert_stream(const AddOn& translator, BPositionIO& stream, const std::string& in_name,

@@ -34,9 +34,12 @@ bool read_whole_file(const std::string& name, std::vector<unsigned char>* data, 
 // "X.png" for "X,ff9" or "X.spr" (or plain "X"), without any directory.
 std::string output_name_for(const std::string& input, out_format format);
 
-// "X-INDEX-NAME.png" for sprite INDEX of "X,ff9", its name made safe for a
-// file name: what every sprite of a file is written as.
-std::string sprite_output_name(const std::string& input, const sprite_entry& sprite, out_format format);
+// "X-INDEX-NAME.png" for sprite INDEX of "X,ff9", one of `count` sprites,
+// its name made safe for a file name: what every sprite of a file is
+// written as. INDEX has leading zeros to the width of the largest index,
+// so that the names sort in the file's order.
+std::string sprite_output_name(const std::string& input, const sprite_entry& sprite, size_t count,
+                               out_format format);
 
 // The format an output name asks for: PNG when it ends in ".png", any case.
 out_format format_of_name(const std::string& out);

@@ -85,7 +85,7 @@ void ExportJob::Run()
     const std::vector<sprite_entry>& sprites = fRequest.sprites;
     const std::string folder = fRequest.folder + "/";
     const auto out_of = [&](const sprite_entry& entry) {
-        return folder + sprite_output_name(fRequest.path, entry, out_format::png);
+        return folder + sprite_output_name(fRequest.path, entry, fRequest.count, out_format::png);
     };
 
     // What stands at the names already, before anything is written.

@@ -20,13 +20,14 @@
 #include "addon.h"
 #include "sprite_file.h"
 
-// What to export: sprites of the file at `path`, named after it, into
-// `folder`; `one_sprite` gives a sprite as a one-sprite file, from any
+// What to export: sprites of the file at `path` (of `count` in all),
+// named after it, into `folder`; `one_sprite` gives a sprite as a one-sprite file, from any
 // thread.
 struct export_request {
     std::string path;
     std::string folder;
     std::vector<sprite_entry> sprites;
+    size_t count = 0; // sprites in the file, for the width of the index in the names
     std::function<std::vector<unsigned char>(const sprite_entry&)> one_sprite;
 };
 

@@ -213,6 +213,7 @@ ExportRun* ViewerWindow::ExportTo(const QString& folder, bool all)
     export_request request;
     request.path = fSheet->Path().toStdString();
     request.folder = folder.toStdString();
+    request.count = fSheet->Sprites().size();
     const auto bytes = fSheet->Data();
     request.one_sprite = [bytes](const sprite_entry& entry) { return one_sprite_file(bytes->data(), entry); };
     if (all) {

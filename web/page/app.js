@@ -73,7 +73,9 @@ function outputName(file, sprite) {
   const base = file.name.replace(/(,ff9|\.spr)$/i, '') || '_';
   let name = sprite.name.replace(/[^A-Za-z0-9_\-!.]/g, '_');
   if (name === '' || name.startsWith('.')) name = `_${name}`;
-  return `${base}-${sprite.index}-${name}.png`;
+  // The index as wide as the file's largest, so that the names sort.
+  const index = String(sprite.index).padStart(String(file.sprites.length - 1).length, '0');
+  return `${base}-${index}-${name}.png`;
 }
 
 function save(name, bytes, type) {
