@@ -119,7 +119,7 @@ class Window : public ::testing::Test {
     // Chooses sprite `row` as the keyboard would.
     void Choose(int row)
     {
-        window->Tiles()->setCurrentIndex(window->Sheet()->index(row));
+        window->ChooseRow(row);
         QCoreApplication::processEvents();
     }
     TempDir dir;

@@ -15,6 +15,9 @@ const QColor checker_dark(153, 153, 153);
 // Why a sprite shows no picture: a box of text this wide at most.
 constexpr int words_width = 360;
 constexpr int words_margin = 12;
+// On a dark desktop, so that the board does not glare.
+const QColor dark_checker_light(85, 85, 85);
+const QColor dark_checker_dark(60, 60, 60);
 
 } // namespace
 
@@ -79,6 +82,19 @@ QSize SpriteCanvas::sizeHint() const
     return QSize(fImage.width() * pixel.width(), fImage.height() * pixel.height());
 }
 
+void SpriteCanvas::SetBackdrop(Backdrop backdrop, const QColor& colour)
+{
+    fBackdrop = backdrop;
+    fBackdropColour = colour;
+    update();
+}
+
+std::pair<QColor, QColor> SpriteCanvas::CheckerColours() const
+{
+    if (palette().color(QPalette::Window).lightness() < 128) return {dark_checker_light, dark_checker_dark};
+    return {checker_light, checker_dark};
+}
+
 void SpriteCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -90,10 +106,14 @@ void SpriteCanvas::paintEvent(QPaintEvent* event)
                          Qt::AlignCenter | Qt::TextWordWrap, fWords);
         return;
     }
-    for (int y = area.top() / checker * checker; y <= area.bottom(); y += checker)
-        for (int x = area.left() / checker * checker; x <= area.right(); x += checker)
-            painter.fillRect(x, y, checker, checker,
-                             ((x / checker + y / checker) % 2) ? checker_dark : checker_light);
+    if (fBackdrop == Backdrop::Colour) {
+        painter.fillRect(area, fBackdropColour);
+    } else {
+        const auto [light, dark] = CheckerColours();
+        for (int y = area.top() / checker * checker; y <= area.bottom(); y += checker)
+            for (int x = area.left() / checker * checker; x <= area.right(); x += checker)
+                painter.fillRect(x, y, checker, checker, ((x / checker + y / checker) % 2) ? dark : light);
+    }
     if (fImage.isNull()) return;
     // Whole blocks, never blurred.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

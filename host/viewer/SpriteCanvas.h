@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <utility>
+
 #include "pixel_shape.h"
 
 class SpriteCanvas : public QWidget {
@@ -14,6 +16,8 @@ class SpriteCanvas : public QWidget {
 
   public:
     static constexpr int max_zoom = 64;
+    // What shows through where the mask hides the sprite.
+    enum class Backdrop { Checkerboard, Colour };
 
     explicit SpriteCanvas(QWidget* parent = nullptr);
 
@@ -28,6 +32,10 @@ class SpriteCanvas : public QWidget {
     // The largest zoom at which the picture fits `area`, at least 1.
     int ZoomToFit(const QSize& area) const;
     const QImage& Image() const { return fImage; }
+    void SetBackdrop(Backdrop backdrop, const QColor& colour);
+    Backdrop CurrentBackdrop() const { return fBackdrop; }
+    // The checkerboard's two colours, lighter ones on a light desktop.
+    std::pair<QColor, QColor> CheckerColours() const;
     // Screen pixels one sprite pixel takes across and down.
     QSize PixelSize() const;
 
@@ -50,6 +58,8 @@ class SpriteCanvas : public QWidget {
     pixel_shape fShape;
     int fZoom = 1;
     QString fWords;
+    Backdrop fBackdrop = Backdrop::Checkerboard;
+    QColor fBackdropColour;
 };
 
 #endif

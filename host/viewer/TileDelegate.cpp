@@ -17,7 +17,19 @@ constexpr int text_lines = 3;
 QSize TileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     const int line = option.fontMetrics.height();
-    return QSize(picture_side + 2 * margin + 24, picture_side + 3 * margin + text_lines * line);
+    return QSize(fSide + 2 * margin + 24, fSide + 3 * margin + text_lines * line);
+}
+
+QSize TileDelegate::Shown(const QSize& pixels, const QSize& shape) const
+{
+    const int w = pixels.width() * shape.width(), h = pixels.height() * shape.height();
+    int zoom = std::min(fSide / std::max(1, w), fSide / std::max(1, h));
+    if (fSharedZoom > 0 && zoom >= fSharedZoom) zoom = fSharedZoom;
+    if (zoom >= 1) return QSize(w * zoom, h * zoom);
+    // Reduced smoothly only when even one screen pixel a pixel is too large.
+    QSize shown(w, h);
+    shown.scale(fSide, fSide, Qt::KeepAspectRatio);
+    return shown;
 }
 
 void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -36,22 +48,14 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->setPen(option.palette.color(group, QPalette::Highlight).darker());
         painter->drawRect(tile.adjusted(1, 1, -2, -2));
     }
-    const QRect picture(tile.left() + (tile.width() - picture_side) / 2, tile.top() + margin, picture_side,
-                        picture_side);
+    const QRect picture(tile.left() + (tile.width() - fSide) / 2, tile.top() + margin, fSide, fSide);
     const QImage image = index.data(SpriteSheet::ImageRole).value<QImage>();
     const QString refusal = index.data(SpriteSheet::RefusalRole).toString();
     if (!image.isNull()) {
         const QSize shape = index.data(SpriteSheet::ShapeRole).toSize();
-        const int w = image.width() * shape.width(), h = image.height() * shape.height();
-        QSize shown(w, h);
-        const int zoom = std::min(picture_side / std::max(1, w), picture_side / std::max(1, h));
-        if (zoom >= 1) {
-            shown = QSize(w * zoom, h * zoom);
-            painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        } else {
-            shown.scale(picture.size(), Qt::KeepAspectRatio);
-            painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        }
+        const QSize shown = Shown(image.size(), shape);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform,
+                               shown.width() < image.width() * shape.width());
         const QRect where(picture.left() + (picture.width() - shown.width()) / 2,
                           picture.top() + (picture.height() - shown.height()) / 2, shown.width(),
                           shown.height());

@@ -10,12 +10,26 @@
 
 class TileDelegate : public QStyledItemDelegate {
   public:
-    static constexpr int picture_side = 96;
+    static constexpr int picture_side = 96; // at first
 
     using QStyledItemDelegate::QStyledItemDelegate;
+    // Screen pixels of a tile's picture, across and down.
+    void SetSide(int side) { fSide = side; }
+    int Side() const { return fSide; }
+    // Every sprite at this one whole zoom, so that their sizes compare
+    // (one too large for its tile still fits it); 0: each fits its tile.
+    void SetSharedZoom(int zoom) { fSharedZoom = zoom; }
+    int SharedZoom() const { return fSharedZoom; }
+    // How large a picture of `pixels` at `shape` is drawn.
+    QSize Shown(const QSize& pixels, const QSize& shape) const;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  private:
+    int fSide = picture_side;
+    int fSharedZoom = 0;
 };
 
 #endif

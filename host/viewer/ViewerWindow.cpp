@@ -2,30 +2,57 @@
 #include "ViewerWindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+#include <QShortcut>
+#include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <QVBoxLayout>
+
+#include <DataIO.h>
 
 #include "ExportRun.h"
+#include "HelpText.h"
+#include "InfoPanel.h"
 #include "SpriteCanvas.h"
 #include "SpriteSheet.h"
+#include "TileActions.h"
+#include "TileBar.h"
 #include "TileDelegate.h"
+#include "TileFilter.h"
+#include "ZoomSteps.h"
+#include "convert.h"
+#include "mirvane_version.h"
+#include "sprite_info.h"
 
 namespace {
 
@@ -51,8 +78,23 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     fTiles->setMovement(QListView::Static);
     fTiles->setUniformItemSizes(true);
     fTiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    fTiles->setItemDelegate(new TileDelegate(fTiles));
+    fDelegate = new TileDelegate(fTiles);
+    fTiles->setItemDelegate(fDelegate);
     fTiles->setLayoutMode(QListView::Batched);
+    // Tiles dragged out arrive as PNG files; nothing is dropped on them.
+    fTiles->setDragEnabled(true);
+    fTiles->setDragDropMode(QAbstractItemView::DragOnly);
+    fTiles->setDefaultDropAction(Qt::CopyAction);
+    fTiles->setContextMenuPolicy(Qt::CustomContextMenu);
+    fFilter = new TileFilter(this);
+    fFilter->SetDragData([this](const QList<int>& rows) { return DragData(rows); });
+    fBar = new TileBar;
+    auto* tiles_side = new QWidget;
+    auto* tiles_column = new QVBoxLayout(tiles_side);
+    tiles_column->setContentsMargins(0, 0, 0, 0);
+    tiles_column->setSpacing(0);
+    tiles_column->addWidget(fBar);
+    tiles_column->addWidget(fTiles, 1);
 
     fCanvas = new SpriteCanvas;
     fScroll = new QScrollArea;
@@ -61,7 +103,7 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     fScroll->setBackgroundRole(QPalette::Dark);
 
     auto* split = new QSplitter;
-    split->addWidget(fTiles);
+    split->addWidget(tiles_side);
     split->addWidget(fScroll);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
@@ -77,18 +119,63 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     setCentralWidget(fStack);
     ShowMessage(tr("Open a sprite file (Ctrl+O) or drop one here."));
 
+    fInfo = new InfoPanel;
+    fInfoDock = new QDockWidget(tr("Information"));
+    fInfoDock->setObjectName("information");
+    fInfoDock->setWidget(fInfo);
+    addDockWidget(Qt::RightDockWidgetArea, fInfoDock);
+
     fPixel = new QLabel;
+    fPixel->setTextFormat(Qt::PlainText);
     fProgress = new QProgressBar;
     fProgress->setMaximumWidth(200);
     fProgress->hide();
+    fZoomLabel = new QLabel;
+    fZoomLabel->setToolTip(tr("Zoom of the large view: screen pixels a sprite pixel"));
+    fFileLabel = new QLabel;
     statusBar()->addWidget(fPixel, 1);
     statusBar()->addPermanentWidget(fProgress);
+    statusBar()->addPermanentWidget(fFileLabel);
+    statusBar()->addPermanentWidget(fZoomLabel);
 
     BuildMenus();
+    // Enter shows the sprite large and fitted; the tiles keep the keys, so
+    // that the arrows go on choosing.
     connect(fTiles, &QListView::activated, this, [this] {
         ShowChosen();
-        fCanvas->setFocus();
+        Fit();
     });
+    connect(fTiles, &QWidget::customContextMenuRequested, this, &ViewerWindow::ShowContextMenu);
+    // Escape from the large view back to the tiles.
+    auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), fScroll);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, fTiles, [this] { fTiles->setFocus(); });
+    // Escape, Enter or Down in the filter: back to the tiles.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Down)}) {
+        auto* leave = new QShortcut(key, fBar->Filter());
+        leave->setContext(Qt::WidgetShortcut);
+        connect(leave, &QShortcut::activated, fTiles, [this] { fTiles->setFocus(); });
+    }
+    connect(fBar->Filter(), &QLineEdit::returnPressed, fTiles, [this] { fTiles->setFocus(); });
+    connect(fBar, &TileBar::FilterChanged, this, [this](const QString& text) {
+        fFilter->SetText(text);
+        if (!fTiles->currentIndex().isValid() && fFilter->rowCount() > 0)
+            fTiles->setCurrentIndex(fFilter->index(0, 0));
+        UpdateFileText();
+    });
+    connect(fBar, &TileBar::OrderChanged, this, [this](int order) {
+        fFilter->SetOrder(TileFilter::Order(order));
+        fTiles->scrollTo(fTiles->currentIndex());
+    });
+    connect(fBar, &TileBar::ActualSizeChanged, this, [this](bool on) {
+        fActualSize = on;
+        UpdateSharedZoom();
+    });
+    connect(fBar, &TileBar::SideChanged, this, [this](int side) {
+        fDelegate->SetSide(side);
+        UpdateSharedZoom();
+    });
+    fZoomLabel->setText(zoom_ratio(fCanvas->Zoom()));
     connect(fCanvas, &SpriteCanvas::Pointed, this, [this](int x, int y, QRgb c) {
         if (x < 0) {
             fPixel->clear();
@@ -106,7 +193,18 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
 
     QSettings settings = window_settings();
     settings.beginGroup(settings_group);
-    resize(settings.value("size", QSize(900, 600)).toSize());
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    const QSize wanted = settings.value("size", QSize(900, 600)).toSize();
+    resize(screen != nullptr ? ClampedSize(wanted, screen->availableGeometry()) : wanted);
+}
+
+QSize ViewerWindow::ClampedSize(const QSize& wanted, const QRect& screen)
+{
+    // Room for the window's frame, which the size leaves out.
+    constexpr int frame = 40, smallest = 200;
+    const QSize room(std::max(smallest, screen.width() - frame), std::max(smallest, screen.height() - frame));
+    return wanted.isValid() ? wanted.boundedTo(room).expandedTo(QSize(smallest, smallest)) : room;
 }
 
 ViewerWindow::~ViewerWindow() = default;
@@ -132,6 +230,96 @@ void ViewerWindow::BuildMenus()
     view->addAction(
         tr("Zoom &out"), this, [this] { Zoom(-1); }, QKeySequence::ZoomOut);
     view->addAction(tr("&Fit"), this, &ViewerWindow::Fit, QKeySequence(QStringLiteral("Ctrl+0")));
+    view->addSeparator();
+    QMenu* backdrop = view->addMenu(tr("&Transparent pixels"));
+    auto* backdrops = new QActionGroup(this);
+    QAction* checker =
+        backdrop->addAction(tr("Over a &checkerboard"), this, [this] { ChooseBackdrop(false); });
+    QAction* colour = backdrop->addAction(tr("Over a c&olour..."), this, [this] { ChooseBackdrop(true); });
+    for (QAction* a : {checker, colour}) {
+        a->setCheckable(true);
+        backdrops->addAction(a);
+    }
+    checker->setChecked(true);
+    view->addAction(fInfoDock->toggleViewAction());
+    fInfoDock->toggleViewAction()->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    view->addAction(
+        tr("Filter by &name"), this,
+        [this] {
+            fBar->Filter()->setFocus();
+            fBar->Filter()->selectAll();
+        },
+        QKeySequence::Find);
+
+    QMenu* sprite = menuBar()->addMenu(tr("&Sprite"));
+    BuildSpriteActions(sprite);
+    fSpriteMenu = new QMenu(this);
+    BuildSpriteActions(fSpriteMenu);
+    BuildHelpMenu();
+}
+
+void ViewerWindow::BuildSpriteActions(QMenu* menu)
+{
+    // The shortcuts live once, in the menu bar's copy.
+    const bool keys = menu != fSpriteMenu;
+    menu->addAction(tr("&Export as PNG..."), this, &ViewerWindow::ExportChosen);
+    QAction* image = menu->addAction(tr("&Copy image"), this, &ViewerWindow::CopyImage);
+    QAction* name = menu->addAction(tr("Copy &name"), this, &ViewerWindow::CopyName);
+    menu->addSeparator();
+    QAction* info = menu->addAction(tr("Show &information"), this, [this] {
+        fInfoDock->show();
+        fInfoDock->raise();
+    });
+    if (keys) {
+        image->setShortcut(QKeySequence::Copy);
+        name->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    } else {
+        // Shown, not bound: the menu bar's actions hold the keys.
+        image->setShortcut(QKeySequence::Copy);
+        name->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+        info->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+        for (QAction* a : {image, name, info}) a->setShortcutContext(Qt::WidgetShortcut);
+    }
+}
+
+void ViewerWindow::BuildHelpMenu()
+{
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(
+        tr("&Keys"), this,
+        [this] {
+            QMessageBox box(QMessageBox::NoIcon, tr("Keys"), QString::fromUtf8(viewer_keys_text),
+                            QMessageBox::Close, this);
+            box.setTextFormat(Qt::PlainText);
+            box.setStyleSheet("QLabel { font-family: monospace; }");
+            box.exec();
+        },
+        QKeySequence::HelpContents);
+    help->addAction(tr("&Manual page"), this, [this] {
+        QDialog page(this);
+        page.setWindowTitle(tr("riscos-sprite-viewer(1)"));
+        auto* text = new QPlainTextEdit(QString::fromStdString(viewer_usage_text()));
+        text->setReadOnly(true);
+        text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        text->setMinimumSize(640, 420);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+        connect(buttons, &QDialogButtonBox::rejected, &page, &QDialog::reject);
+        auto* column = new QVBoxLayout(&page);
+        column->addWidget(new QLabel(tr("Also in a terminal: man riscos-sprite-viewer")));
+        column->addWidget(text);
+        column->addWidget(buttons);
+        page.exec();
+    });
+    help->addAction(tr("&About"), this, [this] {
+        QMessageBox box(QMessageBox::NoIcon, tr("About"),
+                        tr("riscos-sprite-viewer %1\n\nEvery sprite of a RISC OS sprite file, decoded by the "
+                           "Mirvane add-on.\n\nMirvane, %2.")
+                            .arg(MIRVANE_VERSION, viewer_licence_text),
+                        QMessageBox::Close, this);
+        box.setTextFormat(Qt::PlainText);
+        box.setIconPixmap(QApplication::windowIcon().pixmap(64));
+        box.exec();
+    });
 }
 
 ViewerWindow* ViewerWindow::Open(const QString& path)
@@ -143,7 +331,8 @@ ViewerWindow* ViewerWindow::Open(const QString& path)
     }
     fSheet = new SpriteSheet(fTranslator, this);
     setWindowTitle(QFileInfo(path).fileName() + " - " + tr("RISC OS sprites"));
-    fTiles->setModel(fSheet);
+    fFilter->setSourceModel(fSheet);
+    fTiles->setModel(fFilter);
     ShowMessage(tr("Reading %1...").arg(QFileInfo(path).fileName()));
     connect(fSheet, &SpriteSheet::Progress, this, [this](qint64 done, qint64 total) {
         // Large files only: a small one is read before the bar would show.
@@ -160,23 +349,38 @@ ViewerWindow* ViewerWindow::Open(const QString& path)
         fProgress->hide();
         fStack->setCurrentIndex(0);
         if (!fSheet->Problem().isEmpty()) statusBar()->showMessage(fSheet->Problem());
-        fTiles->setCurrentIndex(fSheet->index(0));
+        fTiles->setCurrentIndex(fFilter->index(0, 0));
         fTiles->setFocus();
+        UpdateFileText();
     });
     connect(fTiles->selectionModel(), &QItemSelectionModel::currentChanged, this, &ViewerWindow::ShowChosen);
     connect(fSheet, &SpriteSheet::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
-        const int row = fTiles->currentIndex().row();
+        const int row = ChosenRow();
         if (row >= from.row() && row <= to.row()) ShowChosen();
     });
+    connect(fSheet, &SpriteSheet::AllDone, this, &ViewerWindow::UpdateSharedZoom);
     fSheet->Open(path);
     return this;
 }
 
+int ViewerWindow::ChosenRow() const
+{
+    if (fSheet == nullptr) return -1;
+    return fFilter->SheetRow(fTiles->currentIndex());
+}
+
+void ViewerWindow::ChooseRow(int row)
+{
+    if (fSheet == nullptr) return;
+    fTiles->setCurrentIndex(fFilter->mapFromSource(fSheet->index(row)));
+}
+
 void ViewerWindow::ShowChosen()
 {
-    const QModelIndex current = fTiles->currentIndex();
-    if (fSheet == nullptr || !current.isValid()) return;
-    const sheet_sprite& s = fSheet->Sprites()[size_t(current.row())];
+    const int row = ChosenRow();
+    if (row < 0) return;
+    const sheet_sprite& s = fSheet->Sprites()[size_t(row)];
+    ShowInfo();
     if (s.image.isNull() && !s.refusal.isEmpty()) {
         if (fCanvas->Words() != s.refusal) fCanvas->ShowWords(s.refusal);
         return;
@@ -186,19 +390,84 @@ void ViewerWindow::ShowChosen()
     Fit();
 }
 
+void ViewerWindow::ShowInfo()
+{
+    const int row = ChosenRow();
+    if (row < 0 || fSheet->Data() == nullptr) {
+        fInfo->Clear();
+        return;
+    }
+    const sheet_sprite& s = fSheet->Sprites()[size_t(row)];
+    sprite_info info;
+    const bool known = read_sprite_info(fSheet->Data()->data(), fSheet->Data()->size(), s.entry, &info);
+    fInfo->Show(s.entry, known ? &info : nullptr, s.refusal);
+}
+
+QString ViewerWindow::ZoomText() const
+{
+    return fZoomLabel->text();
+}
+
+QString ViewerWindow::FileText() const
+{
+    return fFileLabel->text();
+}
+
+void ViewerWindow::UpdateFileText()
+{
+    if (fSheet == nullptr || fSheet->Data() == nullptr) {
+        fFileLabel->clear();
+        return;
+    }
+    const int count = int(fSheet->Sprites().size());
+    QString text = tr("%n sprite(s)", nullptr, count);
+    if (fFilter->rowCount() != count) text = tr("%1 of %2 shown").arg(fFilter->rowCount()).arg(text);
+    fFileLabel->setText(tr("%1, %2 bytes").arg(text, QLocale().toString(qint64(fSheet->Data()->size()))));
+}
+
+void ViewerWindow::UpdateSharedZoom()
+{
+    // The largest whole zoom at which every sprite fits its tile; 1 when
+    // one is larger than its tile even so.
+    int zoom = 0;
+    if (fActualSize && fSheet != nullptr) {
+        zoom = SpriteCanvas::max_zoom;
+        for (const sheet_sprite& s : fSheet->Sprites()) {
+            if (s.image.isNull()) continue;
+            const qint64 w = qint64(s.image.width()) * s.extent.shape.x_factor;
+            const qint64 h = qint64(s.image.height()) * s.extent.shape.y_factor;
+            zoom = int(std::min<qint64>({zoom, fDelegate->Side() / std::max<qint64>(1, w),
+                                         fDelegate->Side() / std::max<qint64>(1, h)}));
+        }
+        zoom = std::max(1, zoom);
+    }
+    fDelegate->SetSharedZoom(zoom);
+    // The tiles' size may change with the side: lay them out anew.
+    emit fDelegate->sizeHintChanged(QModelIndex());
+    fTiles->viewport()->update();
+}
+
 void ViewerWindow::Zoom(int steps)
 {
-    fCanvas->SetZoom(fCanvas->Zoom() + steps);
+    const int zoom = fCanvas->Zoom();
+    fCanvas->SetZoom(steps > 0 ? zoom_in(zoom, SpriteCanvas::max_zoom) : zoom_out(zoom));
+    fZoomLabel->setText(zoom_ratio(fCanvas->Zoom()));
 }
 
 void ViewerWindow::Fit()
 {
     fCanvas->SetZoom(fCanvas->ZoomToFit(fScroll->viewport()->size()));
+    fZoomLabel->setText(zoom_ratio(fCanvas->Zoom()));
+}
+
+QString ViewerWindow::Folder() const
+{
+    return fSheet != nullptr ? QFileInfo(fSheet->Path()).absolutePath() : QString();
 }
 
 void ViewerWindow::ChooseAndOpen()
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(this, tr("Open sprite files"), QString(),
+    const QStringList paths = QFileDialog::getOpenFileNames(this, tr("Open sprite files"), Folder(),
                                                             tr("Sprite files (*,ff9 *.spr);;All files (*)"));
     for (const QString& path : paths) Open(path);
 }
@@ -221,7 +490,7 @@ ExportRun* ViewerWindow::ExportTo(const QString& folder, bool all)
     } else {
         std::vector<size_t> rows;
         for (const QModelIndex& index : fTiles->selectionModel()->selectedIndexes())
-            rows.push_back(size_t(index.row()));
+            rows.push_back(size_t(fFilter->SheetRow(index)));
         std::sort(rows.begin(), rows.end());
         for (const size_t row : rows) request.sprites.push_back(fSheet->Sprites()[row].entry);
     }
@@ -230,10 +499,99 @@ ExportRun* ViewerWindow::ExportTo(const QString& folder, bool all)
     return fExport;
 }
 
+QStringList ViewerWindow::ExportRows(const std::vector<size_t>& rows, const QString& folder,
+                                     QStringList* written)
+{
+    // A drag needs its files at once: written here, as convert --all
+    // writes them, into a folder of the window's own.
+    QStringList failures;
+    if (fSheet == nullptr || fSheet->Data() == nullptr) return failures;
+    const std::string path = fSheet->Path().toStdString();
+    const std::string name = QFileInfo(fSheet->Path()).fileName().toStdString();
+    for (const size_t row : rows) {
+        const sprite_entry& entry = fSheet->Sprites()[row].entry;
+        const std::vector<unsigned char> one = one_sprite_file(fSheet->Data()->data(), entry);
+        BMemoryIO stream(one.data(), one.size());
+        const std::string out = folder.toStdString() + "/" +
+                                sprite_output_name(path, entry, fSheet->Sprites().size(), out_format::png);
+        const std::string label =
+            name + "[" + std::to_string(entry.index) + "] " + printable_name(entry.name);
+        const result r =
+            convert_stream(fTranslator, stream, label, out, out_format::png, in_process_memory_budget);
+        if (r.what != outcome::ok) failures << QString::fromStdString(r.message);
+        if (r.what == outcome::ok && written != nullptr) *written << QString::fromStdString(out);
+    }
+    return failures;
+}
+
+void ViewerWindow::ExportChosen()
+{
+    // Into a folder, named as convert --all names them, as File's export
+    // does: the export asks before replacing anything.
+    ChooseAndExport(false);
+}
+
+void ViewerWindow::CopyImage()
+{
+    const int row = ChosenRow();
+    if (row < 0) return;
+    const sheet_sprite& s = fSheet->Sprites()[size_t(row)];
+    if (s.image.isNull()) return;
+    copy_image(s.image);
+    statusBar()->showMessage(
+        tr("Copied the picture of %1").arg(QString::fromStdString(printable_name(s.entry.name))), 3000);
+}
+
+void ViewerWindow::CopyName()
+{
+    const int row = ChosenRow();
+    if (row < 0) return;
+    copy_name(QString::fromStdString(printable_name(fSheet->Sprites()[size_t(row)].entry.name)));
+}
+
+QMimeData* ViewerWindow::DragData(const QList<int>& rows)
+{
+    if (fSheet == nullptr || rows.isEmpty()) return nullptr;
+    if (fDragDir == nullptr) fDragDir = std::make_unique<QTemporaryDir>();
+    if (!fDragDir->isValid()) return nullptr;
+    std::vector<size_t> wanted;
+    for (const int row : rows)
+        if (row >= 0 && size_t(row) < fSheet->Sprites().size()) wanted.push_back(size_t(row));
+    QStringList written;
+    const QStringList failures = ExportRows(wanted, fDragDir->path(), &written);
+    if (!failures.isEmpty()) statusBar()->showMessage(failures.join("; "), 5000);
+    return png_drag_data(written);
+}
+
+void ViewerWindow::ShowContextMenu(const QPoint& at)
+{
+    QPoint where = at;
+    const QModelIndex under = fTiles->indexAt(at);
+    if (under.isValid()) {
+        if (!fTiles->selectionModel()->isSelected(under)) fTiles->setCurrentIndex(under);
+    } else if (fTiles->currentIndex().isValid()) {
+        // The Menu key, or a click between tiles: the chosen one's menu.
+        where = fTiles->visualRect(fTiles->currentIndex()).center();
+    } else {
+        return;
+    }
+    fSpriteMenu->popup(fTiles->viewport()->mapToGlobal(where));
+}
+
+void ViewerWindow::ChooseBackdrop(bool colour)
+{
+    if (!colour) {
+        fCanvas->SetBackdrop(SpriteCanvas::Backdrop::Checkerboard, {});
+        return;
+    }
+    const QColor chosen = QColorDialog::getColor(palette().color(QPalette::Window), this, tr("Background"));
+    if (chosen.isValid()) fCanvas->SetBackdrop(SpriteCanvas::Backdrop::Colour, chosen);
+}
+
 void ViewerWindow::ChooseAndExport(bool all)
 {
     if (fSheet == nullptr || fSheet->Sprites().empty()) return;
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Export into"));
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Export into"), Folder());
     if (folder.isEmpty()) return;
     ExportTo(folder, all);
 }
@@ -266,6 +624,8 @@ void ViewerWindow::closeEvent(QCloseEvent* event)
 
 void ViewerWindow::dragEnterEvent(QDragEnterEvent* event)
 {
+    // A tile dragged from a window of this program is no file to open.
+    if (event->source() != nullptr) return;
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 

@@ -8,11 +8,22 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 #include "addon.h"
 
 class ExportRun;
+class InfoPanel;
+class QDockWidget;
 class QLabel;
 class QListView;
+class QMenu;
+class QMimeData;
+class QTemporaryDir;
+class TileBar;
+class TileDelegate;
+class TileFilter;
 class QProgressBar;
 class QScrollArea;
 class QStackedWidget;
@@ -42,6 +53,28 @@ class ViewerWindow : public QMainWindow {
     // What the status bar says of the pixel under the pointer.
     QString PixelText() const;
 
+    // The tiles' bar, their order and filter, and how they are drawn.
+    TileBar* Bar() const { return fBar; }
+    TileFilter* Filter() const { return fFilter; }
+    TileDelegate* Delegate() const { return fDelegate; }
+    InfoPanel* Info() const { return fInfo; }
+    // The sheet's row of the chosen sprite, -1 for none; choosing one.
+    int ChosenRow() const;
+    void ChooseRow(int row);
+    // The large view's zoom as the status bar tells it ("2:1").
+    QString ZoomText() const;
+    // What the status bar says of the file: its sprites and its size.
+    QString FileText() const;
+    // The chosen sprite's menu, as the right button and the Menu key open it.
+    QMenu* SpriteMenu() const { return fSpriteMenu; }
+    void CopyImage();
+    void CopyName();
+    // What a drag of these sprites carries: each written as a PNG file,
+    // named as an export names it, into a folder of the window's own.
+    QMimeData* DragData(const QList<int>& rows);
+    // A remembered window size, kept within the screen it opens on.
+    static QSize ClampedSize(const QSize& wanted, const QRect& screen);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -55,6 +88,18 @@ class ViewerWindow : public QMainWindow {
     void ChooseAndOpen();
     void ChooseAndExport(bool all);
     void ShowMessage(const QString& text);
+    // Writes these sprites into `folder`; answers the failures' messages
+    // and, in `written`, the files written.
+    QStringList ExportRows(const std::vector<size_t>& rows, const QString& folder, QStringList* written);
+    void ExportChosen();
+    void BuildSpriteActions(QMenu* menu);
+    void BuildHelpMenu();
+    void ShowInfo();
+    void UpdateFileText();
+    void UpdateSharedZoom();
+    void ShowContextMenu(const QPoint& at);
+    void ChooseBackdrop(bool colour);
+    QString Folder() const;
 
     const AddOn& fTranslator;
     SpriteSheet* fSheet = nullptr;
@@ -66,6 +111,17 @@ class ViewerWindow : public QMainWindow {
     QLabel* fPixel = nullptr;
     QProgressBar* fProgress = nullptr;
     QPointer<ExportRun> fExport;
+    TileBar* fBar = nullptr;
+    TileFilter* fFilter = nullptr;
+    TileDelegate* fDelegate = nullptr;
+    InfoPanel* fInfo = nullptr;
+    QDockWidget* fInfoDock = nullptr;
+    QLabel* fZoomLabel = nullptr;
+    QLabel* fFileLabel = nullptr;
+    QMenu* fSpriteMenu = nullptr;
+    bool fActualSize = false;
+    // Where dragged tiles are written, made on the first drag.
+    std::unique_ptr<QTemporaryDir> fDragDir;
 };
 
 #endif

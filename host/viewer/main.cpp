@@ -11,42 +11,18 @@
 
 #include <GraphicsDefs.h>
 
+#include "HelpText.h"
 #include "ViewerWindow.h"
 #include "addon.h"
 #include "mirvane_version.h"
 #include "settings_override.h"
-
-namespace {
-
-const char usage_text[] = "Usage: riscos-sprite-viewer [FILE...]\n"
-                          "\n"
-                          "Shows every sprite of each RISC OS sprite file in a window of its own: a tile\n"
-                          "for each sprite with its name, size and depth, and the chosen one large, at\n"
-                          "whole zooms and at its pixels' true shape.\n"
-                          "\n"
-                          "Keys:\n"
-                          "  arrows        choose a sprite\n"
-                          "  Enter         show the chosen sprite large\n"
-                          "  Ctrl++ Ctrl+- zoom in and out (or Ctrl and the wheel); Ctrl+0 fits\n"
-                          "  Ctrl+O        open files; they can also be dropped on the window\n"
-                          "  Ctrl+S        export the chosen sprites as PNG images, named as\n"
-                          "                'riscos-sprite convert --all' names them\n"
-                          "  Ctrl+W Ctrl+Q close the window, quit\n"
-                          "\n"
-                          "Options:\n"
-                          "  --help         show this help\n"
-                          "  --version      show the version\n"
-                          "\n"
-                          "Exit status: 0, or 1 when the add-on could not be loaded.\n";
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     // Answered before Qt starts, so that they need no display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(usage_text, stdout);
+            std::fputs(viewer_usage_text().c_str(), stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {

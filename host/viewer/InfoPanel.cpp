@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+#include "InfoPanel.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+// The palette's colours in rows of 16, as Paint's colour window lays
+// them out.
+class PaletteSwatches : public QWidget {
+  public:
+    static constexpr int across = 16, side = 12;
+
+    void Set(std::vector<palette_colour> colours)
+    {
+        fColours = std::move(colours);
+        setFixedHeight(fColours.empty() ? 0 : int((fColours.size() + across - 1) / across) * side + 1);
+        setVisible(!fColours.empty());
+        update();
+    }
+    const std::vector<palette_colour>& Colours() const { return fColours; }
+    QSize sizeHint() const override { return QSize(across * side + 1, height()); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        for (size_t k = 0; k < fColours.size(); ++k) {
+            const QRect r(int(k % across) * side, int(k / across) * side, side, side);
+            painter.setBrush(QColor(fColours[k].red, fColours[k].green, fColours[k].blue));
+            painter.drawRect(r);
+        }
+    }
+
+  private:
+    std::vector<palette_colour> fColours;
+};
+
+namespace {
+
+QString number(qint64 n)
+{
+    return QLocale().toString(n);
+}
+
+QString ratio_text(double d)
+{
+    return QString::number(d, 'g', 4);
+}
+
+} // namespace
+
+QString depth_text(int32 bpp)
+{
+    if (bpp <= 0) return QObject::tr("none (the mode has no depth)");
+    QString colours;
+    switch (bpp) {
+    case 16:
+        colours = QObject::tr("32 thousand colours");
+        break;
+    case 32:
+        colours = QObject::tr("16 million colours");
+        break;
+    default:
+        colours = QObject::tr("%1 colours").arg(number(qint64(1) << bpp));
+    }
+    return QObject::tr("%1 bits a pixel, %2").arg(bpp).arg(colours);
+}
+
+QString mode_text(const sprite_info& info)
+{
+    if (!info.new_format) return QObject::tr("old screen mode %1").arg(info.mode);
+    return QObject::tr("new format, sprite type %1, %2 × %3 dpi (mode word 0x%4)")
+        .arg(info.type)
+        .arg(ratio_text(info.shape.x_dpi))
+        .arg(ratio_text(info.shape.y_dpi))
+        .arg(info.mode, 8, 16, QChar('0'));
+}
+
+QString pixels_text(const sprite_info& info)
+{
+    const pixel_shape& s = info.shape;
+    const QString whose = info.new_format
+                              ? QObject::tr("%1 × %2 dpi").arg(ratio_text(s.x_dpi)).arg(ratio_text(s.y_dpi))
+                              : QObject::tr("mode %1").arg(info.mode);
+    if (s.Square()) return QObject::tr("square: shown 1 × 1");
+    const QString shown = QObject::tr("shown %1 × %2").arg(s.x_factor).arg(s.y_factor);
+    if (s.y_factor > 1)
+        return s.y_factor == 2
+                   ? QObject::tr("%1: %2 pixels are twice as tall").arg(shown, whose)
+                   : QObject::tr("%1: %2 pixels are %3 times as tall").arg(shown, whose).arg(s.y_factor);
+    return s.x_factor == 2
+               ? QObject::tr("%1: %2 pixels are twice as wide").arg(shown, whose)
+               : QObject::tr("%1: %2 pixels are %3 times as wide").arg(shown, whose).arg(s.x_factor);
+}
+
+QString mask_text(mask_kind mask)
+{
+    switch (mask) {
+    case mask_kind::none:
+        return QObject::tr("none");
+    case mask_kind::same_depth:
+        return QObject::tr("same depth as the image");
+    case mask_kind::one_bit:
+        return QObject::tr("one bit a pixel");
+    case mask_kind::alpha:
+        return QObject::tr("alpha, 8 bits a pixel");
+    }
+    return {};
+}
+
+QString palette_text(const sprite_info& info)
+{
+    if (info.palette.empty())
+        return info.bpp > 0 && info.bpp <= 8 ? QObject::tr("none: the mode's own colours")
+                                             : QObject::tr("none");
+    return QObject::tr("in the file, %n entries", nullptr, int(info.palette.size()));
+}
+
+InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent)
+{
+    fForm = new QFormLayout(this);
+    fForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    const QString labels[] = {tr("Name"), tr("Size"),    tr("Depth"),       tr("Mode"),   tr("Pixels"),
+                              tr("Mask"), tr("Palette"), tr("In the file"), tr("Refused")};
+    for (int f = Name; f <= Problem; ++f) {
+        auto* value = new QLabel;
+        // Names come from the file: never markup.
+        value->setTextFormat(Qt::PlainText);
+        value->setWordWrap(true);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        fValues[Field(f)] = value;
+        fForm->addRow(labels[f], value);
+        if (f == Palette) {
+            fSwatches = new PaletteSwatches;
+            fSwatches->Set({});
+            fForm->addRow(QString(), fSwatches);
+        }
+    }
+    Clear();
+}
+
+void InfoPanel::Set(Field field, const QString& text)
+{
+    QLabel* value = fValues[field];
+    value->setText(text);
+    value->setVisible(!text.isEmpty());
+    if (QWidget* label = fForm->labelForField(value)) label->setVisible(!text.isEmpty());
+}
+
+void InfoPanel::Clear()
+{
+    for (int f = Name; f <= Problem; ++f) Set(Field(f), {});
+    fSwatches->Set({});
+}
+
+void InfoPanel::Show(const sprite_entry& entry, const sprite_info* info, const QString& refusal)
+{
+    Clear();
+    Set(Name, QString::fromStdString(printable_name(entry.name)));
+    Set(Place, tr("sprite %1, at byte %2, %3 bytes")
+                   .arg(entry.index)
+                   .arg(number(qint64(entry.offset)))
+                   .arg(number(entry.size)));
+    Set(Problem, refusal);
+    if (info == nullptr) return;
+    if (info->width > 0) Set(Size, tr("%1 × %2 pixels").arg(number(info->width)).arg(number(info->height)));
+    Set(Depth, depth_text(info->bpp));
+    Set(Mode, mode_text(*info));
+    if (info->shape.x_dpi > 0 && info->shape.y_dpi > 0) Set(Pixels, pixels_text(*info));
+    Set(Mask, mask_text(info->mask));
+    Set(Palette, palette_text(*info));
+    fSwatches->Set(info->palette);
+}
+
+QString InfoPanel::Text(Field field) const
+{
+    const QLabel* value = fValues[field];
+    return value->isVisibleTo(this) ? value->text() : QString();
+}
+
+const std::vector<palette_colour>& InfoPanel::Swatches() const
+{
+    return fSwatches->Colours();
+}

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#include "TileBar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include "TileDelegate.h"
+
+TileBar::TileBar(QWidget* parent) : QWidget(parent)
+{
+    fFilter = new QLineEdit;
+    fFilter->setPlaceholderText(tr("Filter by name (Ctrl+F)"));
+    fFilter->setClearButtonEnabled(true);
+    fFilter->setToolTip(tr("Shows only the sprites whose name holds what you type"));
+    fOrder = new QComboBox;
+    fOrder->addItems({tr("File order"), tr("Name"), tr("Size"), tr("Depth")});
+    fOrder->setToolTip(tr("Order of the tiles"));
+    fScale = new QComboBox;
+    fScale->addItems({tr("Fit"), tr("Actual size")});
+    fScale->setToolTip(tr("Fit: each sprite fills its tile.\nActual size: every sprite at one shared zoom, "
+                          "so their sizes compare."));
+    fSide = new QSlider(Qt::Horizontal);
+    fSide->setRange(smallest_side / side_step, largest_side / side_step);
+    fSide->setValue(TileDelegate::picture_side / side_step);
+    fSide->setPageStep(2);
+    fSide->setMaximumWidth(120);
+    fSide->setToolTip(tr("Tile size"));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->addWidget(fFilter, 1);
+    row->addWidget(new QLabel(tr("Sort:")));
+    row->addWidget(fOrder);
+    row->addWidget(fScale);
+    auto* size_label = new QLabel(tr("Size:"));
+    size_label->setBuddy(fSide);
+    row->addWidget(size_label);
+    row->addWidget(fSide);
+
+    connect(fFilter, &QLineEdit::textChanged, this, &TileBar::FilterChanged);
+    connect(fOrder, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TileBar::OrderChanged);
+    connect(fScale, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { emit ActualSizeChanged(index == 1); });
+    connect(fSide, &QSlider::valueChanged, this, [this](int value) { emit SideChanged(value * side_step); });
+}
