@@ -53,7 +53,10 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QString refusal = index.data(SpriteSheet::RefusalRole).toString();
     if (!image.isNull()) {
         const QSize shape = index.data(SpriteSheet::ShapeRole).toSize();
-        const QSize shown = Shown(image.size(), shape);
+        // The sprite's own size, whatever size the picture is kept at.
+        const QSize own = index.data(SpriteSheet::SizeRole).toSize();
+        const QSize pixels = own.isValid() ? own : image.size();
+        const QSize shown = Shown(pixels, shape);
         painter->setRenderHint(QPainter::SmoothPixmapTransform,
                                shown.width() < image.width() * shape.width());
         const QRect where(picture.left() + (picture.width() - shown.width()) / 2,

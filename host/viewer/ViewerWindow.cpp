@@ -13,6 +13,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -260,25 +261,23 @@ void ViewerWindow::BuildMenus()
 
 void ViewerWindow::BuildSpriteActions(QMenu* menu)
 {
-    // The shortcuts live once, in the menu bar's copy.
-    const bool keys = menu != fSpriteMenu;
     menu->addAction(tr("&Export as PNG..."), this, &ViewerWindow::ExportChosen);
     QAction* image = menu->addAction(tr("&Copy image"), this, &ViewerWindow::CopyImage);
+    image->setShortcut(QKeySequence::Copy);
     QAction* name = menu->addAction(tr("Copy &name"), this, &ViewerWindow::CopyName);
+    name->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
     menu->addSeparator();
     QAction* info = menu->addAction(tr("Show &information"), this, [this] {
         fInfoDock->show();
         fInfoDock->raise();
     });
-    if (keys) {
-        image->setShortcut(QKeySequence::Copy);
-        name->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
-    } else {
-        // Shown, not bound: the menu bar's actions hold the keys.
-        image->setShortcut(QKeySequence::Copy);
-        name->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
-        info->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    info->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    // The menu bar's copy holds the keys (Ctrl+I as the panel's toggle);
+    // the pop-up's only shows them.
+    if (menu == fSpriteMenu) {
         for (QAction* a : {image, name, info}) a->setShortcutContext(Qt::WidgetShortcut);
+    } else {
+        info->setShortcut({});
     }
 }
 
@@ -433,9 +432,9 @@ void ViewerWindow::UpdateSharedZoom()
     if (fActualSize && fSheet != nullptr) {
         zoom = SpriteCanvas::max_zoom;
         for (const sheet_sprite& s : fSheet->Sprites()) {
-            if (s.image.isNull()) continue;
-            const qint64 w = qint64(s.image.width()) * s.extent.shape.x_factor;
-            const qint64 h = qint64(s.image.height()) * s.extent.shape.y_factor;
+            if (!s.decoded || !s.refusal.isEmpty()) continue;
+            const qint64 w = qint64(s.extent.width) * s.extent.shape.x_factor;
+            const qint64 h = qint64(s.extent.height) * s.extent.shape.y_factor;
             zoom = int(std::min<qint64>({zoom, fDelegate->Side() / std::max<qint64>(1, w),
                                          fDelegate->Side() / std::max<qint64>(1, h)}));
         }

@@ -17,17 +17,21 @@ int step_after(int zoom)
 
 int zoom_in(int zoom, int most)
 {
-    // From the steps' own sequence, so that in and out retrace each other.
-    int z = 1;
-    while (z <= zoom) z = step_after(z);
+    if (zoom < last_single_step) return std::min(std::max(1, zoom + 1), most);
+    // Onto the steps' own sequence (8, 12, 18, 27, 40, 60...), at least a
+    // quarter larger, so that a fit left between two steps still steps.
+    int z = last_single_step;
+    while (z * 4 < zoom * 5) z = step_after(z);
     return std::min(z, most);
 }
 
 int zoom_out(int zoom)
 {
-    int z = 1;
-    for (int next = step_after(z); next < zoom; next = step_after(next)) z = next;
-    return zoom <= 1 ? 1 : z;
+    if (zoom <= last_single_step) return std::max(1, zoom - 1);
+    // The largest step at least a quarter smaller, never below 8:1.
+    int z = last_single_step;
+    while (step_after(z) * 5 <= zoom * 4) z = step_after(z);
+    return z;
 }
 
 QString zoom_ratio(int zoom)
