@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -50,6 +51,7 @@
 #include "TileBar.h"
 #include "TileDelegate.h"
 #include "TileFilter.h"
+#include "Unmasked.h"
 #include "ZoomSteps.h"
 #include "convert.h"
 #include "mirvane_version.h"
@@ -86,7 +88,10 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     fTiles->setDragEnabled(true);
     fTiles->setDragDropMode(QAbstractItemView::DragOnly);
     fTiles->setDefaultDropAction(Qt::CopyAction);
-    fTiles->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The menu on the right button and on the Menu key, told apart in
+    // eventFilter.
+    fTiles->installEventFilter(this);
+    fTiles->viewport()->installEventFilter(this);
     fFilter = new TileFilter(this);
     fFilter->SetDragData([this](const QList<int>& rows) { return DragData(rows); });
     fBar = new TileBar;
@@ -146,7 +151,6 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
         ShowChosen();
         Fit();
     });
-    connect(fTiles, &QWidget::customContextMenuRequested, this, &ViewerWindow::ShowContextMenu);
     // Escape from the large view back to the tiles.
     auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), fScroll);
     back->setContext(Qt::WidgetWithChildrenShortcut);
@@ -234,14 +238,33 @@ void ViewerWindow::BuildMenus()
     view->addSeparator();
     QMenu* backdrop = view->addMenu(tr("&Transparent pixels"));
     auto* backdrops = new QActionGroup(this);
-    QAction* checker =
-        backdrop->addAction(tr("Over a &checkerboard"), this, [this] { ChooseBackdrop(false); });
-    QAction* colour = backdrop->addAction(tr("Over a c&olour..."), this, [this] { ChooseBackdrop(true); });
-    for (QAction* a : {checker, colour}) {
+    QAction* checker = backdrop->addAction(tr("Over a &checkerboard"));
+    QAction* colour = backdrop->addAction(tr("Over a c&olour..."));
+    QAction* off = backdrop->addAction(tr("&Mask off: the hidden pixels shown"));
+    for (QAction* a : {checker, colour, off}) {
         a->setCheckable(true);
         backdrops->addAction(a);
     }
     checker->setChecked(true);
+    connect(checker, &QAction::triggered, this, [this] {
+        fCanvas->SetBackdrop(SpriteCanvas::Backdrop::Checkerboard, {});
+        SetMaskOff(false);
+    });
+    connect(colour, &QAction::triggered, this, [this, checker, off] {
+        const QColor chosen =
+            QColorDialog::getColor(palette().color(QPalette::Window), this, tr("Background"));
+        if (chosen.isValid()) {
+            fCanvas->SetBackdrop(SpriteCanvas::Backdrop::Colour, chosen);
+            SetMaskOff(false);
+        } else {
+            // Nothing chosen: as it was (a colour already chosen stays).
+            if (fMaskOff)
+                off->setChecked(true);
+            else if (fCanvas->CurrentBackdrop() == SpriteCanvas::Backdrop::Checkerboard)
+                checker->setChecked(true);
+        }
+    });
+    connect(off, &QAction::triggered, this, [this] { SetMaskOff(true); });
     view->addAction(fInfoDock->toggleViewAction());
     fInfoDock->toggleViewAction()->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
     view->addAction(
@@ -352,7 +375,7 @@ ViewerWindow* ViewerWindow::Open(const QString& path)
         fTiles->setFocus();
         UpdateFileText();
     });
-    connect(fTiles->selectionModel(), &QItemSelectionModel::currentChanged, this, &ViewerWindow::ShowChosen);
+    connect(fTiles->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ShowChosen(); });
     connect(fSheet, &SpriteSheet::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
         const int row = ChosenRow();
         if (row >= from.row() && row <= to.row()) ShowChosen();
@@ -371,10 +394,12 @@ int ViewerWindow::ChosenRow() const
 void ViewerWindow::ChooseRow(int row)
 {
     if (fSheet == nullptr) return;
-    fTiles->setCurrentIndex(fFilter->mapFromSource(fSheet->index(row)));
+    // That one alone, whatever keys are held.
+    fTiles->selectionModel()->setCurrentIndex(fFilter->mapFromSource(fSheet->index(row)),
+                                              QItemSelectionModel::ClearAndSelect);
 }
 
-void ViewerWindow::ShowChosen()
+void ViewerWindow::ShowChosen(bool fit)
 {
     const int row = ChosenRow();
     if (row < 0) return;
@@ -384,9 +409,19 @@ void ViewerWindow::ShowChosen()
         if (fCanvas->Words() != s.refusal) fCanvas->ShowWords(s.refusal);
         return;
     }
-    if (s.image.cacheKey() == fCanvas->Image().cacheKey() && !s.image.isNull()) return;
-    fCanvas->Show(s.image, s.extent.shape);
-    Fit();
+    QImage image = s.image;
+    // Decoded again without the mask only while it is asked for, and only
+    // for the one sprite shown.
+    if (fMaskOff && s.extent.masked && !image.isNull()) {
+        if (row != fUnmaskedRow) {
+            fUnmasked = unmasked_image(fTranslator, *fSheet->Data(), s.entry);
+            fUnmaskedRow = row;
+        }
+        if (!fUnmasked.isNull()) image = fUnmasked;
+    }
+    if (image.cacheKey() == fCanvas->Image().cacheKey() && !image.isNull()) return;
+    fCanvas->Show(image, s.extent.shape);
+    if (fit) Fit();
 }
 
 void ViewerWindow::ShowInfo()
@@ -419,7 +454,8 @@ void ViewerWindow::UpdateFileText()
         return;
     }
     const int count = int(fSheet->Sprites().size());
-    QString text = tr("%n sprite(s)", nullptr, count);
+    // Told in words: no translation is loaded to make "%n sprite(s)" plural.
+    QString text = count == 1 ? tr("1 sprite") : tr("%1 sprites").arg(count);
     if (fFilter->rowCount() != count) text = tr("%1 of %2 shown").arg(fFilter->rowCount()).arg(text);
     fFileLabel->setText(tr("%1, %2 bytes").arg(text, QLocale().toString(qint64(fSheet->Data()->size()))));
 }
@@ -562,6 +598,18 @@ QMimeData* ViewerWindow::DragData(const QList<int>& rows)
     return png_drag_data(written);
 }
 
+bool ViewerWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ContextMenu || (watched != fTiles && watched != fTiles->viewport()))
+        return QMainWindow::eventFilter(watched, event);
+    const auto* menu = static_cast<QContextMenuEvent*>(event);
+    // The Menu key says nothing of where the pointer is: the chosen tile's.
+    ShowContextMenu(menu->reason() == QContextMenuEvent::Keyboard
+                        ? QPoint(-1, -1)
+                        : fTiles->viewport()->mapFromGlobal(menu->globalPos()));
+    return true;
+}
+
 void ViewerWindow::ShowContextMenu(const QPoint& at)
 {
     QPoint where = at;
@@ -577,14 +625,16 @@ void ViewerWindow::ShowContextMenu(const QPoint& at)
     fSpriteMenu->popup(fTiles->viewport()->mapToGlobal(where));
 }
 
-void ViewerWindow::ChooseBackdrop(bool colour)
+void ViewerWindow::SetMaskOff(bool off)
 {
-    if (!colour) {
-        fCanvas->SetBackdrop(SpriteCanvas::Backdrop::Checkerboard, {});
-        return;
-    }
-    const QColor chosen = QColorDialog::getColor(palette().color(QPalette::Window), this, tr("Background"));
-    if (chosen.isValid()) fCanvas->SetBackdrop(SpriteCanvas::Backdrop::Colour, chosen);
+    if (off == fMaskOff) return;
+    fMaskOff = off;
+    // The same sprite at the same zoom, its mask on or off.
+    const int zoom = fCanvas->Zoom();
+    fUnmaskedRow = -1;
+    fUnmasked = QImage();
+    ShowChosen(false);
+    fCanvas->SetZoom(zoom);
 }
 
 void ViewerWindow::ChooseAndExport(bool all)

@@ -4,6 +4,7 @@
 #ifndef HOST_VIEWER_VIEWER_WINDOW_H
 #define HOST_VIEWER_VIEWER_WINDOW_H
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -74,15 +75,19 @@ class ViewerWindow : public QMainWindow {
     QMimeData* DragData(const QList<int>& rows);
     // A remembered window size, kept within the screen it opens on.
     static QSize ClampedSize(const QSize& wanted, const QRect& screen);
+    // The large view shows the pixels the mask hides, or hides them again.
+    void SetMaskOff(bool off);
+    bool MaskOff() const { return fMaskOff; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
     void BuildMenus();
-    void ShowChosen();
+    void ShowChosen(bool fit = true);
     void Zoom(int steps);
     void Fit();
     void ChooseAndOpen();
@@ -98,7 +103,6 @@ class ViewerWindow : public QMainWindow {
     void UpdateFileText();
     void UpdateSharedZoom();
     void ShowContextMenu(const QPoint& at);
-    void ChooseBackdrop(bool colour);
     QString Folder() const;
 
     const AddOn& fTranslator;
@@ -120,6 +124,10 @@ class ViewerWindow : public QMainWindow {
     QLabel* fFileLabel = nullptr;
     QMenu* fSpriteMenu = nullptr;
     bool fActualSize = false;
+    bool fMaskOff = false;
+    // The chosen sprite decoded without its mask, while the mask is off.
+    int fUnmaskedRow = -1;
+    QImage fUnmasked;
     // Where dragged tiles are written, made on the first drag.
     std::unique_ptr<QTemporaryDir> fDragDir;
 };
