@@ -1,0 +1,495 @@
+// SPDX-License-Identifier: MIT
+// The sprite-file window as a user finds their way in it, offscreen: the
+// information panel, actual-size tiles, the name filter, the clipboard and
+// drags, the zoom as a ratio, the mask off, the window kept on a small
+// screen, names in RISC OS Latin-1 and exports named as `convert --all`
+// names them.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QSlider>
+#include <QTest>
+#include <QUrl>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include <GraphicsDefs.h>
+
+#include "ExportJob.h"
+#include "ExportRun.h"
+#include "InfoPanel.h"
+#include "SpriteCanvas.h"
+#include "SpriteSheet.h"
+#include "TileBar.h"
+#include "TileDelegate.h"
+#include "TileFilter.h"
+#include "ViewerWindow.h"
+#include "ZoomSteps.h"
+#include "convert.h"
+#include "settings_override.h"
+#include "test_support.h"
+
+#ifdef UNDER_SANITIZER
+// Qt is built without frame pointers: only full stacks reach the frame
+// that the leak suppressions name.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Viewer : public ::testing::Environment {
+  public:
+    void SetUp() override
+    {
+        fApp = new QApplication(fArgc, fArgv);
+        const int32 full_colour = B_RGBA32;
+        std::string error;
+        ASSERT_TRUE(load_addon_in_space(addon_path, &full_colour, &translator, &error)) << error;
+    }
+    void TearDown() override
+    {
+        delete fApp;
+        translator.Unload();
+    }
+    AddOn translator;
+
+  private:
+    int fArgc = 1;
+    char fName[16] = "viewer_use_test";
+    char* fArgv[2] = {fName, nullptr};
+    QApplication* fApp = nullptr;
+};
+
+Viewer* const viewer = static_cast<Viewer*>(::testing::AddGlobalTestEnvironment(new Viewer));
+
+bool wait_until(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Mode 12, 8 x 4 pixels twice as tall as wide.
+sprite_recipe mode12()
+{
+    sprite_recipe s;
+    s.name = "tall";
+    s.mode = 12;
+    s.height_lines = 3;
+    s.image = {0x12345678, 0x23456789, 0x3456789A, 0x456789AB};
+    return s;
+}
+
+// New format, 4 bits, 90 x 45 dpi: 8 x 2 pixels twice as tall.
+sprite_recipe half_dpi()
+{
+    sprite_recipe s;
+    s.name = "dpi";
+    s.mode = 3u << 27 | 45u << 14 | 90u << 1 | 1;
+    s.height_lines = 1;
+    s.image = {0x01234567, 0x89ABCDEF};
+    return s;
+}
+
+// Mode 28, 8 bits, 4 x 2 pixels with a mask of the same depth and 256
+// colours of its own; its first pixel is masked out.
+sprite_recipe masked8()
+{
+    sprite_recipe s;
+    s.name = "masked8";
+    s.mode = 28;
+    s.height_lines = 1;
+    for (int k = 0; k < 256; ++k) palette_entry(&s.palette, uint8_t(k), uint8_t(255 - k), uint8_t(k / 2));
+    s.image = {0x03020100, 0x07060504};
+    s.mask = {0xFFFFFF00, 0xFFFFFFFF};
+    return s;
+}
+
+class Use : public ::testing::Test {
+  protected:
+    void OpenFile(const std::string& leaf, const bytes& data)
+    {
+        file = dir / leaf;
+        write_file(file, data);
+        window = new ViewerWindow(viewer->translator);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        window->Open(QString::fromStdString(file));
+        ASSERT_TRUE(wait_until([&] { return window->Sheet()->AllDecoded(); }));
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { delete window; }
+    void Choose(int row)
+    {
+        window->ChooseRow(row);
+        QCoreApplication::processEvents();
+    }
+    TempDir dir;
+    std::string file;
+    ViewerWindow* window = nullptr;
+};
+
+TEST_F(Use, ThePanelTellsModeDepthPixelShapeMaskAndPalette)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Three,ff9", build_sprite_file({mode12(), half_dpi(), masked8()})));
+    const InfoPanel* info = window->Info();
+    const sprite_list list = list_sprites(window->Sheet()->Data()->data(), window->Sheet()->Data()->size());
+    ASSERT_EQ(list.sprites.size(), 3u);
+
+    Choose(0);
+    EXPECT_EQ(info->Text(InfoPanel::Name), "tall");
+    EXPECT_EQ(info->Text(InfoPanel::Size), "8 × 4 pixels");
+    EXPECT_EQ(info->Text(InfoPanel::Depth), "4 bits a pixel, 16 colours");
+    EXPECT_EQ(info->Text(InfoPanel::Mode), "old screen mode 12");
+    EXPECT_EQ(info->Text(InfoPanel::Pixels), "shown 1 × 2: mode 12 pixels are twice as tall");
+    EXPECT_EQ(info->Text(InfoPanel::Mask), "none");
+    EXPECT_EQ(info->Text(InfoPanel::Palette), "none: the mode's own colours");
+    EXPECT_TRUE(info->Swatches().empty());
+    EXPECT_EQ(
+        info->Text(InfoPanel::Place),
+        QString("sprite 0, at byte %1, %2 bytes").arg(list.sprites[0].offset).arg(list.sprites[0].size));
+
+    Choose(1);
+    EXPECT_EQ(info->Text(InfoPanel::Size), "8 × 2 pixels");
+    EXPECT_EQ(info->Text(InfoPanel::Depth), "4 bits a pixel, 16 colours");
+    EXPECT_TRUE(info->Text(InfoPanel::Mode).startsWith("new format, sprite type 3, 90 × 45 dpi"))
+        << info->Text(InfoPanel::Mode).toStdString();
+    EXPECT_EQ(info->Text(InfoPanel::Pixels), "shown 1 × 2: 90 × 45 dpi pixels are twice as tall");
+    EXPECT_EQ(info->Text(InfoPanel::Mask), "none");
+
+    Choose(2);
+    EXPECT_EQ(info->Text(InfoPanel::Size), "4 × 2 pixels");
+    EXPECT_EQ(info->Text(InfoPanel::Depth), "8 bits a pixel, 256 colours");
+    EXPECT_EQ(info->Text(InfoPanel::Mode), "old screen mode 28");
+    EXPECT_EQ(info->Text(InfoPanel::Pixels), "square: shown 1 × 1");
+    EXPECT_EQ(info->Text(InfoPanel::Mask), "same depth as the image");
+    EXPECT_EQ(info->Text(InfoPanel::Palette), "in the file, 256 entries");
+    ASSERT_EQ(info->Swatches().size(), 256u);
+    for (const int k : {0, 1, 128, 255}) {
+        const palette_colour& c = info->Swatches()[size_t(k)];
+        EXPECT_EQ(c.red, k);
+        EXPECT_EQ(c.green, 255 - k);
+        EXPECT_EQ(c.blue, k / 2);
+    }
+    EXPECT_EQ(info->Text(InfoPanel::Place), QString("sprite 2, at byte %1, %2 bytes")
+                                                .arg(QLocale().toString(qint64(list.sprites[2].offset)))
+                                                .arg(QLocale().toString(qint64(list.sprites[2].size))));
+    // The file in the status bar.
+    EXPECT_EQ(
+        window->FileText(),
+        QString("3 sprites, %1 bytes").arg(QLocale().toString(qint64(window->Sheet()->Data()->size()))));
+}
+
+// Fit fills each tile; actual size shows every sprite at one whole zoom,
+// so that a sprite twice as wide is drawn twice as wide.
+TEST_F(Use, ActualSizeTilesAreAsLargeAsTheSpritesAreToEachOther)
+{
+    sprite_recipe small = small_masked_sprite(); // 8 x 2
+    small.name = "small";
+    sprite_recipe large;
+    large.name = "large"; // 16 x 4
+    large.mode = 27;
+    large.width_words = 1;
+    large.height_lines = 3;
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Two,ff9", build_sprite_file({small, mode12(), large})));
+    const auto shown = [&](int row) {
+        const QModelIndex at = window->Sheet()->index(row);
+        return window->Delegate()->Shown(at.data(SpriteSheet::SizeRole).toSize(),
+                                         at.data(SpriteSheet::ShapeRole).toSize());
+    };
+    EXPECT_EQ(shown(0).width(), shown(2).width()) << "fitted, both fill the tile across";
+
+    window->Bar()->Scale()->setCurrentIndex(1);
+    const int side = window->Delegate()->Side();
+    const int zoom = window->Delegate()->SharedZoom();
+    EXPECT_EQ(zoom, side / 16) << "the largest zoom at which the widest fits";
+    EXPECT_EQ(shown(0), QSize(8 * zoom, 2 * zoom));
+    EXPECT_EQ(shown(1), QSize(8 * zoom, 8 * zoom)) << "mode 12 at its pixels' shape";
+    EXPECT_EQ(shown(2), QSize(16 * zoom, 4 * zoom));
+
+    // Larger tiles, a larger shared zoom.
+    QSlider* size = window->Bar()->Side();
+    size->setValue(size->maximum());
+    EXPECT_EQ(window->Delegate()->Side(), TileBar::largest_side);
+    EXPECT_EQ(window->Delegate()->SharedZoom(), TileBar::largest_side / 16);
+    EXPECT_EQ(shown(2).width(), 2 * shown(0).width());
+}
+
+// 132 sprites, as Browse's: typing narrows the tiles at once, in any case;
+// Down goes back to them and the arrows choose among the matches.
+TEST_F(Use, TheFilterNarrowsByNameAsOneTypes)
+{
+    std::vector<sprite_recipe> sprites;
+    int smalls = 0;
+    for (int k = 0; k < 132; ++k) {
+        sprite_recipe s = small_masked_sprite();
+        s.name = (k % 4 == 1 ? "small_" : "file_") + std::to_string(k);
+        smalls += k % 4 == 1;
+        sprites.push_back(s);
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Sprites,ff9", build_sprite_file(sprites)));
+    ASSERT_EQ(window->Tiles()->model()->rowCount(), 132);
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* filter = window->Bar()->Filter();
+    EXPECT_TRUE(filter->hasFocus());
+    QTest::keyClicks(filter, "SMA");
+    EXPECT_EQ(window->Tiles()->model()->rowCount(), smalls);
+    QTest::keyClicks(filter, "ll_1");
+    // small_1, small_13, small_17, small_101, small_105, small_109, small_113...
+    std::vector<std::string> names;
+    for (int row = 0; row < window->Tiles()->model()->rowCount(); ++row)
+        names.push_back(window->Tiles()->model()->index(row, 0).data().toString().toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"small_1", "small_13", "small_17", "small_101", "small_105",
+                                               "small_109", "small_113", "small_117", "small_121",
+                                               "small_125", "small_129"}));
+    EXPECT_EQ(window->FileText().left(22), "11 of 132 sprites show");
+    QTest::keyClick(filter, Qt::Key_Down);
+    EXPECT_TRUE(window->Tiles()->hasFocus());
+    window->ChooseRow(13);
+    QTest::keyClick(window->Tiles(), Qt::Key_Right);
+    EXPECT_EQ(window->ChosenRow(), 17) << "the next match";
+    // Sorted by name, the filter still holds.
+    window->Bar()->Order()->setCurrentIndex(TileFilter::ByName);
+    EXPECT_EQ(window->Tiles()->model()->index(0, 0).data().toString(), "small_1");
+    EXPECT_EQ(window->Tiles()->model()->index(1, 0).data().toString(), "small_101");
+    filter->clear();
+    EXPECT_EQ(window->Tiles()->model()->rowCount(), 132);
+    EXPECT_EQ(window->Tiles()->model()->index(0, 0).data().toString(), "file_0");
+}
+
+// The real Browse sprites, where the shared collection is at hand.
+TEST_F(Use, TheFilterFindsABrowseSprite)
+{
+    const std::string browse = std::string(sprites_dir) + "/mode20_4bpp_nopal_mask_fb24_riscos5-browse.spr";
+    if (!have_real_sprites() || !fs::exists(browse)) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Sprites,ff9", read_file(browse)));
+    ASSERT_EQ(window->Sheet()->rowCount(), 132);
+    // Browse's arrows: a60 to a69 and more.
+    window->Bar()->Filter()->setText("A6");
+    int wanted = 0;
+    for (int row = 0; row < 132; ++row)
+        wanted += window->Sheet()->index(row).data().toString().contains("a6", Qt::CaseInsensitive);
+    const int shown = window->Tiles()->model()->rowCount();
+    EXPECT_GE(shown, 10);
+    EXPECT_EQ(shown, wanted);
+    for (int row = 0; row < shown; ++row)
+        EXPECT_TRUE(window->Tiles()->model()->index(row, 0).data().toString().contains("a6"));
+}
+
+// The clipboard and a drag carry the sprite's own RGBA, alpha and all, as
+// `convert --space rgba32` gives it.
+TEST_F(Use, CopyAndDragCarryTheSpritesRgba)
+{
+    sprite_recipe masked = small_masked_sprite();
+    masked.name = "masked";
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Two,ff9", build_sprite_file({mode12(), masked})));
+    write_file(dir / "one.spr",
+               one_sprite_file(window->Sheet()->Data()->data(), window->Sheet()->Sprites()[1].entry));
+    const rgba_image expected = rgba32_reference(dir / "one.spr", dir);
+    ASSERT_EQ(expected.at(0, 0)[3], 0) << "the fixture's first pixel is masked out";
+    Choose(1);
+
+    QApplication::clipboard()->setText("before");
+    QTest::keyClick(window->Tiles(), Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(copied.size(), QSize(int(expected.width), int(expected.height)));
+    for (uint32_t y = 0; y < expected.height; ++y)
+        for (uint32_t x = 0; x < expected.width; ++x) {
+            const uint8_t* e = expected.at(x, y);
+            const QRgb got = copied.pixel(int(x), int(y));
+            EXPECT_EQ(qAlpha(got), e[3]) << x << "," << y;
+            if (e[3] != 0) {
+                EXPECT_EQ(got, qRgba(e[0], e[1], e[2], e[3])) << x << "," << y;
+            }
+        }
+    window->CopyName();
+    EXPECT_EQ(QApplication::clipboard()->text(), "masked");
+
+    std::unique_ptr<QMimeData> drag(window->Tiles()->model()->mimeData({window->Tiles()->currentIndex()}));
+    ASSERT_NE(drag, nullptr);
+    ASSERT_EQ(drag->urls().size(), 1);
+    const QString dropped = drag->urls()[0].toLocalFile();
+    EXPECT_EQ(QFileInfo(dropped).fileName(), "Two-1-masked.png");
+    const bytes png = read_file(dropped.toStdString());
+    EXPECT_EQ(drag->data("image/png"),
+              QByteArray(reinterpret_cast<const char*>(png.data()), int(png.size())));
+    rgba_image carried;
+    ASSERT_TRUE(decode_png(png, &carried));
+    EXPECT_EQ(carried.pixels, expected.pixels);
+}
+
+// The Menu key opens the chosen sprite's menu wherever the pointer is;
+// the right button the menu of the tile under it.
+TEST_F(Use, TheMenuKeyOpensTheChosenSpritesMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Three,ff9", build_sprite_file({mode12(), half_dpi(), masked8()})));
+    Choose(1);
+    const QPoint over_first = window->Tiles()->visualRect(window->Tiles()->model()->index(0, 0)).center();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, over_first,
+                          window->Tiles()->viewport()->mapToGlobal(over_first));
+    QCoreApplication::sendEvent(window->Tiles(), &key);
+    EXPECT_TRUE(window->SpriteMenu()->isVisible());
+    EXPECT_EQ(window->ChosenRow(), 1) << "the key keeps the chosen sprite";
+    QStringList entries;
+    for (const QAction* a : window->SpriteMenu()->actions())
+        if (!a->isSeparator()) entries << a->text().remove('&');
+    EXPECT_EQ(entries, (QStringList{"Export as PNG...", "Copy image", "Copy name", "Show information"}));
+    window->SpriteMenu()->hide();
+
+    QContextMenuEvent click(QContextMenuEvent::Mouse, over_first,
+                            window->Tiles()->viewport()->mapToGlobal(over_first));
+    QCoreApplication::sendEvent(window->Tiles()->viewport(), &click);
+    EXPECT_TRUE(window->SpriteMenu()->isVisible());
+    EXPECT_EQ(window->ChosenRow(), 0) << "the click chooses the tile under it";
+    window->SpriteMenu()->hide();
+}
+
+// Ratios, whole steps to 8:1, then half as large again each step.
+TEST_F(Use, TheZoomIsToldAsARatio)
+{
+    const struct {
+        int from, in, out;
+    } steps[] = {{1, 2, 1}, {7, 8, 6}, {8, 12, 7}, {12, 18, 8}, {26, 40, 18}, {27, 40, 18}, {60, 64, 40}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(zoom_in(s.from, SpriteCanvas::max_zoom), s.in) << s.from;
+        EXPECT_EQ(zoom_out(s.from), s.out) << s.from;
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenFile("One,ff9", build_sprite_file({mode12()})));
+    Choose(0);
+    EXPECT_EQ(window->ZoomText(), zoom_ratio(window->Canvas()->Zoom()));
+    window->Canvas()->SetZoom(8);
+    QTest::keyClick(window, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(window->Canvas()->Zoom(), 12);
+    EXPECT_EQ(window->ZoomText(), "12:1");
+    QTest::keyClick(window, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(window->ZoomText(), "8:1");
+}
+
+// After Enter the arrows still choose; Escape leaves the large view.
+TEST_F(Use, EnterLeavesTheArrowsOnTheTiles)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Three,ff9", build_sprite_file({mode12(), half_dpi(), masked8()})));
+    Choose(0);
+    window->Tiles()->setFocus();
+    QTest::keyClick(window->Tiles(), Qt::Key_Return);
+    QTest::keyClick(window->Tiles(), Qt::Key_Right);
+    EXPECT_EQ(window->ChosenRow(), 1);
+    window->Canvas()->setFocus();
+    QTest::keyClick(window->Canvas(), Qt::Key_Escape);
+    EXPECT_TRUE(window->Tiles()->hasFocus());
+}
+
+// The mask off shows the pixel it hid, as the add-on decodes the sprite
+// without a mask; back on, it is hidden again.
+TEST_F(Use, TheMaskOffShowsTheHiddenPixels)
+{
+    sprite_recipe masked = small_masked_sprite();
+    sprite_recipe bare = masked;
+    bare.mask.clear();
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Two,ff9", build_sprite_file({masked, bare})));
+    Choose(0);
+    EXPECT_EQ(qAlpha(window->Canvas()->Image().pixel(0, 0)), 0);
+    window->Canvas()->SetZoom(3);
+    window->SetMaskOff(true);
+    EXPECT_EQ(window->Canvas()->Zoom(), 3) << "the zoom stays";
+    const QImage off = window->Canvas()->Image();
+    const QImage bare_image = window->Sheet()->Sprites()[1].image;
+    EXPECT_EQ(off.convertToFormat(QImage::Format_ARGB32), bare_image.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(qAlpha(off.pixel(0, 0)), 255);
+    window->SetMaskOff(false);
+    EXPECT_EQ(qAlpha(window->Canvas()->Image().pixel(0, 0)), 0);
+}
+
+TEST(ViewerWindowSize, ARememberedSizeIsKeptWithinTheScreen)
+{
+    const QRect small(0, 0, 1600, 1000);
+    const QSize kept = ViewerWindow::ClampedSize(QSize(1800, 1200), small);
+    EXPECT_LE(kept.width(), small.width());
+    EXPECT_LE(kept.height(), small.height());
+    EXPECT_EQ(ViewerWindow::ClampedSize(QSize(900, 600), small), QSize(900, 600));
+    EXPECT_EQ(ViewerWindow::ClampedSize(QSize(20, 10), small), QSize(200, 200)) << "never too small to use";
+    // The offscreen screen is smaller than the window's first size.
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(window.width(), screen.width());
+    EXPECT_LE(window.height(), screen.height());
+}
+
+// Bytes 0x80-0xFF in RISC OS Latin-1: in the tile, the panel and the
+// filter; the file name keeps its safe form.
+TEST_F(Use, NamesAreShownInRiscOsLatin1)
+{
+    sprite_recipe pound = mode12();
+    pound.name = "\xA3"
+                 "cost\x8C";
+    sprite_recipe other = mode12();
+    other.name = "\xA4"
+                 "cost\x8C";
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Names,ff9", build_sprite_file({pound, other})));
+    EXPECT_EQ(window->Sheet()->index(0).data().toString(), QString::fromUtf8("£cost…"));
+    EXPECT_EQ(window->Sheet()->index(1).data().toString(), QString::fromUtf8("¤cost…"));
+    Choose(0);
+    EXPECT_EQ(window->Info()->Text(InfoPanel::Name), QString::fromUtf8("£cost…"));
+    window->Bar()->Filter()->setText(QString::fromUtf8("£"));
+    EXPECT_EQ(window->Tiles()->model()->rowCount(), 1);
+    std::unique_ptr<QMimeData> drag(
+        window->Tiles()->model()->mimeData({window->Tiles()->model()->index(0, 0)}));
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(QFileInfo(drag->urls()[0].toLocalFile()).fileName(), "Names-0-_cost_.png");
+}
+
+// Twelve sprites: indexes of two digits, the same names and bytes as
+// `convert --all` writes.
+TEST_F(Use, ExportNamesArePaddedAsConvertAllPadsThem)
+{
+    std::vector<sprite_recipe> sprites;
+    for (int k = 0; k < 12; ++k) {
+        sprite_recipe s = small_masked_sprite();
+        s.name = "s" + std::to_string(k);
+        sprites.push_back(s);
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenFile("PsiFS,ff9", build_sprite_file(sprites)));
+    fs::create_directories(dir / "window");
+    fs::create_directories(dir / "command");
+    ExportRun* job = window->ExportTo(QString::fromStdString(dir / "window"), true);
+    ASSERT_NE(job, nullptr);
+    ASSERT_TRUE(wait_until([&] { return job->Over(); }));
+    EXPECT_TRUE(job->Job()->Failures().isEmpty()) << job->Job()->Failures().join("\n").toStdString();
+    const run_result r =
+        run({translate_path, "convert", "--all", "--space", "rgba32", "-d", dir / "command", file});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> window_names, command_names;
+    for (const auto& entry : fs::directory_iterator(dir / "window"))
+        window_names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir / "command"))
+        command_names.push_back(entry.path().filename());
+    std::sort(window_names.begin(), window_names.end());
+    std::sort(command_names.begin(), command_names.end());
+    ASSERT_EQ(window_names, command_names);
+    ASSERT_EQ(window_names.size(), 12u);
+    EXPECT_EQ(window_names[0], "PsiFS-00-s0.png");
+    EXPECT_EQ(window_names[2], "PsiFS-02-s2.png");
+    EXPECT_EQ(window_names[11], "PsiFS-11-s11.png");
+    for (const std::string& name : window_names)
+        EXPECT_TRUE(read_file(dir / "window" / name) == read_file(dir / "command" / name)) << name;
+}
+
+} // namespace
