@@ -69,7 +69,8 @@ QString depth_text(int32 bpp)
     default:
         colours = QObject::tr("%1 colours").arg(number(qint64(1) << bpp));
     }
-    return QObject::tr("%1 bits a pixel, %2").arg(bpp).arg(colours);
+    return (bpp == 1 ? QObject::tr("1 bit a pixel, %1") : QObject::tr("%1 bits a pixel, %2").arg(bpp))
+        .arg(colours);
 }
 
 QString mode_text(const sprite_info& info)

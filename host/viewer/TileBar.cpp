@@ -14,6 +14,7 @@ TileBar::TileBar(QWidget* parent) : QWidget(parent)
     fFilter = new QLineEdit;
     fFilter->setPlaceholderText(tr("Filter by name (Ctrl+F)"));
     fFilter->setClearButtonEnabled(true);
+    fFilter->setMinimumWidth(140);
     fFilter->setToolTip(tr("Shows only the sprites whose name holds what you type"));
     fOrder = new QComboBox;
     fOrder->addItems({tr("File order"), tr("Name"), tr("Size"), tr("Depth")});

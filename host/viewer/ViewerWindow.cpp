@@ -6,10 +6,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -17,7 +16,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +24,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -43,7 +40,7 @@
 #include <DataIO.h>
 
 #include "ExportRun.h"
-#include "HelpText.h"
+#include "HelpMenu.h"
 #include "InfoPanel.h"
 #include "SpriteCanvas.h"
 #include "SpriteSheet.h"
@@ -54,7 +51,6 @@
 #include "Unmasked.h"
 #include "ZoomSteps.h"
 #include "convert.h"
-#include "mirvane_version.h"
 #include "sprite_info.h"
 
 namespace {
@@ -99,6 +95,9 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     auto* tiles_column = new QVBoxLayout(tiles_side);
     tiles_column->setContentsMargins(0, 0, 0, 0);
     tiles_column->setSpacing(0);
+    // The bar asks for no width of its own, so that the large view beside
+    // it has room from the start.
+    fBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     tiles_column->addWidget(fBar);
     tiles_column->addWidget(fTiles, 1);
 
@@ -274,12 +273,17 @@ void ViewerWindow::BuildMenus()
             fBar->Filter()->selectAll();
         },
         QKeySequence::Find);
+    // The bar's choice of fit or actual size, also from the menu.
+    QAction* actual = view->addAction(tr("Tiles at &actual size"));
+    actual->setCheckable(true);
+    connect(actual, &QAction::toggled, this, [this](bool on) { fBar->Scale()->setCurrentIndex(on ? 1 : 0); });
+    connect(fBar, &TileBar::ActualSizeChanged, actual, &QAction::setChecked);
 
     QMenu* sprite = menuBar()->addMenu(tr("&Sprite"));
     BuildSpriteActions(sprite);
     fSpriteMenu = new QMenu(this);
     BuildSpriteActions(fSpriteMenu);
-    BuildHelpMenu();
+    add_help_menu(menuBar(), this);
 }
 
 void ViewerWindow::BuildSpriteActions(QMenu* menu)
@@ -302,46 +306,6 @@ void ViewerWindow::BuildSpriteActions(QMenu* menu)
     } else {
         info->setShortcut({});
     }
-}
-
-void ViewerWindow::BuildHelpMenu()
-{
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    help->addAction(
-        tr("&Keys"), this,
-        [this] {
-            QMessageBox box(QMessageBox::NoIcon, tr("Keys"), QString::fromUtf8(viewer_keys_text),
-                            QMessageBox::Close, this);
-            box.setTextFormat(Qt::PlainText);
-            box.setStyleSheet("QLabel { font-family: monospace; }");
-            box.exec();
-        },
-        QKeySequence::HelpContents);
-    help->addAction(tr("&Manual page"), this, [this] {
-        QDialog page(this);
-        page.setWindowTitle(tr("riscos-sprite-viewer(1)"));
-        auto* text = new QPlainTextEdit(QString::fromStdString(viewer_usage_text()));
-        text->setReadOnly(true);
-        text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        text->setMinimumSize(640, 420);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-        connect(buttons, &QDialogButtonBox::rejected, &page, &QDialog::reject);
-        auto* column = new QVBoxLayout(&page);
-        column->addWidget(new QLabel(tr("Also in a terminal: man riscos-sprite-viewer")));
-        column->addWidget(text);
-        column->addWidget(buttons);
-        page.exec();
-    });
-    help->addAction(tr("&About"), this, [this] {
-        QMessageBox box(QMessageBox::NoIcon, tr("About"),
-                        tr("riscos-sprite-viewer %1\n\nEvery sprite of a RISC OS sprite file, decoded by the "
-                           "Mirvane add-on.\n\nMirvane, %2.")
-                            .arg(MIRVANE_VERSION, viewer_licence_text),
-                        QMessageBox::Close, this);
-        box.setTextFormat(Qt::PlainText);
-        box.setIconPixmap(QApplication::windowIcon().pixmap(64));
-        box.exec();
-    });
 }
 
 ViewerWindow* ViewerWindow::Open(const QString& path)

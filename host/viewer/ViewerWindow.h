@@ -98,7 +98,6 @@ class ViewerWindow : public QMainWindow {
     QStringList ExportRows(const std::vector<size_t>& rows, const QString& folder, QStringList* written);
     void ExportChosen();
     void BuildSpriteActions(QMenu* menu);
-    void BuildHelpMenu();
     void ShowInfo();
     void UpdateFileText();
     void UpdateSharedZoom();
