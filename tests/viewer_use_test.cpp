@@ -417,6 +417,55 @@ TEST_F(Use, TheMaskOffShowsTheHiddenPixels)
     EXPECT_EQ(qAlpha(window->Canvas()->Image().pixel(0, 0)), 0);
 }
 
+// On a dark desktop the checkerboard under the hidden pixels is dark too.
+TEST_F(Use, TheCheckerboardFollowsADarkPalette)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFile("One,ff9", build_sprite_file({small_masked_sprite()})));
+    Choose(0);
+    window->Canvas()->SetZoom(1);
+    const auto hidden = [&] { return window->Canvas()->grab().toImage().pixel(0, 0); };
+    const QRgb light = hidden();
+    EXPECT_TRUE(light == qRgb(204, 204, 204) || light == qRgb(153, 153, 153));
+    QPalette dark = window->palette();
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    window->setPalette(dark);
+    QCoreApplication::processEvents();
+    const auto [d1, d2] = window->Canvas()->CheckerColours();
+    EXPECT_LT(d1.lightness(), 128);
+    EXPECT_LT(d2.lightness(), 128);
+    const QRgb got = hidden();
+    EXPECT_TRUE(got == d1.rgb() || got == d2.rgb()) << std::hex << got;
+}
+
+// Sorted by size, smallest first, ties in the file's order; by depth
+// likewise.
+TEST_F(Use, SortingBySizeAndDepth)
+{
+    sprite_recipe big;
+    big.name = "big"; // 16 x 4, 4 bits
+    big.mode = 27;
+    big.width_words = 1;
+    big.height_lines = 3;
+    sprite_recipe one_bit;
+    one_bit.name = "mono"; // 32 x 1, 1 bit
+    one_bit.mode = 25;
+    ASSERT_NO_FATAL_FAILURE(
+        OpenFile("Sort,ff9", build_sprite_file({big, small_masked_sprite(), masked8(), one_bit})));
+    const auto order = [&] {
+        QStringList names;
+        for (int row = 0; row < window->Tiles()->model()->rowCount(); ++row)
+            names << window->Tiles()->model()->index(row, 0).data().toString();
+        return names;
+    };
+    window->Bar()->Order()->setCurrentIndex(TileFilter::BySize);
+    EXPECT_EQ(order(), (QStringList{"masked8", "sprite", "mono", "big"})); // 8, 16, 32, 64 pixels
+    window->Bar()->Order()->setCurrentIndex(TileFilter::ByDepth);
+    EXPECT_EQ(order(), (QStringList{"mono", "big", "sprite", "masked8"}));
+    window->Bar()->Order()->setCurrentIndex(TileFilter::FileOrder);
+    EXPECT_EQ(order(), (QStringList{"big", "sprite", "masked8", "mono"}));
+}
+
 TEST(ViewerWindowSize, ARememberedSizeIsKeptWithinTheScreen)
 {
     const QRect small(0, 0, 1600, 1000);
