@@ -102,8 +102,9 @@ EMSCRIPTEN_KEEPALIVE char* mirvane_list(const unsigned char* data, size_t size)
         sprite_extent extent;
         const result r = sprite_extent_of(*addon, stream, label_of(entry), &extent);
         if (i > 0) json += ",";
-        json +=
-            "{\"index\":" + std::to_string(entry.index) + ",\"name\":" + quoted(printable_name(entry.name));
+        json += "{\"index\":" + std::to_string(entry.index) +
+                ",\"name\":" + quoted(printable_name(entry.name)) +
+                ",\"fileName\":" + quoted(safe_file_name(entry.name));
         if (r.what != outcome::ok) {
             json += ",\"error\":" + error_json(r) + "}";
             continue;

@@ -26,7 +26,10 @@ export interface PixelShape {
 
 export interface SpriteInfo {
   index: number;
+  /** The name as RISC OS shows it (bytes 0x80-0xFF in RISC OS Latin-1). */
   name: string;
+  /** The name made safe for a file, as `riscos-sprite convert --all` names its outputs. */
+  fileName: string;
   /** Absent where `error` says why the translator refuses the sprite. */
   width?: number;
   height?: number;

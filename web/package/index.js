@@ -62,8 +62,9 @@ async function withBytes(bytes, body) {
 }
 
 /**
- * Every sprite of a sprite file: its index, name, width, height, bits per
- * pixel, whether it has a mask and the shape of its pixels, or `error`
+ * Every sprite of a sprite file: its index, name (in RISC OS Latin-1), the
+ * name made safe for a file (`fileName`), width, height, bits per pixel,
+ * whether it has a mask and the shape of its pixels, or `error`
  * ({code, message}) where the translator refuses it.
  */
 export async function identify(bytes) {

@@ -71,8 +71,8 @@ function choose(entry) {
 
 function outputName(file, sprite) {
   const base = file.name.replace(/(,ff9|\.spr)$/i, '') || '_';
-  let name = sprite.name.replace(/[^A-Za-z0-9_\-!.]/g, '_');
-  if (name === '' || name.startsWith('.')) name = `_${name}`;
+  // Made safe from the name's bytes, as convert --all makes it.
+  const name = sprite.fileName;
   // The index as wide as the file's largest, so that the names sort.
   const index = String(sprite.index).padStart(String(file.sprites.length - 1).length, '0');
   return `${base}-${index}-${name}.png`;

@@ -7,7 +7,7 @@
 // working.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
@@ -283,5 +283,40 @@ test('the packed package installs and decodes', { skip: !process.env.MIRVANE_TAR
     assert.equal(out.trim(), '34 17 2312');
   } finally {
     rmSync(project, { recursive: true, force: true });
+  }
+});
+
+// Names as RISC OS shows them, bytes 0x80-0xFF in its Latin-1, and the
+// same names made safe for a file as `convert --all` writes its outputs.
+test('names in RISC OS Latin-1 and as file names', { skip: !native }, async () => {
+  const names = [[0xa3, 0x61, 0x8c], [0x2e, 0x83], [0x61, 0x2f, 0x62]];
+  const size = 44 + 4;
+  const file = new Uint8Array(12 + size * names.length);
+  const view = new DataView(file.buffer);
+  [names.length, 16, 16 + size * names.length].forEach((v, i) => view.setUint32(i * 4, v, true));
+  names.forEach((name, k) => {
+    const at = 12 + k * size;
+    view.setUint32(at, size, true);
+    file.set(name, at + 4);
+    [0, 0, 0, 31, 44, 44, 0].forEach((v, i) => view.setUint32(at + 16 + i * 4, v, true));
+  });
+  const sprites = await identify(file);
+  assert.deepEqual(
+    sprites.map((s) => s.name),
+    ['£a…', '.<83>', 'a/b'],
+  );
+  const dir = mkdtempSync(join(tmpdir(), 'mirvane-'));
+  try {
+    writeFileSync(join(dir, 'Names,ff9'), file);
+    mkdirSync(join(dir, 'out'));
+    spawnSync(join(native, 'riscos-sprite'), ['convert', '--all', '-d', join(dir, 'out'), join(dir, 'Names,ff9')]);
+    const written = readdirSync(join(dir, 'out')).sort();
+    assert.deepEqual(
+      sprites.map((s) => `Names-${s.index}-${s.fileName}.png`),
+      written,
+    );
+    assert.deepEqual(written, ['Names-0-_a_.png', 'Names-1-_._.png', 'Names-2-a_b.png']);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
   }
 });

@@ -72,7 +72,8 @@ function serve(root) {
 // The native RGBA of sprite `index` of `file`, from its raw bitmap stream.
 function nativeRgba(file, index, dir) {
   spawnSync(join(native, 'riscos-sprite'), ['convert', '--all', '--space', 'rgba32', '--format', 'bits', '-d', dir, file]);
-  const name = readdirSync(dir).find((n) => n.startsWith(`Many-${index}-`));
+  // Named Many-INDEX-NAME, INDEX as wide as the largest.
+  const name = readdirSync(dir).find((n) => Number.parseInt(n.slice('Many-'.length), 10) === index);
   const stream = readFileSync(join(dir, name));
   const view = new DataView(stream.buffer, stream.byteOffset, stream.byteLength);
   const width = view.getFloat32(12) + 1;
@@ -154,6 +155,11 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
     const entries = zipped.readUInt16LE(zipped.length - 22 + 10);
     assert.equal(entries, 43);
     assert.equal(zipped.subarray(30 + zipped.readUInt16LE(26), 30 + zipped.readUInt16LE(26) + 4).toString('latin1'), '\x89PNG');
+    // Named as convert --all names them: the index padded to two digits.
+    assert.equal(zipped.subarray(30, 30 + zipped.readUInt16LE(26)).toString('latin1'), 'Many-00-tile0.png');
+    const natives = mkdtempSync(join(work, 'names-'));
+    spawnSync(join(native, 'riscos-sprite'), ['convert', '--all', '-d', natives, many]);
+    assert.ok(readdirSync(natives).includes('Many-00-tile0.png'));
 
     await page.screenshot({ path: join(site, '..', 'page.png') });
     assert.deepEqual(requests, [], 'requests after the page loaded');
