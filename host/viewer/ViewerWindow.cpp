@@ -136,8 +136,10 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     fProgress->setMaximumWidth(200);
     fProgress->hide();
     fZoomLabel = new QLabel;
+    fZoomLabel->setTextFormat(Qt::PlainText);
     fZoomLabel->setToolTip(tr("Zoom of the large view: screen pixels a sprite pixel"));
     fFileLabel = new QLabel;
+    fFileLabel->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(fPixel, 1);
     statusBar()->addPermanentWidget(fProgress);
     statusBar()->addPermanentWidget(fFileLabel);
