@@ -18,8 +18,11 @@ class PaletteSwatches : public QWidget {
     void Set(std::vector<palette_colour> colours)
     {
         fColours = std::move(colours);
-        setFixedHeight(fColours.empty() ? 0 : int((fColours.size() + across - 1) / across) * side + 1);
-        setVisible(!fColours.empty());
+        // Sizes and visibility only as they change: each change lays out
+        // the window again.
+        const int height = fColours.empty() ? 0 : int((fColours.size() + across - 1) / across) * side + 1;
+        if (height != maximumHeight()) setFixedHeight(height);
+        if (isVisibleTo(parentWidget()) == fColours.empty()) setVisible(!fColours.empty());
         update();
     }
     const std::vector<palette_colour>& Colours() const { return fColours; }
@@ -148,10 +151,15 @@ InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent)
 
 void InfoPanel::Set(Field field, const QString& text)
 {
+    // Each field once, and only what changed: showing or hiding a row lays
+    // out the whole window again, which a sprite chosen every moment (as
+    // the tiles fill) cannot afford.
     QLabel* value = fValues[field];
-    value->setText(text);
-    value->setVisible(!text.isEmpty());
-    if (QWidget* label = fForm->labelForField(value)) label->setVisible(!text.isEmpty());
+    if (value->text() != text) value->setText(text);
+    const bool shown = !text.isEmpty();
+    if (value->isVisibleTo(this) == shown) return;
+    value->setVisible(shown);
+    if (QWidget* label = fForm->labelForField(value)) label->setVisible(shown);
 }
 
 void InfoPanel::Clear()
@@ -162,21 +170,24 @@ void InfoPanel::Clear()
 
 void InfoPanel::Show(const sprite_entry& entry, const sprite_info* info, const QString& refusal)
 {
-    Clear();
-    Set(Name, QString::fromStdString(printable_name(entry.name)));
-    Set(Place, tr("sprite %1, at byte %2, %3 bytes")
-                   .arg(entry.index)
-                   .arg(number(qint64(entry.offset)))
-                   .arg(number(entry.size)));
-    Set(Problem, refusal);
-    if (info == nullptr) return;
-    if (info->width > 0) Set(Size, tr("%1 × %2 pixels").arg(number(info->width)).arg(number(info->height)));
-    Set(Depth, depth_text(info->bpp));
-    Set(Mode, mode_text(*info));
-    if (info->shape.x_dpi > 0 && info->shape.y_dpi > 0) Set(Pixels, pixels_text(*info));
-    Set(Mask, mask_text(info->mask));
-    Set(Palette, palette_text(*info));
-    fSwatches->Set(info->palette);
+    QString texts[Problem + 1];
+    texts[Name] = QString::fromStdString(printable_name(entry.name));
+    texts[Place] = tr("sprite %1, at byte %2, %3 bytes")
+                       .arg(entry.index)
+                       .arg(number(qint64(entry.offset)))
+                       .arg(number(entry.size));
+    texts[Problem] = refusal;
+    if (info != nullptr) {
+        if (info->width > 0)
+            texts[Size] = tr("%1 × %2 pixels").arg(number(info->width)).arg(number(info->height));
+        texts[Depth] = depth_text(info->bpp);
+        texts[Mode] = mode_text(*info);
+        if (info->shape.x_dpi > 0 && info->shape.y_dpi > 0) texts[Pixels] = pixels_text(*info);
+        texts[Mask] = mask_text(info->mask);
+        texts[Palette] = palette_text(*info);
+    }
+    for (int f = Name; f <= Problem; ++f) Set(Field(f), texts[f]);
+    fSwatches->Set(info != nullptr ? info->palette : std::vector<palette_colour>{});
 }
 
 QString InfoPanel::Text(Field field) const

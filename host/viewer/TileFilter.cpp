@@ -20,7 +20,16 @@ TileFilter::TileFilter(QObject* parent) : QSortFilterProxyModel(parent)
 void TileFilter::SetText(const QString& text)
 {
     // The text as it stands, never a pattern.
+    fText = text;
     setFilterFixedString(text);
+}
+
+bool TileFilter::filterAcceptsRow(int row, const QModelIndex& parent) const
+{
+    // Without a text every tile stays, and no name is made for the asking:
+    // a file of thousands of sprites opens as fast as without the filter.
+    if (fText.isEmpty()) return true;
+    return QSortFilterProxyModel::filterAcceptsRow(row, parent);
 }
 
 void TileFilter::SetOrder(Order order)

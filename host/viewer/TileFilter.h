@@ -33,9 +33,11 @@ class TileFilter : public QSortFilterProxyModel {
 
   protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
 
   private:
     Order fOrder = FileOrder;
+    QString fText;
     DragData fDragData;
 };
 

@@ -179,6 +179,9 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     });
     connect(fBar, &TileBar::SideChanged, this, [this](int side) {
         fDelegate->SetSide(side);
+        // The tiles' size changes: lay them out anew (a relayout of every
+        // tile, so only here).
+        emit fDelegate->sizeHintChanged(QModelIndex());
         UpdateSharedZoom();
     });
     fZoomLabel->setText(zoom_ratio(fCanvas->Zoom()));
@@ -442,9 +445,8 @@ void ViewerWindow::UpdateSharedZoom()
         }
         zoom = std::max(1, zoom);
     }
+    if (zoom == fDelegate->SharedZoom()) return;
     fDelegate->SetSharedZoom(zoom);
-    // The tiles' size may change with the side: lay them out anew.
-    emit fDelegate->sizeHintChanged(QModelIndex());
     fTiles->viewport()->update();
 }
 
