@@ -271,6 +271,13 @@ TEST_F(Use, TheFilterNarrowsByNameAsOneTypes)
     EXPECT_EQ(window->Tiles()->model()->index(1, 0).data().toString(), "small_101");
     filter->clear();
     EXPECT_EQ(window->Tiles()->model()->rowCount(), 132);
+    // Typed on the tiles, a name goes into the filter, where it is seen.
+    window->Tiles()->setFocus();
+    QTest::keyClicks(window->Tiles(), "small_12");
+    EXPECT_EQ(filter->text(), "small_12");
+    EXPECT_TRUE(filter->hasFocus());
+    EXPECT_EQ(window->Tiles()->model()->rowCount(), 3); // small_121, small_125, small_129
+    filter->clear();
     EXPECT_EQ(window->Tiles()->model()->index(0, 0).data().toString(), "file_0");
 }
 

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -568,6 +569,19 @@ QMimeData* ViewerWindow::DragData(const QList<int>& rows)
 
 bool ViewerWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == fTiles && event->type() == QEvent::KeyPress) {
+        // A name typed on the tiles goes into the filter, where it is seen
+        // and narrows them, rather than jumping to a match unannounced.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool typed = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!typed) return QMainWindow::eventFilter(watched, event);
+        fBar->Filter()->setFocus();
+        fBar->Filter()->end(false);
+        fBar->Filter()->insert(text);
+        return true;
+    }
     if (event->type() != QEvent::ContextMenu || (watched != fTiles && watched != fTiles->viewport()))
         return QMainWindow::eventFilter(watched, event);
     const auto* menu = static_cast<QContextMenuEvent*>(event);
