@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QVBoxLayout>
 
 #include "TileDelegate.h"
 
@@ -14,7 +15,6 @@ TileBar::TileBar(QWidget* parent) : QWidget(parent)
     fFilter = new QLineEdit;
     fFilter->setPlaceholderText(tr("Filter by name (Ctrl+F)"));
     fFilter->setClearButtonEnabled(true);
-    fFilter->setMinimumWidth(140);
     fFilter->setToolTip(tr("Shows only the sprites whose name holds what you type"));
     fOrder = new QComboBox;
     fOrder->addItems({tr("File order"), tr("Name"), tr("Size"), tr("Depth")});
@@ -27,19 +27,25 @@ TileBar::TileBar(QWidget* parent) : QWidget(parent)
     fSide->setRange(smallest_side / side_step, largest_side / side_step);
     fSide->setValue(TileDelegate::picture_side / side_step);
     fSide->setPageStep(2);
-    fSide->setMaximumWidth(120);
+    fSide->setMinimumWidth(60);
+    fSide->setMaximumWidth(160);
     fSide->setToolTip(tr("Tile size"));
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->addWidget(fFilter, 1);
+    // Two rows, the filter across the whole width above the rest, so that
+    // the bar stays narrow enough to leave the large view its room.
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+    rows->addWidget(fFilter);
+    auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(tr("Sort:")));
     row->addWidget(fOrder);
     row->addWidget(fScale);
     auto* size_label = new QLabel(tr("Size:"));
     size_label->setBuddy(fSide);
     row->addWidget(size_label);
-    row->addWidget(fSide);
+    row->addWidget(fSide, 1);
+    rows->addLayout(row);
 
     connect(fFilter, &QLineEdit::textChanged, this, &TileBar::FilterChanged);
     connect(fOrder, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TileBar::OrderChanged);

@@ -96,9 +96,6 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     auto* tiles_column = new QVBoxLayout(tiles_side);
     tiles_column->setContentsMargins(0, 0, 0, 0);
     tiles_column->setSpacing(0);
-    // The bar asks for no width of its own, so that the large view beside
-    // it has room from the start.
-    fBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     tiles_column->addWidget(fBar);
     tiles_column->addWidget(fTiles, 1);
 
@@ -113,7 +110,6 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     split->addWidget(fScroll);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
-    split->setSizes({1, 1});
 
     fMessage = new QLabel;
     fMessage->setAlignment(Qt::AlignCenter);
@@ -340,6 +336,12 @@ ViewerWindow* ViewerWindow::Open(const QString& path)
     connect(fSheet, &SpriteSheet::Loaded, this, [this] {
         fProgress->hide();
         fStack->setCurrentIndex(0);
+        // Half the room each for the tiles and the large view, whatever the
+        // tile bar asks for.
+        if (auto* split = qobject_cast<QSplitter*>(fStack->currentWidget())) {
+            const int half = split->width() / 2;
+            split->setSizes({half, half});
+        }
         if (!fSheet->Problem().isEmpty()) statusBar()->showMessage(fSheet->Problem());
         fTiles->setCurrentIndex(fFilter->index(0, 0));
         fTiles->setFocus();
