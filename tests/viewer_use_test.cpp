@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QSlider>
@@ -366,6 +367,20 @@ TEST_F(Use, TheMenuKeyOpensTheChosenSpritesMenu)
     EXPECT_TRUE(window->SpriteMenu()->isVisible());
     EXPECT_EQ(window->ChosenRow(), 0) << "the click chooses the tile under it";
     window->SpriteMenu()->hide();
+}
+
+// Help: the keys on F1, the manual page and About.
+TEST_F(Use, TheHelpMenuHasTheKeysOnF1)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFile("One,ff9", build_sprite_file({mode12()})));
+    QMenu* help = nullptr;
+    for (QAction* a : window->menuBar()->actions())
+        if (a->text().remove('&') == "Help") help = a->menu();
+    ASSERT_NE(help, nullptr);
+    QStringList entries;
+    for (const QAction* a : help->actions()) entries << a->text().remove('&');
+    EXPECT_EQ(entries, (QStringList{"Keys", "Manual page", "About"}));
+    EXPECT_EQ(help->actions()[0]->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
 // Ratios, whole steps to 8:1, then half as large again each step.
