@@ -542,7 +542,13 @@ void ViewerWindow::CopyImage()
     const int row = ChosenRow();
     if (row < 0) return;
     const sheet_sprite& s = fSheet->Sprites()[size_t(row)];
-    if (s.image.isNull()) return;
+    if (s.image.isNull()) {
+        // Said, not silently left as it was: the clipboard keeps what it had.
+        statusBar()->showMessage(s.refusal.isEmpty() ? tr("Nothing to copy yet: the sprite is being decoded")
+                                                     : tr("Nothing to copy: %1").arg(s.refusal),
+                                 5000);
+        return;
+    }
     copy_image(s.image);
     statusBar()->showMessage(
         tr("Copied the picture of %1").arg(QString::fromStdString(printable_name(s.entry.name))), 3000);
