@@ -247,7 +247,8 @@ TEST(QtPlugin, ChosenAmongKdesPlugins)
             if (ours.isEmpty()) ours = file.absoluteFilePath();
     ASSERT_FALSE(ours.isEmpty()) << "no plugin in QT_PLUGIN_PATH";
     // One folder holding them all, as an installation has them, ours in
-    // place of any installed one.
+    // place of any installed one. Each is a link, so that ours still finds
+    // the add-on beside the file the link names.
     TempDir dir;
     const std::string folder = dir / "imageformats";
     std::filesystem::create_directory(folder);
@@ -255,7 +256,7 @@ TEST(QtPlugin, ChosenAmongKdesPlugins)
         if (file.fileName() != QFileInfo(ours).fileName())
             std::filesystem::create_symlink(file.absoluteFilePath().toStdString(),
                                             folder / file.fileName().toStdString());
-    std::filesystem::copy_file(ours.toStdString(), folder / QFileInfo(ours).fileName().toStdString());
+    std::filesystem::create_symlink(ours.toStdString(), folder / QFileInfo(ours).fileName().toStdString());
     const QStringList paths = QCoreApplication::libraryPaths();
     QCoreApplication::setLibraryPaths({QString::fromStdString(dir.Path())});
 
