@@ -521,7 +521,7 @@ TEST(ViewerWindow, ExportRunsBesideTheWindowUntilCancelled)
     fs::create_directories(dir / "again");
     run = window->ExportTo(QString::fromStdString(dir / "again"), true);
     ASSERT_NE(run, nullptr);
-    ASSERT_TRUE(wait_until([&] { return run->Progress() != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return run->Writing(); }));
     window.reset();
     for (const std::string& name : names_in(dir / "again")) {
         rgba_image png;

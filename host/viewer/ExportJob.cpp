@@ -122,6 +122,10 @@ void ExportJob::Run()
         if (failures.size() < failures_kept) failures << QString::fromStdString(message);
         ++failed;
     };
+    if (choice != export_choice::cancel) {
+        const auto total = qint64(sprites.size());
+        Post([this, total] { emit Progress(0, total); });
+    }
     for (; choice != export_choice::cancel && done < sprites.size() && !Stopping(); ++done) {
         if (since.elapsed() >= progress_ms) {
             since.restart();
