@@ -106,7 +106,7 @@ void ExportJob::Run()
         }
     }
     export_choice choice = export_choice::replace;
-    if (conflicts.count > 0) {
+    if (conflicts.count > 0 && !Stopping()) {
         Post([this, conflicts] { emit Conflicts(conflicts); });
         std::unique_lock<std::mutex> hold(fLock);
         fChanged.wait(hold, [this] { return fDecided || fCancelled; });
