@@ -497,8 +497,10 @@ TEST(ViewerWindow, ExportRunsBesideTheWindowUntilCancelled)
     ExportRun* run = window->ExportTo(QString::fromStdString(dir / "out"), true);
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(window->ExportTo(QString::fromStdString(dir / "out"), true), nullptr) << "one at a time";
-    ASSERT_TRUE(wait_until([&] { return run->Progress() != nullptr && run->Progress()->isVisible(); }))
-        << "a long export shows its progress";
+    // Past looking at the names: some written.
+    ASSERT_TRUE(wait_until([&] {
+        return run->Writing() && run->Progress()->isVisible() && run->Progress()->value() > 0;
+    })) << "a long export shows its progress";
     const qint64 shown_after = clock.elapsed();
     auto* cancel = run->Progress()->findChild<QPushButton*>();
     ASSERT_NE(cancel, nullptr);
