@@ -582,8 +582,10 @@ TEST(ViewerWindow, ExportRunsBesideTheWindowUntilCancelled)
     ExportRun* run = window->ExportTo(QString::fromStdString(dir / "out"), true);
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(window->ExportTo(QString::fromStdString(dir / "out"), true), nullptr) << "one at a time";
-    ASSERT_TRUE(wait_until([&] { return run->Progress() != nullptr && run->Progress()->isVisible(); }))
-        << "a long export shows its progress";
+    // Past looking at the names: some written.
+    ASSERT_TRUE(wait_until([&] {
+        return run->Writing() && run->Progress()->isVisible() && run->Progress()->value() > 0;
+    })) << "a long export shows its progress";
     const qint64 shown_after = clock.elapsed();
     auto* cancel = run->Progress()->findChild<QPushButton*>();
     ASSERT_NE(cancel, nullptr);
@@ -606,7 +608,7 @@ TEST(ViewerWindow, ExportRunsBesideTheWindowUntilCancelled)
     fs::create_directories(dir / "again");
     run = window->ExportTo(QString::fromStdString(dir / "again"), true);
     ASSERT_NE(run, nullptr);
-    ASSERT_TRUE(wait_until([&] { return run->Progress() != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return run->Writing(); }));
     window.reset();
     for (const std::string& name : names_in(dir / "again")) {
         rgba_image png;
