@@ -181,7 +181,7 @@ TEST_F(Making, RoundTripTable)
                     const bool own = fc.form.palette == palette_choice::own;
                     if (own && depth != 0 && depth <= 8 && have > (size_t(1) << depth)) {
                         EXPECT_EQ(r.what, outcome::unsupported);
-                        EXPECT_NE(r.message.find("colours, more than"), std::string::npos) << r.message;
+                        EXPECT_NE(r.message.find("colours, more than the"), std::string::npos) << r.message;
                         continue;
                     }
                     ASSERT_EQ(r.what, outcome::ok) << r.message;

@@ -167,6 +167,13 @@ void map_to_palette(const rgba_bitmap& image, const std::vector<bool>& shown,
     }
 }
 
+// "the 16 that 4 bits a pixel hold", for refusals.
+std::string held_by(uint32 depth)
+{
+    return "the " + std::to_string(1u << depth) + " that " + std::to_string(depth) +
+           (depth == 1 ? " bit a pixel holds" : " bits a pixel hold");
+}
+
 uint32 five_bits(uint8 v)
 {
     return (uint32(v) * 31 + 127) / 255;
@@ -197,7 +204,7 @@ std::string form_problem(const sprite_form& form)
         return "a palette holds 1 to 256 colours";
     if (form.palette == palette_choice::given && depth != 0 && form.given.size() > (size_t(1) << depth))
         return "the palette has " + std::to_string(form.given.size()) + " colours, more than " +
-               std::to_string(depth) + " bits hold";
+               held_by(depth);
     if (form.dither && form.palette == palette_choice::own)
         return "dithering goes with a default or given palette";
     return {};
@@ -300,8 +307,8 @@ result make_sprite(const picture& in, const sprite_form& form, const std::string
                 return fail(
                     outcome::unsupported, in_name,
                     (colours.size() > PALETTE_SIZE ? "more than 256" : std::to_string(colours.size())) +
-                        " colours, more than " + std::to_string(depth) +
-                        " bits hold; give a greater --depth, or --palette default for the nearest colours");
+                        " colours, more than " + held_by(depth) +
+                        "; give a greater --depth, or --palette default for the nearest colours");
             for (size_t i = 0; i < count; ++i)
                 if (shown[i]) s.pixels[i] = index[packed(image->pixels.data() + i * channels)];
             s.palette.assign(size_t(1) << depth, 0);
