@@ -82,17 +82,26 @@ dpi_pair sprite_dpi(const picture& in, const sprite_form& form)
     return {std::max(1.0, std::round(default_sprite_dpi * ratio)), default_sprite_dpi};
 }
 
-// The picture with as many rows as keep its shape at the sprite's pixel
-// proportions: nearest rows, so that no colour is made that it lacks.
-bool reshaped(const picture& in, const dpi_pair& dpi, rgba_bitmap* out)
+// Rows repeated at most this many times: beyond, the picture's stated
+// proportions are more likely a fault of its file than a wish.
+constexpr double max_stretch = 8;
+
+// The rows that keep the picture's shape at the sprite's pixel proportions.
+double rows_for(const picture& in, const dpi_pair& dpi)
 {
     const double own = in.x_density > 0 && in.y_density > 0 ? in.x_density / in.y_density : 1;
-    const double wanted = dpi.x / dpi.y;
+    const double rows = std::round(double(in.image.height) * own * dpi.y / dpi.x);
+    return std::clamp(rows, 1.0, double(in.image.height) * max_stretch);
+}
+
+// The picture with `rows` rows: nearest rows, so that no colour is made
+// that it lacks.
+bool reshaped(const picture& in, double rows, rgba_bitmap* out)
+{
     const uint32 h = in.image.height;
-    const double rows = std::round(double(h) * own / wanted);
     if (std::fabs(rows - h) < 0.5) return false;
     out->width = in.image.width;
-    out->height = uint32(std::clamp(rows, 1.0, double(0xFFFFFFFFu)));
+    out->height = uint32(rows);
     const size_t row_bytes = size_t(in.image.width) * channels;
     out->pixels.resize(row_bytes * out->height);
     for (uint32 y = 0; y < out->height; ++y) {
@@ -228,7 +237,7 @@ result make_sprite(const picture& in, const sprite_form& form, const std::string
     rgba_bitmap shaped;
     const rgba_bitmap* image = &in.image;
     try {
-        if (reshaped(in, dpi, &shaped)) image = &shaped;
+        if (reshaped(in, rows_for(in, dpi), &shaped)) image = &shaped;
     } catch (const std::bad_alloc&) {
         return fail(outcome::no_memory, in_name);
     }
@@ -348,6 +357,12 @@ result make_sprite(const picture& in, const sprite_form& form, const std::string
                         " bytes, more than a sprite file's 32-bit offsets reach");
     *out = std::move(s);
     return {};
+}
+
+void made_size(const picture& in, const sprite_form& form, uint32* width, uint32* height)
+{
+    *width = in.image.width;
+    *height = in.image.height == 0 ? 0 : uint32(rows_for(in, sprite_dpi(in, form)));
 }
 
 std::string describe_sprite(const sprite_image& s)

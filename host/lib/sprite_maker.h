@@ -51,12 +51,14 @@ std::string form_problem(const sprite_form& form);
 // large before it is decoded.
 uint32 least_depth_of(const sprite_form& form);
 
+// The sprite's width and height for the picture in `form`: its rows
+// dropped or repeated to keep its shape at the sprite's pixel proportions,
+// repeated no more than eight times.
+void made_size(const picture& in, const sprite_form& form, uint32* width, uint32* height);
+
 // The picture as sprite `name` (already as sprite_name_of gives it) in
-// `form`. The picture keeps its shape: where the sprite's pixels have
-// other proportions than its own (square without pHYs), rows are dropped
-// or repeated. Refused, naming `in_name`: more colours than the depth
-// holds with its own palette (unsupported), or a size beyond the format's
-// fields (too_large).
+// `form`. The picture keeps its shape, as made_size says. Refused, naming `in_name`: more colours than the
+// depth holds with its own palette (unsupported), or a size beyond the format's fields (too_large).
 result make_sprite(const picture& in, const sprite_form& form, const std::string& name,
                    const std::string& in_name, sprite_image* out);
 
