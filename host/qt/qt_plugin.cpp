@@ -1,23 +1,46 @@
 // SPDX-License-Identifier: MIT
 #include "qt_plugin.h"
 
+#include <QFileDevice>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <QVariant>
 
 #include <cstring>
+#include <new>
 
 #include <DataIO.h>
 
 #include "decode.h"
 #include "loaded_addon.h"
 #include "rgba_image.h"
+#include "sprite_saving.h"
 
 namespace {
 
 const char image_name[] = "RISC OS sprite";
 constexpr qint64 read_chunk = 65536;
+constexpr double metres_per_inch = 0.0254;
+
+// The forms a writer may ask for by sub-type: a depth, or an old screen
+// mode for programs that must run on RISC OS 3.1.
+const char* const sub_types[] = {"1bpp",  "2bpp",   "4bpp",   "8bpp",  "16bpp",
+                                 "32bpp", "mode12", "mode20", "mode28"};
+
+// The form a sub-type names: "Nbpp" a depth, "modeN" a screen mode; the
+// empty one the smallest exact form.
+bool form_of_sub_type(const QByteArray& sub_type, sprite_form* form)
+{
+    std::string why;
+    if (sub_type.isEmpty()) return true;
+    if (sub_type.endsWith("bpp"))
+        return set_form_option("depth", sub_type.chopped(3).toStdString(), form, &why);
+    if (sub_type.startsWith("mode"))
+        return set_form_option("mode", sub_type.mid(4).toStdString(), form, &why);
+    return false;
+}
 
 const LoadedAddOn& the_addon()
 {
@@ -74,13 +97,64 @@ bool SpriteHandler::read(QImage* image)
     return true;
 }
 
+bool SpriteHandler::write(const QImage& image)
+{
+    if (device() == nullptr || !device()->isWritable() || image.isNull()) return false;
+    sprite_form form;
+    if (!form_of_sub_type(fSubType, &form)) return false;
+    // The file's own name, as RISC OS names a sprite after its file.
+    std::string name = "sprite";
+    if (const auto* file = qobject_cast<const QFileDevice*>(device());
+        file != nullptr && !file->fileName().isEmpty())
+        name =
+            sprite_name_from(QFileInfo(file->fileName()).completeBaseName().section(',', 0, 0).toStdString());
+    // The host's own copy of the picture counts against its budget too.
+    const uint64 copy = uint64(image.width()) * uint64(image.height()) * 4;
+    if (copy >= in_process_memory_budget) return false;
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    if (rgba.isNull()) return false;
+    picture pic;
+    try {
+        pic.image.width = uint32(rgba.width());
+        pic.image.height = uint32(rgba.height());
+        pic.image.pixels.resize(size_t(copy));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const size_t row = size_t(rgba.width()) * 4;
+    for (int y = 0; y < rgba.height(); ++y)
+        std::memcpy(pic.image.pixels.data() + size_t(y) * row, rgba.constScanLine(y), row);
+    if (rgba.dotsPerMeterX() > 0 && rgba.dotsPerMeterY() > 0) {
+        pic.x_density = rgba.dotsPerMeterX() * metres_per_inch;
+        pic.y_density = rgba.dotsPerMeterY() * metres_per_inch;
+        pic.per_inch = true;
+    }
+    std::vector<unsigned char> bytes;
+    if (save_sprite_file(pic, form, name, in_process_memory_budget - copy, image_name, &bytes).what !=
+        outcome::ok)
+        return false;
+    return device()->write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
+           qint64(bytes.size());
+}
+
 bool SpriteHandler::supportsOption(ImageOption option) const
 {
-    return option == Size;
+    return option == Size || option == SubType || option == SupportedSubTypes;
+}
+
+void SpriteHandler::setOption(ImageOption option, const QVariant& value)
+{
+    if (option == SubType) fSubType = value.toByteArray();
 }
 
 QVariant SpriteHandler::option(ImageOption option) const
 {
+    if (option == SubType) return fSubType;
+    if (option == SupportedSubTypes) {
+        QList<QByteArray> all;
+        for (const char* t : sub_types) all.append(t);
+        return QVariant::fromValue(all);
+    }
     if (option != Size || device() == nullptr) return QVariant();
     const LoadedAddOn& loaded = the_addon();
     if (!loaded.ok) return QVariant();
@@ -93,7 +167,7 @@ QVariant SpriteHandler::option(ImageOption option) const
 
 SpritePlugin::Capabilities SpritePlugin::capabilities(QIODevice* device, const QByteArray& format) const
 {
-    if (format == "spr" || format == "ff9") return CanRead;
+    if (format == "spr" || format == "ff9") return CanRead | CanWrite;
     if (!format.isEmpty() || device == nullptr || !device->isOpen()) return {};
     return SpriteHandler::CanRead(device) ? CanRead : Capabilities();
 }
