@@ -17,6 +17,7 @@
 #include "sprite_area.h"
 #include "sprite_maker.h"
 #include "sprite_reference.h"
+#include "sprite_saving.h"
 #include "sprite_writer.h"
 #include "test_support.h"
 
@@ -465,6 +466,46 @@ TEST(MakingForm, TooLarge)
     std::vector<unsigned char> out;
     std::string why;
     EXPECT_FALSE(write_sprite(s, &out, &why));
+}
+
+// The options the hosts inside other programs take as text.
+TEST(Saving, OptionsNamesAndBudget)
+{
+    struct option_case {
+        const char* key;
+        const char* value;
+        bool ok;
+    } cases[] = {
+        {"depth", "4", true},         {"depth", "x", false},      {"depth", "64", false},
+        {"mode", "12", true},         {"mode", "-1", false},      {"dpi", "180", true},
+        {"dpi", "90x45", true},       {"dpi", "0", false},        {"dpi", "90x", false},
+        {"palette", "default", true}, {"palette", "mine", false}, {"dither", "yes", true},
+        {"alpha", "maybe", false},    {"quality", "90", false},
+    };
+    for (const option_case& c : cases) {
+        sprite_form form;
+        std::string why;
+        EXPECT_EQ(set_form_option(c.key, c.value, &form, &why), c.ok) << c.key << " " << c.value;
+        EXPECT_EQ(why.empty(), c.ok) << why;
+    }
+    sprite_form form;
+    std::string why;
+    ASSERT_TRUE(set_form_option("dpi", "90x45", &form, &why));
+    EXPECT_EQ(form.x_dpi, 90u);
+    EXPECT_EQ(form.y_dpi, 45u);
+
+    EXPECT_EQ(sprite_name_from("My Picture"), "my_picture");
+    EXPECT_EQ(sprite_name_from("a_very_long_file_name"), "a_very_long_");
+    EXPECT_EQ(sprite_name_from(""), "sprite");
+
+    const picture pic = test_picture(4, 64, false, 64);
+    std::vector<unsigned char> file;
+    EXPECT_EQ(save_sprite_file(pic, {}, "p", saving_bytes(64, 64) - 1, "p", &file).what, outcome::too_large);
+    EXPECT_TRUE(file.empty());
+    ASSERT_EQ(save_sprite_file(pic, {}, "p", saving_bytes(64, 64), "p", &file).what, outcome::ok);
+    std::vector<reference_sprite> read;
+    ASSERT_TRUE(reference_read(file, &read, &why)) << why;
+    EXPECT_EQ(read[0].rgba, shown_pixels(pic.image));
 }
 
 // Splitting a file and joining it again gives its bytes back, and a
