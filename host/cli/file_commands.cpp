@@ -88,7 +88,7 @@ int run_create(const std::vector<std::string>& args)
     sprite_area area;
     for (made_sprite& m : made) area.sprites.push_back(m.bytes);
     if (const int c = write_area(area, out); c != exit_ok) return c;
-    for (const made_sprite& m : made) tell_made(out, m, "made");
+    for (const made_sprite& m : made) tell_made(out, m, m.description.empty() ? "copied" : "made");
     return exit_ok;
 }
 
