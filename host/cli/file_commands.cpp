@@ -59,14 +59,6 @@ int read_area(const std::string& path, sprite_area* area)
     return exit_ok;
 }
 
-// The index of the sprite named `name`, whatever its case; -1 for none.
-long find_sprite(const sprite_area& area, const std::string& name)
-{
-    for (size_t i = 0; i < area.sprites.size(); ++i)
-        if (same_sprite_name(name_of_sprite(area.sprites[i]), name)) return long(i);
-    return -1;
-}
-
 void tell_made(const std::string& file, const made_sprite& made, const char* verb)
 {
     std::printf("%s: %s %s from %s", file.c_str(), verb, printable_name(made.name).c_str(),
@@ -105,14 +97,7 @@ int run_add(const std::vector<std::string>& args)
     std::vector<made_sprite> made;
     if (const int c = make_inputs(opt, inputs, &made); c != exit_ok) return c;
     std::vector<bool> replaced(made.size());
-    for (size_t i = 0; i < made.size(); ++i) {
-        const long at = find_sprite(area, made[i].name);
-        replaced[i] = at >= 0;
-        if (at >= 0)
-            area.sprites[size_t(at)] = made[i].bytes;
-        else
-            area.sprites.push_back(made[i].bytes);
-    }
+    for (size_t i = 0; i < made.size(); ++i) replaced[i] = put_sprite(&area, made[i].bytes);
     if (const int c = write_area(area, file); c != exit_ok) return c;
     for (size_t i = 0; i < made.size(); ++i) tell_made(file, made[i], replaced[i] ? "replaced" : "added");
     return exit_ok;

@@ -8,6 +8,7 @@
 
 #include "SpriteFile.h"
 #include "sprite_file.h"
+#include "sprite_writer.h"
 
 namespace {
 
@@ -92,4 +93,22 @@ void set_sprite_name(std::vector<unsigned char>* sprite, const std::string& name
     unsigned char* field = sprite->data() + SPRITE_NAME_OFFSET;
     std::memset(field, 0, SPRITE_NAME_SIZE);
     std::memcpy(field, name.data(), std::min<size_t>(name.size(), SPRITE_NAME_SIZE));
+}
+
+long find_sprite(const sprite_area& area, const std::string& name)
+{
+    for (size_t i = 0; i < area.sprites.size(); ++i)
+        if (same_sprite_name(name_of_sprite(area.sprites[i]), name)) return long(i);
+    return -1;
+}
+
+bool put_sprite(sprite_area* area, const std::vector<unsigned char>& sprite)
+{
+    const long at = find_sprite(*area, name_of_sprite(sprite));
+    if (at >= 0) {
+        area->sprites[size_t(at)] = sprite;
+        return true;
+    }
+    area->sprites.push_back(sprite);
+    return false;
 }

@@ -24,6 +24,14 @@ bool split_sprite_file(const unsigned char* data, size_t size, sprite_area* area
 // the sprites; false with why when it would not fit the 32-bit offsets.
 bool join_sprite_file(const sprite_area& area, std::vector<unsigned char>* out, std::string* why);
 
+// The index of the sprite named `name`, whatever its case, as RISC OS
+// finds it; -1 for none.
+long find_sprite(const sprite_area& area, const std::string& name);
+
+// `sprite` in place of the one of its name, or after the others; true
+// when it replaced one.
+bool put_sprite(sprite_area* area, const std::vector<unsigned char>& sprite);
+
 // A sprite's name field up to its first NUL, and the field set to `name`
 // (at most 12 bytes), NUL-padded.
 std::string name_of_sprite(const std::vector<unsigned char>& sprite);
