@@ -22,7 +22,6 @@ namespace {
 
 const char image_name[] = "RISC OS sprite";
 constexpr qint64 read_chunk = 65536;
-constexpr double metres_per_inch = 0.0254;
 
 // The forms a writer may ask for by sub-type: a depth, or an old screen
 // mode for programs that must run on RISC OS 3.1.
@@ -110,25 +109,8 @@ bool SpriteHandler::write(const QImage& image)
             sprite_name_from(QFileInfo(file->fileName()).completeBaseName().section(',', 0, 0).toStdString());
     // The host's own copy of the picture counts against its budget too.
     const uint64 copy = uint64(image.width()) * uint64(image.height()) * 4;
-    if (copy >= in_process_memory_budget) return false;
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    if (rgba.isNull()) return false;
     picture pic;
-    try {
-        pic.image.width = uint32(rgba.width());
-        pic.image.height = uint32(rgba.height());
-        pic.image.pixels.resize(size_t(copy));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    const size_t row = size_t(rgba.width()) * 4;
-    for (int y = 0; y < rgba.height(); ++y)
-        std::memcpy(pic.image.pixels.data() + size_t(y) * row, rgba.constScanLine(y), row);
-    if (rgba.dotsPerMeterX() > 0 && rgba.dotsPerMeterY() > 0) {
-        pic.x_density = rgba.dotsPerMeterX() * metres_per_inch;
-        pic.y_density = rgba.dotsPerMeterY() * metres_per_inch;
-        pic.per_inch = true;
-    }
+    if (copy >= in_process_memory_budget || !picture_of(image, 0, &pic)) return false;
     std::vector<unsigned char> bytes;
     if (save_sprite_file(pic, form, name, in_process_memory_budget - copy, image_name, &bytes).what !=
         outcome::ok)
