@@ -4,7 +4,12 @@
 // codes, and files left as they were when a change cannot be made.
 #include <dirent.h>
 
+#include <array>
+#include <cstdlib>
+
 #include <map>
+
+#include <spng.h>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +52,30 @@ void write_png_file(const std::string& path, const rgba_bitmap& image, const pix
               outcome::ok)
         << detail;
     write_file(path, out);
+}
+
+// An indexed PNG of the colours `values` name in `palette`, one row.
+void write_indexed_png(const std::string& path, const std::vector<std::array<uint8_t, 3>>& palette,
+                       const std::vector<uint8_t>& values)
+{
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    ASSERT_NE(ctx, nullptr);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr = {uint32_t(values.size()), 1, 8, SPNG_COLOR_TYPE_INDEXED, 0, 0, 0};
+    spng_set_ihdr(ctx, &ihdr);
+    spng_plte plte = {};
+    plte.n_entries = uint32_t(palette.size());
+    for (size_t k = 0; k < palette.size(); ++k)
+        plte.entries[k] = {palette[k][0], palette[k][1], palette[k][2], 0};
+    spng_set_plte(ctx, &plte);
+    ASSERT_EQ(spng_encode_image(ctx, values.data(), values.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), 0);
+    size_t size = 0;
+    int error = 0;
+    void* png = spng_get_png_buffer(ctx, &size, &error);
+    ASSERT_NE(png, nullptr);
+    write_file(path, bytes(static_cast<uint8_t*>(png), static_cast<uint8_t*>(png) + size));
+    free(png);
+    spng_ctx_free(ctx);
 }
 
 std::vector<reference_sprite> read_sprites(const std::string& path)
@@ -135,6 +164,24 @@ TEST(FileCommands, ExportedSpriteComesBackTheSameShape)
     EXPECT_EQ((b[0].mode >> 14) & 0x1FFF, 45u);
     EXPECT_EQ(b[0].height, 17u);
     EXPECT_EQ(b[0].rgba, a[0].rgba);
+}
+
+// An indexed PNG keeps its palette and its colour numbers.
+TEST(FileCommands, IndexedPngKeepsItsPalette)
+{
+    TempDir dir;
+    std::vector<std::array<uint8_t, 3>> palette;
+    for (int k = 0; k < 16; ++k) palette.push_back({uint8_t(k * 16), uint8_t(255 - k * 16), uint8_t(k)});
+    write_indexed_png(dir / "idx.png", palette, {9, 2, 2, 14});
+    ASSERT_EQ(run({translate_path, "create", dir / "idx,ff9", dir / "idx.png"}).exit_code, 0);
+    const bytes file = read_file(dir / "idx,ff9");
+    const std::vector<reference_sprite> s = read_sprites(dir / "idx,ff9");
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].bpp, 4u);
+    // The image word: 9, 2, 2, 14 from the low end, 4 bits each.
+    const size_t image = 12 + 44 + 16 * 8;
+    EXPECT_EQ(bytes(file.begin() + long(image), file.begin() + long(image) + 2), (bytes{0x29, 0xE2}));
+    EXPECT_EQ(file[12 + 44 + 9 * 8 + 1], 9 * 16) << "entry 9 is the file's ninth colour";
 }
 
 // What cannot be made is refused with a reason and the usual exit code, and

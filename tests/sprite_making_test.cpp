@@ -253,6 +253,37 @@ TEST_F(Making, RoundTripTable)
                 }
 }
 
+// An indexed picture keeps its palette whole and in its order where it
+// fits, so that its colour numbers stay; else its colours as met.
+TEST_F(Making, IndexedPicturesKeepTheirPalette)
+{
+    picture pic;
+    for (uint32 k = 0; k < 16; ++k) {
+        const rgb_triple c = def_pal_4bpp[15 - k];
+        pic.palette.push_back(uint32(c.red) | uint32(c.green) << 8 | uint32(c.blue) << 16);
+    }
+    const uint32 used[] = {3, 7, 15, 7};
+    pic.image.width = 4;
+    pic.image.height = 1;
+    for (uint32 k : used)
+        pic.image.pixels.insert(pic.image.pixels.end(), {uint8(pic.palette[k]), uint8(pic.palette[k] >> 8),
+                                                         uint8(pic.palette[k] >> 16), 255});
+    sprite_image s;
+    ASSERT_EQ(make_sprite(pic, {}, "idx", "idx.png", &s).what, outcome::ok);
+    EXPECT_EQ(s.bpp, 4u);
+    EXPECT_EQ(s.pixels, (std::vector<uint32>{3, 7, 15, 7}));
+    ASSERT_EQ(s.palette.size(), 16u);
+    for (uint32 k = 0; k < 16; ++k) EXPECT_EQ(s.palette[k], pic.palette[k] << 8) << k;
+    const bytes file = file_of({s});
+    EXPECT_EQ(through_host(file).pixels, shown_pixels(pic.image));
+
+    sprite_form two;
+    two.depth = 2;
+    ASSERT_EQ(make_sprite(pic, two, "idx", "idx.png", &s).what, outcome::ok);
+    EXPECT_EQ(s.pixels, (std::vector<uint32>{0, 1, 2, 1})) << "16 entries do not fit 2 bits: colours as met";
+    EXPECT_EQ(through_host(file_of({s})).pixels, shown_pixels(pic.image));
+}
+
 // Dithering keeps a flat colour's average where the nearest colour alone
 // cannot: a mid grey in 1 bit comes out about half black, half white.
 TEST_F(Making, DitherKeepsTheAverage)

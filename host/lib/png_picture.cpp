@@ -82,6 +82,16 @@ result read_png_picture(const unsigned char* data, size_t size, const std::strin
         return png_failure(code, name);
     p.image.width = ihdr.width;
     p.image.height = ihdr.height;
+    spng_plte plte;
+    if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED && spng_get_plte(ctx.get(), &plte) == 0) {
+        try {
+            for (uint32 k = 0; k < plte.n_entries; ++k)
+                p.palette.push_back(uint32(plte.entries[k].red) | uint32(plte.entries[k].green) << 8 |
+                                    uint32(plte.entries[k].blue) << 16);
+        } catch (const std::bad_alloc&) {
+            return fail(outcome::no_memory, name);
+        }
+    }
     spng_phys phys;
     if (spng_get_phys(ctx.get(), &phys) == 0 && phys.ppu_x > 0 && phys.ppu_y > 0) {
         p.per_inch = phys.unit_specifier == per_metre;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// PNG images read as pictures to make sprites of: 8-bit RGBA and the
-// pixels' shape from pHYs.
+// PNG images read as pictures to make sprites of: 8-bit RGBA, the pixels'
+// shape from pHYs, and an indexed image's palette.
 #ifndef HOST_PNG_PICTURE_H
 #define HOST_PNG_PICTURE_H
 

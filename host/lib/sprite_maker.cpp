@@ -266,6 +266,18 @@ result make_sprite(const picture& in, const sprite_form& form, const std::string
             colours.push_back(packed(image->pixels.data() + i * channels));
 
     uint32 depth = form.mode >= 0 ? uint32(bpp_of_mode[form.mode]) : form.depth;
+    // An indexed picture keeps its own palette, whole and in its order, so
+    // that its colour numbers stay as they were: where the palette holds
+    // every colour shown and fits the depth.
+    if (form.palette == palette_choice::own && !in.palette.empty() && in.palette.size() <= PALETTE_SIZE &&
+        (depth == 0 || (depth <= 8 && in.palette.size() <= (size_t(1) << depth)))) {
+        std::unordered_map<uint32, uint32> own;
+        for (size_t k = 0; k < in.palette.size(); ++k) own.emplace(in.palette[k], uint32(k));
+        if (std::all_of(colours.begin(), colours.end(), [&](uint32 c) { return own.count(c) != 0; })) {
+            index = std::move(own);
+            colours = in.palette;
+        }
+    }
     if (depth == 0) {
         if (form.palette == palette_choice::given) {
             depth = 8;

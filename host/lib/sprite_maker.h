@@ -22,6 +22,9 @@ struct picture {
     double x_density = 0;
     double y_density = 0;
     bool per_inch = false;
+    // An indexed image's own colours in its order, red in the low byte;
+    // empty for others.
+    std::vector<uint32> palette;
 };
 
 enum class palette_choice {
