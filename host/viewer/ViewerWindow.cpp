@@ -35,6 +35,7 @@
 #include "SpriteSheet.h"
 #include "TileDelegate.h"
 #include "convert.h"
+#include "decode.h"
 #include "output_file.h"
 #include "png_picture.h"
 #include "rgba_image.h"
@@ -63,10 +64,19 @@ bool is_picture_file(const QString& path)
 }
 
 // The sprite of `pic` in the smallest exact form, as the command line
-// makes it; false with why.
+// makes it, within the window's memory budget beside the picture itself;
+// false with why.
 bool sprite_of(const picture& pic, const std::string& name, const std::string& from,
                std::vector<unsigned char>* out, QString* why)
 {
+    sprite_extent extent;
+    made_size(pic, {}, &extent.width, &extent.height);
+    const uint64 needed = saving_bytes(extent.width, extent.height) + uint64(pic.image.pixels.size());
+    if (const result r = within_budget(extent, needed, in_process_memory_budget, from);
+        r.what != outcome::ok) {
+        *why = text_of(r.message);
+        return false;
+    }
     sprite_image sprite;
     if (const result r = make_sprite(pic, {}, name, from, &sprite); r.what != outcome::ok) {
         *why = text_of(r.message);
