@@ -236,9 +236,7 @@ TEST_F(Making, RoundTripTable)
                             }
                         }
                     }
-                    // The hosts read the unmasked forms and the old format's
-                    // masks.
-                    if (holes && fc.form.mode < 0) continue;
+                    // The hosts read every form, new-format masks included.
                     const rgba_bitmap host = through_host(file);
                     ASSERT_EQ(host.width, got.width);
                     ASSERT_EQ(host.height, got.height);
