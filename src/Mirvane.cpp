@@ -41,14 +41,6 @@ translation_format outputFormats[] = {
 // ---------------------------------------------------------------------------
 // Sprite header reader
 
-const rgb_triple def_pal_1bpp[2] = {{255, 255, 255}, {0, 0, 0}};
-const rgb_triple def_pal_2bpp[4] = {{255, 255, 255}, {187, 187, 187}, {85, 85, 85}, {0, 0, 0}};
-const rgb_triple def_pal_4bpp[16] = {
-    {255, 255, 255}, {221, 221, 221}, {187, 187, 187}, {153, 153, 153}, {119, 119, 119}, {85, 85, 85},
-    {51, 51, 51},    {0, 0, 0},       {0, 68, 153},    {238, 238, 0},   {0, 204, 0},     {221, 0, 0},
-    {238, 238, 187}, {85, 136, 0},    {255, 187, 0},   {0, 187, 255},
-};
-
 namespace {
 
 constexpr uint32 word_bytes = 4;
@@ -71,24 +63,6 @@ void expand_64_to_256(rgb_triple* pal)
             pal[block + k] = {s.red, uint8((s.green & 0x7F) | green_top), uint8((s.blue & 0x7F) | blue_top)};
         }
     }
-}
-
-void expand_16_to_256(rgb_triple* pal)
-{
-    for (uint32 a = 16; a < 256; a += 16) {
-        for (uint32 b = 0; b < 16; ++b) {
-            const rgb_triple s = pal[b];
-            pal[a + b] = {uint8((s.red & 0x7F) | ((a & 0x10) << 3)),
-                          uint8((s.green & 0x3F) | ((a & 0x60) << 1)), uint8((s.blue & 0x7F) | (a & 0x80))};
-        }
-    }
-}
-
-void build_default_8bpp(rgb_triple* pal)
-{
-    for (uint32 i = 0; i < 16; ++i)
-        pal[i] = {uint8((i & 7) * 16), uint8((i & 3) * 16), uint8((i & 3) * 16 + (i & 8) * 8)};
-    expand_16_to_256(pal);
 }
 
 // Reads the file's palette; what a short read leaves out stays black.

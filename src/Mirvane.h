@@ -10,6 +10,7 @@
 #include <TranslatorAddOn.h>
 
 #include "SpriteFile.h"
+#include "SpritePalettes.h"
 
 class BMessage;
 class BRect;
@@ -29,12 +30,6 @@ class BView;
 // 'SPRI', the sprite format's type code.
 const uint32 SPRITE_FORMAT = 0x53505249;
 
-struct rgb_triple {
-    uint8 red;
-    uint8 green;
-    uint8 blue;
-};
-
 // What read_header learns about one sprite; it belongs to one call.
 struct sprite_state {
     uint32 bpp;   // bits per pixel: 1, 2, 4, 8, 16 or 32
@@ -48,10 +43,6 @@ struct sprite_state {
     uint32 width;         // W, visible pixels per row, at least 1
     uint32 height;        // H, rows
 };
-
-extern const rgb_triple def_pal_1bpp[2];
-extern const rgb_triple def_pal_2bpp[4];
-extern const rgb_triple def_pal_4bpp[16];
 
 // True when the stream, at its current position, starts a sprite file whose
 // first sprite this translator converts; `header` and `state` are then

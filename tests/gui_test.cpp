@@ -18,6 +18,7 @@
 #include <Font.h>
 #include <GraphicsDefs.h>
 
+#include "private/backend.h"
 #include "test_support.h"
 #include "x_inspect.h"
 #include "x_session.h"
@@ -162,6 +163,33 @@ TEST(GuiNoDisplay, HelpVersionAndArguments)
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("Mirvane: takes no arguments"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(config / "Mirvane_Settings"));
+}
+
+// An event still queued for a window the program has just destroyed (a
+// window manager's last ConfigureNotify as the window closes) is dropped,
+// not asked about: the server knows the window no more, and the X error
+// would end the program.
+TEST(GuiBackend, EventsOfADestroyedWindowAreDropped)
+{
+    Xvfb server("640x480");
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    EXPECT_EXIT(
+        {
+            ::setenv("DISPLAY", server.Display().c_str(), 1);
+            if (!kit::backend::open()) std::_Exit(2);
+            struct : kit::backend::event_target {
+                void HandleEvent(const kit::backend::event&) override {}
+            } target;
+            kit::backend::window_request request;
+            request.width = request.height = 50;
+            const kit::backend::window_id window = kit::backend::create_window(request, &target);
+            kit::backend::move_window(window, 10, 10); // a ConfigureNotify on its way
+            kit::backend::destroy_window(window);
+            kit::backend::wait(-1);
+            kit::backend::process_events();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Gui, ChooseWithTheMouseThenConvert)

@@ -132,7 +132,108 @@ TEST(PixbufLoader, FormatAsGdkPixbufListsIt)
     EXPECT_STREQ(ext[0], "spr");
     EXPECT_STREQ(ext[1], "ff9");
     g_strfreev(ext);
-    EXPECT_FALSE(gdk_pixbuf_format_is_writable(ours));
+    EXPECT_TRUE(gdk_pixbuf_format_is_writable(ours));
+}
+
+// A pixbuf of `colours` colours in bands, the first pixel of the second
+// row transparent.
+GdkPixbuf* banded_pixbuf(int width, int height, int colours)
+{
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    guchar* data = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            guchar* p = data + y * stride + x * 4;
+            const int k = (x + y) % colours;
+            p[0] = guchar(k * 37), p[1] = guchar(255 - k * 11), p[2] = guchar(k * 5);
+            p[3] = y == 1 && x == 0 ? 0 : 255;
+        }
+    return pixbuf;
+}
+
+// gdk_pixbuf_save writes a sprite file that gdk-pixbuf reads back to the
+// same pixels: unmasked in the new format, masked in an old screen mode.
+TEST(PixbufSaver, SavesWhatItLoads)
+{
+    TempDir dir;
+    struct save_case {
+        const char* label;
+        std::vector<const char*> options; // key, value, ...
+        int height_back;
+        bool hole;
+    } cases[] = {
+        {"smallest exact, opaque", {}, 6, false},
+        {"depth 32", {"depth", "32"}, 6, false},
+        {"mode 20, masked", {"mode", "20"}, 6, true},
+        {"mode 12, masked: rows halved", {"mode", "12"}, 3, true},
+    };
+    for (const save_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        GdkPixbuf* pixbuf = banded_pixbuf(9, 6, 5);
+        if (!c.hole) {
+            GdkPixbuf* opaque = gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
+            guchar* p = gdk_pixbuf_get_pixels(opaque) + gdk_pixbuf_get_rowstride(opaque);
+            p[3] = 255;
+            g_object_unref(pixbuf);
+            pixbuf = opaque;
+        }
+        std::vector<char*> keys, values;
+        for (size_t i = 0; i < c.options.size(); i += 2) {
+            keys.push_back(const_cast<char*>(c.options[i]));
+            values.push_back(const_cast<char*>(c.options[i + 1]));
+        }
+        keys.push_back(nullptr), values.push_back(nullptr);
+        const std::string path = dir / "saved,ff9";
+        GError* error = nullptr;
+        ASSERT_TRUE(
+            gdk_pixbuf_savev(pixbuf, path.c_str(), "riscos-sprite", keys.data(), values.data(), &error))
+            << (error != nullptr ? error->message : "");
+        GdkPixbuf* back = gdk_pixbuf_new_from_file(path.c_str(), &error);
+        ASSERT_NE(back, nullptr) << (error != nullptr ? error->message : "");
+        const pixels got = of(back);
+        ASSERT_EQ(got.width, 9);
+        ASSERT_EQ(got.height, c.height_back);
+        const pixels want = of(pixbuf);
+        for (int y = 0; y < got.height; ++y) {
+            const int from = c.height_back == 6 ? y : 2 * y + 1;
+            for (int x = 0; x < 9; ++x) {
+                const uint8_t* g = &got.rgba[size_t(y * 9 + x) * 4];
+                const uint8_t* w = &want.rgba[size_t(from * 9 + x) * 4];
+                if (w[3] == 0) {
+                    EXPECT_EQ(g[3], 0) << x << ", " << y;
+                } else {
+                    EXPECT_TRUE(std::equal(g, g + 4, w)) << x << ", " << y;
+                }
+            }
+        }
+        g_object_unref(back);
+        g_object_unref(pixbuf);
+    }
+}
+
+// Options it cannot take are GErrors, and nothing is written.
+TEST(PixbufSaver, BadOptionsAreErrors)
+{
+    GdkPixbuf* pixbuf = banded_pixbuf(4, 4, 5);
+    const char* cases[][2] = {
+        {"depth", "3"},   {"mode", "3"}, {"mode", "99"}, {"depth", "1"}, {"name", "far too long a name"},
+        {"quality", "90"}};
+    for (const auto& c : cases) {
+        gchar* buffer = nullptr;
+        gsize size = 0;
+        GError* error = nullptr;
+        char* keys[] = {const_cast<char*>(c[0]), nullptr};
+        char* values[] = {const_cast<char*>(c[1]), nullptr};
+        EXPECT_FALSE(
+            gdk_pixbuf_save_to_bufferv(pixbuf, &buffer, &size, "riscos-sprite", keys, values, &error))
+            << c[0] << " " << c[1];
+        ASSERT_NE(error, nullptr);
+        EXPECT_NE(std::strlen(error->message), 0u);
+        g_clear_error(&error);
+        g_free(buffer);
+    }
+    g_object_unref(pixbuf);
 }
 
 TEST(PixbufLoader, RealSpritesAsTranslateGivesThem)

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLibraryInfo>
 
 #include <filesystem>
@@ -67,6 +68,74 @@ TEST(QtPlugin, ListedAsAFormat)
     EXPECT_TRUE(QImageReader::supportedImageFormats().contains("spr"));
     EXPECT_TRUE(QImageReader::supportedImageFormats().contains("ff9"));
     EXPECT_TRUE(QImageReader::supportedMimeTypes().contains("image/x-riscos-sprite"));
+}
+
+TEST(QtPlugin, ListedAsWritable)
+{
+    EXPECT_TRUE(QImageWriter::supportedImageFormats().contains("spr"));
+    EXPECT_TRUE(QImageWriter::supportedImageFormats().contains("ff9"));
+    EXPECT_TRUE(QImageWriter::supportedMimeTypes().contains("image/x-riscos-sprite"));
+}
+
+// An image of `colours` colours in bands, the first pixel of the second
+// row transparent when `hole`.
+QImage banded_image(int width, int height, int colours, bool hole)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int k = (x + y) % colours;
+            image.setPixel(x, y, qRgba(k * 37, 255 - k * 11, k * 5, hole && y == 1 && x == 0 ? 0 : 255));
+        }
+    return image;
+}
+
+// QImageWriter writes a sprite file that QImageReader reads back to the
+// same pixels, named after its file; the sub-types choose a depth or an
+// old screen mode.
+TEST(QtPlugin, WritesWhatItReads)
+{
+    TempDir dir;
+    struct write_case {
+        QByteArray sub_type;
+        bool hole;
+        int height_back;
+    } cases[] = {
+        {"", false, 6}, {"8bpp", false, 6}, {"32bpp", false, 6}, {"mode20", true, 6}, {"mode12", true, 3}};
+    for (const write_case& c : cases) {
+        SCOPED_TRACE(c.sub_type.toStdString());
+        const QImage image = banded_image(9, 6, 5, c.hole);
+        const QString path = QString::fromStdString(dir / "Icons,ff9");
+        QImageWriter writer(path, "ff9");
+        EXPECT_TRUE(writer.supportsOption(QImageIOHandler::SubType));
+        writer.setSubType(c.sub_type);
+        ASSERT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+        const bytes file = read_file(path.toStdString());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[16]), 5), "icons");
+        QImageReader reader(path);
+        const QImage back = reader.read();
+        ASSERT_FALSE(back.isNull()) << reader.errorString().toStdString();
+        ASSERT_EQ(back.width(), 9);
+        ASSERT_EQ(back.height(), c.height_back);
+        for (int y = 0; y < back.height(); ++y)
+            for (int x = 0; x < 9; ++x) {
+                const QRgb want = image.pixel(x, c.height_back == 6 ? y : 2 * y + 1);
+                if (qAlpha(want) == 0)
+                    EXPECT_EQ(qAlpha(back.pixel(x, y)), 0) << x << ", " << y;
+                else
+                    EXPECT_EQ(back.pixel(x, y), want) << x << ", " << y;
+            }
+    }
+    // A depth too small for the colours, or a sub-type it has not, writes
+    // nothing.
+    for (const QByteArray& bad : {QByteArray("1bpp"), QByteArray("mode3"), QByteArray("jpeg")}) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "spr");
+        writer.setSubType(bad);
+        EXPECT_FALSE(writer.write(banded_image(4, 4, 5, false))) << bad.toStdString();
+        EXPECT_EQ(buffer.size(), 0);
+    }
 }
 
 TEST(QtPlugin, RealSpritesAsTranslateGivesThem)
@@ -247,7 +316,8 @@ TEST(QtPlugin, ChosenAmongKdesPlugins)
             if (ours.isEmpty()) ours = file.absoluteFilePath();
     ASSERT_FALSE(ours.isEmpty()) << "no plugin in QT_PLUGIN_PATH";
     // One folder holding them all, as an installation has them, ours in
-    // place of any installed one.
+    // place of any installed one. Each is a link, so that ours still finds
+    // the add-on beside the file the link names.
     TempDir dir;
     const std::string folder = dir / "imageformats";
     std::filesystem::create_directory(folder);
@@ -255,7 +325,7 @@ TEST(QtPlugin, ChosenAmongKdesPlugins)
         if (file.fileName() != QFileInfo(ours).fileName())
             std::filesystem::create_symlink(file.absoluteFilePath().toStdString(),
                                             folder / file.fileName().toStdString());
-    std::filesystem::copy_file(ours.toStdString(), folder / QFileInfo(ours).fileName().toStdString());
+    std::filesystem::create_symlink(ours.toStdString(), folder / QFileInfo(ours).fileName().toStdString());
     const QStringList paths = QCoreApplication::libraryPaths();
     QCoreApplication::setLibraryPaths({QString::fromStdString(dir.Path())});
 

@@ -11,7 +11,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -28,10 +30,12 @@
 #include "SpriteCanvas.h"
 #include "SpriteSheet.h"
 #include "ViewerWindow.h"
+#include "bitmap_png.h"
 #include "format_reference.h"
 #include "mask_cases.h"
 #include "output_file.h"
 #include "settings_override.h"
+#include "sprite_area.h"
 #include "test_support.h"
 
 #ifdef UNDER_SANITIZER
@@ -416,6 +420,16 @@ TEST(ExportFiles, NamesTakenMeanwhile)
     }
 }
 
+// A tile's tooltip as QToolTip shows it: rich text when it looks like it.
+std::string tooltip_as_shown(const QModelIndex& tile)
+{
+    const QString tip = tile.data(Qt::ToolTipRole).toString();
+    if (!Qt::mightBeRichText(tip)) return tip.toStdString();
+    QTextDocument shown;
+    shown.setHtml(tip);
+    return shown.toPlainText().toStdString();
+}
+
 // A refused sprite's tile says why in a few words that fit it; its tooltip
 // and the large view give the whole message.
 TEST_F(Window, ARefusedTileSaysWhy)
@@ -423,7 +437,7 @@ TEST_F(Window, ARefusedTileSaysWhy)
     const QModelIndex refused = window->Sheet()->index(3);
     const std::string whole = "Four,ff9[3] refused: mode 3 has no pixels (a text mode)";
     EXPECT_EQ(refused.data(SpriteSheet::BriefRole).toString().toStdString(), "text mode 3");
-    EXPECT_EQ(refused.data(Qt::ToolTipRole).toString().toStdString(), whole);
+    EXPECT_EQ(tooltip_as_shown(refused), whole);
     Choose(3);
     EXPECT_EQ(window->Canvas()->Words().toStdString(), whole);
     EXPECT_TRUE(window->Canvas()->Image().isNull());
@@ -497,6 +511,168 @@ TEST(ViewerWindow, RealFilesOpenWithAllTheirSprites)
                 << row.file << "[" << i << "]: " << why;
         }
     }
+}
+
+// A PNG of width x height in `colours` colours, opaque.
+void write_png_picture(const std::string& path, uint32 width, uint32 height, uint32 colours)
+{
+    rgba_bitmap image;
+    image.width = width, image.height = height;
+    for (uint32 i = 0; i < width * height; ++i)
+        image.pixels.insert(image.pixels.end(),
+                            {uint8(i % colours * 60), uint8(200 - i % colours * 30), 7, 255});
+    bytes png;
+    std::string detail;
+    ASSERT_EQ(write_rgba_png(
+                  image,
+                  [&](const void* d, size_t n) {
+                      png.insert(png.end(), static_cast<const uint8_t*>(d),
+                                 static_cast<const uint8_t*>(d) + n);
+                      return true;
+                  },
+                  &detail),
+              outcome::ok);
+    write_file(path, png);
+}
+
+std::vector<std::string> names_of(const bytes& file)
+{
+    sprite_area area;
+    std::string why;
+    EXPECT_TRUE(split_sprite_file(file.data(), file.size(), &area, &why)) << why;
+    std::vector<std::string> names;
+    for (const auto& s : area.sprites) names.push_back(name_of_sprite(s));
+    return names;
+}
+
+std::vector<std::string> shown_names(ViewerWindow* window)
+{
+    std::vector<std::string> names;
+    for (int row = 0; row < window->Sheet()->rowCount(); ++row)
+        names.push_back(window->Sheet()->index(row).data().toString().toStdString());
+    return names;
+}
+
+// The window edits its file: a PNG added, a sprite renamed, one deleted,
+// one moved and the move undone, and the file saved whole, the sprites it
+// did not touch byte for byte as they were.
+TEST_F(Window, EditsAndSavesTheFile)
+{
+    const auto decoded = [&] { return wait_until([&] { return window->Sheet()->AllDecoded(); }); };
+    write_png_picture(dir / "New Icon.png", 5, 3, 3);
+    EXPECT_FALSE(window->Modified());
+    ASSERT_EQ(window->AddImages({QString::fromStdString(dir / "New Icon.png")}), "");
+    ASSERT_TRUE(decoded());
+    EXPECT_TRUE(window->Modified());
+    EXPECT_TRUE(window->windowTitle().contains("Four,ff9"));
+    EXPECT_EQ(shown_names(window),
+              (std::vector<std::string>{"plain", "masked", "tall", "refused", "new_icon"}));
+    EXPECT_EQ(window->Tiles()->currentIndex().row(), 4) << "the added sprite is chosen";
+    EXPECT_EQ(window->Sheet()->index(4).data(SpriteSheet::SizeRole).toSize(), QSize(5, 3));
+
+    EXPECT_NE(window->RenameSprite(4, "Masked"), "") << "a name taken";
+    EXPECT_NE(window->RenameSprite(4, "far too long a name"), "");
+    ASSERT_EQ(window->RenameSprite(4, "Added"), "");
+    ASSERT_TRUE(decoded());
+    ASSERT_EQ(window->DeleteSprites({1}), "");
+    ASSERT_TRUE(decoded());
+    EXPECT_EQ(shown_names(window), (std::vector<std::string>{"plain", "tall", "refused", "added"}));
+    ASSERT_EQ(window->MoveSprites({3}, 0), "");
+    ASSERT_TRUE(decoded());
+    EXPECT_EQ(shown_names(window), (std::vector<std::string>{"added", "plain", "tall", "refused"}));
+    EXPECT_TRUE(window->Undo());
+    ASSERT_TRUE(decoded());
+    EXPECT_FALSE(window->Undo()) << "one change is undone";
+    EXPECT_EQ(shown_names(window), (std::vector<std::string>{"plain", "tall", "refused", "added"}));
+
+    const std::string saved = dir / "Saved,ff9";
+    ASSERT_EQ(window->SaveTo(QString::fromStdString(saved)), "");
+    EXPECT_FALSE(window->Modified());
+    EXPECT_TRUE(window->windowTitle().contains("Saved,ff9"));
+    const bytes out = read_file(saved);
+    EXPECT_EQ(names_of(out), (std::vector<std::string>{"plain", "tall", "refused", "added"}));
+    sprite_area before, after;
+    std::string why;
+    const bytes original = fixture();
+    ASSERT_TRUE(split_sprite_file(original.data(), original.size(), &before, &why));
+    ASSERT_TRUE(split_sprite_file(out.data(), out.size(), &after, &why));
+    EXPECT_EQ(after.sprites[0], before.sprites[0]);
+    EXPECT_EQ(after.sprites[1], before.sprites[2]);
+    EXPECT_EQ(after.sprites[2], before.sprites[3]);
+    EXPECT_EQ(read_file(file), original) << "the file opened is as it was";
+
+    // A save that cannot be written leaves the window's changes unsaved.
+    ASSERT_EQ(window->RenameSprite(0, "first"), "");
+    EXPECT_NE(window->SaveTo(QString::fromStdString(dir / "no such folder" / "x,ff9")), "");
+    EXPECT_TRUE(window->Modified());
+    ASSERT_EQ(window->SaveTo(QString::fromStdString(saved)), "");
+}
+
+// Dragging tiles among themselves reorders the file, through the model's
+// drop as a view delivers it.
+TEST_F(Window, DraggedTilesReorder)
+{
+    SpriteSheet* sheet = window->Sheet();
+    std::unique_ptr<QMimeData> dragged(sheet->mimeData({sheet->index(0), sheet->index(1)}));
+    EXPECT_TRUE(sheet->flags(sheet->index(0)) & Qt::ItemIsDragEnabled);
+    ASSERT_TRUE(sheet->dropMimeData(dragged.get(), Qt::MoveAction, 4, 0, {}));
+    ASSERT_TRUE(wait_until([&] { return shown_names(window).front() == "tall" && sheet->AllDecoded(); }));
+    EXPECT_EQ(shown_names(window), (std::vector<std::string>{"tall", "refused", "plain", "masked"}));
+    EXPECT_TRUE(window->Modified());
+    EXPECT_TRUE(window->Undo());
+    ASSERT_TRUE(wait_until([&] { return shown_names(window).front() == "plain" && sheet->AllDecoded(); }));
+    EXPECT_FALSE(window->Modified()) << "undone to the file as saved";
+}
+
+// Images dropped on an empty window make a new file, saved where asked.
+TEST(ViewerWindow, DroppedImagesMakeAFile)
+{
+    TempDir dir;
+    write_png_picture(dir / "one.png", 4, 4, 2);
+    write_png_picture(dir / "two.png", 9, 2, 16);
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir / "one.png")),
+                  QUrl::fromLocalFile(QString::fromStdString(dir / "two.png"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    ASSERT_NE(window.Sheet(), nullptr) << window.statusBar()->currentMessage().toStdString();
+    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    EXPECT_EQ(shown_names(&window), (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(window.windowTitle().startsWith("Untitled"));
+    ASSERT_EQ(window.SaveTo(QString::fromStdString(dir / "Sprites,ff9")), "");
+    EXPECT_EQ(names_of(read_file(dir / "Sprites,ff9")), (std::vector<std::string>{"one", "two"}));
+    // Pasted and dropped pictures as images.
+    QImage pasted(3, 3, QImage::Format_ARGB32);
+    pasted.fill(qRgba(10, 20, 30, 255));
+    ASSERT_EQ(window.AddImage(pasted, "Pasted"), "");
+    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded() && window.Sheet()->rowCount() == 3; }));
+    EXPECT_EQ(window.Sheet()->Sprites()[2].image.pixel(1, 1), qRgba(10, 20, 30, 255));
+    ASSERT_EQ(window.SaveTo(QString::fromStdString(dir / "Sprites,ff9")), "");
+}
+
+// A file that would lose part of itself if rewritten is shown but not
+// changed.
+TEST(ViewerWindow, AFileThatCannotBeRewrittenIsNotChanged)
+{
+    TempDir dir;
+    bytes data = fixture();
+    data.insert(data.end(), {1, 2, 3, 4});
+    write_file(dir / "Tail,ff9", data);
+    write_png_picture(dir / "one.png", 4, 4, 2);
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    window.Open(QString::fromStdString(dir / "Tail,ff9"));
+    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    EXPECT_NE(window.AddImages({QString::fromStdString(dir / "one.png")}), "");
+    EXPECT_NE(window.DeleteSprites({0}), "");
+    EXPECT_FALSE(window.Modified());
+    EXPECT_EQ(window.Sheet()->rowCount(), 4);
 }
 
 TEST(ViewerWindow, ADroppedFileOpens)
@@ -582,8 +758,10 @@ TEST(ViewerWindow, ExportRunsBesideTheWindowUntilCancelled)
     ExportRun* run = window->ExportTo(QString::fromStdString(dir / "out"), true);
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(window->ExportTo(QString::fromStdString(dir / "out"), true), nullptr) << "one at a time";
-    ASSERT_TRUE(wait_until([&] { return run->Progress() != nullptr && run->Progress()->isVisible(); }))
-        << "a long export shows its progress";
+    // Past looking at the names: some written.
+    ASSERT_TRUE(wait_until([&] {
+        return run->Writing() && run->Progress()->isVisible() && run->Progress()->value() > 0;
+    })) << "a long export shows its progress";
     const qint64 shown_after = clock.elapsed();
     auto* cancel = run->Progress()->findChild<QPushButton*>();
     ASSERT_NE(cancel, nullptr);
@@ -606,7 +784,7 @@ TEST(ViewerWindow, ExportRunsBesideTheWindowUntilCancelled)
     fs::create_directories(dir / "again");
     run = window->ExportTo(QString::fromStdString(dir / "again"), true);
     ASSERT_NE(run, nullptr);
-    ASSERT_TRUE(wait_until([&] { return run->Progress() != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return run->Writing(); }));
     window.reset();
     for (const std::string& name : names_in(dir / "again")) {
         rgba_image png;

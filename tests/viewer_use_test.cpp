@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -486,6 +488,103 @@ TEST_F(Use, SortingBySizeAndDepth)
     EXPECT_EQ(order(), (QStringList{"mono", "big", "sprite", "masked8"}));
     window->Bar()->Order()->setCurrentIndex(TileFilter::FileOrder);
     EXPECT_EQ(order(), (QStringList{"big", "sprite", "masked8", "mono"}));
+}
+
+// The sheet's names, in the file's order.
+QStringList file_names(ViewerWindow* window)
+{
+    QStringList names;
+    for (int row = 0; row < window->Sheet()->rowCount(); ++row)
+        names << window->Sheet()->index(row).data().toString();
+    return names;
+}
+
+// With a filter and a sort on, a tile's row is not its sprite's: F2 and
+// Delete change the sprite the tile shows.
+TEST_F(Use, EditsThroughAFilterAndASortReachTheChosenSprite)
+{
+    std::vector<sprite_recipe> sprites;
+    for (const char* name : {"zeta", "pear_x", "apple_x", "kiwi"}) {
+        sprites.push_back(small_masked_sprite());
+        sprites.back().name = name;
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Fruit,ff9", build_sprite_file(sprites)));
+    window->Bar()->Filter()->setText("_x");
+    window->Bar()->Order()->setCurrentIndex(TileFilter::ByName);
+    QAbstractItemModel* tiles = window->Tiles()->model();
+    ASSERT_EQ(tiles->rowCount(), 2);
+    ASSERT_EQ(tiles->index(0, 0).data().toString(), "apple_x");
+    window->Tiles()->setCurrentIndex(tiles->index(0, 0));
+    window->Tiles()->setFocus();
+
+    // F2's dialog, answered once it is up.
+    QTimer::singleShot(0, [] {
+        auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->textValue(), "apple_x");
+        ask->setTextValue("fig_x");
+        ask->accept();
+    });
+    QTest::keyClick(window->Tiles(), Qt::Key_F2);
+    ASSERT_TRUE(
+        wait_until([&] { return window->Sheet()->AllDecoded() && file_names(window).contains("fig_x"); }));
+    EXPECT_EQ(file_names(window), (QStringList{"zeta", "pear_x", "fig_x", "kiwi"}));
+    EXPECT_EQ(window->ChosenRow(), 2) << "the renamed sprite stays chosen";
+
+    ASSERT_EQ(tiles->index(1, 0).data().toString(), "pear_x");
+    window->Tiles()->setCurrentIndex(tiles->index(1, 0));
+    // The window's keys need it active again, the dialog gone.
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window->Tiles(), Qt::Key_Delete);
+    ASSERT_TRUE(
+        wait_until([&] { return window->Sheet()->AllDecoded() && window->Sheet()->rowCount() == 3; }));
+    EXPECT_EQ(file_names(window), (QStringList{"zeta", "fig_x", "kiwi"}));
+}
+
+// A drag carries PNG files for other programs and, while the tiles stand
+// as in the file, the move that reorders them; sorted or filtered, tiles
+// dropped among themselves change nothing.
+TEST_F(Use, OneDragCarriesFilesAndTheMove)
+{
+    std::vector<sprite_recipe> sprites;
+    for (const char* name : {"one", "two", "three"}) {
+        sprites.push_back(small_masked_sprite());
+        sprites.back().name = name;
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Drag,ff9", build_sprite_file(sprites)));
+    QAbstractItemModel* tiles = window->Tiles()->model();
+    const auto drag_of = [&](int row) {
+        return std::unique_ptr<QMimeData>(tiles->mimeData({tiles->index(row, 0)}));
+    };
+
+    window->Bar()->Order()->setCurrentIndex(TileFilter::ByName);
+    ASSERT_EQ(tiles->index(0, 0).data().toString(), "one");
+    std::unique_ptr<QMimeData> sorted = drag_of(2); // "two"
+    ASSERT_NE(sorted, nullptr);
+    EXPECT_EQ(sorted->urls().size(), 1);
+    EXPECT_TRUE(sorted->hasFormat("image/png"));
+    const QString move = window->Sheet()->mimeTypes().value(0);
+    EXPECT_FALSE(sorted->hasFormat(move));
+    EXPECT_FALSE(tiles->canDropMimeData(sorted.get(), Qt::MoveAction, 0, 0, {}));
+    EXPECT_FALSE(tiles->dropMimeData(sorted.get(), Qt::MoveAction, 0, 0, {}));
+
+    window->Bar()->Order()->setCurrentIndex(TileFilter::FileOrder);
+    window->Bar()->Filter()->setText("t");
+    std::unique_ptr<QMimeData> filtered = drag_of(0);
+    EXPECT_FALSE(tiles->canDropMimeData(filtered.get(), Qt::MoveAction, 0, 0, {}));
+    window->Bar()->Filter()->clear();
+
+    std::unique_ptr<QMimeData> both = drag_of(2);
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(QFileInfo(both->urls().value(0).toLocalFile()).fileName(), "Drag-2-three.png");
+    EXPECT_TRUE(both->hasFormat("image/png"));
+    EXPECT_TRUE(both->hasFormat(move));
+    ASSERT_TRUE(tiles->canDropMimeData(both.get(), Qt::MoveAction, 0, 0, {}));
+    ASSERT_TRUE(tiles->dropMimeData(both.get(), Qt::MoveAction, 0, 0, {}));
+    ASSERT_TRUE(
+        wait_until([&] { return window->Sheet()->AllDecoded() && file_names(window).front() == "three"; }));
+    EXPECT_EQ(file_names(window), (QStringList{"three", "one", "two"}));
+    EXPECT_TRUE(window->Modified());
 }
 
 TEST(ViewerWindowSize, ARememberedSizeIsKeptWithinTheScreen)

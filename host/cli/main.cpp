@@ -28,6 +28,7 @@
 #include "bitmap_png.h"
 #include "convert.h"
 #include "decode.h"
+#include "file_commands.h"
 #include "jobs.h"
 #include "mirvane_version.h"
 #include "output_file.h"
@@ -464,6 +465,7 @@ int main(int argc, char** argv)
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--help" || arg == "-h") {
             std::fputs(usage_text, stdout);
+            std::fputs(file_commands_usage, stdout);
             return exit_ok;
         } else if (arg == "--version") {
             std::printf("riscos-sprite %s\n", MIRVANE_VERSION);
@@ -518,6 +520,9 @@ int main(int argc, char** argv)
             for (++i; i < argc; ++i) opt.args.push_back(argv[i]);
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             return usage_error("unknown option " + arg);
+        } else if (command.empty() && is_file_command(arg)) {
+            // They take options of their own and never load the add-on.
+            return run_file_command(arg, std::vector<std::string>(argv + i + 1, argv + argc));
         } else if (command.empty()) {
             command = arg;
         } else {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A gdk-pixbuf loader: RISC OS sprite files in every GTK application, read
-// by the Mirvane add-on as the platform's Translation Kit would call it.
+// by the Mirvane add-on as the platform's Translation Kit would call it,
+// and saved as files of one sprite.
 // It lives inside other programs, so it never prints, exits or touches the
 // environment; every failure is a GError.
 #define GDK_PIXBUF_ENABLE_BACKEND
@@ -8,6 +9,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "decode.h"
 #include "loaded_addon.h"
+#include "sprite_saving.h"
 
 namespace {
 
@@ -177,6 +180,85 @@ GdkPixbuf* load(FILE* file, GError** error)
     return decode(context.data.Data(), error);
 }
 
+// The pixbuf as a file of one sprite: the smallest form that holds it
+// exactly, or the one its options ask for ("depth", "mode", "dpi",
+// "palette", "dither", "alpha", and "name" for the sprite's name).
+gboolean save_to_callback(GdkPixbufSaveFunc save_func, gpointer user_data, GdkPixbuf* pixbuf, gchar** keys,
+                          gchar** values, GError** error)
+{
+    sprite_form form;
+    std::string name = "sprite";
+    for (size_t i = 0; keys != nullptr && keys[i] != nullptr; ++i) {
+        std::string why;
+        if (std::strcmp(keys[i], "name") == 0) {
+            if (!sprite_name_of(values[i], &name, &why)) {
+                g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, why.c_str());
+                return FALSE;
+            }
+        } else if (!set_form_option(keys[i], values[i], &form, &why)) {
+            g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, why.c_str());
+            return FALSE;
+        }
+    }
+    if (const std::string why = form_problem(form); !why.empty()) {
+        g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, why.c_str());
+        return FALSE;
+    }
+    const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
+        gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || (channels != 3 && channels != 4) || width <= 0 ||
+        height <= 0) {
+        set_error(error, fail(outcome::unsupported, image_name, "only 8-bit RGB and RGBA pixbufs are saved"));
+        return FALSE;
+    }
+    // The saver's own copy of the picture counts against its budget too.
+    const uint64 copy = uint64(width) * uint64(height) * 4;
+    if (copy >= in_process_memory_budget) {
+        set_error(error,
+                  fail(outcome::too_large, image_name, "the picture would not fit the memory allowed"));
+        return FALSE;
+    }
+    picture pic;
+    try {
+        pic.image.pixels.resize(size_t(copy));
+    } catch (const std::bad_alloc&) {
+        set_no_memory(error);
+        return FALSE;
+    }
+    pic.image.width = uint32(width);
+    pic.image.height = uint32(height);
+    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    const size_t stride = size_t(gdk_pixbuf_get_rowstride(pixbuf));
+    for (size_t y = 0; y < size_t(height); ++y)
+        for (size_t x = 0; x < size_t(width); ++x) {
+            const guchar* from = pixels + y * stride + x * size_t(channels);
+            uint8* to = &pic.image.pixels[(y * size_t(width) + x) * 4];
+            to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = channels == 4 ? from[3] : 255;
+        }
+    std::vector<unsigned char> bytes;
+    if (const result r =
+            save_sprite_file(pic, form, name, in_process_memory_budget - copy, image_name, &bytes);
+        r.what != outcome::ok) {
+        set_error(error, r);
+        return FALSE;
+    }
+    return save_func(reinterpret_cast<const gchar*>(bytes.data()), bytes.size(), error, user_data);
+}
+
+gboolean write_to_file(const gchar* buf, gsize count, GError** error, gpointer data)
+{
+    if (std::fwrite(buf, 1, count, static_cast<FILE*>(data)) == count) return TRUE;
+    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(errno), "cannot write the sprite file: %s",
+                std::strerror(errno));
+    return FALSE;
+}
+
+gboolean save(FILE* file, GdkPixbuf* pixbuf, gchar** keys, gchar** values, GError** error)
+{
+    return save_to_callback(write_to_file, file, pixbuf, keys, values, error);
+}
+
 // As the MIME rule has it: the first sprite at offset 16, the row's first
 // and last bits below 32, the image offset below 64 KiB (the rule narrows this
 // to 44-2092, which a pattern cannot say). The first word counts sprites
@@ -199,6 +281,8 @@ G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* module)
     module->begin_load = begin_load;
     module->stop_load = stop_load;
     module->load_increment = load_increment;
+    module->save = save;
+    module->save_to_callback = save_to_callback;
 }
 
 G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info)
@@ -211,7 +295,7 @@ G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info)
     info->extensions = const_cast<gchar**>(extensions);
     // Each load has its own context and the add-on keeps no state between
     // translations, so loads may run on several threads at once.
-    info->flags = GDK_PIXBUF_FORMAT_THREADSAFE;
+    info->flags = GDK_PIXBUF_FORMAT_THREADSAFE | GDK_PIXBUF_FORMAT_WRITABLE;
     info->license = const_cast<gchar*>("MIT");
 }
 }

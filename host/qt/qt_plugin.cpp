@@ -1,23 +1,45 @@
 // SPDX-License-Identifier: MIT
 #include "qt_plugin.h"
 
+#include <QFileDevice>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <QVariant>
 
 #include <cstring>
+#include <new>
 
 #include <DataIO.h>
 
 #include "decode.h"
 #include "loaded_addon.h"
 #include "rgba_image.h"
+#include "sprite_saving.h"
 
 namespace {
 
 const char image_name[] = "RISC OS sprite";
 constexpr qint64 read_chunk = 65536;
+
+// The forms a writer may ask for by sub-type: a depth, or an old screen
+// mode for programs that must run on RISC OS 3.1.
+const char* const sub_types[] = {"1bpp",  "2bpp",   "4bpp",   "8bpp",  "16bpp",
+                                 "32bpp", "mode12", "mode20", "mode28"};
+
+// The form a sub-type names: "Nbpp" a depth, "modeN" a screen mode; the
+// empty one the smallest exact form.
+bool form_of_sub_type(const QByteArray& sub_type, sprite_form* form)
+{
+    std::string why;
+    if (sub_type.isEmpty()) return true;
+    if (sub_type.endsWith("bpp"))
+        return set_form_option("depth", sub_type.chopped(3).toStdString(), form, &why);
+    if (sub_type.startsWith("mode"))
+        return set_form_option("mode", sub_type.mid(4).toStdString(), form, &why);
+    return false;
+}
 
 const LoadedAddOn& the_addon()
 {
@@ -85,15 +107,49 @@ bool SpriteHandler::read(QImage* image)
     return true;
 }
 
+bool SpriteHandler::write(const QImage& image)
+{
+    if (device() == nullptr || !device()->isWritable() || image.isNull()) return false;
+    sprite_form form;
+    if (!form_of_sub_type(fSubType, &form)) return false;
+    // The file's own name, as RISC OS names a sprite after its file.
+    std::string name = "sprite";
+    if (const auto* file = qobject_cast<const QFileDevice*>(device());
+        file != nullptr && !file->fileName().isEmpty())
+        name =
+            sprite_name_from(QFileInfo(file->fileName()).completeBaseName().section(',', 0, 0).toStdString());
+    // The host's own copy of the picture counts against its budget too.
+    const uint64 copy = uint64(image.width()) * uint64(image.height()) * 4;
+    picture pic;
+    if (copy >= in_process_memory_budget || !picture_of(image, 0, &pic)) return false;
+    std::vector<unsigned char> bytes;
+    if (save_sprite_file(pic, form, name, in_process_memory_budget - copy, image_name, &bytes).what !=
+        outcome::ok)
+        return false;
+    return device()->write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
+           qint64(bytes.size());
+}
+
 bool SpriteHandler::supportsOption(ImageOption option) const
 {
-    return option == Size || option == Description;
+    return option == Size || option == Description || option == SubType || option == SupportedSubTypes;
+}
+
+void SpriteHandler::setOption(ImageOption option, const QVariant& value)
+{
+    if (option == SubType) fSubType = value.toByteArray();
 }
 
 QVariant SpriteHandler::option(ImageOption option) const
 {
     if (option == Description)
         return fError.isEmpty() ? QVariant() : QVariant(QStringLiteral("Error: ") + fError);
+    if (option == SubType) return fSubType;
+    if (option == SupportedSubTypes) {
+        QList<QByteArray> all;
+        for (const char* t : sub_types) all.append(t);
+        return QVariant::fromValue(all);
+    }
     if (option != Size || device() == nullptr) return QVariant();
     const LoadedAddOn& loaded = the_addon();
     if (!loaded.ok) return QVariant();
@@ -106,7 +162,7 @@ QVariant SpriteHandler::option(ImageOption option) const
 
 SpritePlugin::Capabilities SpritePlugin::capabilities(QIODevice* device, const QByteArray& format) const
 {
-    if (format == "spr" || format == "ff9") return CanRead;
+    if (format == "spr" || format == "ff9") return CanRead | CanWrite;
     if (!format.isEmpty() || device == nullptr || !device->isOpen()) return {};
     return SpriteHandler::CanRead(device) ? CanRead : Capabilities();
 }

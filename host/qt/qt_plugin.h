@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A Qt image-format plugin: RISC OS sprite files in every Qt and KDE
 // application, read by the Mirvane add-on as the platform's Translation
-// Kit would call it. It lives inside other programs, so it never prints,
+// Kit would call it, and written as sprite files. It lives inside other programs, so it never prints,
 // exits or touches the environment.
 #ifndef HOST_QT_PLUGIN_H
 #define HOST_QT_PLUGIN_H
@@ -13,8 +13,13 @@ class SpriteHandler : public QImageIOHandler {
   public:
     bool canRead() const override;
     bool read(QImage* image) override;
+    // Writes the image as a file of one sprite, named after the file it
+    // goes to, in the smallest form that holds it exactly or the one its
+    // sub-type names ("4bpp", "mode12", ...).
+    bool write(const QImage& image) override;
     bool supportsOption(ImageOption option) const override;
     QVariant option(ImageOption option) const override;
+    void setOption(ImageOption option, const QVariant& value) override;
 
     // Whether the device's next bytes start a sprite the add-on accepts;
     // the bytes are peeked at, not taken.
@@ -25,6 +30,7 @@ class SpriteHandler : public QImageIOHandler {
     // fixes its own errorString(), so the words are the image's text
     // "Error" (QImageReader::text("Error")), kept until the next read.
     QString fError;
+    QByteArray fSubType;
 };
 
 class SpritePlugin : public QImageIOPlugin {

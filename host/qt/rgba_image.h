@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
-// RGBA images as Qt holds them, for the Qt hosts (the plugin, the window).
+// RGBA images as Qt holds them, for the Qt hosts (the plugin, the window),
+// both ways.
 #ifndef HOST_QT_RGBA_IMAGE_H
 #define HOST_QT_RGBA_IMAGE_H
 
 #include <QImage>
 
 #include "bitmap_rgba.h"
+#include "sprite_maker.h"
 
 // `rgba` as a QImage of Format_ARGB32; null when it does not fit in memory.
 QImage image_of(const rgba_bitmap& rgba);
+
+// `image` as a picture to make a sprite of, with its dots per metre; false
+// when it does not fit in memory or `budget` bytes (none when 0).
+bool picture_of(const QImage& image, uint64 budget, picture* out);
 
 #endif

@@ -106,7 +106,7 @@ void ExportJob::Run()
         }
     }
     export_choice choice = export_choice::replace;
-    if (conflicts.count > 0) {
+    if (conflicts.count > 0 && !Stopping()) {
         Post([this, conflicts] { emit Conflicts(conflicts); });
         std::unique_lock<std::mutex> hold(fLock);
         fChanged.wait(hold, [this] { return fDecided || fCancelled; });
@@ -122,6 +122,10 @@ void ExportJob::Run()
         if (failures.size() < failures_kept) failures << QString::fromStdString(message);
         ++failed;
     };
+    if (choice != export_choice::cancel) {
+        const auto total = qint64(sprites.size());
+        Post([this, total] { emit Progress(0, total); });
+    }
     for (; choice != export_choice::cancel && done < sprites.size() && !Stopping(); ++done) {
         if (since.elapsed() >= progress_ms) {
             since.restart();

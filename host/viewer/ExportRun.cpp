@@ -32,25 +32,27 @@ ExportRun::ExportRun(const AddOn& translator, export_request request, QMainWindo
 {
     fJob = new ExportJob(translator, std::move(request), this);
     connect(fJob, &ExportJob::Conflicts, this, &ExportRun::Ask);
+    fProgress = new QProgressDialog(fWindow);
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(tr("Looking at the names in %1...").arg(fFolder));
+    fProgress->setLabel(label);
+    fProgress->setWindowTitle(tr("Export"));
+    // The window stays in use meanwhile; a second export waits.
+    fProgress->setWindowModality(Qt::NonModal);
+    fProgress->setAutoClose(false);
+    fProgress->setAutoReset(false);
+    fProgress->setMinimumDuration(progress_after_ms);
+    fProgress->setRange(0, 1000);
+    fProgress->setValue(0);
+    connect(fProgress, &QProgressDialog::canceled, this, &ExportRun::Cancel);
     connect(fJob, &ExportJob::Progress, this, [this](qint64 done, qint64 total) {
-        if (fOver) return;
-        if (fProgress == nullptr) {
-            fProgress = new QProgressDialog(fWindow);
-            auto* label = new QLabel;
-            label->setTextFormat(Qt::PlainText);
-            label->setText(tr("Exporting into %1...").arg(fFolder));
-            fProgress->setLabel(label);
-            fProgress->setWindowTitle(tr("Export"));
-            // The window stays in use meanwhile; a second export waits.
-            fProgress->setWindowModality(Qt::NonModal);
-            fProgress->setAutoClose(false);
-            fProgress->setAutoReset(false);
-            fProgress->setMinimumDuration(progress_after_ms);
-            fProgress->setRange(0, 1000);
-            fProgress->setValue(0);
-            connect(fProgress, &QProgressDialog::canceled, this, &ExportRun::Cancel);
+        if (fOver || fProgress == nullptr || fProgress->wasCanceled()) return;
+        if (!fWriting) {
+            fWriting = true;
+            fProgress->setLabelText(tr("Exporting into %1...").arg(fFolder));
         }
-        if (total > 0 && !fProgress->wasCanceled()) fProgress->setValue(int(done * 1000 / total));
+        if (total > 0) fProgress->setValue(int(done * 1000 / total));
     });
     connect(fJob, &ExportJob::Finished, this, &ExportRun::Report);
     fJob->Start();
@@ -89,6 +91,11 @@ void ExportRun::Ask(const export_conflicts& conflicts)
         else if (conflicts.outside > 0)
             links += tr(", %1 to somewhere outside the folder").arg(conflicts.outside);
         text += "\n\n" + links + tr(": a link is replaced itself, what it points to stays as it is.");
+    }
+    // Out of the way until there is something to write.
+    if (fProgress != nullptr) {
+        fProgress->reset();
+        fProgress->hide();
     }
     fBox = plain_box(QMessageBox::Question, text, fWindow);
     fBox->setInformativeText(one ? tr("Replace it?") : tr("Replace them?"));

@@ -25,8 +25,10 @@ class ExportRun : public QObject {
     ExportJob* Job() const { return fJob; }
     // The question or the report on screen; null when there is none.
     QMessageBox* Box() const { return fBox; }
-    // The progress dialog, once there is something to write.
+    // The progress dialog: it shows when the export takes a while.
     QProgressDialog* Progress() const { return fProgress; }
+    // Past looking at the names, writing.
+    bool Writing() const { return fWriting; }
     // Finished and reported.
     bool Over() const { return fOver; }
     void Cancel();
@@ -43,6 +45,7 @@ class ExportRun : public QObject {
     ExportJob* fJob = nullptr;
     QPointer<QProgressDialog> fProgress;
     QPointer<QMessageBox> fBox;
+    bool fWriting = false;
     bool fOver = false;
 };
 

@@ -8,7 +8,9 @@ const char usage_head[] = "Usage: riscos-sprite-viewer [FILE...]\n"
                           "Shows every sprite of each RISC OS sprite file in a window of its own: a tile\n"
                           "for each sprite with its name, size and depth, the chosen one large, at whole\n"
                           "zooms and at its pixels' true shape, and what it is beside it: mode, depth,\n"
-                          "pixel shape, mask, palette and where it lies in the file.\n"
+                          "pixel shape, mask, palette and where it lies in the file. Images dropped or\n"
+                          "pasted become sprites; sprites can be renamed, deleted and reordered, the\n"
+                          "last change undone, and the file saved.\n"
                           "\n"
                           "Keys:\n";
 
@@ -33,13 +35,21 @@ const char viewer_keys_text[] = "  arrows        choose a sprite, also while one
                                 "  Menu          the chosen sprite's menu (or the right button): export,\n"
                                 "                copy the picture or the name, information\n"
                                 "  Ctrl+O        open files; they can also be dropped on the window\n"
-                                "  Ctrl+S        export the chosen sprites as PNG images, named as\n"
+                                "  Ctrl+S        save the file; Ctrl+Shift+S saves it under another name\n"
+                                "  Ctrl+E        export the chosen sprites as PNG images, named as\n"
                                 "                'riscos-sprite convert --all' names them\n"
+                                "  Ctrl+V        add the image on the clipboard as a sprite; images\n"
+                                "                dropped on the window are added too\n"
+                                "  F2            rename the chosen sprite\n"
+                                "  Delete        delete the chosen sprites\n"
+                                "  Ctrl+Z        undo the last change\n"
                                 "  F1            these keys (the Help menu also has this manual and\n"
                                 "                About)\n"
                                 "  Ctrl+W Ctrl+Q close the window, quit\n"
                                 "\n"
-                                "Tiles can be dragged out of the window as PNG images.\n";
+                                "Tiles can be dragged out of the window as PNG images, and dragged\n"
+                                "among themselves to reorder the file while they are in its order\n"
+                                "with no filter.\n";
 
 const char viewer_licence_text[] = "MIT licence";
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "SpriteSheet.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QTextDocument>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -17,6 +20,8 @@ constexpr qint64 read_chunk = qint64(1) << 20;
 // Sprites decoded by one task: enough to make a task worth its cost, few
 // enough that tiles arrive steadily.
 constexpr size_t batch_size = 32;
+// What a dragged tile carries: its rows in this sheet.
+const char rows_type[] = "application/x-mirvane-sprite-rows";
 
 QString text_of(const std::string& s)
 {
@@ -88,6 +93,34 @@ void SpriteSheet::Open(const QString& path)
     });
 }
 
+void SpriteSheet::Restart()
+{
+    // The work in flight holds the old flag and stops; what it already
+    // posted is dropped on arrival.
+    fCancelled->store(true);
+    fCancelled = std::make_shared<std::atomic<bool>>(false);
+    fDecoded = 0;
+    fLoaded = false;
+    fProblem.clear();
+}
+
+void SpriteSheet::Show(std::shared_ptr<const std::vector<unsigned char>> data, const QString& path)
+{
+    Restart();
+    fPath = path;
+    if (list_sprites(data->data(), data->size()).sprites.empty()) {
+        fData = std::move(data);
+        beginResetModel();
+        fSprites.clear();
+        fLoaded = true;
+        endResetModel();
+        emit Loaded();
+        emit AllDone();
+        return;
+    }
+    Listed(std::move(data), {});
+}
+
 void SpriteSheet::Listed(std::shared_ptr<const std::vector<unsigned char>> data, const QString& error)
 {
     if (data == nullptr) {
@@ -145,7 +178,11 @@ void SpriteSheet::DecodeAll()
                 batch.push_back(std::move(d));
             }
             QMetaObject::invokeMethod(
-                this, [this, batch] { Arrived(batch); }, Qt::QueuedConnection);
+                this,
+                [this, batch, cancelled] {
+                    if (!cancelled->load()) Arrived(batch);
+                },
+                Qt::QueuedConnection);
         });
     }
 }
@@ -179,7 +216,10 @@ QVariant SpriteSheet::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return QString::fromStdString(printable_name(s.entry.name));
     case Qt::ToolTipRole:
-        return s.refusal.isEmpty() ? QString::fromStdString(printable_name(s.entry.name)) : s.refusal;
+        // Made rich text from plain, so that a name holding markup shows as
+        // it is written.
+        return Qt::convertFromPlainText(
+            s.refusal.isEmpty() ? QString::fromStdString(printable_name(s.entry.name)) : s.refusal);
     case ImageRole:
         return s.image;
     case RefusalRole:
@@ -195,4 +235,51 @@ QVariant SpriteSheet::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+Qt::ItemFlags SpriteSheet::flags(const QModelIndex& index) const
+{
+    const Qt::ItemFlags base = QAbstractListModel::flags(index);
+    return index.isValid() ? base | Qt::ItemIsDragEnabled : base | Qt::ItemIsDropEnabled;
+}
+
+QStringList SpriteSheet::mimeTypes() const
+{
+    return {rows_type};
+}
+
+QMimeData* SpriteSheet::mimeData(const QModelIndexList& indexes) const
+{
+    QByteArray rows;
+    QDataStream out(&rows, QIODevice::WriteOnly);
+    for (const QModelIndex& index : indexes)
+        if (index.isValid()) out << qint32(index.row());
+    auto* data = new QMimeData;
+    data->setData(rows_type, rows);
+    return data;
+}
+
+Qt::DropActions SpriteSheet::supportedDropActions() const
+{
+    return Qt::MoveAction;
+}
+
+bool SpriteSheet::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                               const QModelIndex& parent)
+{
+    if (action != Qt::MoveAction || data == nullptr || !data->hasFormat(rows_type)) return false;
+    // Dropped on a tile: before it; on no tile: at the end.
+    const int to = row >= 0 ? row : parent.isValid() ? parent.row() : rowCount();
+    QDataStream in(data->data(rows_type));
+    std::vector<int> rows;
+    while (!in.atEnd()) {
+        qint32 r = 0;
+        in >> r;
+        if (r >= 0 && r < rowCount()) rows.push_back(int(r));
+    }
+    if (rows.empty()) return false;
+    // After the drag has ended: the view still holds its rows meanwhile.
+    QMetaObject::invokeMethod(
+        this, [this, rows, to] { emit MoveWanted(rows, to); }, Qt::QueuedConnection);
+    return true;
 }

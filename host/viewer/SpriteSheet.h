@@ -43,6 +43,10 @@ class SpriteSheet : public QAbstractListModel {
 
     // Starts reading `path`; Loaded or Failed follows.
     void Open(const QString& path);
+    // Shows `data` (an edited file, to be saved as `path`, which it may
+    // not be yet) in place of what is shown: the work for the old sprites
+    // is dropped. An empty area shows as no tiles; Loaded follows.
+    void Show(std::shared_ptr<const std::vector<unsigned char>> data, const QString& path);
     // Stops reading and decoding; what is done stays.
     void Cancel();
 
@@ -56,12 +60,22 @@ class SpriteSheet : public QAbstractListModel {
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // Tiles are dragged among themselves to reorder them: the drop is told
+    // by MoveWanted, for the window to change the file.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
 
   signals:
     void Progress(qint64 done, qint64 total); // bytes read
     void Loaded();                            // the list of sprites is known
     void Failed(const QString& why);          // no sprite to show
     void AllDone();                           // every sprite decoded
+    // Tiles `rows` dropped before row `to` (the count for the end).
+    void MoveWanted(const std::vector<int>& rows, int to);
 
   private:
     struct decoded_sprite {
@@ -73,6 +87,7 @@ class SpriteSheet : public QAbstractListModel {
     };
     void Listed(std::shared_ptr<const std::vector<unsigned char>> data, const QString& error);
     void Arrived(const std::vector<decoded_sprite>& batch);
+    void Restart();
     void DecodeAll();
 
     const AddOn& fTranslator;

@@ -5,6 +5,7 @@
 #include <QSize>
 
 #include <algorithm>
+#include <memory>
 
 #include "SpriteSheet.h"
 
@@ -81,15 +82,47 @@ Qt::ItemFlags TileFilter::flags(const QModelIndex& index) const
 
 QStringList TileFilter::mimeTypes() const
 {
-    return {"text/uri-list", "image/png"};
+    // What a drop on the tiles takes: the sheet's own moves alone. Files and
+    // images dropped pass on to the window, which adds them.
+    return sourceModel() != nullptr ? sourceModel()->mimeTypes() : QStringList();
 }
 
 QMimeData* TileFilter::mimeData(const QModelIndexList& indexes) const
 {
-    if (!fDragData) return nullptr;
     QList<int> rows;
-    for (const QModelIndex& index : indexes)
-        if (!rows.contains(SheetRow(index))) rows << SheetRow(index);
+    QModelIndexList sheet_indexes;
+    for (const QModelIndex& index : indexes) {
+        const int row = SheetRow(index);
+        if (row < 0 || rows.contains(row)) continue;
+        rows << row;
+        sheet_indexes << mapToSource(index);
+    }
     std::sort(rows.begin(), rows.end());
-    return fDragData(rows);
+    // One drag for both: PNG files and the image for other programs, and,
+    // while the tiles stand as in the file, the move among the tiles.
+    QMimeData* data = fDragData ? fDragData(rows) : nullptr;
+    if (!Reorderable() || sourceModel() == nullptr) return data;
+    std::unique_ptr<QMimeData> move(sourceModel()->mimeData(sheet_indexes));
+    if (move == nullptr) return data;
+    if (data == nullptr) return move.release();
+    for (const QString& format : move->formats()) data->setData(format, move->data(format));
+    return data;
+}
+
+Qt::DropActions TileFilter::supportedDragActions() const
+{
+    // Copied out to other programs; moved among the tiles.
+    return Qt::CopyAction | Qt::MoveAction;
+}
+
+bool TileFilter::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                 const QModelIndex& parent) const
+{
+    return Reorderable() && QSortFilterProxyModel::canDropMimeData(data, action, row, column, parent);
+}
+
+bool TileFilter::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                              const QModelIndex& parent)
+{
+    return Reorderable() && QSortFilterProxyModel::dropMimeData(data, action, row, column, parent);
 }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -24,6 +27,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
@@ -40,6 +44,11 @@
 
 #include <DataIO.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
 #include "ExportRun.h"
 #include "HelpMenu.h"
 #include "InfoPanel.h"
@@ -52,15 +61,73 @@
 #include "Unmasked.h"
 #include "ZoomSteps.h"
 #include "convert.h"
+#include "decode.h"
+#include "output_file.h"
+#include "png_picture.h"
+#include "rgba_image.h"
 #include "sprite_info.h"
+#include "sprite_saving.h"
 
 namespace {
 
 const char settings_group[] = "window";
 
+// A question or warning whose text holds names: shown as plain text, never
+// markup.
+QMessageBox::StandardButton ask_plainly(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton chosen = QMessageBox::NoButton)
+{
+    QMessageBox box(icon, title, QString(), buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    if (chosen != QMessageBox::NoButton) box.setDefaultButton(chosen);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 QSettings window_settings()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "Mirvane", "riscos-sprite-viewer");
+}
+
+QString text_of(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// Whether a dropped file is an image to add rather than a file to open: Qt
+// reads it, and not as a sprite file.
+bool is_picture_file(const QString& path)
+{
+    const QByteArray format = QImageReader(path).format();
+    return !format.isEmpty() && format != "spr" && format != "ff9";
+}
+
+// The sprite of `pic` in the smallest exact form, as the command line
+// makes it, within the window's memory budget beside the picture itself;
+// false with why.
+bool sprite_of(const picture& pic, const std::string& name, const std::string& from,
+               std::vector<unsigned char>* out, QString* why)
+{
+    sprite_extent extent;
+    made_size(pic, {}, &extent.width, &extent.height);
+    const uint64 needed = saving_bytes(extent.width, extent.height) + uint64(pic.image.pixels.size());
+    if (const result r = within_budget(extent, needed, in_process_memory_budget, from);
+        r.what != outcome::ok) {
+        *why = text_of(r.message);
+        return false;
+    }
+    sprite_image sprite;
+    if (const result r = make_sprite(pic, {}, name, from, &sprite); r.what != outcome::ok) {
+        *why = text_of(r.message);
+        return false;
+    }
+    std::string detail;
+    if (!write_sprite(sprite, out, &detail)) {
+        *why = text_of(from + ": " + detail);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -81,9 +148,12 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     fDelegate = new TileDelegate(fTiles);
     fTiles->setItemDelegate(fDelegate);
     fTiles->setLayoutMode(QListView::Batched);
-    // Tiles dragged out arrive as PNG files; nothing is dropped on them.
+    // Tiles dragged out arrive as PNG files; dragged among themselves, in
+    // the file's order with no filter, they reorder the file.
     fTiles->setDragEnabled(true);
-    fTiles->setDragDropMode(QAbstractItemView::DragOnly);
+    fTiles->setAcceptDrops(true);
+    fTiles->setDropIndicatorShown(true);
+    fTiles->setDragDropMode(QAbstractItemView::InternalMove);
     fTiles->setDefaultDropAction(Qt::CopyAction);
     // The menu on the right button and on the Menu key, told apart in
     // eventFilter.
@@ -114,12 +184,13 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     fMessage = new QLabel;
     fMessage->setAlignment(Qt::AlignCenter);
     fMessage->setWordWrap(true);
+    fMessage->setTextFormat(Qt::PlainText);
     fMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fStack = new QStackedWidget;
     fStack->addWidget(split);
     fStack->addWidget(fMessage);
     setCentralWidget(fStack);
-    ShowMessage(tr("Open a sprite file (Ctrl+O) or drop one here."));
+    ShowMessage(tr("Open a sprite file (Ctrl+O) or drop one here; or drop images to make one."));
 
     fInfo = new InfoPanel;
     fInfoDock = new QDockWidget(tr("Information"));
@@ -219,12 +290,28 @@ void ViewerWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(tr("&Open..."), this, &ViewerWindow::ChooseAndOpen, QKeySequence::Open);
+    file->addAction(tr("&Save"), this, &ViewerWindow::Save, QKeySequence::Save);
+    file->addAction(tr("Save &as..."), this, &ViewerWindow::SaveAs, QKeySequence::SaveAs);
+    file->addSeparator();
     file->addAction(
-        tr("&Export chosen as PNG..."), this, [this] { ChooseAndExport(false); }, QKeySequence::Save);
+        tr("&Export chosen as PNG..."), this, [this] { ChooseAndExport(false); },
+        QKeySequence(QStringLiteral("Ctrl+E")));
     file->addAction(tr("Export &all as PNG..."), this, [this] { ChooseAndExport(true); });
     file->addSeparator();
     file->addAction(tr("&Close"), this, &QWidget::close, QKeySequence::Close);
     file->addAction(tr("&Quit"), qApp, &QApplication::closeAllWindows, QKeySequence::Quit);
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->addAction(
+        tr("&Undo"), this, [this] { Undo(); }, QKeySequence::Undo);
+    edit->addSeparator();
+    edit->addAction(tr("&Paste image"), this, &ViewerWindow::Paste, QKeySequence::Paste);
+    edit->addAction(tr("&Rename..."), this, &ViewerWindow::AskRename, QKeySequence(Qt::Key_F2));
+    edit->addAction(
+        tr("&Delete"), this,
+        [this] {
+            if (fSheet != nullptr) Report(DeleteSprites(ChosenRows()));
+        },
+        QKeySequence::Delete);
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->addAction(
         tr("Zoom &in"), this, [this] { Zoom(1); }, QKeySequence::ZoomIn);
@@ -317,11 +404,19 @@ ViewerWindow* ViewerWindow::Open(const QString& path)
         other->show();
         return other->Open(path);
     }
-    fSheet = new SpriteSheet(fTranslator, this);
-    setWindowTitle(QFileInfo(path).fileName() + " - " + tr("RISC OS sprites"));
+    fPath = path;
+    Attach(new SpriteSheet(fTranslator, this));
+    ShowTitle();
+    ShowMessage(tr("Reading %1...").arg(QFileInfo(path).fileName()));
+    fSheet->Open(path);
+    return this;
+}
+
+void ViewerWindow::Attach(SpriteSheet* sheet)
+{
+    fSheet = sheet;
     fFilter->setSourceModel(fSheet);
     fTiles->setModel(fFilter);
-    ShowMessage(tr("Reading %1...").arg(QFileInfo(path).fileName()));
     connect(fSheet, &SpriteSheet::Progress, this, [this](qint64 done, qint64 total) {
         // Large files only: a small one is read before the bar would show.
         if (total < (qint64(8) << 20)) return;
@@ -335,6 +430,17 @@ ViewerWindow* ViewerWindow::Open(const QString& path)
     });
     connect(fSheet, &SpriteSheet::Loaded, this, [this] {
         fProgress->hide();
+        // The file as read: its sprites, to be edited, once it is known
+        // that rewriting it loses nothing.
+        if (!fEditable && fSheet->Data() != nullptr) {
+            std::string why;
+            fEditable = split_sprite_file(fSheet->Data()->data(), fSheet->Data()->size(), &fArea, &why) &&
+                        fArea.dropped == 0;
+        }
+        if (fSheet->rowCount() == 0) {
+            ShowMessage(tr("No sprites. Drop or paste images here to add them."));
+            return;
+        }
         fStack->setCurrentIndex(0);
         // Half the room each for the tiles and the large view, whatever the
         // tile bar asks for.
@@ -343,7 +449,13 @@ ViewerWindow* ViewerWindow::Open(const QString& path)
             split->setSizes({half, half});
         }
         if (!fSheet->Problem().isEmpty()) statusBar()->showMessage(fSheet->Problem());
-        fTiles->setCurrentIndex(fFilter->index(0, 0));
+        // The sprite the change was made to, or the first tile when that
+        // one is filtered out or none is wanted.
+        const QModelIndex wanted =
+            fWanted < 0 ? QModelIndex()
+                        : fFilter->mapFromSource(fSheet->index(std::min(fWanted, fSheet->rowCount() - 1)));
+        fTiles->setCurrentIndex(wanted.isValid() ? wanted : fFilter->index(0, 0));
+        fWanted = -1;
         fTiles->setFocus();
         UpdateFileText();
     });
@@ -353,14 +465,246 @@ ViewerWindow* ViewerWindow::Open(const QString& path)
         if (row >= from.row() && row <= to.row()) ShowChosen();
     });
     connect(fSheet, &SpriteSheet::AllDone, this, &ViewerWindow::UpdateSharedZoom);
-    fSheet->Open(path);
-    return this;
+    connect(fSheet, &SpriteSheet::MoveWanted, this,
+            [this](const std::vector<int>& rows, int to) { Report(MoveSprites(rows, to)); });
+}
+
+QString ViewerWindow::Unchangeable() const
+{
+    if (fSheet == nullptr || fEditable) return {};
+    if (!fSheet->AllDecoded() && fSheet->Data() == nullptr) return tr("The file is still being read.");
+    return tr("%1 cannot be changed without losing part of it.").arg(QFileInfo(fPath).fileName());
+}
+
+void ViewerWindow::Change(sprite_area next, int current)
+{
+    fBefore = std::move(fArea);
+    fArea = std::move(next);
+    fCanUndo = true;
+    fBeforeModified = isWindowModified();
+    setWindowModified(true);
+    Reshow(current);
+}
+
+void ViewerWindow::Reshow(int current)
+{
+    auto bytes = std::make_shared<std::vector<unsigned char>>();
+    std::string why;
+    if (!join_sprite_file(fArea, bytes.get(), &why)) {
+        Report(text_of(why));
+        return;
+    }
+    if (fSheet == nullptr) {
+        fEditable = true;
+        Attach(new SpriteSheet(fTranslator, this));
+    }
+    fWanted = current;
+    fSheet->Show(bytes, fPath);
+    ShowTitle();
+}
+
+void ViewerWindow::ShowTitle()
+{
+    const QString name = fPath.isEmpty() ? tr("Untitled") : QFileInfo(fPath).fileName();
+    setWindowTitle(name + "[*] - " + tr("RISC OS sprites"));
+}
+
+void ViewerWindow::Report(const QString& problem)
+{
+    if (!problem.isEmpty()) statusBar()->showMessage(problem, 10000);
+}
+
+QString ViewerWindow::AddImages(const QStringList& paths)
+{
+    if (const QString why = Unchangeable(); !why.isEmpty()) return why;
+    sprite_area next = fArea;
+    int last = -1;
+    for (const QString& path : paths) {
+        const std::string file = path.toStdString();
+        const std::string name = sprite_name_from(QFileInfo(path).completeBaseName().toStdString());
+        picture pic;
+        std::vector<unsigned char> bytes;
+        std::string why;
+        if (!read_whole_file(file, &bytes, &why)) return text_of(file + ": " + why);
+        if (is_png(bytes.data(), bytes.size())) {
+            if (const result r = read_png_picture(bytes.data(), bytes.size(), file, &pic);
+                r.what != outcome::ok)
+                return text_of(r.message);
+        } else if (!picture_of(QImage(path), 0, &pic)) {
+            return tr("%1: not an image that can be read").arg(path);
+        }
+        std::vector<unsigned char> sprite;
+        QString problem;
+        if (!sprite_of(pic, name, file, &sprite, &problem)) return problem;
+        put_sprite(&next, sprite);
+        last = int(find_sprite(next, name));
+    }
+    if (last < 0) return {};
+    Change(std::move(next), last);
+    return {};
+}
+
+QString ViewerWindow::AddImage(const QImage& image, const QString& name)
+{
+    if (const QString why = Unchangeable(); !why.isEmpty()) return why;
+    picture pic;
+    if (!picture_of(image, 0, &pic)) return tr("The image is empty or too large.");
+    const std::string fitted = sprite_name_from(name.toStdString());
+    std::vector<unsigned char> sprite;
+    QString problem;
+    if (!sprite_of(pic, fitted, fitted, &sprite, &problem)) return problem;
+    sprite_area next = fArea;
+    put_sprite(&next, sprite);
+    const int at = int(find_sprite(next, fitted));
+    Change(std::move(next), at);
+    return {};
+}
+
+QString ViewerWindow::RenameSprite(int row, const QString& wanted)
+{
+    if (const QString why = Unchangeable(); !why.isEmpty()) return why;
+    if (fSheet == nullptr || row < 0 || size_t(row) >= fArea.sprites.size()) return tr("No such sprite.");
+    std::string name, why;
+    if (!sprite_name_of(wanted.toStdString(), &name, &why)) return text_of(why);
+    const long taken = find_sprite(fArea, name);
+    if (taken >= 0 && taken != row) return tr("There is already a sprite named %1.").arg(text_of(name));
+    sprite_area next = fArea;
+    set_sprite_name(&next.sprites[size_t(row)], name);
+    Change(std::move(next), row);
+    return {};
+}
+
+QString ViewerWindow::DeleteSprites(std::vector<int> rows)
+{
+    if (const QString why = Unchangeable(); !why.isEmpty()) return why;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty()) return tr("Choose the sprites to delete.");
+    if (rows.front() < 0 || size_t(rows.back()) >= fArea.sprites.size()) return tr("No such sprite.");
+    sprite_area next = fArea;
+    for (auto r = rows.rbegin(); r != rows.rend(); ++r) next.sprites.erase(next.sprites.begin() + *r);
+    Change(std::move(next), rows.front());
+    return {};
+}
+
+QString ViewerWindow::MoveSprites(std::vector<int> rows, int to)
+{
+    if (const QString why = Unchangeable(); !why.isEmpty()) return why;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const int count = int(fArea.sprites.size());
+    if (rows.empty() || rows.front() < 0 || rows.back() >= count || to < 0 || to > count)
+        return tr("No such sprite.");
+    sprite_area next;
+    next.extension = fArea.extension;
+    std::vector<std::vector<unsigned char>> moved, kept;
+    int before = 0; // kept sprites ahead of the drop
+    for (int i = 0; i < count; ++i) {
+        const bool moving = std::binary_search(rows.begin(), rows.end(), i);
+        (moving ? moved : kept).push_back(fArea.sprites[size_t(i)]);
+        if (!moving && i < to) ++before;
+    }
+    next.sprites = std::move(kept);
+    next.sprites.insert(next.sprites.begin() + before, moved.begin(), moved.end());
+    if (next.sprites == fArea.sprites) return {};
+    Change(std::move(next), before);
+    return {};
+}
+
+bool ViewerWindow::Undo()
+{
+    if (!fCanUndo) return false;
+    std::swap(fArea, fBefore);
+    fCanUndo = false;
+    setWindowModified(fBeforeModified);
+    Reshow(ChosenRow());
+    return true;
+}
+
+QString ViewerWindow::SaveTo(const QString& path)
+{
+    if (fSheet == nullptr || !fEditable) return tr("There is no sprite file to save.");
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (!join_sprite_file(fArea, &bytes, &why)) return text_of(why);
+    const std::string target = path.toStdString();
+    OutputFile file;
+    int error = file.Open(target);
+    if (error == 0 && file.Stream().Write(bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+        error = file.Stream().LastErrno() != 0 ? file.Stream().LastErrno() : EIO;
+    if (error == 0) error = file.Commit();
+    if (error != 0) return text_of(fail(outcome::write_failed, target, std::strerror(error)).message);
+    fPath = path;
+    setWindowModified(false);
+    // What an undo would bring back is no longer what the file holds.
+    fBeforeModified = true;
+    Reshow(ChosenRow());
+    return {};
+}
+
+void ViewerWindow::Save()
+{
+    if (fPath.isEmpty()) {
+        SaveAs();
+        return;
+    }
+    const QString problem = SaveTo(fPath);
+    if (!problem.isEmpty()) ask_plainly(this, QMessageBox::Warning, tr("Save"), problem, QMessageBox::Ok);
+}
+
+void ViewerWindow::SaveAs()
+{
+    if (fSheet == nullptr || !fEditable) return;
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save sprite file"),
+                                                      fPath.isEmpty() ? QStringLiteral("Sprites,ff9") : fPath,
+                                                      tr("Sprite files (*,ff9 *.spr);;All files (*)"));
+    if (path.isEmpty()) return;
+    const QString problem = SaveTo(path);
+    if (!problem.isEmpty()) ask_plainly(this, QMessageBox::Warning, tr("Save"), problem, QMessageBox::Ok);
+}
+
+void ViewerWindow::Paste()
+{
+    const QImage image = QApplication::clipboard()->image();
+    if (image.isNull()) {
+        Report(tr("The clipboard holds no image."));
+        return;
+    }
+    // A name no sprite has yet.
+    QString name = QStringLiteral("pasted");
+    for (int n = 1; find_sprite(fArea, name.toStdString()) >= 0; ++n)
+        name = QStringLiteral("pasted%1").arg(n);
+    Report(AddImage(image, name));
+}
+
+void ViewerWindow::AskRename()
+{
+    // The sheet's row: through a filter or a sort the tile's row is another.
+    const int row = ChosenRow();
+    if (row < 0) return;
+    bool ok = false;
+    // The old name as plain text: a name in a file is never markup.
+    const QString name =
+        QInputDialog::getText(this, tr("Rename sprite"), tr("New name (at most 12 characters):"),
+                              QLineEdit::Normal, fSheet->index(row).data().toString(), &ok);
+    if (ok) Report(RenameSprite(row, name));
 }
 
 int ViewerWindow::ChosenRow() const
 {
     if (fSheet == nullptr) return -1;
     return fFilter->SheetRow(fTiles->currentIndex());
+}
+
+std::vector<int> ViewerWindow::ChosenRows() const
+{
+    std::vector<int> rows;
+    if (fSheet == nullptr) return rows;
+    for (const QModelIndex& index : fTiles->selectionModel()->selectedIndexes())
+        if (const int row = fFilter->SheetRow(index); row >= 0) rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 void ViewerWindow::ChooseRow(int row)
@@ -494,11 +838,7 @@ ExportRun* ViewerWindow::ExportTo(const QString& folder, bool all)
     if (all) {
         for (const sheet_sprite& s : fSheet->Sprites()) request.sprites.push_back(s.entry);
     } else {
-        std::vector<size_t> rows;
-        for (const QModelIndex& index : fTiles->selectionModel()->selectedIndexes())
-            rows.push_back(size_t(fFilter->SheetRow(index)));
-        std::sort(rows.begin(), rows.end());
-        for (const size_t row : rows) request.sprites.push_back(fSheet->Sprites()[row].entry);
+        for (const int row : ChosenRows()) request.sprites.push_back(fSheet->Sprites()[size_t(row)].entry);
     }
     delete fExport;
     fExport = new ExportRun(fTranslator, std::move(request), this);
@@ -653,6 +993,23 @@ void ViewerWindow::ShowMessage(const QString& text)
 
 void ViewerWindow::closeEvent(QCloseEvent* event)
 {
+    if (isWindowModified()) {
+        const auto answer = ask_plainly(
+            this, QMessageBox::Question, tr("Unsaved changes"),
+            tr("Save the changes to %1?").arg(fPath.isEmpty() ? tr("Untitled") : QFileInfo(fPath).fileName()),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        if (answer == QMessageBox::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == QMessageBox::Save) {
+            Save();
+            if (isWindowModified()) {
+                event->ignore();
+                return;
+            }
+        }
+    }
     if (fSheet != nullptr) fSheet->Cancel();
     if (fExport != nullptr) fExport->Cancel();
     QSettings settings = window_settings();
@@ -663,14 +1020,25 @@ void ViewerWindow::closeEvent(QCloseEvent* event)
 
 void ViewerWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    // A tile dragged from a window of this program is no file to open.
-    if (event->source() != nullptr) return;
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    // A tile dragged from this window is no image to add.
+    if (event->source() == fTiles) return;
+    if (event->mimeData()->hasUrls() || event->mimeData()->hasImage()) event->acceptProposedAction();
 }
 
 void ViewerWindow::dropEvent(QDropEvent* event)
 {
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) Open(url.toLocalFile());
+    // Images become sprites of this file; sprite files open.
+    QStringList images;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        if (is_picture_file(path))
+            images << path;
+        else
+            Open(path);
+    }
+    if (!images.isEmpty()) Report(AddImages(images));
+    if (images.isEmpty() && event->mimeData()->hasImage())
+        Report(AddImage(qvariant_cast<QImage>(event->mimeData()->imageData()), QStringLiteral("dropped")));
     event->acceptProposedAction();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The sprite-file window: every sprite of one file as a tile, the chosen
-// one large, and export as PNG.
+// one large, export as PNG; and the file edited: images added, sprites
+// renamed, deleted and reordered, the last change undone, saved whole.
 #ifndef HOST_VIEWER_VIEWER_WINDOW_H
 #define HOST_VIEWER_VIEWER_WINDOW_H
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "addon.h"
+#include "sprite_area.h"
 
 class ExportRun;
 class InfoPanel;
@@ -51,6 +53,21 @@ class ViewerWindow : public QMainWindow {
     SpriteCanvas* Canvas() const { return fCanvas; }
     // The message shown in place of the tiles, empty when there is none.
     QString Message() const;
+
+    // Changes to the file, each undone by Undo; each answers why it could
+    // not be made, or nothing. Images (PNG by the host library, others as
+    // Qt reads them) become sprites in the smallest exact form, named
+    // after their files; one of a taken name replaces that sprite.
+    QString AddImages(const QStringList& paths);
+    QString AddImage(const QImage& image, const QString& name);
+    QString RenameSprite(int row, const QString& name);
+    QString DeleteSprites(std::vector<int> rows);
+    // Moves `rows` to stand before row `to` (the count for the end).
+    QString MoveSprites(std::vector<int> rows, int to);
+    bool Undo();
+    // Writes the file whole or not at all; it is then the window's file.
+    QString SaveTo(const QString& path);
+    bool Modified() const { return isWindowModified(); }
     // What the status bar says of the pixel under the pointer.
     QString PixelText() const;
 
@@ -62,6 +79,8 @@ class ViewerWindow : public QMainWindow {
     // The sheet's row of the chosen sprite, -1 for none; choosing one.
     int ChosenRow() const;
     void ChooseRow(int row);
+    // The sheet's rows of the chosen tiles, in the file's order.
+    std::vector<int> ChosenRows() const;
     // The large view's zoom as the status bar tells it ("2:1").
     QString ZoomText() const;
     // What the status bar says of the file: its sprites and its size.
@@ -103,6 +122,17 @@ class ViewerWindow : public QMainWindow {
     void UpdateSharedZoom();
     void ShowContextMenu(const QPoint& at);
     QString Folder() const;
+    void Attach(SpriteSheet* sheet);
+    // Why the file cannot be changed; empty when it can.
+    QString Unchangeable() const;
+    void Change(sprite_area next, int current);
+    void Reshow(int current);
+    void ShowTitle();
+    void Paste();
+    void AskRename();
+    void Save();
+    void SaveAs();
+    void Report(const QString& problem);
 
     const AddOn& fTranslator;
     SpriteSheet* fSheet = nullptr;
@@ -129,6 +159,15 @@ class ViewerWindow : public QMainWindow {
     QImage fUnmasked;
     // Where dragged tiles are written, made on the first drag.
     std::unique_ptr<QTemporaryDir> fDragDir;
+    // The file as it is being edited, once its sprites are known; and as
+    // it was before the last change.
+    sprite_area fArea;
+    sprite_area fBefore;
+    bool fEditable = false;
+    bool fCanUndo = false;
+    bool fBeforeModified = false; // whether the file as before differs from the saved one
+    QString fPath;                // empty for a file not yet saved
+    int fWanted = -1;             // the tile to choose once the sheet shows the change
 };
 
 #endif

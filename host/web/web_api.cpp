@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The web host: the add-on, built into the module, loaded by name as
 // everywhere, and the host library, answering what JavaScript asks: the
-// sprites of a file, and one of them decoded to RGBA.
+// sprites of a file, one of them decoded to RGBA, and pictures made into a
+// sprite file.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,9 @@
 
 #include "addon.h"
 #include "decode.h"
+#include "sprite_area.h"
 #include "sprite_file.h"
+#include "sprite_saving.h"
 
 namespace {
 
@@ -82,7 +85,109 @@ struct web_decoded {
     char* message;                   // the host's diagnosis when not ok
 };
 
+// What JavaScript reads of an encoded file, mirrored in index.js like
+// web_decoded.
+struct web_encoded {
+    int32 outcome; // 0 ok
+    uint32 size;
+    uint8* bytes;                     // the sprite file
+    std::vector<unsigned char>* file; // what holds them
+    char* code;
+    char* message;
+};
+
+namespace {
+
+// The options as "key=value" lines, set in `form`.
+result parse_options(const char* text, sprite_form* form)
+{
+    std::string rest = text != nullptr ? text : "";
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string line = rest.substr(0, end);
+        rest = end == std::string::npos ? "" : rest.substr(end + 1);
+        if (line.empty()) continue;
+        const size_t eq = line.find('=');
+        std::string why;
+        if (eq == std::string::npos || !set_form_option(line.substr(0, eq), line.substr(eq + 1), form, &why))
+            return fail(outcome::unsupported, "options", why.empty() ? "expected key=value" : why);
+    }
+    if (const std::string why = form_problem(*form); !why.empty())
+        return fail(outcome::unsupported, "options", why);
+    return {};
+}
+
+// Every picture as a sprite in `form`, joined into a file.
+result encode_all(uint32 count, const char* const* names, const uint32* widths, const uint32* heights,
+                  const uint8* const* pixels, const sprite_form& form, std::vector<unsigned char>* out)
+{
+    sprite_area area;
+    for (uint32 i = 0; i < count; ++i) {
+        std::string name, why;
+        const std::string wanted = names[i] != nullptr ? names[i] : "";
+        if (!sprite_name_of(wanted, &name, &why))
+            return fail(outcome::unsupported, "sprite " + std::to_string(i), why);
+        for (const auto& kept : area.sprites)
+            if (same_sprite_name(name_of_sprite(kept), name))
+                return fail(outcome::unsupported, name, "two sprites of one name");
+        picture pic;
+        pic.image.width = widths[i];
+        pic.image.height = heights[i];
+        const size_t bytes = size_t(widths[i]) * heights[i] * 4;
+        pic.image.pixels.assign(pixels[i], pixels[i] + bytes);
+        sprite_image sprite;
+        if (result r = make_sprite(pic, form, name, name, &sprite); r.what != outcome::ok) return r;
+        area.sprites.emplace_back();
+        if (!write_sprite(sprite, &area.sprites.back(), &why)) return fail(outcome::too_large, name, why);
+    }
+    std::string why;
+    if (!join_sprite_file(area, out, &why)) return fail(outcome::too_large, "the file", why);
+    return {};
+}
+
+} // namespace
+
 extern "C" {
+
+// The pictures (count of them: names, widths, heights, RGBA pixels not
+// premultiplied) as a sprite file in the form `options` asks for ("key=value"
+// lines: depth, mode, dpi, palette, dither, alpha). Null only when no record
+// could be had; freed with mirvane_free_encoded.
+EMSCRIPTEN_KEEPALIVE web_encoded* mirvane_encode(uint32 count, const char* const* names, const uint32* widths,
+                                                 const uint32* heights, const uint8* const* pixels,
+                                                 const char* options)
+{
+    auto* out = static_cast<web_encoded*>(std::calloc(1, sizeof(web_encoded)));
+    if (out == nullptr) return nullptr;
+    result r;
+    try {
+        sprite_form form;
+        r = parse_options(options, &form);
+        if (r.what == outcome::ok) {
+            out->file = new std::vector<unsigned char>;
+            r = encode_all(count, names, widths, heights, pixels, form, out->file);
+        }
+        if (r.what == outcome::ok) {
+            out->bytes = out->file->data();
+            out->size = uint32(out->file->size());
+        }
+    } catch (const std::bad_alloc&) {
+        r = fail(outcome::no_memory, "the sprite file");
+    }
+    out->outcome = int32(r.what);
+    out->code = copy_of(code_of(r.what));
+    if (r.what != outcome::ok) out->message = copy_of(r.message);
+    return out;
+}
+
+EMSCRIPTEN_KEEPALIVE void mirvane_free_encoded(web_encoded* encoded)
+{
+    if (encoded == nullptr) return;
+    delete encoded->file;
+    std::free(encoded->code);
+    std::free(encoded->message);
+    std::free(encoded);
+}
 
 // Every sprite of the file as JSON: {"sprites":[...],"error":...}; each
 // sprite its index, name, size, depth, mask and pixel shape, or the

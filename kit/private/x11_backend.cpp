@@ -500,11 +500,14 @@ int process_events()
         XEvent x;
         XNextEvent(the_display, &x);
         ++handled;
-        event e{};
-        if (!translate(x, &e)) continue;
         // Looked up afresh for each event: handling one may close a window.
+        // An event of a window already destroyed is dropped before it is
+        // translated, which may ask the server about a window it has
+        // forgotten: the X error would end the program.
         auto it = targets.find(x.xany.window);
-        if (it != targets.end()) it->second->HandleEvent(e);
+        if (it == targets.end()) continue;
+        event e{};
+        if (translate(x, &e)) it->second->HandleEvent(e);
     }
     return handled;
 }

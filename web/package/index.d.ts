@@ -55,3 +55,31 @@ export function identify(bytes: Bytes): Promise<SpriteInfo[]>;
 export function decode(bytes: Bytes, index?: number): Promise<DecodedSprite>;
 /** Sprite `index` as an RGBA PNG image, with pHYs for pixels not square. */
 export function toPNG(bytes: Bytes, index?: number): Promise<Uint8Array>;
+
+/** A picture to make a sprite of. */
+export interface SpritePicture {
+  /** At most 12 printable characters without spaces; kept in lower case. */
+  name: string;
+  width: number;
+  height: number;
+  /** width x height x 4 bytes: red, green, blue, alpha, not premultiplied. */
+  rgba: Uint8Array | ArrayBuffer | ArrayBufferView;
+}
+
+export interface EncodeOptions {
+  /** Bits a pixel; by default the fewest that hold the picture exactly. */
+  depth?: 1 | 2 | 4 | 8 | 16 | 32;
+  /** An old screen mode (12, 20, 28, ...), for RISC OS 3.1. */
+  mode?: number;
+  /** The new format's dots per inch: 90, or "90x45". */
+  dpi?: number | string;
+  /** RISC OS's default colours of the depth, not written in the file. */
+  palette?: 'default';
+  /** Floyd-Steinberg dithering to the default palette. */
+  dither?: boolean;
+  /** An 8-bit alpha mask (RISC OS 5) instead of a one-bit one. */
+  alpha?: boolean;
+}
+
+/** The pictures as the bytes of a sprite file; throws SpriteError when one cannot be made. */
+export function encode(sprites: Iterable<SpritePicture>, options?: EncodeOptions): Promise<Uint8Array>;

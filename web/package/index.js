@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// RISC OS sprite files in JavaScript: the Mirvane translator add-on and its
-// host library, built to WebAssembly, for Node 18+ and browsers.
+// RISC OS sprite files in JavaScript, read and made: the Mirvane translator
+// add-on and its host library, built to WebAssembly, for Node 18+ and
+// browsers.
 import createMirvane from './mirvane.mjs';
 
 // The add-on reads its colour space from its settings file, as it does
@@ -201,4 +202,77 @@ export async function toPNG(bytes, index = 0) {
     at += part.length;
   }
   return out;
+}
+
+// The layout of the host's encoded record (host/web/web_api.cpp).
+const encodedRecord = { outcome: 0, size: 4, bytes: 8, code: 16, message: 20 };
+
+// Options as the host takes them: "key=value" lines.
+function optionLines(options) {
+  const lines = [];
+  for (const [key, value] of Object.entries(options ?? {})) {
+    if (value === undefined || value === null || value === false) continue;
+    lines.push(`${key}=${value === true ? 'yes' : String(value)}`);
+  }
+  return lines.join('\n');
+}
+
+/**
+ * Pictures as the bytes of a sprite file: each `{ name, width, height,
+ * rgba }` (rgba width x height x 4 bytes, not premultiplied) becomes a
+ * sprite in the smallest form that holds it exactly, or in the form
+ * `options` asks for: `depth` (1, 2, 4, 8, 16, 32), `mode` (an old screen
+ * mode), `dpi` (90 or "90x45"), `palette: 'default'`, `dither`, `alpha`.
+ */
+export async function encode(sprites, options = {}) {
+  const m = await mirvane();
+  const list = Array.from(sprites);
+  const held = [];
+  const grab = (size) => {
+    const at = m._malloc(Math.max(1, size));
+    if (at === 0) throw new SpriteError('no_memory', 'out of memory');
+    held.push(at);
+    return at;
+  };
+  const text = (value) => {
+    const bytes = new TextEncoder().encode(String(value));
+    const at = grab(bytes.length + 1);
+    m.HEAPU8.set(bytes, at);
+    m.HEAPU8[at + bytes.length] = 0;
+    return at;
+  };
+  try {
+    const table = grab(list.length * 16);
+    list.forEach((sprite, i) => {
+      const width = sprite.width >>> 0;
+      const height = sprite.height >>> 0;
+      const rgba = asBytes(sprite.rgba);
+      if (rgba.length !== width * height * 4) {
+        throw new TypeError(`sprite ${i}: rgba holds ${rgba.length} bytes, not ${width} x ${height} x 4`);
+      }
+      const pixels = grab(rgba.length);
+      m.HEAPU8.set(rgba, pixels);
+      const base = table >>> 2;
+      m.HEAPU32[base + i] = text(sprite.name ?? '');
+      m.HEAPU32[base + list.length + i] = width;
+      m.HEAPU32[base + 2 * list.length + i] = height;
+      m.HEAPU32[base + 3 * list.length + i] = pixels;
+    });
+    const encoded = m._mirvane_encode(
+      list.length, table, table + list.length * 4, table + list.length * 8, table + list.length * 12,
+      text(optionLines(options)));
+    if (encoded === 0) throw new SpriteError('no_memory', 'out of memory');
+    try {
+      const u32 = (offset) => m.HEAPU32[(encoded + offset) >>> 2];
+      if (m.HEAP32[encoded >>> 2] !== 0) {
+        throw new SpriteError(m.UTF8ToString(u32(encodedRecord.code)), m.UTF8ToString(u32(encodedRecord.message)));
+      }
+      const at = u32(encodedRecord.bytes);
+      return m.HEAPU8.slice(at, at + u32(encodedRecord.size));
+    } finally {
+      m._mirvane_free_encoded(encoded);
+    }
+  } finally {
+    for (const at of held) m._free(at);
+  }
 }

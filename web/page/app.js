@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The page: sprite files chosen or dropped, every sprite a tile, the chosen
-// one large at whole zooms and its pixels' true shape, PNG downloads. All
-// of it runs here; nothing leaves the machine.
-import { decode, identify, toPNG } from './riscos-sprite/index.js';
+// one large at whole zooms and its pixels' true shape, PNG downloads; and
+// images made into a sprite file. All of it runs here; nothing leaves the
+// machine.
+import { decode, encode, identify, toPNG } from './riscos-sprite/index.js';
 
 const tile_side = 96;
 const max_zoom = 64;
@@ -157,9 +158,57 @@ async function addFile(name, bytes) {
   downloadAll.disabled = files.length === 0;
 }
 
+const imageTypes = /^image\/(png|jpeg|webp)$/;
+const imageNames = /\.(png|jpe?g|webp)$/i;
+
+function isImage(file) {
+  return imageTypes.test(file.type) || imageNames.test(file.name);
+}
+
+// A sprite's name from an image's file name, as RISC OS names a sprite
+// after its file: without the suffix, lower case, what it cannot hold as
+// '_', at most 12 characters.
+function spriteName(fileName) {
+  const stem = fileName.replace(imageNames, '');
+  const name = [...stem].map((c) => (c > ' ' && c < '\x7f' ? c.toLowerCase() : '_')).join('').slice(0, 12);
+  return name || 'sprite';
+}
+
+// The images, decoded by the browser, as one sprite file: downloaded as
+// Sprites,ff9 and shown here like any file opened.
+async function makeSpriteFile(images) {
+  status.textContent = 'Making a sprite file…';
+  try {
+    const pictures = [];
+    for (const image of images) {
+      const bitmap = await createImageBitmap(image, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+      const source = document.createElement('canvas');
+      source.width = bitmap.width;
+      source.height = bitmap.height;
+      const context = source.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      pictures.push({ name: spriteName(image.name), width: bitmap.width, height: bitmap.height, rgba: data });
+      bitmap.close();
+    }
+    const options = JSON.parse(document.getElementById('make-form').value);
+    const bytes = await encode(pictures, options);
+    save('Sprites,ff9', bytes, 'application/x-riscos-sprite');
+    await addFile('Sprites,ff9', bytes);
+    status.textContent = `Made Sprites,ff9: ${pictures.length} sprites`;
+  } catch (error) {
+    status.textContent = `No sprite file made: ${error.message}`;
+  }
+  document.body.dataset.made = String(Number(document.body.dataset.made ?? 0) + 1);
+}
+
 async function openFiles(list) {
+  const images = list.filter(isImage);
+  const others = list.filter((f) => !isImage(f));
+  if (images.length > 0) await makeSpriteFile(images);
+  if (others.length === 0) return;
   status.textContent = 'Reading…';
-  for (const f of list) await addFile(f.name, new Uint8Array(await f.arrayBuffer()));
+  for (const f of others) await addFile(f.name, new Uint8Array(await f.arrayBuffer()));
   status.textContent = `${files.reduce((n, f) => n + f.sprites.length, 0)} sprites`;
   document.body.dataset.ready = String(files.length);
 }
@@ -213,6 +262,7 @@ function zip(entries) {
 }
 
 document.getElementById('files').addEventListener('change', (e) => openFiles([...e.target.files]));
+document.getElementById('images').addEventListener('change', (e) => makeSpriteFile([...e.target.files]));
 const main = document.querySelector('main');
 main.addEventListener('dragover', (e) => {
   e.preventDefault();

@@ -13,7 +13,8 @@ import { basename, join } from 'node:path';
 import { test } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
-import { SpriteError, decode, identify, toPNG } from '../package/index.js';
+import { SpriteError, decode, encode, identify, toPNG } from '../package/index.js';
+import { pngOf } from './png.mjs';
 
 const native = process.env.MIRVANE_NATIVE;
 const fixtures = process.env.MIRVANE_FIXTURES;
@@ -259,6 +260,77 @@ test('PNG output and the pixel shape of a mode 12 sprite', async () => {
   assert.equal(p.getUint32(0), 2 * p.getUint32(4), 'twice as many pixels a metre across');
   await assert.rejects(decode(file, 5), (e) => e instanceof SpriteError && e.code === 'not_sprite');
   await assert.rejects(identify(new Uint8Array(3)), SpriteError);
+});
+
+// 33 x 9 pixels of `colours` colours, every seventh transparent.
+function testPicture(colours) {
+  const width = 33;
+  const height = 9;
+  const rgba = new Uint8Array(width * height * 4);
+  for (let i = 0; i < width * height; i++) {
+    if (i % 7 === 3) continue;
+    const k = i % colours;
+    rgba.set([(k * 53) & 255, (255 - k * 29) & 255, (k * 97) & 255, 255], i * 4);
+  }
+  return { width, height, rgba };
+}
+
+test('encode gives the bytes riscos-sprite create writes', { skip: !native }, async () => {
+  const cases = [
+    [{}, 12],
+    [{}, 300],
+    [{ depth: 8 }, 12],
+    [{ depth: 16 }, 12],
+    [{ depth: 32 }, 12],
+    [{ mode: 12 }, 12],
+    [{ mode: 20 }, 12],
+    [{ mode: 28 }, 200],
+    [{ palette: 'default', depth: 4, dither: true }, 300],
+    [{ palette: 'default' }, 12],
+    [{ alpha: true }, 12],
+    [{ dpi: '90x45' }, 12],
+    [{ dpi: 180 }, 4],
+  ];
+  const dir = mkdtempSync(join(tmpdir(), 'mirvane-encode-'));
+  try {
+    for (const [options, colours] of cases) {
+      const picture = testPicture(colours);
+      writeFileSync(join(dir, 'pic.png'), pngOf(picture.width, picture.height, picture.rgba));
+      const args = ['create'];
+      for (const [key, value] of Object.entries(options)) {
+        args.push(`--${key}`);
+        if (value !== true) args.push(String(value));
+      }
+      args.push(join(dir, 'out,ff9'), join(dir, 'pic.png'));
+      const made = spawnSync(join(native, 'riscos-sprite'), args);
+      assert.equal(made.status, 0, `${JSON.stringify(options)}: ${made.stderr}`);
+      const bytes = await encode([{ name: 'pic', ...picture }], options);
+      assert.deepEqual(Buffer.from(bytes), readFileSync(join(dir, 'out,ff9')), JSON.stringify(options));
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('encode makes files of several sprites and refuses what cannot be', async () => {
+  const a = testPicture(4);
+  const b = testPicture(40);
+  const file = await encode([{ name: 'One', ...a }, { name: 'two', ...b }], { mode: 28 });
+  const sprites = await identify(file);
+  assert.deepEqual(sprites.map((s) => [s.name, s.width, s.height, s.bpp]), [['one', 33, 9, 8], ['two', 33, 9, 8]]);
+  const back = await decode(file, 1);
+  assert.deepEqual([...back.rgba.subarray(0, 8)], [...b.rgba.subarray(0, 8)]);
+  const refused = [
+    [[{ name: 'x', ...testPicture(40) }], { depth: 4 }, 'unsupported', 'more than the 16'],
+    [[{ name: 'much_too_long', ...a }], {}, 'unsupported', 'at most 12'],
+    [[{ name: 'x', ...a }, { name: 'X', ...a }], {}, 'unsupported', 'two sprites of one name'],
+    [[{ name: 'x', ...a }], { depth: 3 }, 'unsupported', 'depth'],
+    [[{ name: 'x', ...a }], { mode: 12, alpha: true }, 'unsupported', 'alpha'],
+  ];
+  for (const [pictures, options, code, words] of refused) {
+    await assert.rejects(encode(pictures, options), (e) => e instanceof SpriteError && e.code === code && e.message.includes(words), JSON.stringify(options));
+  }
+  await assert.rejects(encode([{ name: 'x', width: 2, height: 2, rgba: new Uint8Array(3) }]), TypeError);
 });
 
 // The tarball, installed into an empty project, decodes a sprite with the

@@ -2,7 +2,9 @@
 // The page in headless Chromium, served from 127.0.0.1: a file of many
 // sprites opened through the file input and another dropped on it, a tile
 // for each sprite, the large view's pixels as the native build decodes
-// them, PNG downloads, and no request leaving the page once it has loaded.
+// them, PNG downloads, and no request leaving the page once it has loaded;
+// and three dropped PNG images made into the sprite file riscos-sprite
+// create makes of them.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -10,6 +12,8 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import { test } from 'node:test';
+
+import { pngOf } from './png.mjs';
 
 const site = process.env.MIRVANE_SITE;
 const native = process.env.MIRVANE_NATIVE;
@@ -163,6 +167,60 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
 
     await page.screenshot({ path: join(site, '..', 'page.png') });
     assert.deepEqual(requests, [], 'requests after the page loaded');
+  } finally {
+    await browser.close();
+    server.close();
+    rmSync(work, { recursive: true, force: true });
+  }
+});
+
+// `width` x `height` of `colours` colours, the corner transparent.
+function picture(width, height, colours) {
+  const rgba = new Uint8Array(width * height * 4);
+  for (let i = 1; i < width * height; i++) {
+    const k = i % colours;
+    rgba.set([(k * 53) & 255, (255 - k * 29) & 255, (k * 97) & 255, 255], i * 4);
+  }
+  return pngOf(width, height, rgba);
+}
+
+test('the page makes a sprite file of dropped images', { skip, timeout: 120000 }, async () => {
+  const work = mkdtempSync(join(tmpdir(), 'mirvane-page-'));
+  const server = await serve(normalize(site));
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: ['--no-sandbox'] });
+  try {
+    const images = [['!myapp.png', picture(34, 34, 16)], ['Tile.png', picture(16, 16, 3)], ['photo.png', picture(40, 20, 200)]];
+    for (const [name, bytes] of images) writeFileSync(join(work, name), bytes);
+    let page;
+    // A fresh page for each form, as a browser keeps one download of a
+    // name from a page.
+    for (const form of ['{}', '{"mode":28}']) {
+      page = await browser.newPage();
+      await page.setViewport({ width: 1200, height: 900 });
+      await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'networkidle0' });
+      const downloads = mkdtempSync(join(work, 'downloads-'));
+      const session = await page.createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      await page.select('#make-form', form);
+      await page.evaluate((files) => {
+        const transfer = new DataTransfer();
+        for (const [name, bytes] of files) transfer.items.add(new File([new Uint8Array(bytes)], name, { type: 'image/png' }));
+        document.querySelector('main').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }, images.map(([name, bytes]) => [name, [...bytes]]));
+      await page.waitForFunction(() => document.body.dataset.made === '1', { timeout: 60000 });
+      const file = join(downloads, 'Sprites,ff9');
+      for (let i = 0; i < 200 && !existsSync(file); i++) await new Promise((r) => setTimeout(r, 100));
+      assert.ok(existsSync(file), `${form}: the sprite file arrived`);
+      const args = ['create', ...Object.entries(JSON.parse(form)).flatMap(([k, v]) => [`--${k}`, String(v)]), join(work, 'cli,ff9'), ...images.map(([name]) => join(work, name))];
+      const cli = spawnSync(join(native, 'riscos-sprite'), args);
+      assert.equal(cli.status, 0, String(cli.stderr));
+      assert.deepEqual(readFileSync(file), readFileSync(join(work, 'cli,ff9')), `${form}: the bytes riscos-sprite create writes`);
+    }
+    // Shown as any file opened: three tiles named after the images.
+    const names = await page.$$eval('.sheet:last-of-type .tile .name', (t) => t.map((e) => e.textContent));
+    assert.deepEqual(names, ['!myapp', 'tile', 'photo']);
+    assert.match(await page.$eval('#status', (e) => e.textContent), /Made Sprites,ff9: 3 sprites/);
+    await page.screenshot({ path: join(site, '..', 'page-made.png') });
   } finally {
     await browser.close();
     server.close();

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+#include "file_commands.h"
+
+#include <cstdio>
+
+#include "convert.h"
+#include "making.h"
+#include "sprite_file.h"
+
+const char file_commands_usage[] =
+    "\n"
+    "Making and changing sprite files (PNG images or sprites of other files):\n"
+    "  create [OPTIONS] OUT IN...     write a sprite file of a sprite for each PNG\n"
+    "                                 IN, named after its file, and every sprite\n"
+    "                                 of each sprite file IN, copied as it is\n"
+    "  add [OPTIONS] FILE IN...       add such sprites to FILE; one of the same\n"
+    "                                 name is replaced\n"
+    "  remove FILE NAME...            remove the named sprites from FILE\n"
+    "  rename FILE OLD NEW            rename sprite OLD of FILE to NEW\n"
+    "\n"
+    "  Without options a PNG becomes the smallest sprite that holds it exactly:\n"
+    "  1, 2, 4 or 8 bits with a palette of its colours when it has that few,\n"
+    "  else 32 bits; new format at 90 dots per inch, or at the PNG's own; a\n"
+    "  mask when any pixel is transparent (alpha below 128).\n"
+    "  --name NAME       the sprite's name, for a single IN\n"
+    "  --depth BITS      1, 2, 4, 8, 16 or 32 bits a pixel\n"
+    "  --mode N          an old screen mode (12 is 16 colours at 90 x 45 dpi, 20\n"
+    "                    at 90 x 90, 28 256 colours), for RISC OS 3.1; the\n"
+    "                    picture keeps its shape, rows dropped or repeated\n"
+    "  --dpi X[xY]       the new format's dots per inch\n"
+    "  --palette FILE    colours from a RISC OS palette file or a sprite's\n"
+    "  --palette default RISC OS's default colours of the depth, not written in\n"
+    "                    the file; each pixel the nearest of them\n"
+    "  --dither          spread the difference (Floyd-Steinberg) with --palette\n"
+    "  --alpha           keep the alpha in an 8-bit mask (RISC OS 5)\n"
+    "  Every change appears whole or not at all; the file's other sprites stay\n"
+    "  as they were, byte for byte.\n";
+
+namespace {
+
+int say_failure(const std::string& file, const std::string& why)
+{
+    std::fprintf(stderr, "riscos-sprite: %s: %s\n", file.c_str(), why.c_str());
+    return exit_failed;
+}
+
+// The sprites of `path`, which must be whole enough to rewrite.
+int read_area(const std::string& path, sprite_area* area)
+{
+    std::vector<unsigned char> data;
+    std::string why;
+    if (!read_whole_file(path, &data, &why)) return say_failure(path, why);
+    if (!split_sprite_file(data.data(), data.size(), area, &why))
+        return say_failure(path,
+                           "not a sprite file that can be changed without losing part of it (" + why + ")");
+    if (area->dropped != 0)
+        return say_failure(path, std::to_string(area->dropped) +
+                                     " bytes follow its last sprite, which changing it would lose");
+    return exit_ok;
+}
+
+void tell_made(const std::string& file, const made_sprite& made, const char* verb)
+{
+    std::printf("%s: %s %s from %s", file.c_str(), verb, printable_name(made.name).c_str(),
+                made.from.c_str());
+    if (!made.description.empty()) std::printf(", %s", made.description.c_str());
+    std::printf("\n");
+}
+
+int run_create(const std::vector<std::string>& args)
+{
+    making_options opt;
+    int code;
+    if (!parse_making_options(args, &opt, &code)) return code;
+    if (opt.args.size() < 2) return usage_error("create needs OUT and at least one IN");
+    const std::string out = opt.args[0];
+    const std::vector<std::string> inputs(opt.args.begin() + 1, opt.args.end());
+    std::vector<made_sprite> made;
+    if (const int c = make_inputs(opt, inputs, &made); c != exit_ok) return c;
+    sprite_area area;
+    for (made_sprite& m : made) area.sprites.push_back(m.bytes);
+    if (const int c = write_area(area, out); c != exit_ok) return c;
+    for (const made_sprite& m : made) tell_made(out, m, m.description.empty() ? "copied" : "made");
+    return exit_ok;
+}
+
+int run_add(const std::vector<std::string>& args)
+{
+    making_options opt;
+    int code;
+    if (!parse_making_options(args, &opt, &code)) return code;
+    if (opt.args.size() < 2) return usage_error("add needs FILE and at least one IN");
+    const std::string file = opt.args[0];
+    sprite_area area;
+    if (const int c = read_area(file, &area); c != exit_ok) return c;
+    const std::vector<std::string> inputs(opt.args.begin() + 1, opt.args.end());
+    std::vector<made_sprite> made;
+    if (const int c = make_inputs(opt, inputs, &made); c != exit_ok) return c;
+    std::vector<bool> replaced(made.size());
+    for (size_t i = 0; i < made.size(); ++i) replaced[i] = put_sprite(&area, made[i].bytes);
+    if (const int c = write_area(area, file); c != exit_ok) return c;
+    for (size_t i = 0; i < made.size(); ++i) tell_made(file, made[i], replaced[i] ? "replaced" : "added");
+    return exit_ok;
+}
+
+int run_remove(const std::vector<std::string>& args)
+{
+    if (args.size() < 2) return usage_error("remove needs FILE and at least one sprite NAME");
+    const std::string& file = args[0];
+    sprite_area area;
+    if (const int c = read_area(file, &area); c != exit_ok) return c;
+    std::vector<std::string> removed;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const long at = find_sprite(area, args[i]);
+        if (at < 0)
+            return say_failure(file,
+                               "holds no sprite named " + printable_name(args[i]) + "; nothing was removed");
+        removed.push_back(name_of_sprite(area.sprites[size_t(at)]));
+        area.sprites.erase(area.sprites.begin() + at);
+    }
+    if (const int c = write_area(area, file); c != exit_ok) return c;
+    for (const std::string& name : removed)
+        std::printf("%s: removed %s\n", file.c_str(), printable_name(name).c_str());
+    return exit_ok;
+}
+
+int run_rename(const std::vector<std::string>& args)
+{
+    if (args.size() != 3) return usage_error("rename needs FILE, OLD and NEW");
+    const std::string& file = args[0];
+    std::string name, why;
+    if (!sprite_name_of(args[2], &name, &why)) return usage_error(why);
+    sprite_area area;
+    if (const int c = read_area(file, &area); c != exit_ok) return c;
+    const long at = find_sprite(area, args[1]);
+    if (at < 0) return say_failure(file, "holds no sprite named " + printable_name(args[1]));
+    const long taken = find_sprite(area, name);
+    if (taken >= 0 && taken != at) return say_failure(file, "already holds a sprite named " + name);
+    const std::string old = name_of_sprite(area.sprites[size_t(at)]);
+    set_sprite_name(&area.sprites[size_t(at)], name);
+    if (const int c = write_area(area, file); c != exit_ok) return c;
+    std::printf("%s: renamed %s to %s\n", file.c_str(), printable_name(old).c_str(), name.c_str());
+    return exit_ok;
+}
+
+} // namespace
+
+bool is_file_command(const std::string& word)
+{
+    return word == "create" || word == "add" || word == "remove" || word == "rename";
+}
+
+int run_file_command(const std::string& command, const std::vector<std::string>& args)
+{
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(file_commands_usage, stdout);
+        return exit_ok;
+    }
+    if (command == "create") return run_create(args);
+    if (command == "add") return run_add(args);
+    if (command == "remove") return run_remove(args);
+    return run_rename(args);
+}

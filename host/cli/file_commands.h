@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+// The commands that make and change sprite files: create, add, remove and
+// rename. They parse their own options and never load the add-on.
+#ifndef HOST_FILE_COMMANDS_H
+#define HOST_FILE_COMMANDS_H
+
+#include <string>
+#include <vector>
+
+// Their part of riscos-sprite's --help.
+extern const char file_commands_usage[];
+
+bool is_file_command(const std::string& word);
+
+// Runs `command` with the arguments after it; returns the exit code.
+int run_file_command(const std::string& command, const std::vector<std::string>& args);
+
+#endif

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// What create and add share: their options, the inputs made into sprites,
+// and sprite files written whole or not at all.
+#ifndef HOST_MAKING_H
+#define HOST_MAKING_H
+
+#include <string>
+#include <vector>
+
+#include "sprite_area.h"
+#include "sprite_maker.h"
+
+constexpr int exit_ok = 0, exit_failed = 1, exit_usage = 2, exit_no_output = 3;
+
+int usage_error(const std::string& why);
+
+struct making_options {
+    sprite_form form;
+    std::string name; // --name, for a single input
+    std::vector<std::string> args;
+};
+
+// Parses the options of create and add from `args`; on a usage error,
+// says so and returns false with `*code` set (also for --help, exit 0).
+bool parse_making_options(const std::vector<std::string>& args, making_options* opt, int* code);
+
+struct made_sprite {
+    std::string name;                 // as it stands in the file
+    std::vector<unsigned char> bytes; // the sprite, from its next_offset on
+    std::string from;                 // the input it came from
+    std::string description;          // what form it took; empty when copied
+};
+
+// Every input as sprites: a PNG image as one in the chosen form, a sprite
+// file as its sprites copied unchanged. Returns the exit code; on failure
+// nothing is to be written, and the reason has been said.
+int make_inputs(const making_options& opt, const std::vector<std::string>& inputs,
+                std::vector<made_sprite>* out);
+
+// Writes the area to `path` through an output file, so that it appears
+// whole or not at all; returns the exit code, having said what failed.
+int write_area(const sprite_area& area, const std::string& path);
+
+#endif

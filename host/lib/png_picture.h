@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// PNG images read as pictures to make sprites of: 8-bit RGBA, the pixels'
+// shape from pHYs, and an indexed image's palette.
+#ifndef HOST_PNG_PICTURE_H
+#define HOST_PNG_PICTURE_H
+
+#include <cstddef>
+#include <string>
+
+#include "diagnosis.h"
+#include "sprite_maker.h"
+
+// Whether the bytes start with PNG's signature.
+bool is_png(const unsigned char* data, size_t size);
+
+// The size a PNG's header states, before any pixel is decoded.
+result png_size(const unsigned char* data, size_t size, const std::string& name, uint32* width,
+                uint32* height);
+
+// The whole image, transparency applied, as 8-bit RGBA.
+result read_png_picture(const unsigned char* data, size_t size, const std::string& name, picture* out);
+
+#endif

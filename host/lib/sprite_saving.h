@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// A picture saved as a file of one sprite, for the hosts inside other
+// programs (the image-format plugin, the pixbuf saver): the options they
+// are handed as text, a name made from the file's, and the memory it takes
+// counted against their budget.
+#ifndef HOST_SPRITE_SAVING_H
+#define HOST_SPRITE_SAVING_H
+
+#include <string>
+#include <vector>
+
+#include "diagnosis.h"
+#include "sprite_maker.h"
+
+// Sets `key` ("depth", "mode", "dpi", "palette" (only "default"), "dither"
+// or "alpha", the last two "yes" or "no") in `form`; false with why for a
+// key or value it cannot take. The form as a whole is checked on saving.
+bool set_form_option(const std::string& key, const std::string& value, sprite_form* form, std::string* why);
+
+// A name RISC OS holds, made from any text (a file's name without its
+// folder and suffix): lower case, what it cannot hold as '_', at most 12
+// characters; "sprite" when nothing is left.
+std::string sprite_name_from(const std::string& text);
+
+// The most memory making and writing a sprite of width x height takes:
+// the picture reshaped, its values, mask and colours, and the bytes.
+uint64 saving_bytes(uint64 width, uint64 height);
+
+// The picture as a file of one sprite named `name` in `form`; refused as
+// too large beyond `budget` (none with no_memory_budget), before anything
+// is allocated. Failures name `what`.
+result save_sprite_file(const picture& in, const sprite_form& form, const std::string& name, uint64 budget,
+                        const std::string& what, std::vector<unsigned char>* out);
+
+#endif

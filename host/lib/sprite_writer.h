@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// One sprite's bytes as RISC OS writes them, from its pixel values: the
+// header, the palette as pairs of words, rows padded to whole words, and
+// the mask in the form its format takes.
+#ifndef HOST_SPRITE_WRITER_H
+#define HOST_SPRITE_WRITER_H
+
+#include <string>
+#include <vector>
+
+#include <SupportDefs.h>
+
+#include "SpriteFile.h"
+
+// How a sprite says which pixels show.
+enum class sprite_mask {
+    none,
+    same_depth, // old format: a second plane at the image's depth
+    one_bit,    // new format: a bit a pixel, rows padded to words
+    alpha,      // RISC OS 5: a byte of alpha a pixel, rows padded to words
+};
+
+struct sprite_image {
+    std::string name; // as it goes in the file: see sprite_name_of
+    uint32 width = 0;
+    uint32 height = 0;
+    uint32 bpp = 0;  // 1, 2, 4, 8, 16 or 32
+    uint32 mode = 0; // the mode word, as written
+    // Colour words, red in bits 8-15, green 16-23, blue 24-31; empty for a
+    // sprite shown in the default palette of its depth.
+    std::vector<uint32> palette;
+    std::vector<uint32> pixels; // width x height values of bpp bits
+    sprite_mask mask = sprite_mask::none;
+    // width x height: 0 for a pixel that does not show, else one that
+    // does; with an alpha mask, the alpha itself.
+    std::vector<uint8> mask_values;
+};
+
+constexpr uint32 sprite_name_chars = SPRITE_NAME_SIZE;
+// Dots per inch fill 13 bits each of a new-format mode word.
+constexpr uint32 max_sprite_dpi = 0x1FFF;
+
+// The mode word of a new-format sprite of `bpp` bits at these dots per
+// inch; with `alpha`, bit 31 says its mask is one of alpha.
+uint32 new_format_mode(uint32 bpp, uint32 x_dpi, uint32 y_dpi, bool alpha);
+
+// `wanted` as RISC OS holds a sprite name: lower case, 1 to 12 printable
+// characters other than space; else false with why.
+bool sprite_name_of(const std::string& wanted, std::string* name, std::string* why);
+
+// Whether two names are one to RISC OS, which ignores case.
+bool same_sprite_name(const std::string& a, const std::string& b);
+
+// The most a sprite may take: the file's offsets, which count from 4
+// bytes before the file and past its 12-byte header, are 32-bit.
+constexpr uint64 max_sprite_bytes = 0xFFFFFFFFu - SPRITE_FIRST_OFFSET;
+
+// The bytes a sprite of this shape takes, wide so that nothing wraps.
+uint64 sprite_size_of(uint64 width, uint64 height, uint32 bpp, uint32 palette_entries, sprite_mask mask);
+
+// The sprite's bytes, from its next_offset word on; false with why when
+// its size does not fit the format's 32-bit fields.
+bool write_sprite(const sprite_image& sprite, std::vector<unsigned char>* out, std::string* why);
+
+#endif

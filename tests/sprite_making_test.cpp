@@ -1,0 +1,567 @@
+// SPDX-License-Identifier: MIT
+// Pictures made into sprites and files: the bytes as the format lays them,
+// and round trips through a reader written from the format's rules and
+// through the add-on as the hosts load it.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include <DataIO.h>
+#include <GraphicsDefs.h>
+
+#include "decode.h"
+#include "settings_override.h"
+#include "sprite_area.h"
+#include "sprite_maker.h"
+#include "sprite_reference.h"
+#include "sprite_saving.h"
+#include "sprite_writer.h"
+#include "test_support.h"
+
+namespace {
+
+// A picture of `colours` colours over width x height pixels (at least
+// enough rows for each colour once); every fifth pixel transparent when
+// `holes`.
+picture test_picture(uint32 colours, uint32 width, bool holes, uint32 height = 0)
+{
+    picture p;
+    p.image.width = width;
+    p.image.height = height != 0 ? height : std::max<uint32>(3, (colours + width - 1) / width);
+    p.image.pixels.resize(size_t(p.image.width) * p.image.height * 4);
+    for (size_t i = 0; i < size_t(p.image.width) * p.image.height; ++i) {
+        // Spread the colours over the cube so that 16 bits keeps them
+        // apart where it can.
+        const uint32 k = uint32(i % colours) * 2654435761u % 0x1000000u;
+        uint8* px = &p.image.pixels[i * 4];
+        px[0] = uint8(k), px[1] = uint8(k >> 8), px[2] = uint8(k >> 16);
+        px[3] = holes && i % 5 == 2 ? 0 : 255;
+    }
+    return p;
+}
+
+bytes file_of(const std::vector<sprite_image>& sprites)
+{
+    sprite_area area;
+    for (const sprite_image& s : sprites) {
+        std::vector<unsigned char> b;
+        std::string why;
+        EXPECT_TRUE(write_sprite(s, &b, &why)) << why;
+        area.sprites.push_back(b);
+    }
+    std::vector<unsigned char> out;
+    std::string why;
+    EXPECT_TRUE(join_sprite_file(area, &out, &why)) << why;
+    return out;
+}
+
+// The picture as a reader should show it: hidden pixels 0, 0, 0, 0.
+std::vector<uint8> shown_pixels(const rgba_bitmap& image)
+{
+    std::vector<uint8> out = image.pixels;
+    for (size_t i = 0; i < out.size(); i += 4)
+        if (out[i + 3] < mask_threshold)
+            std::fill_n(&out[i], 4, uint8(0));
+        else
+            out[i + 3] = 255;
+    return out;
+}
+
+size_t shown_colours(const rgba_bitmap& image)
+{
+    std::set<uint32> seen;
+    for (size_t i = 0; i < image.pixels.size(); i += 4)
+        if (image.pixels[i + 3] >= mask_threshold)
+            seen.insert(uint32(image.pixels[i]) | uint32(image.pixels[i + 1]) << 8 |
+                        uint32(image.pixels[i + 2]) << 16);
+    return seen.size();
+}
+
+std::vector<rgb_triple> default_palette(uint32 depth)
+{
+    std::vector<rgb_triple> pal(256);
+    if (depth == 1) pal.assign(std::begin(def_pal_1bpp), std::end(def_pal_1bpp));
+    if (depth == 2) pal.assign(std::begin(def_pal_2bpp), std::end(def_pal_2bpp));
+    if (depth == 4) pal.assign(std::begin(def_pal_4bpp), std::end(def_pal_4bpp));
+    if (depth == 8) build_default_8bpp(pal.data());
+    return pal;
+}
+
+rgb_triple nearest(const std::vector<rgb_triple>& pal, const uint8* p)
+{
+    long best = -1;
+    rgb_triple out{};
+    for (const rgb_triple& e : pal) {
+        const long d = long(p[0] - e.red) * (p[0] - e.red) + long(p[1] - e.green) * (p[1] - e.green) +
+                       long(p[2] - e.blue) * (p[2] - e.blue);
+        if (best < 0 || d < best) best = d, out = e;
+    }
+    return out;
+}
+
+class Making : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        const int32 full_colour = B_RGBA32;
+        std::string error;
+        ASSERT_TRUE(load_addon_in_space(addon_path, &full_colour, &translator, &error)) << error;
+    }
+    static void TearDownTestSuite() { translator.Unload(); }
+
+    // The file's first sprite through the add-on as the hosts load it.
+    static rgba_bitmap through_host(const bytes& file)
+    {
+        BMemoryIO in(file.data(), file.size());
+        rgba_bitmap out;
+        const result r = decode_to_rgba(translator, in, "made", &out);
+        EXPECT_EQ(r.what, outcome::ok) << r.message;
+        return out;
+    }
+
+    static AddOn translator;
+};
+AddOn Making::translator;
+
+struct form_case {
+    const char* label;
+    sprite_form form;
+};
+
+std::vector<form_case> table_forms()
+{
+    std::vector<form_case> forms;
+    forms.push_back({"default", {}});
+    for (uint32 d : {1u, 2u, 4u, 8u, 16u, 32u}) {
+        sprite_form f;
+        f.depth = d;
+        forms.push_back({d == 1    ? "depth 1"
+                         : d == 2  ? "depth 2"
+                         : d == 4  ? "depth 4"
+                         : d == 8  ? "depth 8"
+                         : d == 16 ? "depth 16"
+                                   : "depth 32",
+                         f});
+    }
+    for (int32 m : {12, 20, 28}) {
+        sprite_form f;
+        f.mode = m;
+        forms.push_back({m == 12 ? "mode 12" : m == 20 ? "mode 20" : "mode 28", f});
+    }
+    sprite_form standard;
+    standard.palette = palette_choice::standard;
+    forms.push_back({"palette default", standard});
+    standard.depth = 4;
+    forms.push_back({"palette default, depth 4", standard});
+    standard.dither = true;
+    forms.push_back({"palette default, depth 4, dither", standard});
+    return forms;
+}
+
+// Every picture of the table in every form: refused where its colours do
+// not fit, else read back the same by the reference reader and, where the
+// add-on reads that form, by the hosts' decoding.
+TEST_F(Making, RoundTripTable)
+{
+    for (uint32 colours : {2u, 4u, 16u, 200u, 70000u})
+        for (bool holes : {false, true})
+            for (uint32 width : {1u, 31u, 32u, 33u, 65u})
+                for (const form_case& fc : table_forms()) {
+                    SCOPED_TRACE(std::to_string(colours) + " colours, width " + std::to_string(width) +
+                                 (holes ? ", transparent pixels, " : ", opaque, ") + fc.label);
+                    picture pic = test_picture(colours, width, holes);
+                    if (fc.form.mode == 12) pic.x_density = 90, pic.y_density = 45, pic.per_inch = true;
+                    const size_t have = shown_colours(pic.image);
+                    const uint32 depth =
+                        fc.form.mode >= 0 ? uint32(bpp_of_mode[fc.form.mode]) : fc.form.depth;
+                    sprite_image sprite;
+                    const result r = make_sprite(pic, fc.form, "made", "pic.png", &sprite);
+                    const bool own = fc.form.palette == palette_choice::own;
+                    if (own && depth != 0 && depth <= 8 && have > (size_t(1) << depth)) {
+                        EXPECT_EQ(r.what, outcome::unsupported);
+                        EXPECT_NE(r.message.find("colours, more than the"), std::string::npos) << r.message;
+                        continue;
+                    }
+                    ASSERT_EQ(r.what, outcome::ok) << r.message;
+                    if (depth != 0) {
+                        EXPECT_EQ(sprite.bpp, depth);
+                    }
+                    if (own && depth == 0) {
+                        const uint32 least = have <= 2     ? 1
+                                             : have <= 4   ? 2
+                                             : have <= 16  ? 4
+                                             : have <= 256 ? 8
+                                                           : 32;
+                        EXPECT_EQ(sprite.bpp, least);
+                    }
+                    const bytes file = file_of({sprite});
+                    std::vector<reference_sprite> read;
+                    std::string why;
+                    ASSERT_TRUE(reference_read(file, &read, &why)) << why;
+                    ASSERT_EQ(read.size(), 1u);
+                    const reference_sprite& got = read[0];
+                    EXPECT_EQ(got.name, "made");
+                    ASSERT_EQ(got.width, pic.image.width);
+                    ASSERT_EQ(got.height, pic.image.height);
+                    EXPECT_EQ(got.masked, holes);
+                    const std::vector<uint8> want = shown_pixels(pic.image);
+                    if (own && sprite.bpp != 16) {
+                        EXPECT_EQ(got.rgba, want);
+                    } else if (own) {
+                        // Five bits a channel: the nearest of 32 levels.
+                        for (size_t i = 0; i < want.size(); ++i)
+                            ASSERT_LE(std::abs(int(got.rgba[i]) - int(want[i])), 4) << "byte " << i;
+                    } else {
+                        const std::vector<rgb_triple> pal = default_palette(sprite.bpp);
+                        EXPECT_TRUE(sprite.palette.empty()) << "a default palette is not written";
+                        for (size_t i = 0; i < want.size(); i += 4) {
+                            if (want[i + 3] == 0) {
+                                ASSERT_EQ(got.rgba[i + 3], 0);
+                                continue;
+                            }
+                            const rgb_triple n = nearest(pal, &want[i]);
+                            const uint8* g = &got.rgba[i];
+                            if (!fc.form.dither) {
+                                ASSERT_TRUE(g[0] == n.red && g[1] == n.green && g[2] == n.blue)
+                                    << "pixel " << i / 4;
+                            } else {
+                                const bool in_palette =
+                                    std::any_of(pal.begin(), pal.end(), [&](rgb_triple e) {
+                                        return g[0] == e.red && g[1] == e.green && g[2] == e.blue;
+                                    });
+                                ASSERT_TRUE(in_palette) << "pixel " << i / 4;
+                            }
+                        }
+                    }
+                    // The hosts read every form, new-format masks included.
+                    const rgba_bitmap host = through_host(file);
+                    ASSERT_EQ(host.width, got.width);
+                    ASSERT_EQ(host.height, got.height);
+                    if (sprite.bpp == 16) {
+                        // The add-on widens five bits by a shift alone.
+                        for (size_t i = 0; i < host.pixels.size(); ++i)
+                            ASSERT_EQ(host.pixels[i], (i % 4 == 3 ? got.rgba[i] : got.rgba[i] & 0xF8))
+                                << "byte " << i;
+                    } else {
+                        EXPECT_EQ(host.pixels, got.rgba);
+                    }
+                }
+}
+
+// An indexed picture keeps its palette whole and in its order where it
+// fits, so that its colour numbers stay; else its colours as met.
+TEST_F(Making, IndexedPicturesKeepTheirPalette)
+{
+    picture pic;
+    for (uint32 k = 0; k < 16; ++k) {
+        const rgb_triple c = def_pal_4bpp[15 - k];
+        pic.palette.push_back(uint32(c.red) | uint32(c.green) << 8 | uint32(c.blue) << 16);
+    }
+    const uint32 used[] = {3, 7, 15, 7};
+    pic.image.width = 4;
+    pic.image.height = 1;
+    for (uint32 k : used)
+        pic.image.pixels.insert(pic.image.pixels.end(), {uint8(pic.palette[k]), uint8(pic.palette[k] >> 8),
+                                                         uint8(pic.palette[k] >> 16), 255});
+    sprite_image s;
+    ASSERT_EQ(make_sprite(pic, {}, "idx", "idx.png", &s).what, outcome::ok);
+    EXPECT_EQ(s.bpp, 4u);
+    EXPECT_EQ(s.pixels, (std::vector<uint32>{3, 7, 15, 7}));
+    ASSERT_EQ(s.palette.size(), 16u);
+    for (uint32 k = 0; k < 16; ++k) EXPECT_EQ(s.palette[k], pic.palette[k] << 8) << k;
+    const bytes file = file_of({s});
+    EXPECT_EQ(through_host(file).pixels, shown_pixels(pic.image));
+
+    sprite_form two;
+    two.depth = 2;
+    ASSERT_EQ(make_sprite(pic, two, "idx", "idx.png", &s).what, outcome::ok);
+    EXPECT_EQ(s.pixels, (std::vector<uint32>{0, 1, 2, 1})) << "16 entries do not fit 2 bits: colours as met";
+    EXPECT_EQ(through_host(file_of({s})).pixels, shown_pixels(pic.image));
+}
+
+// Dithering keeps a flat colour's average where the nearest colour alone
+// cannot: a mid grey in 1 bit comes out about half black, half white.
+TEST_F(Making, DitherKeepsTheAverage)
+{
+    picture pic;
+    pic.image.width = 64;
+    pic.image.height = 64;
+    pic.image.pixels.assign(64 * 64 * 4, 128);
+    for (size_t i = 3; i < pic.image.pixels.size(); i += 4) pic.image.pixels[i] = 255;
+    sprite_form form;
+    form.depth = 1;
+    form.palette = palette_choice::standard;
+    form.dither = true;
+    sprite_image s;
+    ASSERT_EQ(make_sprite(pic, form, "grey", "grey.png", &s).what, outcome::ok);
+    const size_t black = size_t(std::count(s.pixels.begin(), s.pixels.end(), 1u));
+    EXPECT_NEAR(double(black) / double(s.pixels.size()), 0.5, 0.02);
+    form.dither = false;
+    ASSERT_EQ(make_sprite(pic, form, "grey", "grey.png", &s).what, outcome::ok);
+    EXPECT_EQ(std::count(s.pixels.begin(), s.pixels.end(), s.pixels[0]), long(s.pixels.size()));
+}
+
+// The bytes as RISC OS lays them: a 3 x 2 picture of three colours, one
+// pixel transparent, in the new format with its one-bit mask, and with an
+// alpha mask; and in mode 12 with its mask at the image's depth.
+TEST_F(Making, MaskedLayoutBytes)
+{
+    picture pic;
+    pic.image.width = 3;
+    pic.image.height = 2;
+    pic.image.pixels = {255, 0, 0, 255, 0,   255, 0, 255, 0, 0,   255, 255, //
+                        0,   0, 0, 0,   255, 0,   0, 255, 0, 255, 0,   100};
+    sprite_image s;
+    ASSERT_EQ(make_sprite(pic, {}, "dot", "dot.png", &s).what, outcome::ok);
+    const bytes one_bit = file_of({s});
+    // Header: one sprite at 16, free at the end.
+    const std::vector<uint32_t> words = {
+        1, 16, 4 + 12 + 44 + 32 + 8 + 8,           // count, first, free (4 + file size)
+        44 + 32 + 8 + 8,                           // next_offset: header, 4 colours, image, mask
+        0x00746f64, 0, 0,                          // "dot"
+        0, 1, 0, 5,                                // one word a row, 2 rows, bits 0-5 of 2 bpp
+        44 + 32, 44 + 32 + 8,                      // image, mask
+        (2u << 27) | (90u << 14) | (90u << 1) | 1, // 2 bpp at 90 x 90 dpi
+        // Palette: red, green, blue in order met, each twice; the fourth unused.
+        0x0000FF00, 0x0000FF00, 0x00FF0000, 0x00FF0000, 0xFF000000, 0xFF000000, 0, 0,
+        // Image: 0 1 2 / then 0 for each hidden pixel, 0 for red: 2 bits
+        // each from the low end.
+        0x24, 0x00,
+        // Mask: a bit a pixel, rows of whole words; the semi-transparent
+        // pixel (alpha 100) is hidden without an alpha mask.
+        0x7, 0x2};
+    std::vector<uint32_t> got(one_bit.size() / 4);
+    for (size_t i = 0; i < got.size(); ++i)
+        got[i] = uint32_t(one_bit[i * 4]) | uint32_t(one_bit[i * 4 + 1]) << 8 |
+                 uint32_t(one_bit[i * 4 + 2]) << 16 | uint32_t(one_bit[i * 4 + 3]) << 24;
+    // The free offset counts 4 bytes before the file.
+    std::vector<uint32_t> expected = words;
+    expected[2] = uint32_t(one_bit.size() + 4);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(one_bit.size(), 12u + 44 + 32 + 8 + 8);
+
+    sprite_form alpha;
+    alpha.alpha = true;
+    ASSERT_EQ(make_sprite(pic, alpha, "dot", "dot.png", &s).what, outcome::ok);
+    const bytes with_alpha = file_of({s});
+    ASSERT_EQ(with_alpha.size(), 12u + 44 + 32 + 8 + 8);
+    // Bit 31 says the mask is alpha; a byte a pixel, 3 bytes in one word.
+    EXPECT_EQ(with_alpha[12 + 40 + 3] & 0x80, 0x80);
+    const size_t mask_at = 12 + 44 + 32 + 8;
+    EXPECT_EQ(bytes(with_alpha.begin() + mask_at, with_alpha.end()),
+              (bytes{255, 255, 255, 0, 0, 255, 100, 0}));
+    std::vector<reference_sprite> read;
+    std::string why;
+    ASSERT_TRUE(reference_read(with_alpha, &read, &why)) << why;
+    EXPECT_EQ(read[0].rgba[5 * 4 + 3], 100);
+    EXPECT_EQ(read[0].rgba[5 * 4 + 1], 255);
+
+    // Mode 12, square pixels: rows halve, so the picture keeps its shape;
+    // the nearer row of each pair is the second.
+    sprite_form mode12;
+    mode12.mode = 12;
+    ASSERT_EQ(make_sprite(pic, mode12, "dot", "dot.png", &s).what, outcome::ok);
+    EXPECT_EQ(s.height, 1u);
+    EXPECT_EQ(s.mode, 12u);
+    const bytes old = file_of({s});
+    // Mask at the image's depth: 0xF for the one shown pixel, red.
+    ASSERT_EQ(old.size(), 12u + 44 + 16 * 8 + 4 + 4);
+    EXPECT_EQ(bytes(old.end() - 4, old.end()), (bytes{0xF0, 0, 0, 0}));
+}
+
+// The old screen modes come back as the add-on's Identify takes them, at
+// the same pixels; a picture of square pixels keeps its shape in each.
+TEST_F(Making, OldModesThroughTheAddOn)
+{
+    const picture pic = test_picture(16, 34, true, 34);
+    for (int32 mode : {12, 20, 28}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        sprite_form form;
+        form.mode = mode;
+        sprite_image s;
+        ASSERT_EQ(make_sprite(pic, form, "icon", "icon.png", &s).what, outcome::ok);
+        EXPECT_EQ(s.width, 34u);
+        EXPECT_EQ(s.height, mode == 12 ? 17u : 34u);
+        EXPECT_EQ(s.mask, sprite_mask::same_depth);
+        const bytes file = file_of({s});
+        BMemoryIO in(file.data(), file.size());
+        translator_info info;
+        ASSERT_EQ(translator.identify(&in, nullptr, nullptr, &info, 0), B_OK);
+        std::vector<reference_sprite> read;
+        std::string why;
+        ASSERT_TRUE(reference_read(file, &read, &why)) << why;
+        const rgba_bitmap host = through_host(file);
+        EXPECT_EQ(host.pixels, read[0].rgba);
+        // Each row is one of the picture's.
+        for (uint32 y = 0; y < s.height; ++y) {
+            const uint32 from = mode == 12 ? 2 * y + 1 : y;
+            const std::vector<uint8> want = shown_pixels(pic.image);
+            EXPECT_TRUE(std::equal(read[0].rgba.begin() + y * 34 * 4, read[0].rgba.begin() + (y + 1) * 34 * 4,
+                                   want.begin() + from * 34 * 4))
+                << "row " << y;
+        }
+    }
+}
+
+// Dots per inch: a pHYs of 3544 x 1772 a metre is RISC OS's 90 x 45, kept
+// as it is; other densities keep their proportions at 90 dpi.
+TEST(MakingForm, DotsPerInch)
+{
+    struct dpi_case {
+        double x, y;
+        bool per_inch;
+        uint32 want_x, want_y, rows;
+    } cases[] = {
+        {0, 0, false, 90, 90, 4},      {3544 * 0.0254, 1772 * 0.0254, true, 90, 45, 4},
+        {180, 180, true, 180, 180, 4}, {300, 300, true, 90, 90, 4},
+        {2, 1, false, 90, 45, 4},      {1, 2, false, 45, 90, 4},
+    };
+    for (const dpi_case& c : cases) {
+        picture pic = test_picture(2, 4, false, 4);
+        pic.x_density = c.x, pic.y_density = c.y, pic.per_inch = c.per_inch;
+        sprite_image s;
+        ASSERT_EQ(make_sprite(pic, {}, "d", "d.png", &s).what, outcome::ok);
+        EXPECT_EQ((s.mode >> 1) & 0x1FFF, c.want_x) << c.x << " x " << c.y;
+        EXPECT_EQ((s.mode >> 14) & 0x1FFF, c.want_y) << c.x << " x " << c.y;
+        EXPECT_EQ(s.height, c.rows);
+    }
+    // --dpi 90x45 on square pixels: rows halve to keep the shape.
+    const picture pic = test_picture(2, 4, false, 4);
+    sprite_form f;
+    f.x_dpi = 90, f.y_dpi = 45;
+    sprite_image s;
+    ASSERT_EQ(make_sprite(pic, f, "d", "d.png", &s).what, outcome::ok);
+    EXPECT_EQ(s.height, 2u);
+}
+
+// What no picture can be made into, said before any pixel is looked at.
+TEST(MakingForm, Refusals)
+{
+    struct refusal {
+        sprite_form form;
+        const char* words;
+    };
+    std::vector<refusal> cases;
+    sprite_form f;
+    f.depth = 3;
+    cases.push_back({f, "a depth is"});
+    f = {};
+    f.mode = 3;
+    cases.push_back({f, "no screen mode"});
+    f.mode = 12, f.depth = 8;
+    cases.push_back({f, "has 4 bits"});
+    f = {};
+    f.mode = 12, f.alpha = true;
+    cases.push_back({f, "no alpha mask"});
+    f = {};
+    f.mode = 20, f.x_dpi = f.y_dpi = 90;
+    cases.push_back({f, "not both"});
+    f = {};
+    f.depth = 32, f.palette = palette_choice::standard;
+    cases.push_back({f, "up to 8 bits"});
+    f = {};
+    f.dither = true;
+    cases.push_back({f, "dithering"});
+    for (const refusal& c : cases)
+        EXPECT_NE(form_problem(c.form).find(c.words), std::string::npos) << c.words;
+    EXPECT_EQ(form_problem({}), "");
+}
+
+TEST(MakingForm, Names)
+{
+    std::string name, why;
+    EXPECT_TRUE(sprite_name_of("!MyApp", &name, &why));
+    EXPECT_EQ(name, "!myapp");
+    EXPECT_TRUE(sprite_name_of("twelve_chars", &name, &why));
+    for (const char* bad : {"", "thirteen_char", "two words", "caf\xc3\xa9", "tab\there"}) {
+        EXPECT_FALSE(sprite_name_of(bad, &name, &why)) << bad;
+        EXPECT_FALSE(why.empty());
+    }
+    EXPECT_TRUE(same_sprite_name("Icon", "icON"));
+    EXPECT_FALSE(same_sprite_name("icon", "icons"));
+}
+
+// Sizes the format's 32-bit offsets cannot reach are refused by
+// arithmetic, not by trying to allocate them.
+TEST(MakingForm, TooLarge)
+{
+    EXPECT_GT(sprite_size_of(65536, 65536, 32, 0, sprite_mask::none), max_sprite_bytes);
+    EXPECT_LE(sprite_size_of(32768, 32767, 32, 0, sprite_mask::none), max_sprite_bytes);
+    sprite_image s;
+    s.width = 65536, s.height = 65536, s.bpp = 32;
+    std::vector<unsigned char> out;
+    std::string why;
+    EXPECT_FALSE(write_sprite(s, &out, &why));
+}
+
+// The options the hosts inside other programs take as text.
+TEST(Saving, OptionsNamesAndBudget)
+{
+    struct option_case {
+        const char* key;
+        const char* value;
+        bool ok;
+    } cases[] = {
+        {"depth", "4", true},         {"depth", "x", false},      {"depth", "64", false},
+        {"mode", "12", true},         {"mode", "-1", false},      {"dpi", "180", true},
+        {"dpi", "90x45", true},       {"dpi", "0", false},        {"dpi", "90x", false},
+        {"palette", "default", true}, {"palette", "mine", false}, {"dither", "yes", true},
+        {"alpha", "maybe", false},    {"quality", "90", false},
+    };
+    for (const option_case& c : cases) {
+        sprite_form form;
+        std::string why;
+        EXPECT_EQ(set_form_option(c.key, c.value, &form, &why), c.ok) << c.key << " " << c.value;
+        EXPECT_EQ(why.empty(), c.ok) << why;
+    }
+    sprite_form form;
+    std::string why;
+    ASSERT_TRUE(set_form_option("dpi", "90x45", &form, &why));
+    EXPECT_EQ(form.x_dpi, 90u);
+    EXPECT_EQ(form.y_dpi, 45u);
+
+    EXPECT_EQ(sprite_name_from("My Picture"), "my_picture");
+    EXPECT_EQ(sprite_name_from("a_very_long_file_name"), "a_very_long_");
+    EXPECT_EQ(sprite_name_from(""), "sprite");
+
+    const picture pic = test_picture(4, 64, false, 64);
+    std::vector<unsigned char> file;
+    EXPECT_EQ(save_sprite_file(pic, {}, "p", saving_bytes(64, 64) - 1, "p", &file).what, outcome::too_large);
+    EXPECT_TRUE(file.empty());
+    ASSERT_EQ(save_sprite_file(pic, {}, "p", saving_bytes(64, 64), "p", &file).what, outcome::ok);
+    std::vector<reference_sprite> read;
+    ASSERT_TRUE(reference_read(file, &read, &why)) << why;
+    EXPECT_EQ(read[0].rgba, shown_pixels(pic.image));
+}
+
+// Splitting a file and joining it again gives its bytes back, and a
+// header that disagrees with its sprites is refused rather than rewritten.
+TEST(Area, SplitAndJoin)
+{
+    std::vector<sprite_recipe> recipes(3);
+    recipes[0].name = "one";
+    recipes[1].name = "two";
+    recipes[1].mode = 12;
+    recipes[1].width_words = 1;
+    recipes[1].mask = {1, 2};
+    recipes[2].name = "three";
+    const bytes file = build_sprite_file(recipes);
+    sprite_area area;
+    std::string why;
+    ASSERT_TRUE(split_sprite_file(file.data(), file.size(), &area, &why)) << why;
+    ASSERT_EQ(area.sprites.size(), 3u);
+    EXPECT_EQ(name_of_sprite(area.sprites[1]), "two");
+    std::vector<unsigned char> again;
+    ASSERT_TRUE(join_sprite_file(area, &again, &why));
+    EXPECT_EQ(again, file);
+
+    bytes wrong = file;
+    wrong[0] = 4; // counts a sprite that is not there
+    EXPECT_FALSE(split_sprite_file(wrong.data(), wrong.size(), &area, &why));
+    EXPECT_FALSE(why.empty());
+}
+
+} // namespace
