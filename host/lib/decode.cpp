@@ -91,6 +91,9 @@ result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::s
     in.Seek(0, SEEK_SET);
     const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
     if (status == B_NO_TRANSLATOR) return translate_refusal(in, name);
+    // The image goes into memory: a write refused there is memory that
+    // could not be had, not an output that failed.
+    if (status != B_OK && destination.WriteFailed()) return fail(outcome::no_memory, name);
     if (status != B_OK) return translate_failure(in, name, destination, "the image in memory");
     std::string detail;
     const outcome converted = bitmap_to_rgba(static_cast<const unsigned char*>(bitmap.Buffer()),
