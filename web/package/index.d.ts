@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
-/** How the translator says why it refuses a file or a sprite. */
+/**
+ * How the translator says why it refuses a file or a sprite: every code
+ * the package gives. `too_large`: its header asks for more than the 1 GiB
+ * a decoding may take; `no_memory`: the module's memory ran out.
+ */
 export type SpriteErrorCode =
   | 'not_sprite'
   | 'truncated'

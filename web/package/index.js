@@ -47,15 +47,22 @@ function asBytes(bytes) {
   throw new TypeError('expected a Uint8Array, an ArrayBuffer or a typed array');
 }
 
-// Runs `body` with the bytes copied into the module's memory.
-async function withBytes(bytes, body) {
+// Runs `body` with the bytes copied into the module's memory and listed
+// there once, however many of their sprites it reads.
+async function withFile(bytes, body) {
   const m = await mirvane();
   const data = asBytes(bytes);
   const at = m._malloc(Math.max(1, data.length));
   if (at === 0) throw new SpriteError('no_memory', 'out of memory');
   try {
     m.HEAPU8.set(data, at);
-    return body(m, at, data.length);
+    const file = m._mirvane_open(at, data.length);
+    if (file === 0) throw new SpriteError('no_memory', 'out of memory');
+    try {
+      return body(m, file);
+    } finally {
+      m._mirvane_close(file);
+    }
   } finally {
     m._free(at);
   }
@@ -67,14 +74,47 @@ async function withBytes(bytes, body) {
  * ({code, message}) where the translator refuses it.
  */
 export async function identify(bytes) {
-  return withBytes(bytes, (m, at, size) => {
-    const text = m._mirvane_list(at, size);
+  return withFile(bytes, (m, file) => {
+    const text = m._mirvane_list(file);
     if (text === 0) throw new SpriteError('no_memory', 'out of memory');
     const list = JSON.parse(m.UTF8ToString(text));
     m._mirvane_free(text);
     if (list.sprites.length === 0 && list.error) throw new SpriteError(list.error.code, list.error.message);
     return list.sprites;
   });
+}
+
+// Sprite `index` of the open `file`, copied out of the module's memory.
+function decodeIn(m, file, index) {
+  const decoded = m._mirvane_decode(file, index >>> 0);
+  if (decoded === 0) throw new SpriteError('no_memory', 'out of memory');
+  try {
+    const u32 = (offset) => m.HEAPU32[(decoded + offset) >>> 2];
+    const f32 = (offset) => m.HEAPF32[(decoded + offset) >>> 2];
+    if (m.HEAP32[decoded >>> 2] !== 0) {
+      // Where even the words could not be had, memory is what ran out.
+      const code = m.UTF8ToString(u32(record.code)) || 'no_memory';
+      throw new SpriteError(code, m.UTF8ToString(u32(record.message)) || 'out of memory');
+    }
+    const width = u32(record.width);
+    const height = u32(record.height);
+    const rgba = m.HEAPU8.slice(u32(record.rgba), u32(record.rgba) + width * height * 4);
+    return {
+      width,
+      height,
+      rgba,
+      pixelShape: {
+        x: u32(record.xFactor),
+        y: u32(record.yFactor),
+        xDpi: f32(record.xDpi),
+        yDpi: f32(record.yDpi),
+        xPerMetre: u32(record.xPerMetre),
+        yPerMetre: u32(record.yPerMetre),
+      },
+    };
+  } finally {
+    m._mirvane_free_decoded(decoded);
+  }
 }
 
 /**
@@ -84,35 +124,7 @@ export async function identify(bytes) {
  * its true proportions, with its dots per inch where known.
  */
 export async function decode(bytes, index = 0) {
-  return withBytes(bytes, (m, at, size) => {
-    const decoded = m._mirvane_decode(at, size, index >>> 0);
-    if (decoded === 0) throw new SpriteError('no_memory', 'out of memory');
-    try {
-      const u32 = (offset) => m.HEAPU32[(decoded + offset) >>> 2];
-      const f32 = (offset) => m.HEAPF32[(decoded + offset) >>> 2];
-      if (m.HEAP32[decoded >>> 2] !== 0) {
-        throw new SpriteError(m.UTF8ToString(u32(record.code)), m.UTF8ToString(u32(record.message)));
-      }
-      const width = u32(record.width);
-      const height = u32(record.height);
-      const rgba = m.HEAPU8.slice(u32(record.rgba), u32(record.rgba) + width * height * 4);
-      return {
-        width,
-        height,
-        rgba,
-        pixelShape: {
-          x: u32(record.xFactor),
-          y: u32(record.yFactor),
-          xDpi: f32(record.xDpi),
-          yDpi: f32(record.yDpi),
-          xPerMetre: u32(record.xPerMetre),
-          yPerMetre: u32(record.yPerMetre),
-        },
-      };
-    } finally {
-      m._mirvane_free_decoded(decoded);
-    }
-  });
+  return withFile(bytes, (m, file) => decodeIn(m, file, index));
 }
 
 const crcTable = new Uint32Array(256).map((_, n) => {
@@ -201,3 +213,4 @@ export async function toPNG(bytes, index = 0) {
   }
   return out;
 }
+

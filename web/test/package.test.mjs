@@ -2,9 +2,9 @@
 // The npm package against the native build: every fixture, and every real
 // sprite when the shared folder is there (skipped, saying so, when not),
 // decodes to the bytes `riscos-sprite convert --all --space rgba32` writes;
-// hostile files are refused with the reason the native host gives; a claim
-// past the memory ceiling fails as out of memory, and the module goes on
-// working.
+// hostile files are refused with the reason the native host gives; a
+// sprite past the memory budget is refused from its header, what it allows
+// decodes, and running out of memory is told and leaves the module working.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -138,34 +138,137 @@ test('hostile files are refused with the native reason', { skip: !native || !reg
   }
 });
 
-// A 1-bit sprite of 16384 x 16384 pixels with all its words: 32 MiB of
-// file, a gigabyte of RGBA, past the module's ceiling.
-function gigabyteClaim() {
-  const words = 512 * 16384;
-  const file = new Uint8Array(12 + 44 + words * 4);
+// A one-sprite file: `width` x `height` pixels of `bpp` bits (1 in mode 0,
+// 32 in a new-format mode of 90 dpi), every byte of its words `fill`, and
+// `tail` bytes after the sprite that the file's header leaves out.
+function spriteFile({ width, height, bpp, fill = 0, tail = 0 }) {
+  const words = Math.ceil((width * bpp) / 32);
+  const size = 44 + words * 4 * height;
+  const file = new Uint8Array(12 + size + tail);
   const view = new DataView(file.buffer);
-  const fields = [1, 16, 16 + 44 + words * 4, 44 + words * 4];
-  fields.forEach((v, i) => view.setUint32(i * 4, v, true));
-  file.set(new TextEncoder().encode('huge'), 16);
-  [511, 16383, 0, 31, 44, 44, 0].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
+  [1, 16, 16 + size, size].forEach((v, i) => view.setUint32(i * 4, v, true));
+  file.set(new TextEncoder().encode('big'), 16);
+  const mode = bpp === 32 ? ((6 << 27) | (90 << 14) | (90 << 1) | 1) >>> 0 : 0;
+  [words - 1, height - 1, 0, (width * bpp - 1) % 32, 44, 44, mode].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
+  if (fill !== 0) file.fill(fill, 56, 12 + size);
   return file;
 }
 
-test('a claim past the memory ceiling fails as out of memory', async () => {
-  const error = await decode(gigabyteClaim(), 0).then(
+async function refusal(promise) {
+  return promise.then(
     () => null,
     (e) => e,
   );
+}
+
+// A decoding may take 1 GiB, judged from the header, as the hosts inside
+// other programs judge it: 16384 x 16384 at 1 bit would need 2 GiB.
+test('a sprite past the memory budget is refused from its header as too large', async () => {
+  const error = await refusal(decode(spriteFile({ width: 16384, height: 16384, bpp: 1 }), 0));
+  assert.ok(error instanceof SpriteError, String(error));
+  assert.equal(error.code, 'too_large');
+  assert.match(error.message, /16384 x 16384 would need \d+ MiB, more than the 1024 MiB allowed/);
+  const image = await decode(spriteFile({ width: 32, height: 1, bpp: 1 }), 0);
+  assert.deepEqual([image.width, image.height], [32, 1]);
+});
+
+// What the budget allows decodes: 256 MiB of RGBA at 1 bit (which ran out
+// of memory where the module kept the add-on's freed buffers), and 9000 x
+// 9000 in full colour (where the image in memory could not grow), one
+// after the other and again, each as a fresh module decodes it.
+test('sprites within the budget decode, one after another', { timeout: 120000 }, async () => {
+  const cases = [
+    { width: 16384, height: 4096, bpp: 1, fill: 0xff, pixel: [0, 0, 0, 255] },
+    { width: 9000, height: 9000, bpp: 32, fill: 0x40, pixel: [0x40, 0x40, 0x40, 255] },
+  ];
+  for (const round of [1, 2])
+    for (const c of cases) {
+      const image = await decode(spriteFile(c), 0);
+      const label = `${c.width} x ${c.height} at ${c.bpp} bits, round ${round}`;
+      assert.deepEqual([image.width, image.height], [c.width, c.height], label);
+      const last = image.rgba.length - 4;
+      assert.deepEqual([...image.rgba.subarray(0, 4)], c.pixel, label);
+      assert.deepEqual([...image.rgba.subarray(last)], c.pixel, label);
+    }
+});
+
+// A file of 577 MB: listing it copies no picture (it threw an exception
+// JavaScript saw as a bare number); when the module's memory runs out, the
+// call says so and the next works as in a fresh module.
+test('large files are listed, and running out of memory is told and left behind', { timeout: 120000 }, async () => {
+  const large = spriteFile({ width: 12000, height: 12000, bpp: 32 });
+  const sprites = await identify(large);
+  assert.deepEqual(
+    sprites.map((s) => [s.width, s.height, s.bpp]),
+    [[12000, 12000, 32]],
+  );
+  const tooLarge = await refusal(decode(large, 0));
+  assert.equal(tooLarge?.code, 'too_large', String(tooLarge));
+
+  // Within the budget, but beside 1 GB more of file the module has no
+  // room for the image's bitmap (which failed as write_failed, a code
+  // index.d.ts does not list); then the largest sprite the budget allows,
+  // which a fresh module decodes, decodes.
+  const crowded = spriteFile({ width: 9000, height: 9000, bpp: 32, tail: 1000 << 20 });
+  const error = await refusal(decode(crowded, 0));
+  assert.ok(error instanceof SpriteError, String(error));
+  assert.equal(error.code, 'no_memory', error.message);
+  const largest = await decode(spriteFile({ width: 16384, height: 8000, bpp: 1 }), 0);
+  assert.deepEqual([largest.width, largest.height], [16384, 8000]);
+});
+
+// A file of `count` sprites of 32 x 1 pixels at 1 bit, each 48 bytes.
+function tinySprites(count) {
+  const size = 48;
+  const file = new Uint8Array(12 + size * count);
+  const view = new DataView(file.buffer);
+  [count, 16, 16 + size * count].forEach((v, i) => view.setUint32(i * 4, v, true));
+  for (let k = 0; k < count; k++) {
+    const at = 12 + k * size;
+    view.setUint32(at, size, true);
+    [0, 0, 0, 31, 44, 44, 0].forEach((v, i) => view.setUint32(at + 16 + i * 4, v, true));
+  }
+  return file;
+}
+
+// Listing 8 million sprites needs more than the module's memory: it was
+// an exception JavaScript saw as a bare number.
+test('a listing that runs out of memory is told as no_memory', { timeout: 120000 }, async () => {
+  const error = await refusal(identify(tinySprites(8_000_000)));
   assert.ok(error instanceof SpriteError, String(error));
   assert.equal(error.code, 'no_memory');
-  // The module is whole after it.
-  const small = gigabyteClaim().slice(0, 12 + 44 + 4);
-  const view = new DataView(small.buffer);
-  [1, 16, 16 + 48, 48].forEach((v, i) => view.setUint32(i * 4, v, true));
-  [0, 0].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
-  const image = await decode(small, 0);
-  assert.equal(image.width, 32);
-  assert.equal(image.height, 1);
+  const sprites = await identify(tinySprites(3));
+  assert.equal(sprites.length, 3);
+});
+
+// index.d.ts names every code a refusal carries.
+test('every code the package gives is one index.d.ts lists', { timeout: 60000 }, async () => {
+  const types = readFileSync(new URL('../package/index.d.ts', import.meta.url), 'utf8');
+  const union = types.match(/type SpriteErrorCode =([^;]*);/)[1];
+  const listed = new Set([...union.matchAll(/'([a-z_]+)'/g)].map((m) => m[1]));
+  const seen = new Map();
+  const note = (error, what) => {
+    assert.ok(error instanceof SpriteError, `${what}: ${error}`);
+    if (!seen.has(error.code)) seen.set(error.code, what);
+  };
+  for (const file of [...filesIn(regressions), ...filesIn(join(fixtures ?? '', 'sprite_file'))]) {
+    const bytes = readFileSync(file);
+    const error = await refusal(identify(bytes));
+    if (error) {
+      note(error, file);
+      continue;
+    }
+    for (const sprite of await identify(bytes)) {
+      if (sprite.error) note(new SpriteError(sprite.error.code, sprite.error.message), `${file}[${sprite.index}]`);
+      const e = await refusal(decode(bytes, sprite.index));
+      if (e) note(e, `${file}[${sprite.index}]`);
+    }
+  }
+  note(await refusal(decode(spriteFile({ width: 16384, height: 16384, bpp: 1 }), 0)), 'past the budget');
+  note(await refusal(decode(spriteFile({ width: 32, height: 2, bpp: 1 }).subarray(0, 60), 0)), 'cut short');
+  note(await refusal(decode(new Uint8Array(64), 0)), 'no sprite');
+  for (const [code, what] of seen) assert.ok(listed.has(code), `${what} gives ${code}, which index.d.ts does not list`);
+  assert.ok(seen.has('too_large') && seen.has('not_sprite'), [...seen.keys()].join(' '));
 });
 
 test('PNG output and the pixel shape of a mode 12 sprite', async () => {
