@@ -54,5 +54,12 @@ type Bytes = Uint8Array | ArrayBuffer | ArrayBufferView;
 export function identify(bytes: Bytes): Promise<SpriteInfo[]>;
 /** Sprite `index` (0 by default) as RGBA; throws SpriteError when refused. */
 export function decode(bytes: Bytes, index?: number): Promise<DecodedSprite>;
+/**
+ * Sprites `indices` of one file, each decoded or the SpriteError `decode`
+ * would throw, in the order asked; the file is read once for all.
+ */
+export function decodeEach(bytes: Bytes, indices: Iterable<number>): Promise<Array<DecodedSprite | SpriteError>>;
+/** A decoded sprite as an RGBA PNG image, with pHYs for pixels not square. */
+export function encodePNG(image: DecodedSprite): Promise<Uint8Array>;
 /** Sprite `index` as an RGBA PNG image, with pHYs for pixels not square. */
 export function toPNG(bytes: Bytes, index?: number): Promise<Uint8Array>;

@@ -127,6 +127,24 @@ export async function decode(bytes, index = 0) {
   return withFile(bytes, (m, file) => decodeIn(m, file, index));
 }
 
+/**
+ * The sprites `indices` of one sprite file, each as `decode` gives it or
+ * the SpriteError it would throw, in the order asked: the file is copied
+ * and walked once for all of them.
+ */
+export async function decodeEach(bytes, indices) {
+  return withFile(bytes, (m, file) =>
+    Array.from(indices, (index) => {
+      try {
+        return decodeIn(m, file, index);
+      } catch (error) {
+        if (error instanceof SpriteError) return error;
+        throw error;
+      }
+    }),
+  );
+}
+
 const crcTable = new Uint32Array(256).map((_, n) => {
   let c = n;
   for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
@@ -182,11 +200,10 @@ async function zlib(raw) {
 }
 
 /**
- * Sprite `index` as an 8-bit RGBA PNG image; pixels that are not square
+ * A decoded sprite as an 8-bit RGBA PNG image; pixels that are not square
  * are recorded in a pHYs chunk.
  */
-export async function toPNG(bytes, index = 0) {
-  const image = await decode(bytes, index);
+export async function encodePNG(image) {
   const header = new Uint8Array(13);
   const view = new DataView(header.buffer);
   view.setUint32(0, image.width);
@@ -214,3 +231,7 @@ export async function toPNG(bytes, index = 0) {
   return out;
 }
 
+/** Sprite `index` as an 8-bit RGBA PNG image, as encodePNG makes it. */
+export async function toPNG(bytes, index = 0) {
+  return encodePNG(await decode(bytes, index));
+}

@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
 
-import { SpriteError, decode, identify, toPNG } from '../package/index.js';
+import { SpriteError, decode, decodeEach, encodePNG, identify, toPNG } from '../package/index.js';
 
 const native = process.env.MIRVANE_NATIVE;
 const fixtures = process.env.MIRVANE_FIXTURES;
@@ -287,6 +287,44 @@ test('PNG output and the pixel shape of a mode 12 sprite', async () => {
   assert.equal(p.getUint32(0), 2 * p.getUint32(4), 'twice as many pixels a metre across');
   await assert.rejects(decode(file, 5), (e) => e instanceof SpriteError && e.code === 'not_sprite');
   await assert.rejects(identify(new Uint8Array(3)), SpriteError);
+});
+
+// decodeEach reads one file for many sprites: each answer is what decode
+// gives for it, a refusal in its place among the others.
+test('decodeEach gives what decode gives, in the order asked', async () => {
+  const parts = [
+    spriteFile({ width: 32, height: 1, bpp: 1, fill: 0xf0 }),
+    spriteFile({ width: 3, height: 2, bpp: 32, fill: 0x80 }),
+    spriteFile({ width: 32, height: 2, bpp: 1, fill: 0x0f }),
+  ].map((f) => f.subarray(12));
+  // The second refused: a mode word of no known depth.
+  new DataView(parts[1].buffer, parts[1].byteOffset).setUint32(40, ((31 << 27) | (90 << 14) | (90 << 1) | 1) >>> 0, true);
+  const body = parts.reduce((n, p) => n + p.length, 0);
+  const file = new Uint8Array(12 + body);
+  [parts.length, 16, 16 + body].forEach((v, i) => new DataView(file.buffer).setUint32(i * 4, v, true));
+  let at = 12;
+  for (const p of parts) {
+    file.set(p, at);
+    at += p.length;
+  }
+  const indices = [2, 0, 1, 7, 0];
+  const each = await decodeEach(file, indices);
+  assert.equal(each.length, indices.length);
+  for (const [k, index] of indices.entries()) {
+    const alone = await decode(file, index).catch((e) => e);
+    if (alone instanceof SpriteError) {
+      assert.ok(each[k] instanceof SpriteError, `${index}: ${each[k]}`);
+      assert.deepEqual([each[k].code, each[k].message], [alone.code, alone.message]);
+    } else {
+      assert.deepEqual([each[k].width, each[k].height, each[k].pixelShape], [alone.width, alone.height, alone.pixelShape]);
+      assert.ok(Buffer.from(each[k].rgba).equals(Buffer.from(alone.rgba)), `sprite ${index}`);
+      assert.deepEqual(await encodePNG(each[k]), await toPNG(file, index));
+    }
+  }
+  assert.deepEqual(
+    each.map((e) => (e instanceof SpriteError ? e.code : e.height)),
+    [2, 1, 'not_sprite', 'not_sprite', 1],
+  );
 });
 
 // The tarball, installed into an empty project, decodes a sprite with the
