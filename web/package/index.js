@@ -167,10 +167,14 @@ function chunk(type, data) {
   return out;
 }
 
-// zlib's format: the platform's deflate where it has one, else stored
-// blocks, which every PNG reader takes.
+// Below this many bytes, starting the platform's compressor takes longer
+// than the few bytes it would save are worth.
+const smallest_compressed = 4096;
+
+// zlib's format: the platform's deflate where it has one and the image is
+// not tiny, else stored blocks, which every PNG reader takes.
 async function zlib(raw) {
-  if (typeof CompressionStream === 'function') {
+  if (typeof CompressionStream === 'function' && raw.length >= smallest_compressed) {
     const stream = new Blob([raw]).stream().pipeThrough(new CompressionStream('deflate'));
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
