@@ -160,9 +160,20 @@ function save(name, bytes, type) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-// Lets the page draw and answer input before going on.
-function breathe() {
-  return new Promise((resolve) => setTimeout(resolve, 0));
+// Work done between two chances for the page to draw and answer input:
+// short enough to feel live, long enough that drawing a page of many
+// thousands of tiles, each time, does not take most of the time.
+const slice_ms = 50;
+
+// Resolves at once while the current slice of work lasts, else after
+// letting the page draw and answer input.
+function pacer() {
+  let since = performance.now();
+  return async () => {
+    if (performance.now() - since < slice_ms) return;
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    since = performance.now();
+  };
 }
 
 // The sprites of `sprites` to decode together from the `at`th on: their
@@ -272,6 +283,7 @@ async function addFile(name, bytes) {
   // Whole rows of tiles to a batch, as wide as the sheet is now.
   const columns = Math.max(1, Math.floor((section.clientWidth + 8) / tile_pitch));
   const most = columns * Math.ceil(batch_sprites / columns);
+  const pace = pacer();
   for (let at = 0; at < sprites.length; ) {
     const batch = nextBatch(sprites, at, most);
     const wanted = batch.filter((s) => !s.error);
@@ -300,7 +312,7 @@ async function addFile(name, bytes) {
     at += batch.length;
     if (at < sprites.length) {
       status.textContent = `Reading ${name}: ${at} of ${sprites.length} sprites…`;
-      await breathe();
+      await pace();
     }
   }
   downloadAll.disabled = files.length === 0;
@@ -356,12 +368,11 @@ downloadAll.addEventListener('click', async () => {
   try {
     const all = files.flatMap((f) => f.entries);
     const entries = [];
+    const pace = pacer();
     for (const [k, entry] of all.entries()) {
       entries.push({ name: outputName(entry.file, entry.sprite), bytes: await encodePNG(entry.image) });
-      if ((k + 1) % 256 === 0) {
-        status.textContent = `Making PNG images: ${k + 1} of ${all.length}…`;
-        await breathe();
-      }
+      status.textContent = `Making PNG images: ${k + 1} of ${all.length}…`;
+      await pace();
     }
     status.textContent = `Zipping ${entries.length} images…`;
     save('sprites.zip', await zip(entries), 'application/zip');

@@ -34,6 +34,36 @@ function distinct(name, taken) {
   return candidate;
 }
 
+// The archive's bytes as the parts of a Blob: small pieces copied
+// together, so that a Blob of many thousands of entries is made of a few
+// parts, not of three for each.
+class Parts {
+  constructor() {
+    this.done = [];
+    this.chunk = new Uint8Array(4 << 20);
+    this.used = 0;
+  }
+  push(bytes) {
+    if (bytes.length > this.chunk.length / 4) {
+      this.flush();
+      this.done.push(bytes);
+      return;
+    }
+    if (this.used + bytes.length > this.chunk.length) this.flush();
+    this.chunk.set(bytes, this.used);
+    this.used += bytes.length;
+  }
+  flush() {
+    if (this.used === 0) return;
+    this.done.push(this.chunk.slice(0, this.used));
+    this.used = 0;
+  }
+  all() {
+    this.flush();
+    return this.done;
+  }
+}
+
 // MS-DOS time and date of `when`, as zip records hold them.
 function dosTime(when) {
   const time = (when.getHours() << 11) | (when.getMinutes() << 5) | (when.getSeconds() >> 1);
@@ -47,15 +77,17 @@ function dosTime(when) {
  * `limits` ({ entries, bytes }) ZIP64 records start below the format's
  * own limits, so that a test can see them without gigabytes.
  */
-export async function zip(entries, { limits = { entries: max16, bytes: max32 }, yieldEvery = 2048 } = {}) {
+export async function zip(entries, { limits = { entries: max16, bytes: max32 } } = {}) {
   const encoder = new TextEncoder();
   const { time, date } = dosTime(new Date());
   const taken = new Set();
-  const parts = [];
-  const central = [];
+  const parts = new Parts();
+  const central = new Parts();
+  let size = 0; // of the central directory
   let offset = 0;
+  let since = performance.now();
   let zip64 = entries.length >= limits.entries;
-  for (const [k, { name, bytes }] of entries.entries()) {
+  for (const { name, bytes } of entries) {
     if (bytes.length >= max32) throw new RangeError(`${name}: ${bytes.length} bytes are too many for one zip entry`);
     const encoded = encoder.encode(distinct(name, taken));
     const sum = crc32(bytes);
@@ -71,7 +103,9 @@ export async function zip(entries, { limits = { entries: max16, bytes: max32 }, 
     local.setUint32(18, bytes.length, true);
     local.setUint32(22, bytes.length, true);
     local.setUint16(26, encoded.length, true);
-    parts.push(new Uint8Array(local.buffer), encoded, bytes);
+    parts.push(new Uint8Array(local.buffer));
+    parts.push(encoded);
+    parts.push(bytes);
     // Where the entry starts too far in, its offset is in an extra field.
     const entry = new DataView(new ArrayBuffer(46 + (far ? 12 : 0)));
     entry.setUint32(0, 0x02014b50, true);
@@ -86,19 +120,24 @@ export async function zip(entries, { limits = { entries: max16, bytes: max32 }, 
     entry.setUint16(28, encoded.length, true);
     entry.setUint16(30, far ? 12 : 0, true);
     entry.setUint32(42, far ? max32 : offset, true);
-    central.push(new Uint8Array(entry.buffer, 0, 46), encoded);
+    central.push(new Uint8Array(entry.buffer, 0, 46));
+    central.push(encoded);
+    size += 46 + encoded.length;
     if (far) {
       const extra = new DataView(entry.buffer, 46);
       extra.setUint16(0, 0x0001, true);
       extra.setUint16(2, 8, true);
       extra.setBigUint64(4, BigInt(offset), true);
       central.push(new Uint8Array(entry.buffer, 46));
+      size += 12;
     }
     offset += 30 + encoded.length + bytes.length;
     // The page stays responsive while a large archive is put together.
-    if ((k + 1) % yieldEvery === 0) await new Promise((resolve) => setTimeout(resolve, 0));
+    if (performance.now() - since > 50) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      since = performance.now();
+    }
   }
-  const size = central.reduce((n, p) => n + p.length, 0);
   zip64 ||= offset >= limits.bytes || size >= limits.bytes;
   const tail = [];
   if (zip64) {
@@ -124,5 +163,5 @@ export async function zip(entries, { limits = { entries: max16, bytes: max32 }, 
   end.setUint32(12, zip64 ? max32 : size, true);
   end.setUint32(16, zip64 ? max32 : offset, true);
   tail.push(new Uint8Array(end.buffer));
-  return new Blob([...parts, ...central, ...tail], { type: 'application/zip' });
+  return new Blob([...parts.all(), ...central.all(), ...tail], { type: 'application/zip' });
 }
