@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <CheckedSize.h>
 #include <DataIO.h>
 #include <emscripten/emscripten.h>
 
@@ -155,9 +156,9 @@ result decode_sprite(const AddOn& addon, const web_file& file, uint32 index, web
     BMemoryIO head_stream(head.data(), head.size());
     sprite_extent extent;
     if (result r = sprite_extent_of(addon, head_stream, label, &extent); r.what != outcome::ok) return r;
-    const uint64 copy = as_it_is ? 0 : extent.file_bytes;
-    if (result r = within_budget(extent, decoding_bytes(extent, 2) + copy, in_process_memory_budget, label);
-        r.what != outcome::ok)
+    uint64 needed = 0;
+    if (!size_add(decoding_bytes(extent, 2), as_it_is ? 0 : extent.file_bytes, &needed)) needed = ~uint64(0);
+    if (result r = within_budget(extent, needed, in_process_memory_budget, label); r.what != outcome::ok)
         return r;
     std::vector<unsigned char> one;
     if (!as_it_is) one = one_sprite_file(file.data, entry);

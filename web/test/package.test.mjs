@@ -172,6 +172,22 @@ test('a sprite past the memory budget is refused from its header as too large', 
   assert.deepEqual([image.width, image.height], [32, 1]);
 });
 
+// 9400 x 9400 in full colour fits the budget as a file's first sprite;
+// as its second, the copy the add-on is handed counts too.
+test('the copy of a sprite that is not the first counts against the budget', { timeout: 120000 }, async () => {
+  const big = spriteFile({ width: 9400, height: 9400, bpp: 32 });
+  const small = spriteFile({ width: 32, height: 1, bpp: 1 });
+  const file = new Uint8Array(small.length + big.length - 12);
+  file.set(small);
+  file.set(big.subarray(12), small.length);
+  [2, 16, 4 + file.length].forEach((v, i) => new DataView(file.buffer).setUint32(i * 4, v, true));
+  const error = await refusal(decode(file, 1));
+  assert.equal(error?.code, 'too_large', String(error));
+  assert.match(error.message, /9400 x 9400 would need \d+ MiB/);
+  const first = await decode(big, 0);
+  assert.deepEqual([first.width, first.height], [9400, 9400]);
+});
+
 // What the budget allows decodes: 256 MiB of RGBA at 1 bit (which ran out
 // of memory where the module kept the add-on's freed buffers), and 9000 x
 // 9000 in full colour (where the image in memory could not grow), one
