@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The page: sprite files chosen or dropped, every sprite a tile, the chosen
-// one large at whole zooms and its pixels' true shape, PNG downloads. All
-// of it runs here; nothing leaves the machine.
+// one large at whole zooms (or fractions, where it is larger than the view)
+// and its pixels' true shape, PNG downloads. All of it runs here; nothing
+// leaves the machine.
 import { decodeEach, encodePNG, identify } from './riscos-sprite/index.js';
 import { zip } from './zip.js';
 
@@ -33,7 +34,7 @@ const downloadAll = document.getElementById('download-all');
 
 // Every file opened: its name, bytes and sprites.
 const files = [];
-let chosen = null; // { file, sprite, image, tile }
+let chosen = null; // { file, sprite, image, tile, source }
 let zoom = 1;
 
 function checkerboard(context, width, height) {
