@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "DataIO.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,14 +140,12 @@ BMallocIO::~BMallocIO()
 status_t BMallocIO::Reserve(size_t capacity)
 {
     if (capacity <= fCapacity) return B_OK;
-    size_t grown = fCapacity < 4096 ? 4096 : fCapacity;
-    while (grown < capacity) {
-        if (grown > std::numeric_limits<size_t>::max() / 2) {
-            grown = capacity;
-            break;
-        }
-        grown *= 2;
-    }
+    // Doubling keeps many small writes cheap; a write past twice what is
+    // held (an image written whole) gets just what it needs, not up to
+    // twice that.
+    size_t grown =
+        fCapacity > std::numeric_limits<size_t>::max() / 2 ? capacity : std::max<size_t>(4096, fCapacity * 2);
+    if (grown < capacity) grown = capacity;
     void* bigger = std::realloc(fData, grown);
     if (bigger == nullptr) return B_NO_MEMORY;
     fData = static_cast<char*>(bigger);

@@ -11,8 +11,10 @@
 #include <vector>
 
 // Under AddressSanitizer areas come from the heap, so that the sanitizer
-// sees every access beyond them.
-#if defined(__SANITIZE_ADDRESS__)
+// sees every access beyond them. In WebAssembly mapping is the heap too,
+// and with no threads the kept areas' reaper never runs: what the cache
+// held would stay taken for good.
+#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
 #define KIT_AREAS_ON_HEAP 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -107,6 +107,40 @@ TEST_F(NewFormatMasks, AMaskAtTheImagesDepthGoesAsItIs)
     EXPECT_TRUE(same_rgba(expected, image.pixels.data(), image.pixels.size(), &why)) << why;
 }
 
+// What the caller already holds for a decoding (the web's copy of a
+// sprite that is not its file's first) counts against the budget with the
+// host's own copy, for a sprite handed over as it is and for one the host
+// makes anew; a sum past 64 bits is too large, never wrapped round.
+TEST_F(NewFormatMasks, TheBudgetCountsWhatTheCallerHolds)
+{
+    const std::vector<mask_case> all = mask_cases();
+    for (const mask_style style : {mask_style::none, mask_style::one_bit, mask_style::alpha}) {
+        const mask_case* found = nullptr;
+        for (const mask_case& c : all)
+            if (c.mask == style && (style != mask_style::one_bit || !mask_has_image_size(c))) {
+                found = &c;
+                break;
+            }
+        ASSERT_NE(found, nullptr);
+        const bytes file = build_sprite(found->recipe);
+        const struct {
+            uint64 held;
+            outcome what;
+        } cases[] = {
+            {0, outcome::ok},
+            {in_process_memory_budget, outcome::too_large},
+            {~uint64(0), outcome::too_large},
+        };
+        for (const auto& k : cases) {
+            BMemoryIO stream(file.data(), file.size());
+            rgba_bitmap image;
+            const result r = decode_to_rgba(translator, stream, found->label, &image,
+                                            in_process_memory_budget, nullptr, k.held);
+            EXPECT_EQ(r.what, k.what) << found->label << " holding " << k.held << ": " << r.message;
+        }
+    }
+}
+
 TEST_F(NewFormatMasks, TheCommandLineConvertsTheFirstSprite)
 {
     for (const mask_case& c : mask_cases()) {

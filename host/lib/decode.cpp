@@ -79,25 +79,28 @@ result within_budget(const sprite_extent& extent, uint64 needed, uint64 budget, 
 }
 
 result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::string& name, rgba_bitmap* out,
-                      uint64 budget, sprite_extent* announced)
+                      uint64 budget, sprite_extent* announced, uint64 held)
 {
     // The bitmap stream and the RGBA image made from it.
     constexpr uint32 images = 2;
     HandedSprite handed;
-    if (result r = handed.Make(source, name, true, budget, images); r.what != outcome::ok) return r;
+    if (result r = handed.Make(source, name, true, budget, images, held); r.what != outcome::ok) return r;
     RecordingStream in(handed.Stream());
     translator_info info;
     sprite_extent own;
     sprite_extent& extent = announced != nullptr ? *announced : own;
     if (result r = identify_extent(translator, in, name, &info, &extent); r.what != outcome::ok) return r;
     uint64 needed;
-    if (!size_add(decoding_bytes(extent, images), handed.Bytes(), &needed)) needed = ~uint64(0);
+    if (!size_sum(&needed, decoding_bytes(extent, images), handed.Bytes(), held)) needed = ~uint64(0);
     if (result r = within_budget(extent, needed, budget, name); r.what != outcome::ok) return r;
     BMallocIO bitmap;
     RecordingStream destination(bitmap);
     in.Seek(0, SEEK_SET);
     const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
     if (status == B_NO_TRANSLATOR) return translate_refusal(in, name);
+    // The image goes into memory: a write refused there is memory that
+    // could not be had, not an output that failed.
+    if (status != B_OK && destination.WriteFailed()) return fail(outcome::no_memory, name);
     if (status != B_OK) return translate_failure(in, name, destination, "the image in memory");
     std::string detail;
     const auto* stream = static_cast<const unsigned char*>(bitmap.Buffer());

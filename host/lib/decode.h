@@ -64,10 +64,11 @@ result within_budget(const sprite_extent& extent, uint64 needed, uint64 budget, 
 // hands it to the add-on, into `out`; the add-on writes the colour space
 // it was loaded with (B_RGBA32 keeps every colour and the mask), and an
 // alpha mask gives its alpha as it is where that space has transparency. A sprite whose decoding would take
-// more than `budget` bytes is refused before anything is allocated. On failure the result says why, naming
-// `name`. With `extent`, what the header announced is kept there too.
+// more than `budget` bytes, with the `held` bytes the caller already keeps for it (a copy of the sprite), is
+// refused before anything is allocated. On failure the result says why, naming `name`. With `extent`, what
+// the header announced is kept there too.
 result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::string& name, rgba_bitmap* out,
-                      uint64 budget = no_memory_budget, sprite_extent* extent = nullptr);
+                      uint64 budget = no_memory_budget, sprite_extent* extent = nullptr, uint64 held = 0);
 
 // The bytes of a sprite file as they arrive, keeping only those up to the
 // first sprite's end: the add-on reads nothing beyond it, so a long tail

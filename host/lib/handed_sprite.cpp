@@ -61,7 +61,7 @@ void relay_mask(const unsigned char* mask, mask_kind kind, uint64 mask_row_words
 } // namespace
 
 result HandedSprite::Make(BPositionIO& source, const std::string& name, bool whole, uint64 budget,
-                          uint32 images)
+                          uint32 images, uint64 held)
 {
     fStream = &source;
     fFile.clear();
@@ -116,7 +116,7 @@ result HandedSprite::Make(BPositionIO& source, const std::string& name, bool who
         extent.height = uint32(height);
         extent.file_bytes = file_size;
         uint64 needed;
-        if (!size_sum(&needed, decoding_bytes(extent, images), file_size, source_mask, alpha_size))
+        if (!size_sum(&needed, decoding_bytes(extent, images), file_size, source_mask, alpha_size, held))
             needed = ~uint64(0);
         if (result r = within_budget(extent, needed, budget, name); r.what != outcome::ok) return r;
     }

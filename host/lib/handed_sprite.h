@@ -26,9 +26,11 @@ class HandedSprite {
     // it is stays in `source`. Otherwise the host's file is made: from the
     // header and palette alone (all that identifying reads), or whole with
     // `whole`, its buffers counted against `budget` with what decoding
-    // it into `images` RGBA images takes. A sprite that breaks the host's
-    // rules for such masks is refused, the result naming the rule.
-    result Make(BPositionIO& source, const std::string& name, bool whole, uint64 budget, uint32 images);
+    // it into `images` RGBA images takes and the `held` bytes the caller
+    // keeps for it. A sprite that breaks the host's rules for such masks
+    // is refused, the result naming the rule.
+    result Make(BPositionIO& source, const std::string& name, bool whole, uint64 budget, uint32 images,
+                uint64 held = 0);
 
     // The stream to hand the add-on: the source itself or the host's file.
     BPositionIO& Stream() const { return *fStream; }

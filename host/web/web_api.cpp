@@ -3,12 +3,17 @@
 // everywhere, and the host library, answering what JavaScript asks: the
 // sprites of a file, one of them decoded to RGBA, and pictures made into a
 // sprite file.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include <CheckedSize.h>
 #include <DataIO.h>
 #include <emscripten/emscripten.h>
 
@@ -69,6 +74,57 @@ std::string label_of(const sprite_entry& entry)
     return entry.name.empty() ? index : index + " " + printable_name(entry.name);
 }
 
+// What Identify reads of `entry` as a one-sprite file of its own: its
+// header and the largest palette, never a copy of a large picture. The
+// sprite's own header still gives its whole size.
+std::vector<unsigned char> identify_part(const unsigned char* data, const sprite_entry& entry)
+{
+    sprite_entry head = entry;
+    head.size = uint32(std::min<uint64>(entry.size, identify_bytes - SPRITE_FILE_HEADER_SIZE));
+    return one_sprite_file(data, head);
+}
+
+} // namespace
+
+// A file JavaScript has put in the module's memory, listed once, so that
+// many of its sprites are decoded without walking the file again.
+struct web_file {
+    const unsigned char* data;
+    size_t size;
+    sprite_list list;
+};
+
+namespace {
+
+std::string list_json(const AddOn& addon, const web_file& file)
+{
+    const sprite_list& list = file.list;
+    std::string json = "{\"sprites\":[";
+    for (size_t i = 0; i < list.sprites.size(); ++i) {
+        const sprite_entry& entry = list.sprites[i];
+        const std::vector<unsigned char> head = identify_part(file.data, entry);
+        BMemoryIO stream(head.data(), head.size());
+        sprite_extent extent;
+        const result r = sprite_extent_of(addon, stream, label_of(entry), &extent);
+        if (i > 0) json += ",";
+        json += "{\"index\":" + std::to_string(entry.index) +
+                ",\"name\":" + quoted(printable_name(entry.name)) +
+                ",\"fileName\":" + quoted(safe_file_name(entry.name));
+        if (r.what != outcome::ok) {
+            json += ",\"error\":" + error_json(r) + "}";
+            continue;
+        }
+        json += ",\"width\":" + std::to_string(extent.width) +
+                ",\"height\":" + std::to_string(extent.height) + ",\"bpp\":" + std::to_string(extent.bpp) +
+                ",\"mask\":" + (extent.masked ? "true" : "false") +
+                ",\"pixelShape\":{\"x\":" + std::to_string(extent.shape.x_factor) +
+                ",\"y\":" + std::to_string(extent.shape.y_factor) + "}}";
+    }
+    json += "]";
+    if (!list.error.empty()) json += ",\"error\":" + error_json(result{outcome::not_sprite, list.error});
+    return json + "}";
+}
+
 } // namespace
 
 // What JavaScript reads of a decoded sprite; the layout is the module's
@@ -97,6 +153,84 @@ struct web_encoded {
 };
 
 namespace {
+
+// Sprite `index` of `file` decoded into `out`.
+result decode_sprite(const AddOn& addon, const web_file& file, uint32 index, web_decoded* out)
+{
+    const sprite_list& list = file.list;
+    if (index >= list.sprites.size() && (index > 0 || !list.sprites.empty()))
+        return list.sprites.empty() && !list.error.empty()
+                   ? result{outcome::not_sprite, list.error}
+                   : fail(outcome::not_sprite, "sprite " + std::to_string(index),
+                          "the file has no such sprite");
+    // A list that ends before its first sprite leaves that one to the
+    // add-on as the file holds it, as `convert IN OUT` does, so that the
+    // refusal names the rule it breaks.
+    const bool listed = index < list.sprites.size();
+    const sprite_entry entry = listed ? list.sprites[index] : sprite_entry{0, SPRITE_START, 0, {}};
+    const std::string label = label_of(entry);
+    // The add-on reads the first sprite alone: the file as it is serves
+    // for one where the add-on looks for it, a one-sprite file of its own
+    // for every other.
+    const bool as_it_is = entry.offset == SPRITE_START;
+    const uint64 copy = as_it_is ? 0 : SPRITE_FILE_HEADER_SIZE + uint64(entry.size);
+    // Judged from its header before anything is copied or allocated, as
+    // the hosts inside other programs judge it, the copy counted too; the
+    // decoding judges it again with what the host hands the add-on.
+    const std::vector<unsigned char> head =
+        as_it_is ? std::vector<unsigned char>{} : identify_part(file.data, entry);
+    BMemoryIO head_stream(as_it_is ? file.data : head.data(), as_it_is ? file.size : head.size());
+    sprite_extent extent;
+    if (result r = sprite_extent_of(addon, head_stream, label, &extent); r.what != outcome::ok) return r;
+    uint64 needed = 0;
+    if (!size_add(decoding_bytes(extent, 2), copy, &needed)) needed = ~uint64(0);
+    if (result r = within_budget(extent, needed, in_process_memory_budget, label); r.what != outcome::ok)
+        return r;
+    std::vector<unsigned char> one;
+    if (!as_it_is) one = one_sprite_file(file.data, entry);
+    BMemoryIO stream(as_it_is ? file.data : one.data(), as_it_is ? file.size : one.size());
+    auto* rgba = new rgba_bitmap;
+    out->image = rgba;
+    const result r = decode_to_rgba(addon, stream, label, rgba, in_process_memory_budget, &extent, copy);
+    if (r.what != outcome::ok) return r;
+    out->rgba = rgba->pixels.data();
+    out->width = rgba->width;
+    out->height = rgba->height;
+    out->x_factor = extent.shape.x_factor;
+    out->y_factor = extent.shape.y_factor;
+    out->x_dpi = float(extent.shape.x_dpi);
+    out->y_dpi = float(extent.shape.y_dpi);
+    physical_size_of(extent.shape, &out->x_per_metre, &out->y_per_metre);
+    return r;
+}
+
+// Runs `body`; nothing thrown may reach JavaScript, which would see only a
+// number: the standard library's lack of memory is a status here, told as
+// about `name()`, or with no words where even those cannot be had.
+template <typename Name, typename Body> result guarded(Name name, Body body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    try {
+        return fail(outcome::no_memory, name());
+    } catch (const std::bad_alloc&) {
+        return {outcome::no_memory, {}};
+    }
+}
+
+// Runs `body` with the add-on, guarded.
+template <typename Name, typename Body> result with_addon(Name name, Body body)
+{
+    return guarded(name, [&] {
+        std::string error;
+        const AddOn* addon = the_addon(&error);
+        if (addon == nullptr) return result{outcome::unreadable, error};
+        return body(*addon);
+    });
+}
 
 // The options as "key=value" lines, set in `form`.
 result parse_options(const char* text, sprite_form* form)
@@ -130,11 +264,13 @@ result encode_all(uint32 count, const char* const* names, const uint32* widths, 
         for (const auto& kept : area.sprites)
             if (same_sprite_name(name_of_sprite(kept), name))
                 return fail(outcome::unsupported, name, "two sprites of one name");
+        uint64 bytes = 0;
+        if (!size_product(&bytes, widths[i], heights[i], 4) || bytes > SIZE_MAX)
+            return fail(outcome::too_large, name, "the picture is larger than memory");
         picture pic;
         pic.image.width = widths[i];
         pic.image.height = heights[i];
-        const size_t bytes = size_t(widths[i]) * heights[i] * 4;
-        pic.image.pixels.assign(pixels[i], pixels[i] + bytes);
+        pic.image.pixels.assign(pixels[i], pixels[i] + size_t(bytes));
         sprite_image sprite;
         if (result r = make_sprite(pic, form, name, name, &sprite); r.what != outcome::ok) return r;
         area.sprites.emplace_back();
@@ -149,132 +285,54 @@ result encode_all(uint32 count, const char* const* names, const uint32* widths, 
 
 extern "C" {
 
-// The pictures (count of them: names, widths, heights, RGBA pixels not
-// premultiplied) as a sprite file in the form `options` asks for ("key=value"
-// lines: depth, mode, dpi, palette, dither, alpha). Null only when no record
-// could be had; freed with mirvane_free_encoded.
-EMSCRIPTEN_KEEPALIVE web_encoded* mirvane_encode(uint32 count, const char* const* names, const uint32* widths,
-                                                 const uint32* heights, const uint8* const* pixels,
-                                                 const char* options)
+// `size` bytes at `data` as a sprite file, listed; null when memory ran
+// out. The bytes stay the caller's and must outlive it; freed with
+// mirvane_close.
+EMSCRIPTEN_KEEPALIVE web_file* mirvane_open(const unsigned char* data, size_t size)
 {
-    auto* out = static_cast<web_encoded*>(std::calloc(1, sizeof(web_encoded)));
-    if (out == nullptr) return nullptr;
-    result r;
     try {
-        sprite_form form;
-        r = parse_options(options, &form);
-        if (r.what == outcome::ok) {
-            out->file = new std::vector<unsigned char>;
-            r = encode_all(count, names, widths, heights, pixels, form, out->file);
-        }
-        if (r.what == outcome::ok) {
-            out->bytes = out->file->data();
-            out->size = uint32(out->file->size());
-        }
+        return new web_file{data, size, list_sprites(data, size)};
     } catch (const std::bad_alloc&) {
-        r = fail(outcome::no_memory, "the sprite file");
+    } catch (const std::length_error&) {
     }
-    out->outcome = int32(r.what);
-    out->code = copy_of(code_of(r.what));
-    if (r.what != outcome::ok) out->message = copy_of(r.message);
-    return out;
+    return nullptr;
 }
 
-EMSCRIPTEN_KEEPALIVE void mirvane_free_encoded(web_encoded* encoded)
+EMSCRIPTEN_KEEPALIVE void mirvane_close(web_file* file)
 {
-    if (encoded == nullptr) return;
-    delete encoded->file;
-    std::free(encoded->code);
-    std::free(encoded->message);
-    std::free(encoded);
+    delete file;
 }
 
 // Every sprite of the file as JSON: {"sprites":[...],"error":...}; each
 // sprite its index, name, size, depth, mask and pixel shape, or the
-// reason the add-on refuses it. The caller frees it with mirvane_free.
-EMSCRIPTEN_KEEPALIVE char* mirvane_list(const unsigned char* data, size_t size)
+// reason the add-on refuses it. Null only when memory ran out even for
+// that; the caller frees it with mirvane_free.
+EMSCRIPTEN_KEEPALIVE char* mirvane_list(const web_file* file)
 {
-    std::string error;
-    const AddOn* addon = the_addon(&error);
-    if (addon == nullptr)
-        return copy_of("{\"sprites\":[],\"error\":" + error_json(result{outcome::unreadable, error}) + "}");
-    const sprite_list list = list_sprites(data, size);
-    std::string json = "{\"sprites\":[";
-    for (size_t i = 0; i < list.sprites.size(); ++i) {
-        const sprite_entry& entry = list.sprites[i];
-        const std::vector<unsigned char> one = one_sprite_file(data, entry);
-        BMemoryIO stream(one.data(), one.size());
-        sprite_extent extent;
-        const result r = sprite_extent_of(*addon, stream, label_of(entry), &extent);
-        if (i > 0) json += ",";
-        json += "{\"index\":" + std::to_string(entry.index) +
-                ",\"name\":" + quoted(printable_name(entry.name)) +
-                ",\"fileName\":" + quoted(safe_file_name(entry.name));
-        if (r.what != outcome::ok) {
-            json += ",\"error\":" + error_json(r) + "}";
-            continue;
-        }
-        json += ",\"width\":" + std::to_string(extent.width) +
-                ",\"height\":" + std::to_string(extent.height) + ",\"bpp\":" + std::to_string(extent.bpp) +
-                ",\"mask\":" + (extent.masked ? "true" : "false") +
-                ",\"pixelShape\":{\"x\":" + std::to_string(extent.shape.x_factor) +
-                ",\"y\":" + std::to_string(extent.shape.y_factor) + "}}";
+    std::string json;
+    const result r = with_addon([] { return std::string("the list of sprites"); },
+                                [&](const AddOn& addon) {
+                                    json = list_json(addon, *file);
+                                    return result{};
+                                });
+    if (r.what == outcome::ok) return copy_of(json);
+    try {
+        return copy_of("{\"sprites\":[],\"error\":" + error_json(r) + "}");
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
-    json += "]";
-    if (!list.error.empty()) json += ",\"error\":" + error_json(result{outcome::not_sprite, list.error});
-    return copy_of(json + "}");
 }
 
 // Sprite `index` decoded in full colour with the mask as alpha; null only
 // when no record could be had. Freed with mirvane_free_decoded.
-EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const unsigned char* data, size_t size, uint32 index)
+EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const web_file* file, uint32 index)
 {
     auto* out = static_cast<web_decoded*>(std::calloc(1, sizeof(web_decoded)));
     if (out == nullptr) return nullptr;
-    result r;
-    std::string error;
-    const AddOn* addon = the_addon(&error);
-    const sprite_list list = list_sprites(data, size);
-    if (addon == nullptr) {
-        r = {outcome::unreadable, error};
-    } else if (index >= list.sprites.size() && (index > 0 || !list.sprites.empty())) {
-        r = list.sprites.empty() && !list.error.empty()
-                ? result{outcome::not_sprite, list.error}
-                : fail(outcome::not_sprite, "sprite " + std::to_string(index), "the file has no such sprite");
-    } else {
-        // A list that ends before its first sprite leaves that one to the
-        // add-on as the file holds it, as `convert IN OUT` does, so that
-        // the refusal names the rule it breaks.
-        const bool listed = index < list.sprites.size();
-        const sprite_entry entry = listed ? list.sprites[index] : sprite_entry{0, SPRITE_START, 0, {}};
-        try {
-            // The add-on reads the first sprite alone: the file as it is
-            // serves for one where the add-on looks for it, a one-sprite
-            // file of its own for every other, sparing a copy of a large
-            // picture.
-            const bool as_it_is = entry.offset == SPRITE_START;
-            std::vector<unsigned char> one;
-            if (!as_it_is) one = one_sprite_file(data, entry);
-            BMemoryIO stream(as_it_is ? data : one.data(), as_it_is ? size : one.size());
-            auto* rgba = new rgba_bitmap;
-            out->image = rgba;
-            sprite_extent extent;
-            r = decode_to_rgba(*addon, stream, label_of(entry), rgba, no_memory_budget, &extent);
-            if (r.what == outcome::ok) {
-                out->rgba = rgba->pixels.data();
-                out->width = rgba->width;
-                out->height = rgba->height;
-                out->x_factor = extent.shape.x_factor;
-                out->y_factor = extent.shape.y_factor;
-                out->x_dpi = float(extent.shape.x_dpi);
-                out->y_dpi = float(extent.shape.y_dpi);
-                physical_size_of(extent.shape, &out->x_per_metre, &out->y_per_metre);
-            }
-        } catch (const std::bad_alloc&) {
-            r = fail(outcome::no_memory, label_of(entry));
-        }
-    }
+    const result r = with_addon([&] { return "sprite " + std::to_string(index); },
+                                [&](const AddOn& addon) { return decode_sprite(addon, *file, index, out); });
     out->outcome = int32(r.what);
+    // Where even these cannot be had, JavaScript tells a lack of memory.
     out->code = copy_of(code_of(r.what));
     if (r.what != outcome::ok) out->message = copy_of(r.message);
     return out;
@@ -287,6 +345,46 @@ EMSCRIPTEN_KEEPALIVE void mirvane_free_decoded(web_decoded* decoded)
     std::free(decoded->code);
     std::free(decoded->message);
     std::free(decoded);
+}
+
+// The pictures (count of them: names, widths, heights, RGBA pixels not
+// premultiplied) as a sprite file in the form `options` asks for ("key=value"
+// lines: depth, mode, dpi, palette, dither, alpha). Null only when no record
+// could be had; freed with mirvane_free_encoded.
+EMSCRIPTEN_KEEPALIVE web_encoded* mirvane_encode(uint32 count, const char* const* names, const uint32* widths,
+                                                 const uint32* heights, const uint8* const* pixels,
+                                                 const char* options)
+{
+    auto* out = static_cast<web_encoded*>(std::calloc(1, sizeof(web_encoded)));
+    if (out == nullptr) return nullptr;
+    const result r =
+        guarded([] { return std::string("the sprite file"); },
+                [&] {
+                    sprite_form form;
+                    if (result parsed = parse_options(options, &form); parsed.what != outcome::ok)
+                        return parsed;
+                    out->file = new std::vector<unsigned char>;
+                    if (result made = encode_all(count, names, widths, heights, pixels, form, out->file);
+                        made.what != outcome::ok)
+                        return made;
+                    out->bytes = out->file->data();
+                    out->size = uint32(out->file->size());
+                    return result{};
+                });
+    out->outcome = int32(r.what);
+    // Where even these cannot be had, JavaScript tells a lack of memory.
+    out->code = copy_of(code_of(r.what));
+    if (r.what != outcome::ok) out->message = copy_of(r.message);
+    return out;
+}
+
+EMSCRIPTEN_KEEPALIVE void mirvane_free_encoded(web_encoded* encoded)
+{
+    if (encoded == nullptr) return;
+    delete encoded->file;
+    std::free(encoded->code);
+    std::free(encoded->message);
+    std::free(encoded);
 }
 
 EMSCRIPTEN_KEEPALIVE void mirvane_free(void* p)

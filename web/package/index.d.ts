@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
-/** How the translator says why it refuses a file or a sprite. */
+/**
+ * How the translator says why it refuses a file or a sprite: every code
+ * the package gives. `too_large`: its header asks for more than the 1 GiB
+ * a decoding may take; `no_memory`: the module's memory ran out.
+ */
 export type SpriteErrorCode =
   | 'not_sprite'
   | 'truncated'
@@ -53,6 +57,13 @@ type Bytes = Uint8Array | ArrayBuffer | ArrayBufferView;
 export function identify(bytes: Bytes): Promise<SpriteInfo[]>;
 /** Sprite `index` (0 by default) as RGBA; throws SpriteError when refused. */
 export function decode(bytes: Bytes, index?: number): Promise<DecodedSprite>;
+/**
+ * Sprites `indices` of one file, each decoded or the SpriteError `decode`
+ * would throw, in the order asked; the file is read once for all.
+ */
+export function decodeEach(bytes: Bytes, indices: Iterable<number>): Promise<Array<DecodedSprite | SpriteError>>;
+/** A decoded sprite as an RGBA PNG image, with pHYs for pixels not square. */
+export function encodePNG(image: DecodedSprite): Promise<Uint8Array>;
 /** Sprite `index` as an RGBA PNG image, with pHYs for pixels not square. */
 export function toPNG(bytes: Bytes, index?: number): Promise<Uint8Array>;
 

@@ -48,15 +48,22 @@ function asBytes(bytes) {
   throw new TypeError('expected a Uint8Array, an ArrayBuffer or a typed array');
 }
 
-// Runs `body` with the bytes copied into the module's memory.
-async function withBytes(bytes, body) {
+// Runs `body` with the bytes copied into the module's memory and listed
+// there once, however many of their sprites it reads.
+async function withFile(bytes, body) {
   const m = await mirvane();
   const data = asBytes(bytes);
   const at = m._malloc(Math.max(1, data.length));
   if (at === 0) throw new SpriteError('no_memory', 'out of memory');
   try {
     m.HEAPU8.set(data, at);
-    return body(m, at, data.length);
+    const file = m._mirvane_open(at, data.length);
+    if (file === 0) throw new SpriteError('no_memory', 'out of memory');
+    try {
+      return body(m, file);
+    } finally {
+      m._mirvane_close(file);
+    }
   } finally {
     m._free(at);
   }
@@ -69,14 +76,47 @@ async function withBytes(bytes, body) {
  * ({code, message}) where the translator refuses it.
  */
 export async function identify(bytes) {
-  return withBytes(bytes, (m, at, size) => {
-    const text = m._mirvane_list(at, size);
+  return withFile(bytes, (m, file) => {
+    const text = m._mirvane_list(file);
     if (text === 0) throw new SpriteError('no_memory', 'out of memory');
     const list = JSON.parse(m.UTF8ToString(text));
     m._mirvane_free(text);
     if (list.sprites.length === 0 && list.error) throw new SpriteError(list.error.code, list.error.message);
     return list.sprites;
   });
+}
+
+// Sprite `index` of the open `file`, copied out of the module's memory.
+function decodeIn(m, file, index) {
+  const decoded = m._mirvane_decode(file, index >>> 0);
+  if (decoded === 0) throw new SpriteError('no_memory', 'out of memory');
+  try {
+    const u32 = (offset) => m.HEAPU32[(decoded + offset) >>> 2];
+    const f32 = (offset) => m.HEAPF32[(decoded + offset) >>> 2];
+    if (m.HEAP32[decoded >>> 2] !== 0) {
+      // Where even the words could not be had, memory is what ran out.
+      const code = m.UTF8ToString(u32(record.code)) || 'no_memory';
+      throw new SpriteError(code, m.UTF8ToString(u32(record.message)) || 'out of memory');
+    }
+    const width = u32(record.width);
+    const height = u32(record.height);
+    const rgba = m.HEAPU8.slice(u32(record.rgba), u32(record.rgba) + width * height * 4);
+    return {
+      width,
+      height,
+      rgba,
+      pixelShape: {
+        x: u32(record.xFactor),
+        y: u32(record.yFactor),
+        xDpi: f32(record.xDpi),
+        yDpi: f32(record.yDpi),
+        xPerMetre: u32(record.xPerMetre),
+        yPerMetre: u32(record.yPerMetre),
+      },
+    };
+  } finally {
+    m._mirvane_free_decoded(decoded);
+  }
 }
 
 /**
@@ -86,35 +126,25 @@ export async function identify(bytes) {
  * its true proportions, with its dots per inch where known.
  */
 export async function decode(bytes, index = 0) {
-  return withBytes(bytes, (m, at, size) => {
-    const decoded = m._mirvane_decode(at, size, index >>> 0);
-    if (decoded === 0) throw new SpriteError('no_memory', 'out of memory');
-    try {
-      const u32 = (offset) => m.HEAPU32[(decoded + offset) >>> 2];
-      const f32 = (offset) => m.HEAPF32[(decoded + offset) >>> 2];
-      if (m.HEAP32[decoded >>> 2] !== 0) {
-        throw new SpriteError(m.UTF8ToString(u32(record.code)), m.UTF8ToString(u32(record.message)));
+  return withFile(bytes, (m, file) => decodeIn(m, file, index));
+}
+
+/**
+ * The sprites `indices` of one sprite file, each as `decode` gives it or
+ * the SpriteError it would throw, in the order asked: the file is copied
+ * and walked once for all of them.
+ */
+export async function decodeEach(bytes, indices) {
+  return withFile(bytes, (m, file) =>
+    Array.from(indices, (index) => {
+      try {
+        return decodeIn(m, file, index);
+      } catch (error) {
+        if (error instanceof SpriteError) return error;
+        throw error;
       }
-      const width = u32(record.width);
-      const height = u32(record.height);
-      const rgba = m.HEAPU8.slice(u32(record.rgba), u32(record.rgba) + width * height * 4);
-      return {
-        width,
-        height,
-        rgba,
-        pixelShape: {
-          x: u32(record.xFactor),
-          y: u32(record.yFactor),
-          xDpi: f32(record.xDpi),
-          yDpi: f32(record.yDpi),
-          xPerMetre: u32(record.xPerMetre),
-          yPerMetre: u32(record.yPerMetre),
-        },
-      };
-    } finally {
-      m._mirvane_free_decoded(decoded);
-    }
-  });
+    }),
+  );
 }
 
 const crcTable = new Uint32Array(256).map((_, n) => {
@@ -139,10 +169,14 @@ function chunk(type, data) {
   return out;
 }
 
-// zlib's format: the platform's deflate where it has one, else stored
-// blocks, which every PNG reader takes.
+// Below this many bytes, starting the platform's compressor takes longer
+// than the few bytes it would save are worth.
+const smallest_compressed = 4096;
+
+// zlib's format: the platform's deflate where it has one and the image is
+// not tiny, else stored blocks, which every PNG reader takes.
 async function zlib(raw) {
-  if (typeof CompressionStream === 'function') {
+  if (typeof CompressionStream === 'function' && raw.length >= smallest_compressed) {
     const stream = new Blob([raw]).stream().pipeThrough(new CompressionStream('deflate'));
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
@@ -172,11 +206,10 @@ async function zlib(raw) {
 }
 
 /**
- * Sprite `index` as an 8-bit RGBA PNG image; pixels that are not square
+ * A decoded sprite as an 8-bit RGBA PNG image; pixels that are not square
  * are recorded in a pHYs chunk.
  */
-export async function toPNG(bytes, index = 0) {
-  const image = await decode(bytes, index);
+export async function encodePNG(image) {
   const header = new Uint8Array(13);
   const view = new DataView(header.buffer);
   view.setUint32(0, image.width);
@@ -202,6 +235,11 @@ export async function toPNG(bytes, index = 0) {
     at += part.length;
   }
   return out;
+}
+
+/** Sprite `index` as an 8-bit RGBA PNG image, as encodePNG makes it. */
+export async function toPNG(bytes, index = 0) {
+  return encodePNG(await decode(bytes, index));
 }
 
 // The layout of the host's encoded record (host/web/web_api.cpp).
@@ -265,7 +303,9 @@ export async function encode(sprites, options = {}) {
     try {
       const u32 = (offset) => m.HEAPU32[(encoded + offset) >>> 2];
       if (m.HEAP32[encoded >>> 2] !== 0) {
-        throw new SpriteError(m.UTF8ToString(u32(encodedRecord.code)), m.UTF8ToString(u32(encodedRecord.message)));
+        // Where even the words could not be had, memory is what ran out.
+        const code = m.UTF8ToString(u32(encodedRecord.code)) || 'no_memory';
+        throw new SpriteError(code, m.UTF8ToString(u32(encodedRecord.message)) || 'out of memory');
       }
       const at = u32(encodedRecord.bytes);
       return m.HEAPU8.slice(at, at + u32(encodedRecord.size));

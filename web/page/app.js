@@ -1,92 +1,268 @@
 // SPDX-License-Identifier: MIT
 // The page: sprite files chosen or dropped, every sprite a tile, the chosen
-// one large at whole zooms and its pixels' true shape, PNG downloads; and
-// images made into a sprite file. All of it runs here; nothing leaves the
-// machine.
-import { decode, encode, identify, toPNG } from './riscos-sprite/index.js';
+// one large at whole zooms (or fractions, where it is larger than the view)
+// and its pixels' true shape, PNG downloads; and images made into a sprite
+// file. All of it runs here; nothing leaves the machine.
+import { decodeEach, encode, encodePNG, identify } from './riscos-sprite/index.js';
+import { zip } from './zip.js';
 
 const tile_side = 96;
 const max_zoom = 64;
 const checker = 8;
+// The large view's canvas is at most 16384 pixels a side and 2^24 in all
+// (64 MiB), drawn in well under a second: a sprite whose true shape would
+// make it larger is shown smaller.
+const max_canvas_side = 16384;
+const max_canvas_pixels = 1 << 24;
+// Sprites are decoded a batch at a time, the page answering between
+// batches: about so many (whole rows of tiles), holding at most so many
+// bytes of RGBA. Each batch's tiles are a block of their own, laid out
+// and drawn on their own: one block of many thousands of tiles took
+// longer to lay out with every batch added to it.
+const batch_sprites = 512;
+const batch_bytes = 32 << 20;
+// A tile's width in the sheet, with the gap beside it (style.css).
+const tile_pitch = 144;
 
 const sheets = document.getElementById('sheets');
 const status = document.getElementById('status');
 const large = document.getElementById('large');
 const canvas = document.getElementById('canvas');
 const pixel = document.getElementById('pixel');
-const zoomText = document.getElementById('zoom');
+const zoomLabel = document.getElementById('zoom');
 const downloadAll = document.getElementById('download-all');
 
 // Every file opened: its name, bytes and sprites.
 const files = [];
-let chosen = null; // { file, sprite, image, tile }
+let chosen = null; // { file, sprite, image, tile, source }
 let zoom = 1;
 
 function checkerboard(context, width, height) {
-  for (let y = 0; y < height; y += checker)
-    for (let x = 0; x < width; x += checker) {
-      context.fillStyle = (x / checker + y / checker) % 2 ? '#999999' : '#cccccc';
-      context.fillRect(x, y, checker, checker);
-    }
+  const tile = document.createElement('canvas');
+  tile.width = tile.height = 2 * checker;
+  const t = tile.getContext('2d');
+  t.fillStyle = '#cccccc';
+  t.fillRect(0, 0, 2 * checker, 2 * checker);
+  t.fillStyle = '#999999';
+  t.fillRect(checker, 0, checker, checker);
+  t.fillRect(0, checker, checker, checker);
+  context.fillStyle = context.createPattern(tile, 'repeat');
+  context.fillRect(0, 0, width, height);
 }
 
-// `image` drawn with each pixel a block of scale x shape screen pixels.
-function draw(target, image, scale, over) {
-  const w = image.width * image.pixelShape.x * scale;
-  const h = image.height * image.pixelShape.y * scale;
-  target.width = Math.max(1, w);
-  target.height = Math.max(1, h);
-  const context = target.getContext('2d');
-  if (over) checkerboard(context, w, h);
+// The sprite's pixels in a canvas of their own, one canvas pixel each.
+function sourceOf(image) {
   const source = document.createElement('canvas');
   source.width = image.width;
   source.height = image.height;
-  source.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(image.rgba), image.width, image.height), 0, 0);
-  context.imageSmoothingEnabled = false;
-  context.drawImage(source, 0, 0, w, h);
+  source.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(image.rgba.buffer, image.rgba.byteOffset, image.rgba.length), image.width, image.height), 0, 0);
+  return source;
+}
+
+// `source` drawn into `target` at `width` x `height` canvas pixels: each
+// pixel a sharp block when enlarged, averaged when made smaller.
+function draw(target, source, width, height, over) {
+  target.width = Math.max(1, Math.round(width));
+  target.height = Math.max(1, Math.round(height));
+  const context = target.getContext('2d');
+  if (over) checkerboard(context, target.width, target.height);
+  context.imageSmoothingEnabled = width < source.width || height < source.height;
+  context.drawImage(source, 0, 0, target.width, target.height);
+}
+
+// The sprite's size at its true shape, in screen pixels at zoom 1.
+function trueSize(image) {
+  return { w: image.width * image.pixelShape.x, h: image.height * image.pixelShape.y };
+}
+
+// Zooms are whole numbers up to max_zoom, and below 1 the fractions 1/2,
+// 1/3, ...; one is allowed when the canvas it makes stays in bounds.
+function allowed(image, z) {
+  const { w, h } = trueSize(image);
+  const width = Math.max(1, Math.round(w * z));
+  const height = Math.max(1, Math.round(h * z));
+  return z <= max_zoom && width <= max_canvas_side && height <= max_canvas_side && width * height <= max_canvas_pixels;
+}
+
+function zoomText(z) {
+  return z >= 1 ? `${z}×` : `1/${Math.round(1 / z)}×`;
+}
+
+function zoomedIn(z) {
+  if (z >= 1) return z + 1;
+  const n = Math.round(1 / z) - 1;
+  return n <= 1 ? 1 : 1 / n;
+}
+
+function zoomedOut(z) {
+  if (z > 1) return z - 1;
+  return 1 / (Math.round(1 / z) + 1);
 }
 
 function showLarge() {
   if (!chosen) return;
   large.hidden = false;
   document.getElementById('large-name').textContent = `${chosen.file.name} [${chosen.sprite.index}] ${chosen.sprite.name}`;
-  zoomText.textContent = `${zoom}×`;
-  draw(canvas, chosen.image, zoom, true);
+  zoomLabel.textContent = zoomText(zoom);
+  chosen.source ??= sourceOf(chosen.image);
+  const { w, h } = trueSize(chosen.image);
+  draw(canvas, chosen.source, w * zoom, h * zoom, true);
 }
 
+// The largest zoom at which the whole sprite shows in the view, by width
+// and by height, and its canvas stays in bounds.
 function fit() {
   if (!chosen) return;
+  large.hidden = false;
   const view = canvas.parentElement;
-  const across = Math.floor((view.clientWidth || 400) / (chosen.image.width * chosen.image.pixelShape.x));
-  const down = Math.floor((view.clientHeight || 400) / (chosen.image.height * chosen.image.pixelShape.y));
-  zoom = Math.max(1, Math.min(max_zoom, across, down || across));
+  const roomWidth = view.clientWidth || 400;
+  const roomHeight = Number.parseFloat(getComputedStyle(view).maxHeight) || window.innerHeight * 0.75 || 400;
+  const { w, h } = trueSize(chosen.image);
+  let z = w <= roomWidth && h <= roomHeight
+    ? Math.max(1, Math.min(max_zoom, Math.floor(roomWidth / w), Math.floor(roomHeight / h)))
+    : 1 / Math.ceil(Math.max(w / roomWidth, h / roomHeight));
+  while (!allowed(chosen.image, z)) z = zoomedOut(z);
+  zoom = z;
   showLarge();
 }
 
 function choose(entry) {
-  if (chosen) chosen.tile.classList.remove('chosen');
+  if (chosen) {
+    chosen.tile.classList.remove('chosen');
+    chosen.source = null; // only the chosen sprite keeps a canvas of its own
+  }
   chosen = entry;
   entry.tile.classList.add('chosen');
   fit();
 }
 
+// The name for a file: letters, digits, '_', '-', '!' and '.' kept, any
+// other character '_'; an empty name or one starting with '.' gets a
+// leading '_', so that no name is a folder's or climbs out of one.
+function safeName(name) {
+  const kept = name.replace(/[^A-Za-z0-9_\-!.]/g, '_');
+  return kept === '' || kept.startsWith('.') ? `_${kept}` : kept;
+}
+
+// BASE-INDEX-NAME.png, BASE the file's own name (what follows its last
+// '/' or '\') without ,ff9 or .spr.
 function outputName(file, sprite) {
-  const base = file.name.replace(/(,ff9|\.spr)$/i, '') || '_';
-  // Made safe from the name's bytes, as convert --all makes it.
-  const name = sprite.fileName;
-  // The index as wide as the file's largest, so that the names sort.
+  const base = file.name.split(/[/\\]/).pop().replace(/(,ff9|\.spr)$/i, '');
+  // The sprite's part made safe from the name's bytes, as convert --all
+  // makes it; the index as wide as the file's largest, so that the names sort.
   const index = String(sprite.index).padStart(String(file.sprites.length - 1).length, '0');
-  return `${base}-${index}-${name}.png`;
+  return `${safeName(base)}-${index}-${sprite.fileName}.png`;
 }
 
 function save(name, bytes, type) {
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type }));
+  link.href = URL.createObjectURL(bytes instanceof Blob ? bytes : new Blob([bytes], { type }));
   link.download = name;
   document.body.append(link);
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+// Work done between two chances for the page to draw and answer input:
+// short enough to feel live, long enough that drawing a page of many
+// thousands of tiles, each time, does not take most of the time.
+const slice_ms = 50;
+
+// Resolves at once while the current slice of work lasts, else after
+// letting the page draw and answer input.
+function pacer() {
+  let since = performance.now();
+  return async () => {
+    if (performance.now() - since < slice_ms) return;
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    since = performance.now();
+  };
+}
+
+// The sprites of `sprites` to decode together from the `at`th on: their
+// RGBA within batch_bytes, however large the first.
+function nextBatch(sprites, at, most) {
+  const batch = [];
+  let bytes = 0;
+  for (let k = at; k < sprites.length && batch.length < most; k++) {
+    const s = sprites[k];
+    const size = s.error ? 0 : s.width * s.height * 4;
+    if (batch.length > 0 && bytes + size > batch_bytes) break;
+    batch.push(s);
+    bytes += size;
+  }
+  return batch;
+}
+
+// Tiles are drawn a block at a time as they come into view (and a
+// screen's height before): a file of many thousands of sprites makes no
+// pixels it does not show.
+const unseen = new Map(); // block of tiles -> [tile canvas, image]
+const blockWatch = new IntersectionObserver(
+  (seen) => {
+    for (const { target, isIntersecting } of seen) {
+      if (!isIntersecting || !unseen.has(target)) continue;
+      for (const [body, image] of unseen.get(target)) drawTile(body, image);
+      unseen.delete(target);
+      blockWatch.unobserve(target);
+    }
+  },
+  { rootMargin: '100% 0px' },
+);
+
+// The one canvas a tile's pixels pass through on their way to it.
+const scratch = document.createElement('canvas');
+
+function tileSize(image) {
+  const { w, h } = trueSize(image);
+  // Whole enlargements, or as much smaller as the tile needs.
+  const fits = Math.min(tile_side / w, tile_side / h);
+  const scale = fits >= 1 ? Math.floor(fits) : fits;
+  return { width: Math.max(1, Math.round(w * scale)), height: Math.max(1, Math.round(h * scale)) };
+}
+
+function drawTile(target, image) {
+  scratch.width = image.width;
+  scratch.height = image.height;
+  const pixels = new Uint8ClampedArray(image.rgba.buffer, image.rgba.byteOffset, image.rgba.length);
+  scratch.getContext('2d').putImageData(new ImageData(pixels, image.width, image.height), 0, 0);
+  const { width, height } = tileSize(image);
+  draw(target, scratch, width, height, false);
+  // A large sprite's pixels are not kept here.
+  if (image.width * image.height > 1 << 20) scratch.width = scratch.height = 1;
+}
+
+function makeTile(file, sprite, image, toDraw) {
+  const tile = document.createElement('div');
+  tile.className = 'tile';
+  tile.dataset.index = String(sprite.index);
+  tile.tabIndex = 0;
+  let body;
+  if (image) {
+    body = document.createElement('canvas');
+    const { width, height } = tileSize(image);
+    body.width = width;
+    body.height = height;
+    toDraw.push([body, image]);
+  } else {
+    body = document.createElement('div');
+    body.className = 'refused';
+    body.textContent = sprite.error.message;
+  }
+  const label = document.createElement('div');
+  label.className = 'name';
+  label.textContent = sprite.name;
+  const size = document.createElement('div');
+  size.textContent = image ? `${image.width} × ${image.height}, ${sprite.bpp} bpp` : 'refused';
+  tile.append(body, label, size);
+  if (image) {
+    const entry = { file, sprite, image, tile, source: null };
+    file.entries.push(entry);
+    tile.addEventListener('click', () => choose(entry));
+    tile.addEventListener('keydown', (e) => e.key === 'Enter' && choose(entry));
+  }
+  return tile;
 }
 
 async function addFile(name, bytes) {
@@ -106,53 +282,41 @@ async function addFile(name, bytes) {
     section.append(problem);
     return;
   }
-  const file = { name, bytes, sprites };
+  const file = { name, bytes, sprites, entries: [] };
   files.push(file);
-  const tiles = document.createElement('div');
-  tiles.className = 'tiles';
-  section.append(tiles);
-  for (const sprite of sprites) {
-    const tile = document.createElement('div');
-    tile.className = 'tile';
-    tile.dataset.index = String(sprite.index);
-    tile.tabIndex = 0;
-    let body;
-    let image = null;
-    if (!sprite.error) {
-      try {
-        image = await decode(bytes, sprite.index);
-      } catch (error) {
-        sprite.error = { code: error.code, message: error.message };
-      }
+  // Whole rows of tiles to a batch, as wide as the sheet is now.
+  const columns = Math.max(1, Math.floor((section.clientWidth + 8) / tile_pitch));
+  const most = columns * Math.ceil(batch_sprites / columns);
+  const pace = pacer();
+  for (let at = 0; at < sprites.length; ) {
+    const batch = nextBatch(sprites, at, most);
+    const wanted = batch.filter((s) => !s.error);
+    const decoded = new Map();
+    try {
+      (await decodeEach(bytes, wanted.map((s) => s.index))).forEach((d, k) => decoded.set(wanted[k], d));
+    } catch (error) {
+      for (const s of wanted) decoded.set(s, error); // the file itself could not be had
     }
-    if (image) {
-      body = document.createElement('canvas');
-      const w = image.width * image.pixelShape.x;
-      const h = image.height * image.pixelShape.y;
-      const scale = Math.floor(Math.min(tile_side / w, tile_side / h));
-      draw(body, image, Math.max(1, scale), false);
-      if (scale < 1) {
-        const shrink = Math.min(tile_side / w, tile_side / h);
-        body.style.width = `${Math.round(w * shrink)}px`;
-        body.style.height = `${Math.round(h * shrink)}px`;
-        body.style.imageRendering = 'auto';
+    const block = document.createElement('div');
+    block.className = 'tiles';
+    const toDraw = [];
+    for (const sprite of batch) {
+      let image = decoded.get(sprite) ?? null;
+      if (image instanceof Error) {
+        sprite.error = { code: image.code, message: image.message };
+        image = null;
       }
-    } else {
-      body = document.createElement('div');
-      body.className = 'refused';
-      body.textContent = sprite.error.message;
+      block.append(makeTile(file, sprite, image, toDraw));
     }
-    const label = document.createElement('div');
-    label.className = 'name';
-    label.textContent = sprite.name;
-    const size = document.createElement('div');
-    size.textContent = image ? `${image.width} × ${image.height}, ${sprite.bpp} bpp` : 'refused';
-    tile.append(body, label, size);
-    tiles.append(tile);
-    if (image) {
-      const entry = { file, sprite, image, tile };
-      tile.addEventListener('click', () => choose(entry));
-      tile.addEventListener('keydown', (e) => e.key === 'Enter' && choose(entry));
+    section.append(block);
+    if (toDraw.length > 0) {
+      unseen.set(block, toDraw);
+      blockWatch.observe(block);
+    }
+    at += batch.length;
+    if (at < sprites.length) {
+      status.textContent = `Reading ${name}: ${at} of ${sprites.length} sprites…`;
+      await pace();
     }
   }
   downloadAll.disabled = files.length === 0;
@@ -202,67 +366,37 @@ async function makeSpriteFile(images) {
   document.body.dataset.made = String(Number(document.body.dataset.made ?? 0) + 1);
 }
 
-async function openFiles(list) {
-  const images = list.filter(isImage);
-  const others = list.filter((f) => !isImage(f));
-  if (images.length > 0) await makeSpriteFile(images);
-  if (others.length === 0) return;
-  status.textContent = 'Reading…';
-  for (const f of others) await addFile(f.name, new Uint8Array(await f.arrayBuffer()));
-  status.textContent = `${files.reduce((n, f) => n + f.sprites.length, 0)} sprites`;
-  document.body.dataset.ready = String(files.length);
+// Files are read, and images made into sprite files, one after another,
+// however they arrive.
+let reading = Promise.resolve();
+
+function inTurn(job) {
+  reading = reading.then(job);
+  return reading;
 }
 
-// A zip of stored (uncompressed) entries: PNG images are compressed already.
-function zip(entries) {
-  const table = new Uint32Array(256).map((_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
+function openFiles(list) {
+  const images = list.filter(isImage);
+  const others = list.filter((f) => !isImage(f));
+  return inTurn(async () => {
+    if (images.length > 0) await makeSpriteFile(images);
+    if (others.length === 0) return;
+    status.textContent = 'Reading…';
+    try {
+      for (const f of others) await addFile(f.name, new Uint8Array(await f.arrayBuffer()));
+      status.textContent = `${files.reduce((n, f) => n + f.sprites.length, 0)} sprites`;
+    } catch (error) {
+      status.textContent = `Reading failed: ${error.message}`;
+    }
+    document.body.dataset.ready = String(files.length);
   });
-  const crc = (bytes) => {
-    let c = 0xffffffff;
-    for (const b of bytes) c = table[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const parts = [];
-  const central = [];
-  let offset = 0;
-  for (const { name, bytes } of entries) {
-    const encoded = new TextEncoder().encode(name);
-    const sum = crc(bytes);
-    const local = new DataView(new ArrayBuffer(30));
-    local.setUint32(0, 0x04034b50, true);
-    local.setUint16(4, 20, true);
-    local.setUint32(14, sum, true);
-    local.setUint32(18, bytes.length, true);
-    local.setUint32(22, bytes.length, true);
-    local.setUint16(26, encoded.length, true);
-    parts.push(new Uint8Array(local.buffer), encoded, bytes);
-    const entry = new DataView(new ArrayBuffer(46));
-    entry.setUint32(0, 0x02014b50, true);
-    entry.setUint16(4, 20, true);
-    entry.setUint16(6, 20, true);
-    entry.setUint32(16, sum, true);
-    entry.setUint32(20, bytes.length, true);
-    entry.setUint32(24, bytes.length, true);
-    entry.setUint16(28, encoded.length, true);
-    entry.setUint32(42, offset, true);
-    central.push(new Uint8Array(entry.buffer), encoded);
-    offset += 30 + encoded.length + bytes.length;
-  }
-  const size = central.reduce((n, p) => n + p.length, 0);
-  const end = new DataView(new ArrayBuffer(22));
-  end.setUint32(0, 0x06054b50, true);
-  end.setUint16(8, entries.length, true);
-  end.setUint16(10, entries.length, true);
-  end.setUint32(12, size, true);
-  end.setUint32(16, offset, true);
-  return new Blob([...parts, ...central, new Uint8Array(end.buffer)], { type: 'application/zip' });
 }
 
 document.getElementById('files').addEventListener('change', (e) => openFiles([...e.target.files]));
-document.getElementById('images').addEventListener('change', (e) => makeSpriteFile([...e.target.files]));
+document.getElementById('images').addEventListener('change', (e) => {
+  const images = [...e.target.files];
+  inTurn(() => makeSpriteFile(images));
+});
 const main = document.querySelector('main');
 main.addEventListener('dragover', (e) => {
   e.preventDefault();
@@ -275,28 +409,45 @@ main.addEventListener('drop', (e) => {
   openFiles([...e.dataTransfer.files]);
 });
 document.getElementById('zoom-in').addEventListener('click', () => {
-  zoom = Math.min(max_zoom, zoom + 1);
+  if (!chosen || !allowed(chosen.image, zoomedIn(zoom))) return;
+  zoom = zoomedIn(zoom);
   showLarge();
 });
 document.getElementById('zoom-out').addEventListener('click', () => {
-  zoom = Math.max(1, zoom - 1);
+  if (!chosen) return;
+  const { w, h } = trueSize(chosen.image);
+  if (Math.max(w, h) * zoomedOut(zoom) < 1) return;
+  zoom = zoomedOut(zoom);
   showLarge();
 });
 document.getElementById('fit').addEventListener('click', fit);
 document.getElementById('download-one').addEventListener('click', async () => {
-  if (chosen) save(outputName(chosen.file, chosen.sprite), await toPNG(chosen.file.bytes, chosen.sprite.index), 'image/png');
+  if (chosen) save(outputName(chosen.file, chosen.sprite), await encodePNG(chosen.image), 'image/png');
 });
 downloadAll.addEventListener('click', async () => {
-  const entries = [];
-  for (const file of files)
-    for (const sprite of file.sprites)
-      if (!sprite.error) entries.push({ name: outputName(file, sprite), bytes: await toPNG(file.bytes, sprite.index) });
-  save('sprites.zip', zip(entries), 'application/zip');
+  downloadAll.disabled = true;
+  try {
+    const all = files.flatMap((f) => f.entries);
+    const entries = [];
+    const pace = pacer();
+    for (const [k, entry] of all.entries()) {
+      entries.push({ name: outputName(entry.file, entry.sprite), bytes: await encodePNG(entry.image) });
+      status.textContent = `Making PNG images: ${k + 1} of ${all.length}…`;
+      await pace();
+    }
+    status.textContent = `Zipping ${entries.length} images…`;
+    save('sprites.zip', await zip(entries), 'application/zip');
+    status.textContent = `${entries.length} images in sprites.zip`;
+  } catch (error) {
+    status.textContent = `Download all failed: ${error.message}`;
+  } finally {
+    downloadAll.disabled = files.length === 0;
+  }
 });
 canvas.addEventListener('mousemove', (e) => {
   if (!chosen) return;
-  const x = Math.floor(e.offsetX / (zoom * chosen.image.pixelShape.x));
-  const y = Math.floor(e.offsetY / (zoom * chosen.image.pixelShape.y));
+  const x = Math.floor((e.offsetX * chosen.image.width) / canvas.clientWidth);
+  const y = Math.floor((e.offsetY * chosen.image.height) / canvas.clientHeight);
   if (x < 0 || y < 0 || x >= chosen.image.width || y >= chosen.image.height) return;
   const at = (y * chosen.image.width + x) * 4;
   const [r, g, b, a] = chosen.image.rgba.subarray(at, at + 4);

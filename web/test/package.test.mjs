@@ -2,9 +2,9 @@
 // The npm package against the native build: every fixture, and every real
 // sprite when the shared folder is there (skipped, saying so, when not),
 // decodes to the bytes `riscos-sprite convert --all --space rgba32` writes;
-// hostile files are refused with the reason the native host gives; a claim
-// past the memory ceiling fails as out of memory, and the module goes on
-// working.
+// hostile files are refused with the reason the native host gives; a
+// sprite past the memory budget is refused from its header, what it allows
+// decodes, and running out of memory is told and leaves the module working.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -13,7 +13,7 @@ import { basename, join } from 'node:path';
 import { test } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
-import { SpriteError, decode, encode, identify, toPNG } from '../package/index.js';
+import { SpriteError, decode, decodeEach, encode, encodePNG, identify, toPNG } from '../package/index.js';
 import { pngOf } from './png.mjs';
 
 const native = process.env.MIRVANE_NATIVE;
@@ -214,34 +214,227 @@ test('each refusal names its rule', { skip: !fixtures }, async () => {
   }
 });
 
-// A 1-bit sprite of 16384 x 16384 pixels with all its words: 32 MiB of
-// file, a gigabyte of RGBA, past the module's ceiling.
-function gigabyteClaim() {
-  const words = 512 * 16384;
-  const file = new Uint8Array(12 + 44 + words * 4);
+// The same through decodeEach: the masks as the sprites of one file, all
+// but the first handed over as a copy, each with its alpha; and each
+// refusal in the same words.
+test('decodeEach gives the new-format masks and the refusals as decode does', { skip: !fixtures }, async () => {
+  const masks = filesIn(join(fixtures, 'masks')).filter((path) => path.endsWith('.spr'));
+  const parts = masks.map((file) => {
+    const bytes = readFileSync(file);
+    assert.equal(bytes.readUInt32LE(4), 16, `${file}: its sprite where a one-sprite file has it`);
+    return bytes.subarray(12, 12 + bytes.readUInt32LE(12));
+  });
+  const body = parts.reduce((n, part) => n + part.length, 0);
+  const file = Buffer.alloc(12 + body);
+  [parts.length, 16, 16 + body].forEach((v, i) => file.writeUInt32LE(v, i * 4));
+  let at = 12;
+  for (const part of parts) {
+    file.set(part, at);
+    at += part.length;
+  }
+  const each = await decodeEach(file, masks.keys());
+  masks.forEach((mask, k) => {
+    assert.ok(!(each[k] instanceof Error), `${mask}: ${each[k]?.message}`);
+    assert.ok(sameRGBA(each[k].rgba, readFileSync(mask.replace(/\.spr$/, '.rgba'))), `${mask}: pixels as sprite ${k}`);
+  });
+  for (const refused of filesIn(join(fixtures, 'refusals')).filter((path) => path.endsWith('.spr'))) {
+    const [code, words] = readFileSync(refused.replace(/\.spr$/, '.words'), 'utf8').split('\n');
+    const [error] = await decodeEach(readFileSync(refused), [0]);
+    assert.ok(error instanceof SpriteError, `${refused}: ${error}`);
+    assert.equal(error.code, code, refused);
+    assert.ok(error.message.endsWith(`: ${words}`), `${refused}: ${error.message}`);
+  }
+});
+
+// A one-sprite file: `width` x `height` pixels of `bpp` bits (1 in mode 0,
+// 32 in a new-format mode of 90 dpi), every byte of its words `fill`, and
+// `tail` bytes after the sprite that the file's header leaves out.
+function spriteFile({ width, height, bpp, fill = 0, tail = 0 }) {
+  const words = Math.ceil((width * bpp) / 32);
+  const size = 44 + words * 4 * height;
+  const file = new Uint8Array(12 + size + tail);
   const view = new DataView(file.buffer);
-  const fields = [1, 16, 16 + 44 + words * 4, 44 + words * 4];
-  fields.forEach((v, i) => view.setUint32(i * 4, v, true));
-  file.set(new TextEncoder().encode('huge'), 16);
-  [511, 16383, 0, 31, 44, 44, 0].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
+  [1, 16, 16 + size, size].forEach((v, i) => view.setUint32(i * 4, v, true));
+  file.set(new TextEncoder().encode('big'), 16);
+  const mode = bpp === 32 ? ((6 << 27) | (90 << 14) | (90 << 1) | 1) >>> 0 : 0;
+  [words - 1, height - 1, 0, (width * bpp - 1) % 32, 44, 44, mode].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
+  if (fill !== 0) file.fill(fill, 56, 12 + size);
   return file;
 }
 
-test('a claim past the memory ceiling fails as out of memory', async () => {
-  const error = await decode(gigabyteClaim(), 0).then(
+async function refusal(promise) {
+  return promise.then(
     () => null,
     (e) => e,
   );
+}
+
+// A decoding may take 1 GiB, judged from the header, as the hosts inside
+// other programs judge it: 16384 x 16384 at 1 bit would need 2 GiB.
+test('a sprite past the memory budget is refused from its header as too large', async () => {
+  const error = await refusal(decode(spriteFile({ width: 16384, height: 16384, bpp: 1 }), 0));
+  assert.ok(error instanceof SpriteError, String(error));
+  assert.equal(error.code, 'too_large');
+  assert.match(error.message, /16384 x 16384 would need \d+ MiB, more than the 1024 MiB allowed/);
+  const image = await decode(spriteFile({ width: 32, height: 1, bpp: 1 }), 0);
+  assert.deepEqual([image.width, image.height], [32, 1]);
+});
+
+// 9400 x 9400 in full colour fits the budget as a file's first sprite;
+// as its second, the copy the add-on is handed counts too.
+test('the copy of a sprite that is not the first counts against the budget', { timeout: 120000 }, async () => {
+  const big = spriteFile({ width: 9400, height: 9400, bpp: 32 });
+  const small = spriteFile({ width: 32, height: 1, bpp: 1 });
+  const file = new Uint8Array(small.length + big.length - 12);
+  file.set(small);
+  file.set(big.subarray(12), small.length);
+  [2, 16, 4 + file.length].forEach((v, i) => new DataView(file.buffer).setUint32(i * 4, v, true));
+  const error = await refusal(decode(file, 1));
+  assert.equal(error?.code, 'too_large', String(error));
+  assert.match(error.message, /9400 x 9400 would need \d+ MiB/);
+  const first = await decode(big, 0);
+  assert.deepEqual([first.width, first.height], [9400, 9400]);
+});
+
+// A sprite of 32 bits a pixel with an 8-bit alpha mask, every pixel
+// `colour` at `alpha`: the host hands the add-on a copy of it with the
+// mask re-laid at 32 bits and keeps the alpha, both counted.
+function alphaSprite({ width, height, colour = 0x40, alpha = 0x80 }) {
+  const plane = width * 4 * height;
+  const size = 44 + plane + Math.ceil(width / 4) * 4 * height;
+  const file = new Uint8Array(12 + size);
+  const view = new DataView(file.buffer);
+  [1, 16, 16 + size, size].forEach((v, i) => view.setUint32(i * 4, v, true));
+  file.set(new TextEncoder().encode('alpha'), 16);
+  const mode = (0x80000000 | (6 << 27) | (90 << 14) | (90 << 1) | 1) >>> 0;
+  [width - 1, height - 1, 0, 31, 44, 44 + plane, mode].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
+  file.fill(colour, 56, 56 + plane);
+  file.fill(alpha, 56 + plane);
+  return file;
+}
+
+// 7000 x 7000 would need 748 MiB as its header alone says, 1215 with the
+// host's copy and alpha. 6200 x 6200 decodes as a file's first sprite,
+// alpha kept; as its second, the copy of it the module makes tips it over.
+test('a new-format mask\'s copy and alpha count against the budget', { timeout: 120000 }, async () => {
+  const over = await refusal(decode(alphaSprite({ width: 7000, height: 7000 }), 0));
+  assert.equal(over?.code, 'too_large', String(over));
+  assert.match(over.message, /7000 x 7000 would need 1215 MiB, more than the 1024 MiB allowed/);
+
+  const big = alphaSprite({ width: 6200, height: 6200 });
+  const first = await decode(big, 0);
+  assert.deepEqual([first.width, first.height], [6200, 6200]);
+  assert.deepEqual([...first.rgba.subarray(0, 4)], [0x40, 0x40, 0x40, 0x80]);
+  assert.deepEqual([...first.rgba.subarray(first.rgba.length - 4)], [0x40, 0x40, 0x40, 0x80]);
+
+  const small = spriteFile({ width: 32, height: 1, bpp: 1 });
+  const file = new Uint8Array(small.length + big.length - 12);
+  file.set(small);
+  file.set(big.subarray(12), small.length);
+  [2, 16, 4 + file.length].forEach((v, i) => new DataView(file.buffer).setUint32(i * 4, v, true));
+  const [, second] = await decodeEach(file, [0, 1]);
+  assert.ok(second instanceof SpriteError, String(second));
+  assert.equal(second.code, 'too_large', second.message);
+  assert.match(second.message, /6200 x 6200 would need \d+ MiB/);
+});
+
+// What the budget allows decodes: 256 MiB of RGBA at 1 bit (which ran out
+// of memory where the module kept the add-on's freed buffers), and 9000 x
+// 9000 in full colour (where the image in memory could not grow), one
+// after the other and again, each as a fresh module decodes it.
+test('sprites within the budget decode, one after another', { timeout: 120000 }, async () => {
+  const cases = [
+    { width: 16384, height: 4096, bpp: 1, fill: 0xff, pixel: [0, 0, 0, 255] },
+    { width: 9000, height: 9000, bpp: 32, fill: 0x40, pixel: [0x40, 0x40, 0x40, 255] },
+  ];
+  for (const round of [1, 2])
+    for (const c of cases) {
+      const image = await decode(spriteFile(c), 0);
+      const label = `${c.width} x ${c.height} at ${c.bpp} bits, round ${round}`;
+      assert.deepEqual([image.width, image.height], [c.width, c.height], label);
+      const last = image.rgba.length - 4;
+      assert.deepEqual([...image.rgba.subarray(0, 4)], c.pixel, label);
+      assert.deepEqual([...image.rgba.subarray(last)], c.pixel, label);
+    }
+});
+
+// A file of 577 MB: listing it copies no picture (it threw an exception
+// JavaScript saw as a bare number); when the module's memory runs out, the
+// call says so and the next works as in a fresh module.
+test('large files are listed, and running out of memory is told and left behind', { timeout: 120000 }, async () => {
+  const large = spriteFile({ width: 12000, height: 12000, bpp: 32 });
+  const sprites = await identify(large);
+  assert.deepEqual(
+    sprites.map((s) => [s.width, s.height, s.bpp]),
+    [[12000, 12000, 32]],
+  );
+  const tooLarge = await refusal(decode(large, 0));
+  assert.equal(tooLarge?.code, 'too_large', String(tooLarge));
+
+  // Within the budget, but beside 1 GB more of file the module has no
+  // room for the image's bitmap (which failed as write_failed, a code
+  // index.d.ts does not list); then the largest sprite the budget allows,
+  // which a fresh module decodes, decodes.
+  const crowded = spriteFile({ width: 9000, height: 9000, bpp: 32, tail: 1000 << 20 });
+  const error = await refusal(decode(crowded, 0));
+  assert.ok(error instanceof SpriteError, String(error));
+  assert.equal(error.code, 'no_memory', error.message);
+  const largest = await decode(spriteFile({ width: 16384, height: 8000, bpp: 1 }), 0);
+  assert.deepEqual([largest.width, largest.height], [16384, 8000]);
+});
+
+// A file of `count` sprites of 32 x 1 pixels at 1 bit, each 48 bytes.
+function tinySprites(count) {
+  const size = 48;
+  const file = new Uint8Array(12 + size * count);
+  const view = new DataView(file.buffer);
+  [count, 16, 16 + size * count].forEach((v, i) => view.setUint32(i * 4, v, true));
+  for (let k = 0; k < count; k++) {
+    const at = 12 + k * size;
+    view.setUint32(at, size, true);
+    [0, 0, 0, 31, 44, 44, 0].forEach((v, i) => view.setUint32(at + 16 + i * 4, v, true));
+  }
+  return file;
+}
+
+// Listing 8 million sprites needs more than the module's memory: it was
+// an exception JavaScript saw as a bare number.
+test('a listing that runs out of memory is told as no_memory', { timeout: 120000 }, async () => {
+  const error = await refusal(identify(tinySprites(8_000_000)));
   assert.ok(error instanceof SpriteError, String(error));
   assert.equal(error.code, 'no_memory');
-  // The module is whole after it.
-  const small = gigabyteClaim().slice(0, 12 + 44 + 4);
-  const view = new DataView(small.buffer);
-  [1, 16, 16 + 48, 48].forEach((v, i) => view.setUint32(i * 4, v, true));
-  [0, 0].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
-  const image = await decode(small, 0);
-  assert.equal(image.width, 32);
-  assert.equal(image.height, 1);
+  const sprites = await identify(tinySprites(3));
+  assert.equal(sprites.length, 3);
+});
+
+// index.d.ts names every code a refusal carries.
+test('every code the package gives is one index.d.ts lists', { timeout: 60000 }, async () => {
+  const types = readFileSync(new URL('../package/index.d.ts', import.meta.url), 'utf8');
+  const union = types.match(/type SpriteErrorCode =([^;]*);/)[1];
+  const listed = new Set([...union.matchAll(/'([a-z_]+)'/g)].map((m) => m[1]));
+  const seen = new Map();
+  const note = (error, what) => {
+    assert.ok(error instanceof SpriteError, `${what}: ${error}`);
+    if (!seen.has(error.code)) seen.set(error.code, what);
+  };
+  for (const file of [...filesIn(regressions), ...filesIn(join(fixtures ?? '', 'sprite_file'))]) {
+    const bytes = readFileSync(file);
+    const error = await refusal(identify(bytes));
+    if (error) {
+      note(error, file);
+      continue;
+    }
+    for (const sprite of await identify(bytes)) {
+      if (sprite.error) note(new SpriteError(sprite.error.code, sprite.error.message), `${file}[${sprite.index}]`);
+      const e = await refusal(decode(bytes, sprite.index));
+      if (e) note(e, `${file}[${sprite.index}]`);
+    }
+  }
+  note(await refusal(decode(spriteFile({ width: 16384, height: 16384, bpp: 1 }), 0)), 'past the budget');
+  note(await refusal(decode(spriteFile({ width: 32, height: 2, bpp: 1 }).subarray(0, 60), 0)), 'cut short');
+  note(await refusal(decode(new Uint8Array(64), 0)), 'no sprite');
+  for (const [code, what] of seen) assert.ok(listed.has(code), `${what} gives ${code}, which index.d.ts does not list`);
+  assert.ok(seen.has('too_large') && seen.has('not_sprite'), [...seen.keys()].join(' '));
 });
 
 test('PNG output and the pixel shape of a mode 12 sprite', async () => {
@@ -331,6 +524,44 @@ test('encode makes files of several sprites and refuses what cannot be', async (
     await assert.rejects(encode(pictures, options), (e) => e instanceof SpriteError && e.code === code && e.message.includes(words), JSON.stringify(options));
   }
   await assert.rejects(encode([{ name: 'x', width: 2, height: 2, rgba: new Uint8Array(3) }]), TypeError);
+});
+
+// decodeEach reads one file for many sprites: each answer is what decode
+// gives for it, a refusal in its place among the others.
+test('decodeEach gives what decode gives, in the order asked', async () => {
+  const parts = [
+    spriteFile({ width: 32, height: 1, bpp: 1, fill: 0xf0 }),
+    spriteFile({ width: 3, height: 2, bpp: 32, fill: 0x80 }),
+    spriteFile({ width: 32, height: 2, bpp: 1, fill: 0x0f }),
+  ].map((f) => f.subarray(12));
+  // The second refused: a mode word of no known depth.
+  new DataView(parts[1].buffer, parts[1].byteOffset).setUint32(40, ((31 << 27) | (90 << 14) | (90 << 1) | 1) >>> 0, true);
+  const body = parts.reduce((n, p) => n + p.length, 0);
+  const file = new Uint8Array(12 + body);
+  [parts.length, 16, 16 + body].forEach((v, i) => new DataView(file.buffer).setUint32(i * 4, v, true));
+  let at = 12;
+  for (const p of parts) {
+    file.set(p, at);
+    at += p.length;
+  }
+  const indices = [2, 0, 1, 7, 0];
+  const each = await decodeEach(file, indices);
+  assert.equal(each.length, indices.length);
+  for (const [k, index] of indices.entries()) {
+    const alone = await decode(file, index).catch((e) => e);
+    if (alone instanceof SpriteError) {
+      assert.ok(each[k] instanceof SpriteError, `${index}: ${each[k]}`);
+      assert.deepEqual([each[k].code, each[k].message], [alone.code, alone.message]);
+    } else {
+      assert.deepEqual([each[k].width, each[k].height, each[k].pixelShape], [alone.width, alone.height, alone.pixelShape]);
+      assert.ok(Buffer.from(each[k].rgba).equals(Buffer.from(alone.rgba)), `sprite ${index}`);
+      assert.deepEqual(await encodePNG(each[k]), await toPNG(file, index));
+    }
+  }
+  assert.deepEqual(
+    each.map((e) => (e instanceof SpriteError ? e.code : e.height)),
+    [2, 1, 'not_sprite', 'not_sprite', 1],
+  );
 });
 
 // The tarball, installed into an empty project, decodes a sprite with the

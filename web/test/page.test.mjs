@@ -3,8 +3,9 @@
 // sprites opened through the file input and another dropped on it, a tile
 // for each sprite, the large view's pixels as the native build decodes
 // them, PNG downloads, and no request leaving the page once it has loaded;
-// and three dropped PNG images made into the sprite file riscos-sprite
-// create makes of them.
+// three dropped PNG images made into the sprite file riscos-sprite create
+// makes of them; the large view fitted both ways within its bounds, a file
+// of many sprites read a batch at a time, and the zip's names safe.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -224,6 +225,192 @@ test('the page makes a sprite file of dropped images', { skip, timeout: 120000 }
   } finally {
     await browser.close();
     server.close();
+    rmSync(work, { recursive: true, force: true });
+  }
+});
+
+// A file of the one-sprite files `sprites` (each from oneSprite) joined.
+function joined(sprites) {
+  const parts = sprites.map((s) => s.subarray(12));
+  const body = parts.reduce((n, p) => n + p.length, 0);
+  const file = new Uint8Array(12 + body);
+  [parts.length, 16, 16 + body].forEach((x, i) => new DataView(file.buffer).setUint32(i * 4, x, true));
+  let at = 12;
+  for (const p of parts) {
+    file.set(p, at);
+    at += p.length;
+  }
+  return file;
+}
+
+// A one-sprite file of `width` x `height` pixels at 1 bit, its pixels
+// `pattern`, in a mode of `xDpi` by `yDpi` dots per inch.
+function oneSprite({ width, height, name = 'one', xDpi = 90, yDpi = 90, pattern = 0x5a }) {
+  const words = Math.ceil(width / 32);
+  const size = 44 + words * 4 * height;
+  const file = new Uint8Array(12 + size);
+  const v = new DataView(file.buffer);
+  [1, 16, 16 + size, size].forEach((x, i) => v.setUint32(i * 4, x, true));
+  file.set(new TextEncoder().encode(name).subarray(0, 12), 16);
+  const mode = ((1 << 27) | (yDpi << 14) | (xDpi << 1) | 1) >>> 0;
+  [words - 1, height - 1, 0, (width - 1) % 32, 44, 44, mode].forEach((x, i) => v.setUint32(28 + i * 4, x, true));
+  file.fill(pattern, 56);
+  return file;
+}
+
+// Runs `body` with the page loaded in headless Chromium, and `open`,
+// which drops files (name and bytes) on it and waits until it has read
+// them.
+async function withPage(body) {
+  const server = await serve(normalize(site));
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: ['--no-sandbox'] });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1200, height: 900 });
+    await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'networkidle0' });
+    let opened = 0;
+    const open = async (...files) => {
+      opened += files.length;
+      await page.evaluate((list) => {
+        const transfer = new DataTransfer();
+        for (const [name, bytes] of list) transfer.items.add(new File([new Uint8Array(bytes)], name));
+        document.querySelector('main').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }, files.map(([name, bytes]) => [name, [...bytes]]));
+      await page.waitForFunction((n) => document.body.dataset.ready === String(n), { timeout: 120000 }, opened);
+    };
+    await body(page, open);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+// What the large view shows: its canvas, the room the view gives it, and
+// the zoom it says.
+function largeView(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const view = c.parentElement;
+    return {
+      width: c.width,
+      height: c.height,
+      roomWidth: view.clientWidth,
+      roomHeight: Number.parseFloat(getComputedStyle(view).maxHeight),
+      zoom: document.getElementById('zoom').textContent,
+    };
+  });
+}
+
+test('the large view fits a sprite by its width and its height, its canvas bounded', { skip, timeout: 120000 }, async () => {
+  await withPage(async (page, open) => {
+    const file = joined([
+      oneSprite({ width: 32, height: 1000, name: 'tall' }),
+      oneSprite({ width: 8, height: 100, name: 'stretched', xDpi: 8191, yDpi: 1 }),
+      oneSprite({ width: 32, height: 8, name: 'small' }),
+    ]);
+    await open(['Shapes,ff9', file]);
+    const bounded = (shown, what) => {
+      assert.ok(shown.width <= 16384 && shown.height <= 16384, `${what}: ${shown.width} x ${shown.height}`);
+      assert.ok(shown.width * shown.height <= 1 << 24, `${what}: ${shown.width} x ${shown.height}`);
+    };
+    // 32 x 1000 opened at 12x by its width alone: now whole in the view.
+    await page.click('.tile[data-index="0"]');
+    const tall = await largeView(page);
+    assert.ok(tall.height <= tall.roomHeight && tall.width <= tall.roomWidth, JSON.stringify(tall));
+    assert.equal(tall.zoom, '1/2×');
+    assert.deepEqual([tall.width, tall.height], [16, 500]);
+
+    // 8 x 100 pixels, each 8191 times as tall as wide: fitted, and however
+    // far zoomed in, never a canvas of millions of pixels a side.
+    await page.click('.tile[data-index="1"]');
+    const stretched = await largeView(page);
+    assert.ok(stretched.height <= stretched.roomHeight, JSON.stringify(stretched));
+    bounded(stretched, 'fitted');
+    for (let k = 0; k < 80; k++) await page.click('#zoom-in');
+    bounded(await largeView(page), 'zoomed in');
+    for (let k = 0; k < 80; k++) await page.click('#zoom-out');
+    bounded(await largeView(page), 'zoomed out');
+
+    // A small sprite is enlarged as far as the view allows, both ways.
+    await page.click('.tile[data-index="2"]');
+    const small = await largeView(page);
+    const zoom = Math.min(64, Math.floor(small.roomWidth / 32), Math.floor(small.roomHeight / 8));
+    assert.deepEqual([small.width, small.height, small.zoom], [32 * zoom, 8 * zoom, `${zoom}×`]);
+  });
+});
+
+// A file of `count` sprites of 1 x 1 pixel, 48 bytes each.
+function tinySprites(count) {
+  return joined(Array.from({ length: count }, (_, k) => oneSprite({ width: 1, height: 1, name: `t${k}`, pattern: k })));
+}
+
+test('a file of many sprites is read a batch at a time, the page answering between', { skip, timeout: 180000 }, async () => {
+  await withPage(async (page, open) => {
+    // What the status said, with the tiles there were, at every change.
+    await page.evaluate(() => {
+      window.seen = [];
+      new MutationObserver(() =>
+        window.seen.push([document.getElementById('status').textContent, document.querySelectorAll('.tile').length]),
+      ).observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+    });
+    const count = 20000;
+    await open(['Tiny,ff9', tinySprites(count)]);
+    const seen = await page.evaluate(() => window.seen);
+    const during = seen.filter(([text]) => text.includes(`of ${count} sprites`));
+    assert.ok(during.length >= 10, JSON.stringify(seen.slice(0, 5)));
+    assert.ok(during.every(([, tiles]) => tiles > 0 && tiles < count), JSON.stringify(during.slice(0, 5)));
+    assert.equal(await page.evaluate(() => document.querySelectorAll('.tile').length), count);
+    // Tiles far out of view are not drawn yet.
+    const drawn = await page.evaluate(() => {
+      const last = [...document.querySelectorAll('.tile canvas')].at(-1);
+      return [...last.getContext('2d').getImageData(0, 0, last.width, last.height).data].some((v) => v !== 0);
+    });
+    assert.equal(drawn, false, 'the last tile, far below, drawn already');
+  });
+});
+
+// The names of the entries of a zip, from its central directory.
+function zipNames(zipped) {
+  const end = zipped.length - 22;
+  let count = zipped.readUInt16LE(end + 10);
+  let at = zipped.readUInt32LE(end + 16);
+  if (count === 0xffff) {
+    const record = Number(zipped.readBigUInt64LE(end - 20 + 8));
+    count = Number(zipped.readBigUInt64LE(record + 32));
+    at = Number(zipped.readBigUInt64LE(record + 48));
+  }
+  const names = [];
+  for (let k = 0; k < count; k++) {
+    assert.equal(zipped.readUInt32LE(at), 0x02014b50);
+    const length = zipped.readUInt16LE(at + 28);
+    names.push(zipped.subarray(at + 46, at + 46 + length).toString('utf8'));
+    at += 46 + length + zipped.readUInt16LE(at + 30) + zipped.readUInt16LE(at + 32);
+  }
+  return names;
+}
+
+test('Download all names every entry as one safe file, each once', { skip, timeout: 120000 }, async () => {
+  const work = mkdtempSync(join(tmpdir(), 'mirvane-page-'));
+  try {
+    await withPage(async (page, open) => {
+      const sprite = (name) => oneSprite({ width: 8, height: 2, name });
+      await open(
+        ['..\\..\\..\\evil,ff9', sprite('a')],
+        ['../../../x', sprite('..')],
+        ['Dup,ff9', sprite('d/e')],
+        ['Dup,ff9', sprite('d/e')],
+        ['dup.spr', sprite('d/e')],
+      );
+      const session = await page.createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: work });
+      await page.click('#download-all');
+      const zipFile = join(work, 'sprites.zip');
+      for (let i = 0; i < 200 && !existsSync(zipFile); i++) await new Promise((r) => setTimeout(r, 100));
+      const names = zipNames(readFileSync(zipFile));
+      assert.deepEqual(names, ['evil-0-a.png', 'x-0-_...png', 'Dup-0-d_e.png', 'Dup-0-d_e (2).png', 'dup-0-d_e (3).png']);
+      for (const name of names) assert.ok(!/[/\\]/.test(name) && !name.startsWith('.'), name);
+    });
+  } finally {
     rmSync(work, { recursive: true, force: true });
   }
 });
