@@ -490,6 +490,30 @@ TEST_F(Use, SortingBySizeAndDepth)
     EXPECT_EQ(order(), (QStringList{"big", "sprite", "masked8", "mono"}));
 }
 
+// After a change, the mask off shows the sprite now at the chosen row, not
+// the one that stood there before.
+TEST_F(Use, TheMaskOffFollowsAChange)
+{
+    sprite_recipe first = small_masked_sprite();
+    first.name = "first";
+    sprite_recipe second = first;
+    second.name = "second";
+    for (uint32_t& word : second.image) word = ~word;
+    sprite_recipe bare = second;
+    bare.name = "bare";
+    bare.mask.clear();
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Three,ff9", build_sprite_file({first, second, bare})));
+    Choose(0);
+    window->SetMaskOff(true);
+    ASSERT_EQ(window->DeleteSprites({0}), "");
+    ASSERT_TRUE(
+        wait_until([&] { return window->Sheet()->AllDecoded() && window->Sheet()->rowCount() == 2; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->ChosenRow(), 0);
+    EXPECT_EQ(window->Canvas()->Image().convertToFormat(QImage::Format_ARGB32),
+              window->Sheet()->Sprites()[1].image.convertToFormat(QImage::Format_ARGB32));
+}
+
 // The sheet's names, in the file's order.
 QStringList file_names(ViewerWindow* window)
 {

@@ -443,11 +443,17 @@ void ViewerWindow::Attach(SpriteSheet* sheet)
         }
         fStack->setCurrentIndex(0);
         // Half the room each for the tiles and the large view, whatever the
-        // tile bar asks for.
-        if (auto* split = qobject_cast<QSplitter*>(fStack->currentWidget())) {
+        // tile bar asks for: when the file first shows, not after each change.
+        auto* split = qobject_cast<QSplitter*>(fStack->currentWidget());
+        if (split != nullptr && !fSplit) {
             const int half = split->width() / 2;
             split->setSizes({half, half});
+            fSplit = true;
         }
+        // The rows are the changed file's now: an unmasked picture kept by
+        // its row may be another sprite's.
+        fUnmaskedRow = -1;
+        fUnmasked = QImage();
         if (!fSheet->Problem().isEmpty()) statusBar()->showMessage(fSheet->Problem());
         // The sprite the change was made to, or the first tile when that
         // one is filtered out or none is wanted.

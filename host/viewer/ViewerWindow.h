@@ -157,6 +157,7 @@ class ViewerWindow : public QMainWindow {
     // The chosen sprite decoded without its mask, while the mask is off.
     int fUnmaskedRow = -1;
     QImage fUnmasked;
+    bool fSplit = false; // the tiles and the large view given half each
     // Where dragged tiles are written, made on the first drag.
     std::unique_ptr<QTemporaryDir> fDragDir;
     // The file as it is being edited, once its sprites are known; and as
