@@ -576,6 +576,9 @@ TEST_F(Use, OneDragCarriesFilesAndTheMove)
         sprites.back().name = name;
     }
     ASSERT_NO_FATAL_FAILURE(OpenFile("Drag,ff9", build_sprite_file(sprites)));
+    // A real drag is offered only to widgets that take drops: the
+    // viewport, where it arrives.
+    EXPECT_TRUE(window->Tiles()->viewport()->acceptDrops());
     QAbstractItemModel* tiles = window->Tiles()->model();
     const auto drag_of = [&](int row) {
         return std::unique_ptr<QMimeData>(tiles->mimeData({tiles->index(row, 0)}));

@@ -151,7 +151,9 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     // Tiles dragged out arrive as PNG files; dragged among themselves, in
     // the file's order with no filter, they reorder the file.
     fTiles->setDragEnabled(true);
+    // The drops arrive at the viewport, which takes none of its own accord.
     fTiles->setAcceptDrops(true);
+    fTiles->viewport()->setAcceptDrops(true);
     fTiles->setDropIndicatorShown(true);
     fTiles->setDragDropMode(QAbstractItemView::InternalMove);
     fTiles->setDefaultDropAction(Qt::CopyAction);
