@@ -40,8 +40,11 @@ struct area_record {
 // together as much as the translation that follows. Bounded in count and
 // in bytes instead, and given back whole once no area came or went for a
 // while, so that a program that translated one large image long ago holds
-// none of it.
-constexpr size_t cache_max_areas = 8;
+// none of it. The bound in count is loose, the one in bytes the one that
+// matters: a program meeting images of many sizes in turn needs two or
+// three areas for each, and one that unmapped them to keep a few would
+// fault them all in again (and pay for unmapping 64 MiB, 10 ms).
+constexpr size_t cache_max_areas = 32;
 constexpr size_t cache_max_bytes = size_t(512) << 20;
 constexpr std::chrono::seconds cache_idle_time{3};
 
