@@ -226,6 +226,11 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+double least(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
 // Milliseconds, or microseconds below one.
 std::string duration(double seconds)
 {
@@ -245,7 +250,7 @@ void pause(double idle)
 int report_cases(const std::vector<std::string>& names, int runs, double idle)
 {
     std::printf("First translation of a fresh process (cold) and the ones after it (warm), medians of %d "
-                "processes, %.0f s idle before each:\n\n",
+                "processes (the best in brackets), %.0f s idle before each:\n\n",
                 runs, idle);
     std::printf("| case | load | cold | warm | cold / warm | cold x memcpy | warm x memcpy | faults, "
                 "first call |\n");
@@ -267,9 +272,10 @@ int report_cases(const std::vector<std::string>& names, int runs, double idle)
             warm_ratio.push_back(r[2] / r[5]);
         }
         const double c = median(cold), w = median(warm);
-        std::printf("| %s | %s | %s | %s | %.2f | %.2f | %.2f | %.0f |\n", name.c_str(),
-                    duration(median(load)).c_str(), duration(c).c_str(), duration(w).c_str(), c / w,
-                    median(cold_ratio), median(warm_ratio), median(faults));
+        std::printf("| %s | %s | %s (%s) | %s (%s) | %.2f | %.2f | %.2f | %.0f |\n", name.c_str(),
+                    duration(median(load)).c_str(), duration(c).c_str(), duration(least(cold)).c_str(),
+                    duration(w).c_str(), duration(least(warm)).c_str(), c / w, median(cold_ratio),
+                    median(warm_ratio), median(faults));
         std::fflush(stdout);
     }
     return 0;
@@ -299,7 +305,15 @@ int report_sequence(int runs, double idle)
                 sequence_passes, runs, idle);
     std::printf("| step | first pass | x memcpy | faults | later passes | x memcpy | faults |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
-    double first_total = 0, later_total = 0;
+    // The whole pass, run by run, for the best beside the median.
+    std::vector<double> first_passes(size_t(runs), 0), later_passes(size_t(runs), 0);
+    for (size_t i = 0; i < steps.size(); ++i)
+        for (int run = 0; run < runs; ++run) {
+            first_passes[size_t(run)] += seconds[i][size_t(run)];
+            for (int pass = 1; pass < sequence_passes; ++pass)
+                later_passes[size_t(run)] +=
+                    seconds[size_t(pass) * steps.size() + i][size_t(run)] / (sequence_passes - 1);
+        }
     for (size_t i = 0; i < steps.size(); ++i) {
         std::vector<double> later_seconds, later_faults, later_ratio;
         for (int pass = 1; pass < sequence_passes; ++pass) {
@@ -309,14 +323,13 @@ int report_sequence(int runs, double idle)
             later_ratio.insert(later_ratio.end(), ratio[call].begin(), ratio[call].end());
         }
         const double first = median(seconds[i]), later = median(later_seconds);
-        first_total += first;
-        later_total += later;
         std::printf("| %s | %s | %.2f | %.0f | %s | %.2f | %.0f |\n", steps[i].name.c_str(),
                     duration(first).c_str(), median(ratio[i]), median(faults[i]), duration(later).c_str(),
                     median(later_ratio), median(later_faults));
     }
-    std::printf("| the whole pass | %s | | | %s | | |\n", duration(first_total).c_str(),
-                duration(later_total).c_str());
+    std::printf("| the whole pass (the best) | %s (%s) | | | %s (%s) | | |\n",
+                duration(median(first_passes)).c_str(), duration(least(first_passes)).c_str(),
+                duration(median(later_passes)).c_str(), duration(least(later_passes)).c_str());
     return 0;
 }
 
