@@ -154,11 +154,11 @@ namespace {
 
 // A new mapping's pages are all taken when it is made (MAP_POPULATE): the
 // buffers that need areas are filled whole, and taking the pages in one go
-// costs a quarter less than a fault for each as it is first touched. They
+// costs a fifth less than a fault for each as it is first touched. They
 // are pages of 4 KiB, not huge ones: where the system runs under a
 // hypervisor that takes back free memory (free page reporting), a new huge
-// page is memory its host must give again, 4 KiB at a time, which made a
-// 4096 x 4096 translation's buffers cost five times as much to take as
+// page is memory its host must give again, 4 KiB at a time, which made
+// 128 MiB of new huge pages cost four to six times as much to take as
 // pages of 4 KiB; and where huge pages are asked for, the system may stop
 // to compact memory to make them. Once taken, pages of either size are
 // as quick to use.
