@@ -32,6 +32,13 @@ void translate_case(benchmark::State& state, const bytes& sprite, int32 space, u
     const AddOn& translator = the_addon().For(space);
     std::vector<unsigned char> out = bench_destination(pixels, side);
     size_t written = 0;
+    // One call untimed first: these figures are of warm translations, the
+    // first of a process being translate_cold's, and a case that took one
+    // iteration would otherwise report it.
+    if (timed_translation(translator, sprite, &out, &written) < 0) {
+        state.SkipWithError("Translate failed");
+        return;
+    }
     double seconds = 0;
     // Repeated translations should take no page faults, their buffers
     // coming back from the areas of the call before.
