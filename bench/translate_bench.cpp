@@ -3,14 +3,9 @@
 // against the memory limit: a memcpy of the bytes read plus the bytes
 // written, timed in the same run.
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <map>
-#include <memory>
-#include <random>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,102 +13,13 @@
 
 #include <DataIO.h>
 #include <GraphicsDefs.h>
-#include <TranslatorFormats.h>
 
-#include "addon.h"
-#include "sprite_builder.h"
+#include "bench_measure.h"
+#include "bench_sprites.h"
 
 namespace {
 
-constexpr uint32_t side = 4096;
-
-struct depth_case {
-    const char* name;
-    uint32_t bpp;
-    uint32_t mode;
-    bool palette;
-};
-
-const depth_case depths[] = {
-    {"1bpp", 1, 0, false},        {"4bpp", 4, 27, false},         {"8bpp_pal256", 8, 28, true},
-    {"8bpp_nopal", 8, 28, false}, {"16bpp", 16, 5u << 27, false}, {"32bpp", 32, 6u << 27, false},
-};
-
-const struct {
-    const char* name;
-    int32 value;
-} spaces[] = {{"CMAP8", B_CMAP8}, {"RGB15", B_RGB15}, {"RGBA15", B_RGBA15},
-              {"RGB16", B_RGB16}, {"RGB32", B_RGB32}, {"RGBA32", B_RGBA32}};
-
-bytes make_sprite(const depth_case& d, bool masked, uint32_t width = side, uint32_t height = side)
-{
-    sprite_recipe s;
-    s.mode = d.mode;
-    const uint32_t words_per_row = width * d.bpp / 32;
-    s.width_words = words_per_row - 1;
-    s.height_lines = height - 1;
-    std::mt19937 random(42);
-    if (d.palette)
-        for (int i = 0; i < 256; ++i)
-            palette_entry(&s.palette, uint8_t(uint32_t(random())), uint8_t(uint32_t(random())),
-                          uint8_t(uint32_t(random())));
-    s.image.resize(size_t(words_per_row) * height);
-    for (uint32_t& w : s.image) w = uint32_t(random());
-    if (masked) {
-        // Like the masks of real sprites: shapes, here a disc in every
-        // 64 x 64 tile, opaque inside and transparent outside.
-        const uint32_t pixels_per_word = 32 / d.bpp,
-                       pixel_bits = d.bpp == 32 ? 0xFFFFFFFFu : (1u << d.bpp) - 1;
-        s.mask.resize(s.image.size());
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t wx = 0; wx < words_per_row; ++wx) {
-                uint32_t w = 0;
-                for (uint32_t i = 0; i < pixels_per_word; ++i) {
-                    const int dx = int((wx * pixels_per_word + i) % 64) - 32, dy = int(y % 64) - 32;
-                    if (dx * dx + dy * dy < 30 * 30) w |= pixel_bits << (i * d.bpp);
-                }
-                s.mask[size_t(y) * words_per_row + wx] = w;
-            }
-    }
-    return build_sprite(s);
-}
-
-// The add-on, loaded with a given saved colour space.
-class LoadedAddOn {
-  public:
-    const AddOn& For(int32 space)
-    {
-        if (fSpace != space || !fAddon.Loaded()) {
-            fAddon.Unload();
-            const std::string text = "color_space = " + std::to_string(space) + "\n";
-            write_file(fDir + "/Mirvane_Settings", bytes(text.begin(), text.end()));
-            ::setenv("XDG_CONFIG_HOME", fDir.c_str(), 1);
-            std::string error;
-            if (!load_addon(MIRVANE_ADDON_PATH, &fAddon, &error)) {
-                std::fprintf(stderr, "cannot load the add-on: %s\n", error.c_str());
-                std::exit(1);
-            }
-            fSpace = space;
-        }
-        return fAddon;
-    }
-    LoadedAddOn()
-    {
-        char dir[] = "/tmp/mirvane-bench-XXXXXX";
-        fDir = ::mkdtemp(dir);
-    }
-    ~LoadedAddOn()
-    {
-        fAddon.Unload();
-        ::unlink((fDir + "/Mirvane_Settings").c_str());
-        ::rmdir(fDir.c_str());
-    }
-
-  private:
-    AddOn fAddon;
-    int32 fSpace = -1;
-    std::string fDir;
-};
+constexpr uint32_t side = bench_side;
 
 LoadedAddOn& the_addon()
 {
@@ -121,65 +27,34 @@ LoadedAddOn& the_addon()
     return a;
 }
 
-// Seconds for one memcpy of `size` bytes, best of several. Measured anew
-// right after every case, so that a machine whose speed drifts during the
-// run does not skew the ratios.
-double memcpy_seconds(size_t size)
-{
-    static size_t buffer_size = 0;
-    static std::unique_ptr<char[]> from, to;
-    if (buffer_size < size) {
-        from.reset(new char[size]);
-        to.reset(new char[size]);
-        std::memset(from.get(), 1, size);
-        std::memset(to.get(), 2, size);
-        buffer_size = size;
-    }
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        std::memcpy(to.get(), from.get(), size);
-        benchmark::DoNotOptimize(to.get());
-        benchmark::ClobberMemory();
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
-// Page faults of the process so far: repeated translations should take
-// none, their buffers coming back from the areas of the call before.
-long minor_faults()
-{
-    rusage usage;
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
-const translator_info sprite_info = {0x53505249, 0, B_TRANSLATOR_BITMAP, 0.9f, 0.8f, "", ""};
-
 void translate_case(benchmark::State& state, const bytes& sprite, int32 space, uint64_t pixels)
 {
     const AddOn& translator = the_addon().For(space);
-    std::vector<unsigned char> out(32 + size_t(pixels + side * 4) * 4);
-    std::memset(out.data(), 0, out.size());
+    std::vector<unsigned char> out = bench_destination(pixels, side);
     size_t written = 0;
+    // One call untimed first: these figures are of warm translations, the
+    // first of a process being translate_cold's, and a case that took one
+    // iteration would otherwise report it.
+    if (timed_translation(translator, sprite, &out, &written) < 0) {
+        state.SkipWithError("Translate failed");
+        return;
+    }
     double seconds = 0;
+    // Repeated translations should take no page faults, their buffers
+    // coming back from the areas of the call before.
     const long faults_before = minor_faults();
     for (auto _ : state) {
-        BMemoryIO in(sprite.data(), sprite.size());
-        BMemoryIO dest(out.data(), out.size());
-        const auto start = std::chrono::steady_clock::now();
-        const status_t status = translator.translate(&in, &sprite_info, nullptr, B_TRANSLATOR_BITMAP, &dest);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (status != B_OK) {
+        const double call = timed_translation(translator, sprite, &out, &written);
+        if (call < 0) {
             state.SkipWithError("Translate failed");
             return;
         }
-        written = size_t(dest.Position());
+        seconds += call;
     }
     const double per_call = seconds / double(state.iterations());
     state.counters["faults"] = double(minor_faults() - faults_before) / double(state.iterations());
+    // Measured anew right after every case, so that a machine whose speed
+    // drifts during the run does not skew the ratios.
     const double limit = memcpy_seconds(sprite.size() + written);
     state.counters["Mpx/s"] = double(pixels) / per_call / 1e6;
     state.counters["x_memcpy"] = per_call / limit;
@@ -191,14 +66,14 @@ void register_cases()
     // Grouped by colour space so that the add-on is reloaded only when the
     // space changes.
     static std::vector<bytes> sprites;
-    sprites.reserve(2 * std::size(depths));
+    sprites.reserve(2 * std::size(bench_depths));
     std::vector<std::pair<const depth_case*, bool>> kinds;
-    for (const depth_case& d : depths)
+    for (const depth_case& d : bench_depths)
         for (bool masked : {false, true}) {
-            sprites.push_back(make_sprite(d, masked));
+            sprites.push_back(make_bench_sprite(d, masked));
             kinds.push_back({&d, masked});
         }
-    for (const auto& space : spaces) {
+    for (const space_case& space : bench_spaces) {
         for (size_t i = 0; i < kinds.size(); ++i) {
             const std::string name = std::string("Translate/") + kinds[i].first->name +
                                      (kinds[i].second ? "_mask/" : "/") + space.name;
@@ -213,7 +88,7 @@ void register_cases()
         }
     }
 
-    static const bytes icon = make_sprite(depths[1], true, 64, 64);
+    static const bytes icon = make_bench_sprite(bench_depths[1], true, 64, 64);
     benchmark::RegisterBenchmark("Translate/icon_64x64_4bpp_mask/RGBA32",
                                  [](benchmark::State& s) { translate_case(s, icon, B_RGBA32, 64 * 64); })
         ->Unit(benchmark::kMicrosecond)
@@ -258,17 +133,17 @@ void print_table(const TableReporter& reporter)
 {
     if (reporter.results.empty()) return;
     std::printf("\nTime over memcpy of the same bytes (million pixels a second):\n\n| 4096 x 4096 sprite |");
-    for (const auto& space : spaces) std::printf(" %s |", space.name);
+    for (const space_case& space : bench_spaces) std::printf(" %s |", space.name);
     std::printf("\n|---|");
-    for (size_t i = 0; i < std::size(spaces); ++i) std::printf("---:|");
+    for (size_t i = 0; i < std::size(bench_spaces); ++i) std::printf("---:|");
     std::printf("\n");
     double worst = 0;
-    for (const depth_case& d : depths)
+    for (const depth_case& d : bench_depths)
         for (bool masked : {false, true}) {
             const std::string depth = std::string(d.name) + (masked ? "_mask" : "");
             std::string line = "| " + depth + " |";
             bool any = false;
-            for (const auto& space : spaces) {
+            for (const space_case& space : bench_spaces) {
                 const auto it = reporter.results.find("Translate/" + depth + "/" + space.name);
                 char cell[48] = " - |";
                 if (it != reporter.results.end()) {

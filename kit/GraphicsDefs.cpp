@@ -40,21 +40,32 @@ color_map build_system_colors()
         map.inversion_map[i] = uint8(best);
     }
 
+    // A grey v lies (r - v)^2 + (g - v)^2 + (b - v)^2 from a colour: the
+    // same for every grey but for 3v^2 - 2v(r + g + b), so the nearest grey
+    // depends on the sum alone, and is looked up by it rather than searched
+    // for each of the 32768 colours (the first found of equals, as before).
+    constexpr int most_sum = 3 * 255;
+    uint8 grey_of_sum[most_sum + 1];
+    for (int sum = 0; sum <= most_sum; ++sum) {
+        int best = cube_size, best_part = INT_MAX;
+        for (int j = cube_size; j < opaque_entries; ++j) {
+            const int v = map.color_list[j].red, part = 3 * v * v - 2 * v * sum;
+            if (part < best_part) best = j, best_part = part;
+        }
+        grey_of_sum[sum] = uint8(best);
+    }
     for (int c15 = 0; c15 < B_INDEX_MAP_SIZE; ++c15) {
         const int r5 = (c15 >> 10) & 31, g5 = (c15 >> 5) & 31, b5 = c15 & 31;
         const int r = (r5 << 3) | (r5 >> 2), g = (g5 << 3) | (g5 >> 2), b = (b5 << 3) | (b5 >> 2);
-        // The nearest cube entry is found per component; only greys can
-        // beat it, so they alone are searched.
+        // The nearest cube entry is found per component; only the nearest
+        // grey can beat it, and only when strictly nearer.
         auto nearest_level = [](int v) { return (v + cube_step / 2) / cube_step; };
         const int lr = nearest_level(r), lg = nearest_level(g), lb = nearest_level(b);
         int best = (lr * cube_levels + lg) * cube_levels + lb;
         const int cr = r - lr * cube_step, cg = g - lg * cube_step, cb = b - lb * cube_step;
-        int best_distance = cr * cr + cg * cg + cb * cb;
-        for (int j = cube_size; j < opaque_entries; ++j) {
-            const int v = map.color_list[j].red;
-            const int distance = (r - v) * (r - v) + (g - v) * (g - v) + (b - v) * (b - v);
-            if (distance < best_distance) best = j, best_distance = distance;
-        }
+        const int cube_distance = cr * cr + cg * cg + cb * cb;
+        const int grey = grey_of_sum[r + g + b], v = map.color_list[grey].red;
+        if ((r - v) * (r - v) + (g - v) * (g - v) + (b - v) * (b - v) < cube_distance) best = grey;
         map.index_map[c15] = uint8(best);
     }
     return map;

@@ -24,9 +24,6 @@
 
 namespace {
 
-// Large areas ask for huge pages: an image buffer then costs one fault per
-// 2 MiB instead of one per 4 KiB page.
-constexpr size_t huge_page_threshold = size_t(2) << 20;
 // Small areas come from the heap: mapping and unmapping them would cost
 // more than they hold, and unmapping interrupts every other thread.
 [[maybe_unused]] constexpr size_t mapped_area_threshold = size_t(256) << 10;
@@ -38,12 +35,18 @@ struct area_record {
 };
 
 // Deleted mapped areas are kept a while for the next create_area of about
-// their size, their pages handed back lazily (MADV_FREE): the system takes
-// them when it needs memory, and otherwise the next image buffer costs no
-// page faults and no zeroing. Bounded in count and in bytes, and given
-// back whole once no area came or went for a while, so that a program
-// that translated one large image long ago holds none of it.
-constexpr size_t cache_max_areas = 8;
+// their size, their pages as they are, so that the next image buffer costs
+// no page faults and no zeroing. They are not handed back lazily
+// (MADV_FREE): on pages of 4 KiB that costs a walk of every page when the
+// area is kept and a slower first write to each when it is taken again,
+// together as much as the translation that follows. Bounded in count and
+// in bytes instead, and given back whole once no area came or went for a
+// while, so that a program that translated one large image long ago holds
+// none of it. The bound in count is loose, the one in bytes the one that
+// matters: a program meeting images of many sizes in turn needs two or
+// three areas for each, and one that unmapped them to keep a few would
+// fault them all in again (and pay for unmapping 64 MiB, 10 ms).
+constexpr size_t cache_max_areas = 32;
 constexpr size_t cache_max_bytes = size_t(512) << 20;
 constexpr std::chrono::seconds cache_idle_time{3};
 
@@ -127,12 +130,11 @@ void* take_cached(size_t size, size_t* actual)
 // longest: the next call most likely wants what the last one gave back.
 void release_mapping(void* start, size_t size)
 {
-#ifdef MADV_FREE
     std::vector<area_record> evicted;
     bool kept = false;
     {
         std::lock_guard<std::mutex> lock(areas_lock);
-        if (size <= cache_max_bytes && ::madvise(start, size, MADV_FREE) == 0) {
+        if (size <= cache_max_bytes) {
             cached.push_back({start, size, false});
             cached_bytes += size;
             kept = true;
@@ -145,26 +147,31 @@ void release_mapping(void* start, size_t size)
         }
     }
     for (const area_record& record : evicted) ::munmap(record.start, record.size);
-    if (kept) return;
-#endif
-    ::munmap(start, size);
+    if (!kept) ::munmap(start, size);
 }
 
 } // namespace
 
 namespace {
 
+// A new mapping's pages are all taken when it is made (MAP_POPULATE): the
+// buffers that need areas are filled whole, and taking the pages in one go
+// costs a fifth less than a fault for each as it is first touched. They
+// are pages of 4 KiB, not huge ones: where the system runs under a
+// hypervisor that takes back free memory (free page reporting), a new huge
+// page is memory its host must give again, 4 KiB at a time, which made
+// 128 MiB of new huge pages cost four to six times as much to take as
+// pages of 4 KiB; and where huge pages are asked for, the system may stop
+// to compact memory to make them. Once taken, pages of either size are
+// as quick to use.
 void* map_pages(size_t size, uint32 protection)
 {
     int prot = PROT_NONE;
     if (protection & B_READ_AREA) prot |= PROT_READ;
     if (protection & B_WRITE_AREA) prot |= PROT_WRITE;
-    void* memory = ::mmap(nullptr, size, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (memory == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-    if (size >= huge_page_threshold) ::madvise(memory, size, MADV_HUGEPAGE);
-#endif
-    return memory;
+    void* memory =
+        ::mmap(nullptr, size, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_POPULATE, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
 }
 
 } // namespace

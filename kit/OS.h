@@ -19,9 +19,9 @@ enum : uint32 {
 
 // Creates an area of `size` bytes (rounded up to whole pages) and stores
 // its start in `*start`. Returns its id, or a negative status (B_NO_MEMORY,
-// B_BAD_VALUE). Its pages are taken from the system only when first
-// touched; a large area may reuse one deleted before, so its contents are
-// unspecified until written.
+// B_BAD_VALUE). A large area's pages are taken from the system when it is
+// made, for a buffer that will be filled whole; it may reuse one deleted
+// before, so its contents are unspecified until written.
 area_id create_area(const char* name, void** start, uint32 address_spec, size_t size, uint32 lock,
                     uint32 protection);
 status_t delete_area(area_id area);

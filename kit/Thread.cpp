@@ -24,7 +24,7 @@ struct thread_record {
 };
 
 // Linux keeps 15 characters of a thread's name.
-constexpr size_t system_name_length = 15;
+[[maybe_unused]] constexpr size_t system_name_length = 15;
 
 std::mutex threads_lock;
 std::vector<thread_record> threads; // indexed by id
@@ -34,17 +34,11 @@ void* thread_start(void* argument)
     const thread_id id = thread_id(reinterpret_cast<intptr_t>(argument));
     thread_func func;
     void* data;
-    char name[system_name_length + 1] = {};
     {
         std::lock_guard<std::mutex> lock(threads_lock);
         func = threads[size_t(id)].func;
         data = threads[size_t(id)].data;
-        std::memcpy(name, threads[size_t(id)].name, system_name_length);
     }
-    // Seen by debuggers and in /proc, as the platform shows thread names.
-#ifndef __EMSCRIPTEN__
-    if (name[0] != '\0') pthread_setname_np(pthread_self(), name);
-#endif
     const status_t result = func(data);
     std::lock_guard<std::mutex> lock(threads_lock);
     threads[size_t(id)].result = result;
@@ -85,6 +79,16 @@ status_t resume_thread(thread_id id)
     if (pthread_create(&record.handle, nullptr, thread_start, reinterpret_cast<void*>(intptr_t(id))) != 0)
         return B_NO_MORE_THREADS;
     record.running = true;
+    // Seen by debuggers and in /proc, as the platform shows thread names;
+    // given here, so that the name is there as soon as the thread is,
+    // whenever it first runs.
+#ifndef __EMSCRIPTEN__
+    if (record.name[0] != '\0') {
+        char name[system_name_length + 1] = {};
+        std::memcpy(name, record.name, system_name_length);
+        pthread_setname_np(record.handle, name);
+    }
+#endif
     return B_OK;
 }
 

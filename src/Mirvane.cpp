@@ -399,7 +399,9 @@ void prepare_translation(translation_state* t, const sprite_state* sprite, int32
     t->output_bpp = output_bpp_of(out_space);
     t->output_bytespp = output_bytespp_of(t->output_bpp);
     t->row_pixels = row_pixels_of(sprite->width, t->output_bpp);
-    t->index_map = system_colors()->index_map;
+    // The system colour map is made on first use: only 8-bit pixels ask
+    // for it, so that a process translating into other spaces never pays.
+    t->index_map = t->enc == encoding::cmap8 ? system_colors()->index_map : nullptr;
     with_encoding(t->enc, [t](auto e) { prepare_encoder<decltype(e)::value>(t); });
 }
 

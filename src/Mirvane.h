@@ -72,7 +72,7 @@ struct translation_state {
     uint32 output_bpp;
     uint32 output_bytespp;
     uint32 row_pixels;
-    const uint8* index_map; // the system colour map's 15-bit lookup
+    const uint8* index_map; // the system colour map's 15-bit lookup; null but for B_CMAP8
     // Palette entries already encoded in out_space, for depths up to 8 bits.
     uint32 encoded[PALETTE_SIZE];
     // For depths up to 4 bits: the first 16 encoded entries byte by byte,

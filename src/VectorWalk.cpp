@@ -372,6 +372,17 @@ namespace mirvane_vector {
 HWY_EXPORT(WalkWords);
 std::atomic<bool> enabled{true};
 
+#ifndef HWY_COMPILE_ONLY_STATIC
+// The processor's instruction sets are asked for when the add-on loads,
+// not by its first translation: each question traps to the hypervisor
+// where there is one, 30 us in all on a virtual machine, as long as a
+// warm translation of a whole icon takes 15 times over.
+[[maybe_unused]] const bool targets_chosen = [] {
+    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+    return true;
+}();
+#endif
+
 uint32 dispatch(const translation_state& t, uint32 bpp, const uint32* image, const uint32* mask,
                 unsigned char* out, uint32 words)
 {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -423,6 +424,73 @@ TEST(Translate, OutputTypeZeroMeansBits)
     BMallocIO out;
     EXPECT_EQ(Translate(&in, &sprite_info, nullptr, 0, &out), B_OK);
     EXPECT_EQ(out.BufferLength(), 672u);
+}
+
+// Large buffers come back from the calls before, as they left them: no
+// byte of what a reused image, mask or output buffer held may show through.
+// Each sprite, large enough to be read in bands, is translated after one
+// made of zero words and after one made of all-ones words, which leave
+// different bytes in their buffers, and must come out the same both times.
+// Those two have the sprite's rows and columns of words swapped: buffers of
+// its sizes, but bands, rows and row ends elsewhere, so that bytes a walk
+// of the sprite's shape would leave alone are theirs. The sprites' buffer
+// sizes are this test's own, so that the buffers each translation is given
+// are those of the one just before.
+TEST(Translate, ReusedBuffersShowNothingOfTheCallBefore)
+{
+    sprite_recipe four_bit; // 1510 x 800, rows filled to 1512 in 8-bit pixels
+    four_bit.mode = new_mode(3);
+    four_bit.width_words = 188;
+    four_bit.height_lines = 799;
+    four_bit.first_bit = 4;
+    four_bit.last_bit = 27;
+    sprite_recipe thirty_two_bit; // 1300 x 820
+    thirty_two_bit.mode = new_mode(6);
+    thirty_two_bit.width_words = 1299;
+    thirty_two_bit.height_lines = 819;
+    // Where the mask is off the image's words do not show, so a sprite
+    // without one too: 1400 x 800.
+    sprite_recipe unmasked;
+    unmasked.mode = new_mode(6);
+    unmasked.width_words = 1399;
+    unmasked.height_lines = 799;
+    for (sprite_recipe* s : {&four_bit, &thirty_two_bit, &unmasked}) {
+        const uint32_t words = words_of(*s);
+        uint32_t seed = 12345;
+        for (uint32_t i = 0; i < words; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            s->image.push_back(seed);
+            // Runs of opaque and transparent pixels, as masks have.
+            if (s != &unmasked)
+                s->mask.push_back((i / 7) % 3 == 0 ? 0 : (i / 5) % 2 ? 0xFFFFFFFF : seed ^ (seed >> 7));
+        }
+    }
+    const struct {
+        const char* name;
+        const sprite_recipe* sprite;
+        int32 space;
+    } cases[] = {
+        {"4-bit", &four_bit, B_CMAP8},           {"4-bit", &four_bit, B_RGBA32},
+        {"32-bit", &thirty_two_bit, B_RGBA32},   {"32-bit unmasked", &unmasked, B_RGB16},
+        {"32-bit unmasked", &unmasked, B_CMAP8},
+    };
+    for (const auto& c : cases) {
+        const bytes file = build_sprite(*c.sprite);
+        translation after[2];
+        for (int fill = 0; fill < 2; ++fill) {
+            sprite_recipe before = *c.sprite;
+            std::swap(before.width_words, before.height_lines);
+            before.first_bit = 0;
+            before.last_bit = 31;
+            const uint32_t word = fill == 0 ? 0 : 0xFFFFFFFF;
+            before.image.assign(before.image.size(), word);
+            before.mask.assign(before.mask.size(), word);
+            ASSERT_EQ(translate(build_sprite(before), c.space).status, B_OK) << c.name << " in " << c.space;
+            after[fill] = translate(file, c.space);
+            ASSERT_EQ(after[fill].status, B_OK) << c.name << " in " << c.space;
+        }
+        EXPECT_TRUE(after[0].out == after[1].out) << c.name << " in " << c.space;
+    }
 }
 
 } // namespace
