@@ -5,6 +5,7 @@
 // on it, files it refuses, and a file of thousands of sprites.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -811,6 +813,65 @@ TEST(ViewerWindow, ThousandsOfSpritesFillWhileTheWindowAnswers)
     ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
     EXPECT_LT(longest, 500) << "ms without an answer";
     EXPECT_FALSE(window.Sheet()->Sprites()[4999].image.isNull());
+}
+
+// The words a user sees of `text` shown in `format`: markup is read as
+// markup unless the text is plain.
+QString shown_text(const QString& text, Qt::TextFormat format)
+{
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text))) return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+// The label that shows `window`'s message.
+QLabel* message_label(const ViewerWindow& window)
+{
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == window.Message()) return label;
+    return nullptr;
+}
+
+// Names that are markup, in files and in sprites, show as written: a
+// label, a tooltip or a message box read as rich text would fetch what an
+// <img> names and show <b> bold.
+TEST(ViewerWindow, MarkupInNamesShowsAsWritten)
+{
+    TempDir dir;
+    const std::string odd = "<h1 style=\"color:red\">big<img src=file:%2Fnone>.spr";
+    write_file(dir / odd, bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 'p', 'r', 'i', 't', 'e', '\n'});
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    window.Open(QString::fromStdString(dir / odd));
+    const QString reading = "Reading " + QString::fromStdString(odd) + "...";
+    ASSERT_EQ(window.Message(), reading);
+    QLabel* label = message_label(window);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(shown_text(label->text(), label->textFormat()), reading);
+    ASSERT_TRUE(wait_until([&] { return window.Message().contains("not a sprite file"); }));
+    label = message_label(window);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(shown_text(label->text(), label->textFormat()), label->text());
+    EXPECT_TRUE(label->text().startsWith(QString::fromStdString(odd) + ": not a sprite file"))
+        << label->text().toStdString();
+
+    sprite_recipe bold = small_masked_sprite();
+    bold.name = "<b>x</b>";
+    sprite_recipe refused;
+    refused.name = "<i>&amp;</i>";
+    refused.mode = 3;
+    const std::string named = "<b>sprites<i>,ff9";
+    write_file(dir / named, build_sprite_file({bold, refused}));
+    ViewerWindow* shown = window.Open(QString::fromStdString(dir / named));
+    ASSERT_TRUE(wait_until([&] { return shown->Sheet()->AllDecoded(); }));
+    const QModelIndex first = shown->Sheet()->index(0), second = shown->Sheet()->index(1);
+    EXPECT_EQ(first.data(Qt::DisplayRole).toString(), "<b>x</b>");
+    EXPECT_EQ(shown_text(first.data(Qt::ToolTipRole).toString(), Qt::AutoText), "<b>x</b>");
+    EXPECT_EQ(shown_text(second.data(Qt::ToolTipRole).toString(), Qt::AutoText).toStdString(),
+              named + "[1] <i>&amp;</i>: not a sprite this translator accepts");
+    delete shown;
 }
 
 } // namespace

@@ -29,6 +29,11 @@ QString text_of(const std::string& s)
 
 } // namespace
 
+QString plain_tooltip(const QString& text)
+{
+    return "<p style=\"white-space:pre\">" + text.toHtmlEscaped() + "</p>";
+}
+
 SpriteSheet::SpriteSheet(const AddOn& translator, QObject* parent)
     : QAbstractListModel(parent), fTranslator(translator)
 {
@@ -215,7 +220,10 @@ QVariant SpriteSheet::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return QString::fromStdString(printable_name(s.entry.name));
     case Qt::ToolTipRole:
-        return s.refusal.isEmpty() ? QString::fromStdString(printable_name(s.entry.name)) : s.refusal;
+        // Qt takes a tooltip that looks like markup as markup: escaped,
+        // it shows as written.
+        return plain_tooltip(s.refusal.isEmpty() ? QString::fromStdString(printable_name(s.entry.name))
+                                                 : s.refusal);
     case ImageRole:
         return s.image;
     case RefusalRole:

@@ -29,6 +29,9 @@ struct sheet_sprite {
     QString brief;   // a few words of it, for the tile
 };
 
+// `text` as a tooltip that shows it as written, never as markup.
+QString plain_tooltip(const QString& text);
+
 class SpriteSheet : public QAbstractListModel {
     Q_OBJECT
 

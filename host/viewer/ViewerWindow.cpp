@@ -122,6 +122,8 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     split->setSizes({1, 1});
 
     fMessage = new QLabel;
+    // Names come from files: never markup.
+    fMessage->setTextFormat(Qt::PlainText);
     fMessage->setAlignment(Qt::AlignCenter);
     fMessage->setWordWrap(true);
     fMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -132,6 +134,7 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     ShowMessage(tr("Open a sprite file (Ctrl+O) or drop one here; or drop images to make one."));
 
     fPixel = new QLabel;
+    fPixel->setTextFormat(Qt::PlainText);
     fProgress = new QProgressBar;
     fProgress->setMaximumWidth(200);
     fProgress->hide();
