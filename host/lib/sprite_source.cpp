@@ -24,7 +24,13 @@ std::string reason_of(int error)
 
 SpriteSource::~SpriteSource()
 {
+    Close();
+}
+
+void SpriteSource::Close()
+{
     if (fFd >= 0) ::close(fFd);
+    fFd = -1;
 }
 
 bool SpriteSource::Open(const std::string& path, std::string* error)
@@ -49,7 +55,17 @@ bool SpriteSource::Open(const std::string& path, std::string* error)
     if (fFd >= 0) ::close(fFd);
     fFd = fd;
     fSize = uint64(st.st_size);
+    fDevice = uint64(st.st_dev);
+    fInode = uint64(st.st_ino);
+    fChangedSeconds = int64(st.st_mtim.tv_sec);
+    fChangedNanoseconds = int64(st.st_mtim.tv_nsec);
     return true;
+}
+
+bool SpriteSource::SameAs(const SpriteSource& other) const
+{
+    return fSize == other.fSize && fDevice == other.fDevice && fInode == other.fInode &&
+           fChangedSeconds == other.fChangedSeconds && fChangedNanoseconds == other.fChangedNanoseconds;
 }
 
 ssize_t SpriteSource::ReadSome(uint64 offset, void* into, size_t size) const

@@ -34,10 +34,16 @@ class SpriteSource {
     // Its sprites in order, their headers read a block at a time: the
     // error that ended the walk early, empty when none did.
     std::string Walk(const sprite_visitor& each) const;
+    // Lets go of the file; what was learnt of it at Open stays.
+    void Close();
+    // The same file, unchanged in size and time, as `other` opened.
+    bool SameAs(const SpriteSource& other) const;
 
   private:
     int fFd = -1;
     uint64 fSize = 0;
+    uint64 fDevice = 0, fInode = 0;
+    int64 fChangedSeconds = 0, fChangedNanoseconds = 0;
 };
 
 // The one-sprite file of `sprite` (as one_sprite_file makes it), read
