@@ -86,6 +86,15 @@ bool wait_until(const std::function<bool()>& done, int ms = 20000)
     return done();
 }
 
+// Every tile asked for, as a view that showed them all would, and all
+// arrived.
+bool all_tiles(SpriteSheet* sheet)
+{
+    if (!sheet->Loaded()) return false;
+    for (int row = 0; row < sheet->rowCount(); ++row) sheet->index(row).data(SpriteSheet::ImageRole);
+    return sheet->Settled();
+}
+
 // Four sprites: plain, masked, mode 12 (pixels twice as tall as wide), and
 // one whose mode has no depth, which the add-on refuses.
 bytes fixture()
@@ -118,13 +127,14 @@ class Window : public ::testing::Test {
         window = new ViewerWindow(viewer->translator);
         window->show();
         window->Open(QString::fromStdString(file));
-        ASSERT_TRUE(wait_until([&] { return window->Sheet()->AllDecoded(); }));
+        ASSERT_TRUE(wait_until([&] { return all_tiles(window->Sheet()); }));
     }
     void TearDown() override { delete window; }
-    // Chooses sprite `row` as the keyboard would.
+    // Chooses sprite `row` as the keyboard would, and waits for it large.
     void Choose(int row)
     {
         window->Tiles()->setCurrentIndex(window->Sheet()->index(row));
+        ASSERT_TRUE(wait_until([&] { return window->Sheet()->LargeRow() == row; }));
         QCoreApplication::processEvents();
     }
     TempDir dir;
@@ -167,10 +177,10 @@ TEST_F(Window, ATileForEverySpriteAsIdentifyListsThem)
 // checkerboard.
 TEST_F(Window, TheLargeViewShowsThePixelsTheAddOnGives)
 {
-    const sprite_list list = list_sprites(window->Sheet()->Data()->data(), window->Sheet()->Data()->size());
+    const bytes data = read_file(file);
+    const sprite_list list = list_sprites(data.data(), data.size());
     for (const int row : {0, 1}) {
-        write_file(dir / "one.spr",
-                   one_sprite_file(window->Sheet()->Data()->data(), list.sprites[size_t(row)]));
+        write_file(dir / "one.spr", one_sprite_file(data.data(), list.sprites[size_t(row)]));
         const rgba_image expected = rgba32_reference(dir / "one.spr", dir);
         Choose(row);
         for (const int zoom : {1, 3}) {
@@ -428,7 +438,7 @@ TEST_F(Window, ARefusedTileSaysWhy)
     const QModelIndex refused = window->Sheet()->index(3);
     const std::string whole = "Four,ff9[3] refused: mode 3 has no pixels (a text mode)";
     EXPECT_EQ(refused.data(SpriteSheet::BriefRole).toString().toStdString(), "text mode 3");
-    EXPECT_EQ(refused.data(Qt::ToolTipRole).toString().toStdString(), whole);
+    EXPECT_EQ(refused.data(Qt::ToolTipRole).toString(), plain_tooltip(QString::fromStdString(whole)));
     Choose(3);
     EXPECT_EQ(window->Canvas()->Words().toStdString(), whole);
     EXPECT_TRUE(window->Canvas()->Image().isNull());
@@ -466,7 +476,7 @@ TEST(ViewerWindow, NewFormatMasksShowAsTheFormatSays)
     write_file(file, build_sprite_file(recipes));
     ViewerWindow window(viewer->translator);
     window.Open(QString::fromStdString(file));
-    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     ASSERT_EQ(window.Sheet()->rowCount(), int(cases.size()));
     for (size_t i = 0; i < cases.size(); ++i) {
         const QModelIndex at = window.Sheet()->index(int(i));
@@ -488,7 +498,7 @@ TEST(ViewerWindow, RealFilesOpenWithAllTheirSprites)
         const std::string file = std::string(sprites_dir) + "/" + row.file;
         ViewerWindow window(viewer->translator);
         window.Open(QString::fromStdString(file));
-        ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); })) << row.file;
+        ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); })) << row.file;
         ASSERT_EQ(window.Sheet()->rowCount(), row.sprite_count) << row.file;
         const std::vector<reference_sprite> expected = reference_sprites(read_file(file));
         for (int i = 0; i < row.sprite_count; ++i) {
@@ -683,7 +693,7 @@ TEST(ViewerWindow, ADroppedFileOpens)
     QCoreApplication::sendEvent(&window, &drop);
     ASSERT_NE(window.Sheet(), nullptr);
     EXPECT_EQ(window.Sheet()->Path().toStdString(), dir / "Dropped,ff9");
-    EXPECT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    EXPECT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     EXPECT_EQ(window.Sheet()->rowCount(), 4);
 }
 
@@ -715,7 +725,7 @@ TEST(ViewerWindow, ExportWritesNamesAsLongAsTheFolderTakes)
     ViewerWindow window(viewer->translator);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.Open(QString::fromStdString(dir / (stem + ",ff9")));
-    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     ExportRun* run = window.ExportTo(QString::fromStdString(dir / "out"), true);
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(wait_until([&] { return run->Over(); }));
@@ -810,9 +820,10 @@ TEST(ViewerWindow, ThousandsOfSpritesFillWhileTheWindowAnswers)
     window.Tiles()->setFocus();
     QTest::keyClick(window.Tiles(), Qt::Key_Right);
     EXPECT_EQ(window.Tiles()->currentIndex().row(), 1);
-    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     EXPECT_LT(longest, 500) << "ms without an answer";
-    EXPECT_FALSE(window.Sheet()->Sprites()[4999].image.isNull());
+    ASSERT_NE(window.Sheet()->Tile(4999), nullptr);
+    EXPECT_FALSE(window.Sheet()->Tile(4999)->image.isNull());
 }
 
 // The words a user sees of `text` shown in `format`: markup is read as
@@ -865,12 +876,12 @@ TEST(ViewerWindow, MarkupInNamesShowsAsWritten)
     const std::string named = "<b>sprites<i>,ff9";
     write_file(dir / named, build_sprite_file({bold, refused}));
     ViewerWindow* shown = window.Open(QString::fromStdString(dir / named));
-    ASSERT_TRUE(wait_until([&] { return shown->Sheet()->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(shown->Sheet()); }));
     const QModelIndex first = shown->Sheet()->index(0), second = shown->Sheet()->index(1);
     EXPECT_EQ(first.data(Qt::DisplayRole).toString(), "<b>x</b>");
     EXPECT_EQ(shown_text(first.data(Qt::ToolTipRole).toString(), Qt::AutoText), "<b>x</b>");
     EXPECT_EQ(shown_text(second.data(Qt::ToolTipRole).toString(), Qt::AutoText).toStdString(),
-              named + "[1] <i>&amp;</i>: not a sprite this translator accepts");
+              named + "[1] <i>&amp;</i>: mode 3 has no pixels (a text mode)");
     delete shown;
 }
 
