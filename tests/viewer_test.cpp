@@ -91,7 +91,8 @@ bool wait_until(const std::function<bool()>& done, int ms = 20000)
 bool all_tiles(SpriteSheet* sheet)
 {
     if (!sheet->Loaded()) return false;
-    for (int row = 0; row < sheet->rowCount(); ++row) sheet->index(row).data(SpriteSheet::ImageRole);
+    for (int row = 0; row < sheet->rowCount(); ++row)
+        if (sheet->Tile(size_t(row)) == nullptr) sheet->index(row).data(SpriteSheet::ImageRole);
     return sheet->Settled();
 }
 

@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
-// Tiles decoded by one task: enough to make a task worth its cost, few
-// enough that tiles arrive steadily.
+// Tiles sent back at once: enough to spare the interface a signal each,
+// few enough that tiles arrive steadily.
 constexpr size_t batch_size = 8;
 // How often the walk tells how far it got, in bytes of the file.
 constexpr uint64 progress_step = uint64(16) << 20;
@@ -43,6 +44,7 @@ SpriteSheet::SpriteSheet(const AddOn& translator, QObject* parent, const sheet_b
     fTiles.setMaxCost(int(std::min<uint64>(budget.tiles, uint64(INT32_MAX))));
     // Keep a core for the interface.
     fPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    fLargePool.setMaxThreadCount(1);
 }
 
 SpriteSheet::~SpriteSheet()
@@ -50,6 +52,7 @@ SpriteSheet::~SpriteSheet()
     Cancel();
     // The work in flight posts to this sheet: it must end first.
     fPool.waitForDone();
+    fLargePool.waitForDone();
 }
 
 void SpriteSheet::Cancel()
@@ -160,51 +163,64 @@ void SpriteSheet::RequestTile(size_t row) const
     if (row >= fRows.size() || fQueued[row] || fTiles.contains(row)) return;
     fQueued[row] = true;
     ++fQueuedCount;
-    fPending.push_back(row);
-    if (fFlushing) return;
-    fFlushing = true;
-    // Sent off once the view has asked for all it shows.
-    QMetaObject::invokeMethod(
-        const_cast<SpriteSheet*>(this), [this] { Flush(); }, Qt::QueuedConnection);
-}
-
-void SpriteSheet::Flush() const
-{
-    fFlushing = false;
+    {
+        std::lock_guard<std::mutex> hold(fTileQueue->lock);
+        fTileQueue->work.push_back({row, Entry(row), Label(row)});
+        // As many decoding as the pool has threads, each taking the
+        // latest asked for: what the view shows now comes first.
+        if (fTileQueue->workers >= fPool.maxThreadCount()) return;
+        ++fTileQueue->workers;
+    }
+    auto* self = const_cast<SpriteSheet*>(this);
+    const auto queue = fTileQueue;
     const auto source = fSource;
     const auto cancelled = fCancelled;
     const auto budget = fTileBudget;
     const AddOn* translator = &fTranslator;
-    for (size_t first = 0; first < fPending.size(); first += batch_size) {
-        std::vector<std::pair<size_t, std::pair<sprite_entry, std::string>>> work;
-        for (size_t k = first; k < std::min(fPending.size(), first + batch_size); ++k)
-            work.push_back({fPending[k], {Entry(fPending[k]), Label(fPending[k])}});
-        auto* self = const_cast<SpriteSheet*>(this);
-        fPool.start([self, source, cancelled, budget, translator, work] {
-            std::vector<std::pair<size_t, decoded_tile>> batch;
-            for (const auto& [row, sprite] : work) {
-                decoded_tile tile;
-                if (!decode_tile(*translator, *source, sprite.first, sprite.second, tile_side, budget,
-                                 *cancelled, &tile))
-                    return;
-                batch.emplace_back(row, std::move(tile));
-            }
+    fPool.start([self, queue, source, cancelled, budget, translator] {
+        std::vector<std::pair<size_t, decoded_tile>> batch;
+        const auto send = [&] {
+            if (batch.empty()) return;
             QMetaObject::invokeMethod(
-                self, [self, batch] { self->Arrived(batch); }, Qt::QueuedConnection);
-        });
-    }
-    fPending.clear();
+                self, [self, done = std::move(batch)] { self->Arrived(done); }, Qt::QueuedConnection);
+            batch.clear();
+        };
+        for (;;) {
+            tile_work next;
+            {
+                std::lock_guard<std::mutex> hold(queue->lock);
+                if (queue->work.empty() || cancelled->load()) {
+                    --queue->workers;
+                    break;
+                }
+                next = std::move(queue->work.back());
+                queue->work.pop_back();
+            }
+            decoded_tile tile;
+            if (!decode_tile(*translator, *source, next.sprite, next.label, tile_side, budget, *cancelled,
+                             &tile))
+                continue;
+            batch.emplace_back(next.row, std::move(tile));
+            if (batch.size() >= batch_size) send();
+        }
+        send();
+    });
 }
 
 void SpriteSheet::Arrived(const std::vector<std::pair<size_t, decoded_tile>>& batch)
 {
+    if (batch.empty()) return;
+    size_t first = batch.front().first, last = first;
     for (const auto& [row, tile] : batch) {
         if (fQueued[row]) --fQueuedCount;
         fQueued[row] = false;
         const uint64 cost = uint64(tile.image.sizeInBytes()) + tile_overhead;
         fTiles.insert(row, new decoded_tile(tile), int(cost));
-        emit dataChanged(index(int(row)), index(int(row)));
+        first = std::min(first, row);
+        last = std::max(last, row);
     }
+    // The rows between that did not change cost a repaint, not a signal each.
+    emit dataChanged(index(int(first)), index(int(last)));
 }
 
 void SpriteSheet::RequestLarge(size_t row)
@@ -213,28 +229,27 @@ void SpriteSheet::RequestLarge(size_t row)
     // The one before goes first: its share of the budget is the new one's.
     fLarge = {};
     fLargeRow = -1;
-    const quint64 serial = ++fLargeSerial;
+    const auto latest = fLargeSerial;
+    const quint64 serial = ++*latest;
     const auto source = fSource;
     const auto cancelled = fCancelled;
     const auto budget = fLargeBudget;
     const AddOn* translator = &fTranslator;
     const sprite_entry sprite = Entry(row);
     const std::string label = Label(row);
-    // Ahead of tiles waiting to be decoded: it is what the user chose.
-    fPool.start(
-        [this, source, cancelled, budget, translator, sprite, label, row, serial] {
-            decoded_large large;
-            if (!decode_large(*translator, *source, sprite, label, budget, *cancelled, &large)) return;
-            QMetaObject::invokeMethod(
-                this, [this, row, serial, large] { LargeArrived(row, serial, large); }, Qt::QueuedConnection);
-        },
-        1);
+    fLargePool.start([this, source, cancelled, budget, translator, sprite, label, row, serial, latest] {
+        if (latest->load() != serial) return;
+        decoded_large large;
+        if (!decode_large(*translator, *source, sprite, label, budget, *cancelled, &large)) return;
+        QMetaObject::invokeMethod(
+            this, [this, row, serial, large] { LargeArrived(row, serial, large); }, Qt::QueuedConnection);
+    });
 }
 
 void SpriteSheet::LargeArrived(size_t row, quint64 serial, decoded_large large)
 {
     // One chosen since is on its way.
-    if (serial != fLargeSerial) return;
+    if (serial != fLargeSerial->load()) return;
     fLarge = std::move(large);
     fLargeRow = int(row);
     emit LargeReady(int(row));
@@ -250,16 +265,18 @@ QVariant SpriteSheet::data(const QModelIndex& index, int role) const
     if (!index.isValid() || size_t(index.row()) >= fRows.size()) return {};
     const size_t row = size_t(index.row());
     const row_entry& entry = fRows[row];
-    const QString name = QString::fromStdString(printable_name(std::string(entry.name, entry.name_length)));
+    const auto name = [&entry] {
+        return QString::fromStdString(printable_name(std::string(entry.name, entry.name_length)));
+    };
     const decoded_tile* tile = Tile(row);
     const bool shown = tile != nullptr && tile->refusal.isEmpty();
     switch (role) {
     case Qt::DisplayRole:
-        return name;
+        return name();
     case Qt::ToolTipRole:
         // Qt takes a tooltip that looks like markup as markup: escaped,
         // it shows as written.
-        return plain_tooltip(tile == nullptr || tile->refusal.isEmpty() ? name : tile->refusal);
+        return plain_tooltip(tile == nullptr || tile->refusal.isEmpty() ? name() : tile->refusal);
     case ImageRole:
         if (tile == nullptr) RequestTile(row);
         return tile != nullptr ? tile->image : QImage();

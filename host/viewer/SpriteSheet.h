@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "addon.h"
@@ -114,7 +116,6 @@ class SpriteSheet : public QAbstractListModel {
     };
     void Finished(std::shared_ptr<const SpriteSource> source, std::shared_ptr<listing> list,
                   const QString& error);
-    void Flush() const;
     void Arrived(const std::vector<std::pair<size_t, decoded_tile>>& batch);
     void LargeArrived(size_t row, quint64 serial, decoded_large large);
 
@@ -133,15 +134,30 @@ class SpriteSheet : public QAbstractListModel {
     // Rows asked for and not yet arrived; rows waiting to be sent off.
     mutable std::vector<bool> fQueued;
     mutable size_t fQueuedCount = 0;
-    mutable std::vector<size_t> fPending;
-    mutable bool fFlushing = false;
+    // The tiles asked for and not yet taken up, shared with the threads
+    // that decode them.
+    struct tile_work {
+        size_t row = 0;
+        sprite_entry sprite;
+        std::string label;
+    };
+    struct tile_queue {
+        std::mutex lock;
+        std::vector<tile_work> work;
+        int workers = 0;
+    };
+    std::shared_ptr<tile_queue> fTileQueue = std::make_shared<tile_queue>();
     decoded_large fLarge;
     int fLargeRow = -1;
-    quint64 fLargeSerial = 0;
+    // The latest asked for, shared with the large view's thread, which
+    // skips those chosen over before it reached them.
+    std::shared_ptr<std::atomic<quint64>> fLargeSerial = std::make_shared<std::atomic<quint64>>(0);
     // Shared with the work in flight, which stops when it is set.
     std::shared_ptr<std::atomic<bool>> fCancelled = std::make_shared<std::atomic<bool>>(false);
-    // The sheet's own threads, so that it can wait for its work alone.
+    // The sheet's own threads, so that it can wait for its work alone; the
+    // large view has one of its own, never behind the tiles.
     mutable QThreadPool fPool;
+    QThreadPool fLargePool;
 };
 
 #endif
