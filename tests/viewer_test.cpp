@@ -86,14 +86,18 @@ bool wait_until(const std::function<bool()>& done, int ms = 20000)
     return done();
 }
 
-// Every tile asked for, as a view that showed them all would, and all
-// arrived.
+// Every tile asked for, as a view scrolled through them all would, and
+// all arrived.
 bool all_tiles(SpriteSheet* sheet)
 {
     if (!sheet->Loaded()) return false;
-    for (int row = 0; row < sheet->rowCount(); ++row)
-        if (sheet->Tile(size_t(row)) == nullptr) sheet->index(row).data(SpriteSheet::ImageRole);
-    return sheet->Settled();
+    // A screenful at a time, as a view scrolled through them asks.
+    int asked = 0;
+    for (int row = 0; row < sheet->rowCount() && asked < 64; ++row)
+        if (sheet->Tile(size_t(row)) == nullptr &&
+            sheet->index(row).data(SpriteSheet::ImageRole).value<QImage>().isNull())
+            ++asked;
+    return asked == 0 && sheet->Settled();
 }
 
 // Four sprites: plain, masked, mode 12 (pixels twice as tall as wide), and
