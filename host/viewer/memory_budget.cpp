@@ -33,6 +33,12 @@ void MemoryBudget::Wake()
     fChanged.notify_all();
 }
 
+uint64 MemoryBudget::Taken() const
+{
+    std::lock_guard<std::mutex> hold(fLock);
+    return fTaken;
+}
+
 uint64 MemoryBudget::Peak() const
 {
     std::lock_guard<std::mutex> hold(fLock);

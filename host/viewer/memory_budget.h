@@ -23,7 +23,8 @@ class MemoryBudget {
     void Give(uint64 bytes);
     // Wakes every Take, to see whether it was cancelled.
     void Wake();
-    // The most that was ever taken at once.
+    // What is taken now, and the most that ever was at once.
+    uint64 Taken() const;
     uint64 Peak() const;
 
   private:

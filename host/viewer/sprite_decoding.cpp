@@ -31,7 +31,7 @@ struct box_sum {
 class Reducer {
   public:
     Reducer(uint32 width, uint32 height, const pixel_shape& shape, uint32 side)
-        : fWidth(width), fHeight(height), fShownWidth(std::max<uint64>(1, shown_width(width, shape))),
+        : fWidth(width), fShownWidth(std::max<uint64>(1, shown_width(width, shape))),
           fShownHeight(std::max<uint64>(1, shown_height(height, shape))), fShape(shape)
     {
         const uint64 longer = std::max(fShownWidth, fShownHeight);
@@ -90,7 +90,7 @@ class Reducer {
         return uint32(std::min<uint64>(out, at * factor * out / shown));
     }
 
-    uint32 fWidth, fHeight;
+    uint32 fWidth;
     uint64 fShownWidth, fShownHeight;
     pixel_shape fShape;
     uint32 fOutWidth = 1, fOutHeight = 1;
