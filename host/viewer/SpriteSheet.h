@@ -112,7 +112,6 @@ class SpriteSheet : public QAbstractListModel {
     struct listing {
         std::vector<row_entry> rows;
         QString problem;
-        bool failed = false;
     };
     void Finished(std::shared_ptr<const SpriteSource> source, std::shared_ptr<listing> list,
                   const QString& error);
@@ -131,7 +130,7 @@ class SpriteSheet : public QAbstractListModel {
     std::shared_ptr<MemoryBudget> fTileBudget, fLargeBudget;
     // Tiles decoded, the least lately asked for dropped first.
     mutable QCache<size_t, decoded_tile> fTiles;
-    // Rows asked for and not yet arrived; rows waiting to be sent off.
+    // Rows asked for and not yet arrived, and how many.
     mutable std::vector<bool> fQueued;
     mutable size_t fQueuedCount = 0;
     // The tiles asked for and not yet taken up, shared with the threads
