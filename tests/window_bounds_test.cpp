@@ -225,6 +225,11 @@ TEST_F(Bounds, ShapesTooWideToShowSaySo)
     EXPECT_EQ(canvas->ZoomToFit(QSize(800, 600)), 1);
     QTest::keyClick(window, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_EQ(canvas->Zoom(), 1);
+    // At zoom 64 even pixels held to 8 times as wide reach 2^31.
+    EXPECT_FALSE(canvas->SetZoom(64));
+    EXPECT_EQ(canvas->Zoom(), 1);
+    EXPECT_LE(canvas->sizeHint().width(), 1000);
+    EXPECT_EQ(canvas->ZoomToFit(QSize(1 << 30, 1 << 30)), 1);
     EXPECT_FALSE(canvas->grab().isNull());
     // Its tile: reduced at its shape to the tile's width, one row.
     const decoded_tile* tile = window->Sheet()->Tile(0);
