@@ -128,7 +128,7 @@ TEST(SpriteSource, RefusesWhatIsNotAFileWithoutWaiting)
     } cases[] = {
         {dir / "fifo.spr", "not a regular file"}, // no writer: a plain open would wait for ever
         {"/dev/zero", "not a regular file"},
-        {dir.Path(), "not a regular file"},
+        {dir.Path(), "Is a directory"},
         {dir / "missing.spr", "No such file or directory"},
     };
     for (const auto& c : cases) {

@@ -49,7 +49,8 @@ bool SpriteSource::Open(const std::string& path, std::string* error)
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        *error = "not a regular file";
+        // A folder is said as every command says it.
+        *error = S_ISDIR(st.st_mode) ? reason_of(EISDIR) : "not a regular file";
         return false;
     }
     if (fFd >= 0) ::close(fFd);

@@ -22,8 +22,8 @@ class SpriteSource {
     SpriteSource& operator=(const SpriteSource&) = delete;
     ~SpriteSource();
 
-    // Opens `path` for reading; false with the reason in `error` (a pipe,
-    // a device or a folder is refused as "not a regular file").
+    // Opens `path` for reading; false with the reason in `error` (a pipe
+    // or a device is refused as "not a regular file").
     bool Open(const std::string& path, std::string* error);
     uint64 Size() const { return fSize; }
     // Up to `size` bytes at `offset`, fewer at the end: the count, or
