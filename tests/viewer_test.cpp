@@ -564,7 +564,7 @@ std::vector<std::string> shown_names(ViewerWindow* window)
 // did not touch byte for byte as they were.
 TEST_F(Window, EditsAndSavesTheFile)
 {
-    const auto decoded = [&] { return wait_until([&] { return window->Sheet()->AllDecoded(); }); };
+    const auto decoded = [&] { return wait_until([&] { return all_tiles(window->Sheet()); }); };
     write_png_picture(dir / "New Icon.png", 5, 3, 3);
     EXPECT_FALSE(window->Modified());
     ASSERT_EQ(window->AddImages({QString::fromStdString(dir / "New Icon.png")}), "");
@@ -622,11 +622,11 @@ TEST_F(Window, DraggedTilesReorder)
     std::unique_ptr<QMimeData> dragged(sheet->mimeData({sheet->index(0), sheet->index(1)}));
     EXPECT_TRUE(sheet->flags(sheet->index(0)) & Qt::ItemIsDragEnabled);
     ASSERT_TRUE(sheet->dropMimeData(dragged.get(), Qt::MoveAction, 4, 0, {}));
-    ASSERT_TRUE(wait_until([&] { return shown_names(window).front() == "tall" && sheet->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return shown_names(window).front() == "tall" && all_tiles(sheet); }));
     EXPECT_EQ(shown_names(window), (std::vector<std::string>{"tall", "refused", "plain", "masked"}));
     EXPECT_TRUE(window->Modified());
     EXPECT_TRUE(window->Undo());
-    ASSERT_TRUE(wait_until([&] { return shown_names(window).front() == "plain" && sheet->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return shown_names(window).front() == "plain" && all_tiles(sheet); }));
     EXPECT_FALSE(window->Modified()) << "undone to the file as saved";
 }
 
@@ -647,7 +647,7 @@ TEST(ViewerWindow, DroppedImagesMakeAFile)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
     ASSERT_NE(window.Sheet(), nullptr) << window.statusBar()->currentMessage().toStdString();
-    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     EXPECT_EQ(shown_names(&window), (std::vector<std::string>{"one", "two"}));
     EXPECT_TRUE(window.windowTitle().startsWith("Untitled"));
     ASSERT_EQ(window.SaveTo(QString::fromStdString(dir / "Sprites,ff9")), "");
@@ -656,8 +656,9 @@ TEST(ViewerWindow, DroppedImagesMakeAFile)
     QImage pasted(3, 3, QImage::Format_ARGB32);
     pasted.fill(qRgba(10, 20, 30, 255));
     ASSERT_EQ(window.AddImage(pasted, "Pasted"), "");
-    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded() && window.Sheet()->rowCount() == 3; }));
-    EXPECT_EQ(window.Sheet()->Sprites()[2].image.pixel(1, 1), qRgba(10, 20, 30, 255));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()) && window.Sheet()->rowCount() == 3; }));
+    ASSERT_NE(window.Sheet()->Tile(2), nullptr);
+    EXPECT_EQ(window.Sheet()->Tile(2)->image.pixel(1, 1), qRgba(10, 20, 30, 255));
     ASSERT_EQ(window.SaveTo(QString::fromStdString(dir / "Sprites,ff9")), "");
 }
 
@@ -674,7 +675,7 @@ TEST(ViewerWindow, AFileThatCannotBeRewrittenIsNotChanged)
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     window.Open(QString::fromStdString(dir / "Tail,ff9"));
-    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     EXPECT_NE(window.AddImages({QString::fromStdString(dir / "one.png")}), "");
     EXPECT_NE(window.DeleteSprites({0}), "");
     EXPECT_FALSE(window.Modified());

@@ -69,8 +69,21 @@ bool SpriteSource::SameAs(const SpriteSource& other) const
            fChangedSeconds == other.fChangedSeconds && fChangedNanoseconds == other.fChangedNanoseconds;
 }
 
+void SpriteSource::Hold(std::shared_ptr<const std::vector<unsigned char>> bytes)
+{
+    Close();
+    fSize = bytes->size();
+    fHeld = std::move(bytes);
+}
+
 ssize_t SpriteSource::ReadSome(uint64 offset, void* into, size_t size) const
 {
+    if (fHeld != nullptr) {
+        if (offset >= fHeld->size()) return 0;
+        const size_t n = size_t(std::min<uint64>(size, fHeld->size() - offset));
+        std::memcpy(into, fHeld->data() + offset, n);
+        return ssize_t(n);
+    }
     auto* p = static_cast<unsigned char*>(into);
     size_t done = 0;
     while (done < size) {

@@ -7,6 +7,7 @@
 #define HOST_SPRITE_SOURCE_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,18 @@ class SpriteSource {
     std::string Walk(const sprite_visitor& each) const;
     // Lets go of the file; what was learnt of it at Open stays.
     void Close();
+    // Reads from `bytes` from now on, in place of the file: a file read
+    // whole, or one made in memory.
+    void Hold(std::shared_ptr<const std::vector<unsigned char>> bytes);
+    // Those bytes; null while it reads from the file.
+    const std::shared_ptr<const std::vector<unsigned char>>& Held() const { return fHeld; }
     // The same file, unchanged in size and time, as `other` opened.
     bool SameAs(const SpriteSource& other) const;
 
   private:
     int fFd = -1;
     uint64 fSize = 0;
+    std::shared_ptr<const std::vector<unsigned char>> fHeld;
     uint64 fDevice = 0, fInode = 0;
     int64 fChangedSeconds = 0, fChangedNanoseconds = 0;
 };

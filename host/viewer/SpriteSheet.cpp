@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "SpriteSheet.h"
 
+#include <QDataStream>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -13,6 +15,8 @@ namespace {
 // Tiles sent back at once: enough to spare the interface a signal each,
 // few enough that tiles arrive steadily.
 constexpr size_t batch_size = 8;
+// What a dragged tile carries: its rows in this sheet.
+const char rows_type[] = "application/x-mirvane-sprite-rows";
 // How often the walk tells how far it got, in bytes of the file.
 constexpr uint64 progress_step = uint64(16) << 20;
 // What a kept tile costs beside its pixels: the record, the refusal.
@@ -32,7 +36,7 @@ QString plain_tooltip(const QString& text)
 
 uint64 sheet_budget::Total() const
 {
-    return uint64(most_sprites) * 32 + tiles + tile_decodings + large;
+    return uint64(most_sprites) * 32 + tiles + held_file + tile_decodings + large;
 }
 
 SpriteSheet::SpriteSheet(const AddOn& translator, QObject* parent, const sheet_budget& budget)
@@ -68,7 +72,8 @@ void SpriteSheet::Open(const QString& path)
     fFileName = QFileInfo(path).fileName().toStdString();
     const auto cancelled = fCancelled;
     const size_t most = fLimits.most_sprites;
-    fPool.start([this, path, cancelled, most] {
+    const uint64 held = fLimits.held_file;
+    fPool.start([this, path, cancelled, most, held] {
         auto source = std::make_shared<SpriteSource>();
         auto list = std::make_shared<listing>();
         std::string error;
@@ -77,6 +82,17 @@ void SpriteSheet::Open(const QString& path)
             QMetaObject::invokeMethod(
                 this, [this, why] { Finished(nullptr, nullptr, why); }, Qt::QueuedConnection);
             return;
+        }
+        // Short enough to be changed: read whole, the file let go.
+        if (source->Size() <= held) {
+            auto bytes = std::make_shared<std::vector<unsigned char>>(size_t(source->Size()));
+            if (!source->ReadAt(0, bytes->data(), bytes->size(), &error)) {
+                const QString why = path + ": " + text_of(error);
+                QMetaObject::invokeMethod(
+                    this, [this, why] { Finished(nullptr, nullptr, why); }, Qt::QueuedConnection);
+                return;
+            }
+            source->Hold(std::move(bytes));
         }
         const qint64 total = qint64(source->Size());
         uint64 told = 0;
@@ -110,7 +126,11 @@ void SpriteSheet::Open(const QString& path)
                 QObject::tr("only the first %1 sprites are shown").arg(qulonglong(list->rows.size()));
         std::shared_ptr<const SpriteSource> opened = std::move(source);
         QMetaObject::invokeMethod(
-            this, [this, opened, list] { Finished(opened, list, {}); }, Qt::QueuedConnection);
+            this,
+            [this, opened, list, cancelled] {
+                if (!cancelled->load()) Finished(opened, list, {});
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -135,6 +155,48 @@ void SpriteSheet::Finished(std::shared_ptr<const SpriteSource> source, std::shar
     fSource = std::move(source);
     fRows = std::move(list->rows);
     fRows.shrink_to_fit();
+    fQueued.assign(fRows.size(), false);
+    fLoaded = true;
+    endResetModel();
+    emit Listed();
+}
+
+void SpriteSheet::Restart()
+{
+    // The work in flight holds the old flag and queue and stops; what it
+    // already posted is dropped on arrival.
+    Cancel();
+    fCancelled = std::make_shared<std::atomic<bool>>(false);
+    fTileQueue = std::make_shared<tile_queue>();
+    fTiles.clear();
+    fQueuedCount = 0;
+    fLarge = {};
+    fLargeRow = -1;
+    ++*fLargeSerial;
+    fLoaded = false;
+    fProblem.clear();
+}
+
+void SpriteSheet::Show(std::shared_ptr<const std::vector<unsigned char>> data, const QString& path)
+{
+    beginResetModel();
+    Restart();
+    fPath = path;
+    fFileName = QFileInfo(path).fileName().toStdString();
+    auto source = std::make_shared<SpriteSource>();
+    source->Hold(std::move(data));
+    std::vector<row_entry> rows;
+    // Made in memory: walked here, at once.
+    const std::string error = source->Walk([&](const sprite_entry& sprite) {
+        if (rows.size() >= fLimits.most_sprites) return false;
+        row_entry row{sprite.offset, sprite.size, uint8(sprite.name.size()), {}};
+        std::memcpy(row.name, sprite.name.data(), sprite.name.size());
+        rows.push_back(row);
+        return true;
+    });
+    if (!error.empty()) fProblem = QString::fromStdString(fFileName + ": " + error);
+    fSource = std::move(source);
+    fRows = std::move(rows);
     fQueued.assign(fRows.size(), false);
     fLoaded = true;
     endResetModel();
@@ -181,8 +243,13 @@ void SpriteSheet::RequestTile(size_t row) const
         std::vector<std::pair<size_t, decoded_tile>> batch;
         const auto send = [&] {
             if (batch.empty()) return;
+            // Dropped on arrival when the sheet shows other sprites since.
             QMetaObject::invokeMethod(
-                self, [self, done = std::move(batch)] { self->Arrived(done); }, Qt::QueuedConnection);
+                self,
+                [self, cancelled, done = std::move(batch)] {
+                    if (!cancelled->load()) self->Arrived(done);
+                },
+                Qt::QueuedConnection);
             batch.clear();
         };
         for (;;) {
@@ -295,4 +362,51 @@ QVariant SpriteSheet::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+Qt::ItemFlags SpriteSheet::flags(const QModelIndex& index) const
+{
+    const Qt::ItemFlags base = QAbstractListModel::flags(index);
+    return index.isValid() ? base | Qt::ItemIsDragEnabled : base | Qt::ItemIsDropEnabled;
+}
+
+QStringList SpriteSheet::mimeTypes() const
+{
+    return {rows_type};
+}
+
+QMimeData* SpriteSheet::mimeData(const QModelIndexList& indexes) const
+{
+    QByteArray rows;
+    QDataStream out(&rows, QIODevice::WriteOnly);
+    for (const QModelIndex& index : indexes)
+        if (index.isValid()) out << qint32(index.row());
+    auto* data = new QMimeData;
+    data->setData(rows_type, rows);
+    return data;
+}
+
+Qt::DropActions SpriteSheet::supportedDropActions() const
+{
+    return Qt::MoveAction;
+}
+
+bool SpriteSheet::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                               const QModelIndex& parent)
+{
+    if (action != Qt::MoveAction || data == nullptr || !data->hasFormat(rows_type)) return false;
+    // Dropped on a tile: before it; on no tile: at the end.
+    const int to = row >= 0 ? row : parent.isValid() ? parent.row() : rowCount();
+    QDataStream in(data->data(rows_type));
+    std::vector<int> rows;
+    while (!in.atEnd()) {
+        qint32 r = 0;
+        in >> r;
+        if (r >= 0 && r < rowCount()) rows.push_back(int(r));
+    }
+    if (rows.empty()) return false;
+    // After the drag has ended: the view still holds its rows meanwhile.
+    QMetaObject::invokeMethod(
+        this, [this, rows, to] { emit MoveWanted(rows, to); }, Qt::QueuedConnection);
+    return true;
 }

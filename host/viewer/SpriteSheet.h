@@ -31,15 +31,18 @@ QString plain_tooltip(const QString& text);
 
 // The window's memory for one file, 1 GiB in all, in parts that never
 // wait on one another: the list of its sprites, the tiles' pictures kept,
-// the tiles' decodings in flight, and the large view, its decoding and its
-// image. A sprite needing more than its part is refused as too large.
+// the file itself when it is short enough to be changed, the tiles'
+// decodings in flight, and the large view, its decoding and its image.
+// A sprite needing more than its part is refused as too large.
 struct sheet_budget {
     size_t most_sprites = size_t(1) << 21; // 32 bytes each: 64 MiB
     uint64 tiles = uint64(64) << 20;       // over 1,700 tiles of 96 x 96
+    // A file this long or shorter is read whole, to be changed.
+    uint64 held_file = uint64(64) << 20;
     // An 8192 x 8192 sprite of 1 bit, or 4096 x 4096 in full colour...
     uint64 tile_decodings = uint64(288) << 20;
     // ...and the same shown whole, beside the add-on's image.
-    uint64 large = uint64(608) << 20;
+    uint64 large = uint64(544) << 20;
 
     uint64 Total() const;
 };
@@ -60,12 +63,22 @@ class SpriteSheet : public QAbstractListModel {
 
     // Starts reading `path`; Listed or Failed follows.
     void Open(const QString& path);
+    // Shows `data` (an edited file, to be saved as `path`, which it may
+    // not be yet) in place of what is shown: the work for the old sprites
+    // is dropped. An empty area shows as no tiles; Listed follows.
+    void Show(std::shared_ptr<const std::vector<unsigned char>> data, const QString& path);
     // Stops reading and decoding; what is done stays.
     void Cancel();
 
     const QString& Path() const { return fPath; }
     // The file, once it is open; shared with the work that reads it.
     const std::shared_ptr<const SpriteSource>& Source() const { return fSource; }
+    // The file's bytes when it was short enough to be read whole, or shown
+    // from memory; null otherwise.
+    std::shared_ptr<const std::vector<unsigned char>> Data() const
+    {
+        return fSource != nullptr ? fSource->Held() : nullptr;
+    }
     size_t Count() const { return fRows.size(); }
     sprite_entry Entry(size_t row) const;
     // The name for messages: "FILE[INDEX] NAME".
@@ -94,12 +107,22 @@ class SpriteSheet : public QAbstractListModel {
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // Tiles are dragged among themselves to reorder them: the drop is told
+    // by MoveWanted, for the window to change the file.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
 
   signals:
     void Progress(qint64 done, qint64 total); // bytes walked
     void Listed();                            // the list of sprites is known
     void Failed(const QString& why);          // no sprite to show
     void LargeReady(int row);
+    // Tiles `rows` dropped before row `to` (the count for the end).
+    void MoveWanted(const std::vector<int>& rows, int to);
 
   private:
     // A sprite as the list keeps it: where it lies and its name.
@@ -116,6 +139,7 @@ class SpriteSheet : public QAbstractListModel {
     void Finished(std::shared_ptr<const SpriteSource> source, std::shared_ptr<listing> list,
                   const QString& error);
     void Arrived(const std::vector<std::pair<size_t, decoded_tile>>& batch);
+    void Restart();
     void LargeArrived(size_t row, quint64 serial, decoded_large large);
 
     const AddOn& fTranslator;

@@ -284,7 +284,10 @@ void ViewerWindow::Attach(SpriteSheet* sheet)
 QString ViewerWindow::Unchangeable() const
 {
     if (fSheet == nullptr || fEditable) return {};
-    if (!fSheet->AllDecoded() && fSheet->Data() == nullptr) return tr("The file is still being read.");
+    if (!fSheet->Loaded()) return tr("The file is still being read.");
+    if (fSheet->Data() == nullptr)
+        return tr("%1 is too large to change here: it is shown from where it lies.")
+            .arg(QFileInfo(fPath).fileName());
     return tr("%1 cannot be changed without losing part of it.").arg(QFileInfo(fPath).fileName());
 }
 
