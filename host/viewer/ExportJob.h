@@ -12,22 +12,25 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <DataIO.h>
+
 #include "addon.h"
 #include "sprite_file.h"
 
 // What to export: sprites of the file at `path`, named after it, into
-// `folder`; `one_sprite` gives a sprite as a one-sprite file, from any
-// thread.
+// `folder`; `one_sprite` gives a sprite as a stream of a one-sprite file,
+// from any thread.
 struct export_request {
     std::string path;
     std::string folder;
     std::vector<sprite_entry> sprites;
-    std::function<std::vector<unsigned char>(const sprite_entry&)> one_sprite;
+    std::function<std::unique_ptr<BPositionIO>(const sprite_entry&)> one_sprite;
 };
 
 // What already stands at some of the names, found before anything is written.

@@ -41,15 +41,22 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QImage image = index.data(SpriteSheet::ImageRole).value<QImage>();
     const QString refusal = index.data(SpriteSheet::RefusalRole).toString();
     if (!image.isNull()) {
+        // In 64 bits: a picture's side times its pixels' shape can pass
+        // what an int holds.
         const QSize shape = index.data(SpriteSheet::ShapeRole).toSize();
-        const int w = image.width() * shape.width(), h = image.height() * shape.height();
-        QSize shown(w, h);
-        const int zoom = std::min(picture_side / std::max(1, w), picture_side / std::max(1, h));
+        const qint64 w = qint64(image.width()) * std::max(1, shape.width()),
+                     h = qint64(image.height()) * std::max(1, shape.height());
+        const qint64 zoom =
+            std::min(picture_side / std::max<qint64>(1, w), picture_side / std::max<qint64>(1, h));
+        QSize shown;
         if (zoom >= 1) {
-            shown = QSize(w * zoom, h * zoom);
+            shown = QSize(int(w * zoom), int(h * zoom));
             painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         } else {
-            shown.scale(picture.size(), Qt::KeepAspectRatio);
+            // The longer side fits the picture, the other in proportion.
+            const qint64 longer = std::max(w, h);
+            shown = QSize(int(std::max<qint64>(1, w * picture_side / longer)),
+                          int(std::max<qint64>(1, h * picture_side / longer)));
             painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
         }
         const QRect where(picture.left() + (picture.width() - shown.width()) / 2,

@@ -8,9 +8,11 @@
 
 #include <QStyledItemDelegate>
 
+#include "SpriteSheet.h"
+
 class TileDelegate : public QStyledItemDelegate {
   public:
-    static constexpr int picture_side = 96;
+    static constexpr int picture_side = int(SpriteSheet::tile_side);
 
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

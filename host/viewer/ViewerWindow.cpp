@@ -40,6 +40,7 @@
 #include "png_picture.h"
 #include "rgba_image.h"
 #include "sprite_saving.h"
+#include "sprite_source.h"
 
 namespace {
 
@@ -122,6 +123,8 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     split->setSizes({1, 1});
 
     fMessage = new QLabel;
+    // Names come from files: never markup.
+    fMessage->setTextFormat(Qt::PlainText);
     fMessage->setAlignment(Qt::AlignCenter);
     fMessage->setWordWrap(true);
     fMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -132,6 +135,7 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     ShowMessage(tr("Open a sprite file (Ctrl+O) or drop one here; or drop images to make one."));
 
     fPixel = new QLabel;
+    fPixel->setTextFormat(Qt::PlainText);
     fProgress = new QProgressBar;
     fProgress->setMaximumWidth(200);
     fProgress->hide();
@@ -242,7 +246,7 @@ void ViewerWindow::Attach(SpriteSheet* sheet)
         fProgress->hide();
         ShowMessage(why);
     });
-    connect(fSheet, &SpriteSheet::Loaded, this, [this] {
+    connect(fSheet, &SpriteSheet::Listed, this, [this] {
         fProgress->hide();
         // The file as read: its sprites, to be edited, once it is known
         // that rewriting it loses nothing.
@@ -262,9 +266,16 @@ void ViewerWindow::Attach(SpriteSheet* sheet)
         fTiles->setFocus();
     });
     connect(fTiles->selectionModel(), &QItemSelectionModel::currentChanged, this, &ViewerWindow::ShowChosen);
-    connect(fSheet, &SpriteSheet::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
-        const int row = fTiles->currentIndex().row();
-        if (row >= from.row() && row <= to.row()) ShowChosen();
+    connect(fSheet, &SpriteSheet::LargeReady, this, [this](int row) {
+        if (row != fTiles->currentIndex().row()) return;
+        const decoded_large& large = fSheet->Large();
+        // A refused sprite shows why, whole, in place of its picture.
+        if (large.image.isNull() && !large.refusal.isEmpty()) {
+            fCanvas->ShowWords(large.refusal);
+            return;
+        }
+        fCanvas->Show(large.image, large.extent.shape);
+        Fit();
     });
     connect(fSheet, &SpriteSheet::MoveWanted, this,
             [this](const std::vector<int>& rows, int to) { Report(MoveSprites(rows, to)); });
@@ -273,7 +284,10 @@ void ViewerWindow::Attach(SpriteSheet* sheet)
 QString ViewerWindow::Unchangeable() const
 {
     if (fSheet == nullptr || fEditable) return {};
-    if (!fSheet->AllDecoded() && fSheet->Data() == nullptr) return tr("The file is still being read.");
+    if (!fSheet->Loaded()) return tr("The file is still being read.");
+    if (fSheet->Data() == nullptr)
+        return tr("%1 is too large to change here: it is shown from where it lies.")
+            .arg(QFileInfo(fPath).fileName());
     return tr("%1 cannot be changed without losing part of it.").arg(QFileInfo(fPath).fileName());
 }
 
@@ -493,20 +507,16 @@ void ViewerWindow::AskRename()
 void ViewerWindow::ShowChosen()
 {
     const QModelIndex current = fTiles->currentIndex();
-    if (fSheet == nullptr || !current.isValid()) return;
-    const sheet_sprite& s = fSheet->Sprites()[size_t(current.row())];
-    if (s.image.isNull() && !s.refusal.isEmpty()) {
-        if (fCanvas->Words() != s.refusal) fCanvas->ShowWords(s.refusal);
-        return;
-    }
-    if (s.image.cacheKey() == fCanvas->Image().cacheKey() && !s.image.isNull()) return;
-    fCanvas->Show(s.image, s.extent.shape);
-    Fit();
+    if (fSheet == nullptr || !current.isValid() || current.row() == fSheet->LargeRow()) return;
+    // Decoded whole only now, the one shown before dropped.
+    fCanvas->ShowWords(tr("decoding..."));
+    fSheet->RequestLarge(size_t(current.row()));
 }
 
 void ViewerWindow::Zoom(int steps)
 {
-    fCanvas->SetZoom(fCanvas->Zoom() + steps);
+    if (!fCanvas->SetZoom(fCanvas->Zoom() + steps) && steps > 0)
+        statusBar()->showMessage(too_large_to_show(), 5000);
 }
 
 void ViewerWindow::Fit()
@@ -523,7 +533,7 @@ void ViewerWindow::ChooseAndOpen()
 
 ExportRun* ViewerWindow::ExportTo(const QString& folder, bool all)
 {
-    if (fSheet == nullptr || fSheet->Data() == nullptr) return nullptr;
+    if (fSheet == nullptr || fSheet->Source() == nullptr) return nullptr;
     if (fExport != nullptr && !fExport->Over()) {
         statusBar()->showMessage(tr("An export is running"), 5000);
         return nullptr;
@@ -531,16 +541,19 @@ ExportRun* ViewerWindow::ExportTo(const QString& folder, bool all)
     export_request request;
     request.path = fSheet->Path().toStdString();
     request.folder = folder.toStdString();
-    const auto bytes = fSheet->Data();
-    request.one_sprite = [bytes](const sprite_entry& entry) { return one_sprite_file(bytes->data(), entry); };
+    // Each sprite read from where it lies as the add-on asks for it.
+    const std::shared_ptr<const SpriteSource> source = fSheet->Source();
+    request.one_sprite = [source](const sprite_entry& entry) -> std::unique_ptr<BPositionIO> {
+        return std::make_unique<OneSpriteIO>(*source, entry);
+    };
     if (all) {
-        for (const sheet_sprite& s : fSheet->Sprites()) request.sprites.push_back(s.entry);
+        for (size_t row = 0; row < fSheet->Count(); ++row) request.sprites.push_back(fSheet->Entry(row));
     } else {
         std::vector<size_t> rows;
         for (const QModelIndex& index : fTiles->selectionModel()->selectedIndexes())
             rows.push_back(size_t(index.row()));
         std::sort(rows.begin(), rows.end());
-        for (const size_t row : rows) request.sprites.push_back(fSheet->Sprites()[row].entry);
+        for (const size_t row : rows) request.sprites.push_back(fSheet->Entry(row));
     }
     delete fExport;
     fExport = new ExportRun(fTranslator, std::move(request), this);
@@ -549,7 +562,7 @@ ExportRun* ViewerWindow::ExportTo(const QString& folder, bool all)
 
 void ViewerWindow::ChooseAndExport(bool all)
 {
-    if (fSheet == nullptr || fSheet->Sprites().empty()) return;
+    if (fSheet == nullptr || fSheet->Count() == 0) return;
     const QString folder = QFileDialog::getExistingDirectory(this, tr("Export into"));
     if (folder.isEmpty()) return;
     ExportTo(folder, all);
