@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Every sprite of a file: the host's list of them, its bounds,
 // safe output names, and --all end to end.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -309,6 +312,44 @@ TEST_F(AllSprites, HostileAreaEndsCleanly)
                          ": next_offset 0 is below 44"),
               std::string::npos)
         << r.err;
+}
+
+TEST_F(AllSprites, ATailIsNeverHeld)
+{
+#ifdef UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#else
+    if (under_emulator()) GTEST_SKIP() << "the emulator reserves more address space than the limit allows";
+    // One sprite, then 2 GiB the file does not hold, in a process that
+    // may map 160 MiB: listing and converting it read what the sprite spans.
+    const std::string file = dir / "tail.spr";
+    write_file(file, build_sprite(mixed_sprites()[0]));
+    ASSERT_EQ(::truncate(file.c_str(), off_t(2) << 30), 0);
+    std::filesystem::create_directory(dir / "out");
+    run_result r =
+        run({translate_path, "convert", "--all", "--max-memory", "1", "-j", "1", "-d", dir / "out", file},
+            env, -1, 160);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "1 converted, 0 failed\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "tail-0-plain.png"));
+    r = run({translate_path, "identify", "--all", file}, env, -1, 160);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, file + "[0] plain: RiscOSSprite 64x4 1bpp \n");
+#endif
+}
+
+TEST_F(AllSprites, WhatIsNotAFileIsRefused)
+{
+    // A pipe with no writer would hold the batch for ever.
+    ASSERT_EQ(::mkfifo((dir / "fifo.spr").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "out");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"convert", "--all", "-d", dir / "out", dir / "fifo.spr"},
+          std::vector<std::string>{"identify", "--all", dir / "fifo.spr"}}) {
+        const run_result r = translate(args);
+        EXPECT_EQ(r.exit_code, 1) << args[0];
+        EXPECT_NE(r.err.find(dir / "fifo.spr: not a regular file\n"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(AllSprites, RealCollections)

@@ -5,6 +5,7 @@
 // on it, files it refuses, and a file of thousands of sprites.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
@@ -85,6 +86,20 @@ bool wait_until(const std::function<bool()>& done, int ms = 20000)
     return done();
 }
 
+// Every tile asked for, as a view scrolled through them all would, and
+// all arrived.
+bool all_tiles(SpriteSheet* sheet)
+{
+    if (!sheet->Loaded()) return false;
+    // A screenful at a time, as a view scrolled through them asks.
+    int asked = 0;
+    for (int row = 0; row < sheet->rowCount() && asked < 64; ++row)
+        if (sheet->Tile(size_t(row)) == nullptr &&
+            sheet->index(row).data(SpriteSheet::ImageRole).value<QImage>().isNull())
+            ++asked;
+    return asked == 0 && sheet->Settled();
+}
+
 // Four sprites: plain, masked, mode 12 (pixels twice as tall as wide), and
 // one whose mode has no depth, which the add-on refuses.
 bytes fixture()
@@ -117,13 +132,14 @@ class Window : public ::testing::Test {
         window = new ViewerWindow(viewer->translator);
         window->show();
         window->Open(QString::fromStdString(file));
-        ASSERT_TRUE(wait_until([&] { return window->Sheet()->AllDecoded(); }));
+        ASSERT_TRUE(wait_until([&] { return all_tiles(window->Sheet()); }));
     }
     void TearDown() override { delete window; }
-    // Chooses sprite `row` as the keyboard would.
+    // Chooses sprite `row` as the keyboard would, and waits for it large.
     void Choose(int row)
     {
         window->ChooseRow(row);
+        ASSERT_TRUE(wait_until([&] { return window->Sheet()->LargeRow() == row; }));
         QCoreApplication::processEvents();
     }
     TempDir dir;
@@ -166,10 +182,10 @@ TEST_F(Window, ATileForEverySpriteAsIdentifyListsThem)
 // checkerboard.
 TEST_F(Window, TheLargeViewShowsThePixelsTheAddOnGives)
 {
-    const sprite_list list = list_sprites(window->Sheet()->Data()->data(), window->Sheet()->Data()->size());
+    const bytes data = read_file(file);
+    const sprite_list list = list_sprites(data.data(), data.size());
     for (const int row : {0, 1}) {
-        write_file(dir / "one.spr",
-                   one_sprite_file(window->Sheet()->Data()->data(), list.sprites[size_t(row)]));
+        write_file(dir / "one.spr", one_sprite_file(data.data(), list.sprites[size_t(row)]));
         const rgba_image expected = rgba32_reference(dir / "one.spr", dir);
         Choose(row);
         for (const int zoom : {1, 3}) {
@@ -326,7 +342,7 @@ TEST_F(Window, ExportAsksBeforeReplacing)
         EXPECT_EQ(names_in(out).size(), c.cancelled ? 2u : 3u) << c.button << ": nothing else left";
     }
     // One name: replace it or not, nothing to skip.
-    window->Tiles()->setCurrentIndex(window->Sheet()->index(0));
+    window->ChooseRow(0);
     ExportRun* run = window->ExportTo(QString::fromStdString(out), false);
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(wait_until([&] { return run->Box() != nullptr; }));
@@ -438,6 +454,7 @@ TEST_F(Window, ARefusedTileSaysWhy)
     const std::string whole = "Four,ff9[3] refused: mode 3 has no pixels (a text mode)";
     EXPECT_EQ(refused.data(SpriteSheet::BriefRole).toString().toStdString(), "text mode 3");
     EXPECT_EQ(tooltip_as_shown(refused), whole);
+    EXPECT_EQ(refused.data(Qt::ToolTipRole).toString(), plain_tooltip(QString::fromStdString(whole)));
     Choose(3);
     EXPECT_EQ(window->Canvas()->Words().toStdString(), whole);
     EXPECT_TRUE(window->Canvas()->Image().isNull());
@@ -475,7 +492,7 @@ TEST(ViewerWindow, NewFormatMasksShowAsTheFormatSays)
     write_file(file, build_sprite_file(recipes));
     ViewerWindow window(viewer->translator);
     window.Open(QString::fromStdString(file));
-    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     ASSERT_EQ(window.Sheet()->rowCount(), int(cases.size()));
     for (size_t i = 0; i < cases.size(); ++i) {
         const QModelIndex at = window.Sheet()->index(int(i));
@@ -497,7 +514,7 @@ TEST(ViewerWindow, RealFilesOpenWithAllTheirSprites)
         const std::string file = std::string(sprites_dir) + "/" + row.file;
         ViewerWindow window(viewer->translator);
         window.Open(QString::fromStdString(file));
-        ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); })) << row.file;
+        ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); })) << row.file;
         ASSERT_EQ(window.Sheet()->rowCount(), row.sprite_count) << row.file;
         const std::vector<reference_sprite> expected = reference_sprites(read_file(file));
         for (int i = 0; i < row.sprite_count; ++i) {
@@ -558,7 +575,7 @@ std::vector<std::string> shown_names(ViewerWindow* window)
 // did not touch byte for byte as they were.
 TEST_F(Window, EditsAndSavesTheFile)
 {
-    const auto decoded = [&] { return wait_until([&] { return window->Sheet()->AllDecoded(); }); };
+    const auto decoded = [&] { return wait_until([&] { return all_tiles(window->Sheet()); }); };
     write_png_picture(dir / "New Icon.png", 5, 3, 3);
     EXPECT_FALSE(window->Modified());
     ASSERT_EQ(window->AddImages({QString::fromStdString(dir / "New Icon.png")}), "");
@@ -616,11 +633,11 @@ TEST_F(Window, DraggedTilesReorder)
     std::unique_ptr<QMimeData> dragged(sheet->mimeData({sheet->index(0), sheet->index(1)}));
     EXPECT_TRUE(sheet->flags(sheet->index(0)) & Qt::ItemIsDragEnabled);
     ASSERT_TRUE(sheet->dropMimeData(dragged.get(), Qt::MoveAction, 4, 0, {}));
-    ASSERT_TRUE(wait_until([&] { return shown_names(window).front() == "tall" && sheet->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return shown_names(window).front() == "tall" && all_tiles(sheet); }));
     EXPECT_EQ(shown_names(window), (std::vector<std::string>{"tall", "refused", "plain", "masked"}));
     EXPECT_TRUE(window->Modified());
     EXPECT_TRUE(window->Undo());
-    ASSERT_TRUE(wait_until([&] { return shown_names(window).front() == "plain" && sheet->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return shown_names(window).front() == "plain" && all_tiles(sheet); }));
     EXPECT_FALSE(window->Modified()) << "undone to the file as saved";
 }
 
@@ -641,7 +658,7 @@ TEST(ViewerWindow, DroppedImagesMakeAFile)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
     ASSERT_NE(window.Sheet(), nullptr) << window.statusBar()->currentMessage().toStdString();
-    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     EXPECT_EQ(shown_names(&window), (std::vector<std::string>{"one", "two"}));
     EXPECT_TRUE(window.windowTitle().startsWith("Untitled"));
     ASSERT_EQ(window.SaveTo(QString::fromStdString(dir / "Sprites,ff9")), "");
@@ -650,8 +667,9 @@ TEST(ViewerWindow, DroppedImagesMakeAFile)
     QImage pasted(3, 3, QImage::Format_ARGB32);
     pasted.fill(qRgba(10, 20, 30, 255));
     ASSERT_EQ(window.AddImage(pasted, "Pasted"), "");
-    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded() && window.Sheet()->rowCount() == 3; }));
-    EXPECT_EQ(window.Sheet()->Sprites()[2].image.pixel(1, 1), qRgba(10, 20, 30, 255));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()) && window.Sheet()->rowCount() == 3; }));
+    ASSERT_NE(window.Sheet()->Tile(2), nullptr);
+    EXPECT_EQ(window.Sheet()->Tile(2)->image.pixel(1, 1), qRgba(10, 20, 30, 255));
     ASSERT_EQ(window.SaveTo(QString::fromStdString(dir / "Sprites,ff9")), "");
 }
 
@@ -668,7 +686,7 @@ TEST(ViewerWindow, AFileThatCannotBeRewrittenIsNotChanged)
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     window.Open(QString::fromStdString(dir / "Tail,ff9"));
-    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     EXPECT_NE(window.AddImages({QString::fromStdString(dir / "one.png")}), "");
     EXPECT_NE(window.DeleteSprites({0}), "");
     EXPECT_FALSE(window.Modified());
@@ -692,7 +710,7 @@ TEST(ViewerWindow, ADroppedFileOpens)
     QCoreApplication::sendEvent(&window, &drop);
     ASSERT_NE(window.Sheet(), nullptr);
     EXPECT_EQ(window.Sheet()->Path().toStdString(), dir / "Dropped,ff9");
-    EXPECT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    EXPECT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     EXPECT_EQ(window.Sheet()->rowCount(), 4);
 }
 
@@ -724,7 +742,7 @@ TEST(ViewerWindow, ExportWritesNamesAsLongAsTheFolderTakes)
     ViewerWindow window(viewer->translator);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.Open(QString::fromStdString(dir / (stem + ",ff9")));
-    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     ExportRun* run = window.ExportTo(QString::fromStdString(dir / "out"), true);
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(wait_until([&] { return run->Over(); }));
@@ -819,9 +837,69 @@ TEST(ViewerWindow, ThousandsOfSpritesFillWhileTheWindowAnswers)
     window.Tiles()->setFocus();
     QTest::keyClick(window.Tiles(), Qt::Key_Right);
     EXPECT_EQ(window.Tiles()->currentIndex().row(), 1);
-    ASSERT_TRUE(wait_until([&] { return window.Sheet()->AllDecoded(); }));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     EXPECT_LT(longest, 500) << "ms without an answer";
-    EXPECT_FALSE(window.Sheet()->Sprites()[4999].image.isNull());
+    ASSERT_NE(window.Sheet()->Tile(4999), nullptr);
+    EXPECT_FALSE(window.Sheet()->Tile(4999)->image.isNull());
+}
+
+// The words a user sees of `text` shown in `format`: markup is read as
+// markup unless the text is plain.
+QString shown_text(const QString& text, Qt::TextFormat format)
+{
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text))) return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+// The label that shows `window`'s message.
+QLabel* message_label(const ViewerWindow& window)
+{
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == window.Message()) return label;
+    return nullptr;
+}
+
+// Names that are markup, in files and in sprites, show as written: a
+// label, a tooltip or a message box read as rich text would fetch what an
+// <img> names and show <b> bold.
+TEST(ViewerWindow, MarkupInNamesShowsAsWritten)
+{
+    TempDir dir;
+    const std::string odd = "<h1 style=\"color:red\">big<img src=file:%2Fnone>.spr";
+    write_file(dir / odd, bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 'p', 'r', 'i', 't', 'e', '\n'});
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    window.Open(QString::fromStdString(dir / odd));
+    const QString reading = "Reading " + QString::fromStdString(odd) + "...";
+    ASSERT_EQ(window.Message(), reading);
+    QLabel* label = message_label(window);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(shown_text(label->text(), label->textFormat()), reading);
+    ASSERT_TRUE(wait_until([&] { return window.Message().contains("not a sprite file"); }));
+    label = message_label(window);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(shown_text(label->text(), label->textFormat()), label->text());
+    EXPECT_TRUE(label->text().startsWith(QString::fromStdString(odd) + ": not a sprite file"))
+        << label->text().toStdString();
+
+    sprite_recipe bold = small_masked_sprite();
+    bold.name = "<b>x</b>";
+    sprite_recipe refused;
+    refused.name = "<i>&amp;</i>";
+    refused.mode = 3;
+    const std::string named = "<b>sprites<i>,ff9";
+    write_file(dir / named, build_sprite_file({bold, refused}));
+    ViewerWindow* shown = window.Open(QString::fromStdString(dir / named));
+    ASSERT_TRUE(wait_until([&] { return all_tiles(shown->Sheet()); }));
+    const QModelIndex first = shown->Sheet()->index(0), second = shown->Sheet()->index(1);
+    EXPECT_EQ(first.data(Qt::DisplayRole).toString(), "<b>x</b>");
+    EXPECT_EQ(shown_text(first.data(Qt::ToolTipRole).toString(), Qt::AutoText), "<b>x</b>");
+    EXPECT_EQ(shown_text(second.data(Qt::ToolTipRole).toString(), Qt::AutoText).toStdString(),
+              named + "[1] <i>&amp;</i>: mode 3 has no pixels (a text mode)");
+    delete shown;
 }
 
 } // namespace

@@ -125,6 +125,21 @@ sprite_recipe masked8()
     return s;
 }
 
+// Every tile asked for, as a view scrolled through them all would, and
+// all arrived, and the chosen sprite arrived large.
+bool all_shown(ViewerWindow* window)
+{
+    SpriteSheet* sheet = window->Sheet();
+    if (sheet == nullptr || !sheet->Loaded()) return false;
+    int asked = 0;
+    for (int row = 0; row < sheet->rowCount() && asked < 64; ++row)
+        if (sheet->Tile(size_t(row)) == nullptr &&
+            sheet->index(row).data(SpriteSheet::ImageRole).value<QImage>().isNull())
+            ++asked;
+    const int chosen = window->ChosenRow();
+    return asked == 0 && sheet->Settled() && (chosen < 0 || sheet->LargeRow() == chosen);
+}
+
 class Use : public ::testing::Test {
   protected:
     void OpenFile(const std::string& leaf, const bytes& data)
@@ -135,14 +150,21 @@ class Use : public ::testing::Test {
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         window->Open(QString::fromStdString(file));
-        ASSERT_TRUE(wait_until([&] { return window->Sheet()->AllDecoded(); }));
+        ASSERT_TRUE(wait_until([&] { return all_shown(window); }));
         QCoreApplication::processEvents();
     }
     void TearDown() override { delete window; }
     void Choose(int row)
     {
         window->ChooseRow(row);
+        ASSERT_TRUE(wait_until([&] { return window->Sheet()->LargeRow() == row; }));
         QCoreApplication::processEvents();
+    }
+    // Sprite `row` decoded whole, as the large view shows it; left chosen.
+    QImage Whole(int row)
+    {
+        Choose(row);
+        return window->Sheet()->Large().image.convertToFormat(QImage::Format_ARGB32);
     }
     TempDir dir;
     std::string file;
@@ -310,8 +332,7 @@ TEST_F(Use, CopyAndDragCarryTheSpritesRgba)
     sprite_recipe masked = small_masked_sprite();
     masked.name = "masked";
     ASSERT_NO_FATAL_FAILURE(OpenFile("Two,ff9", build_sprite_file({mode12(), masked})));
-    write_file(dir / "one.spr",
-               one_sprite_file(window->Sheet()->Data()->data(), window->Sheet()->Sprites()[1].entry));
+    write_file(dir / "one.spr", one_sprite_file(window->Sheet()->Data()->data(), window->Sheet()->Entry(1)));
     const rgba_image expected = rgba32_reference(dir / "one.spr", dir);
     ASSERT_EQ(expected.at(0, 0)[3], 0) << "the fixture's first pixel is masked out";
     Choose(1);
@@ -428,13 +449,13 @@ TEST_F(Use, TheMaskOffShowsTheHiddenPixels)
     sprite_recipe bare = masked;
     bare.mask.clear();
     ASSERT_NO_FATAL_FAILURE(OpenFile("Two,ff9", build_sprite_file({masked, bare})));
+    const QImage bare_image = Whole(1);
     Choose(0);
     EXPECT_EQ(qAlpha(window->Canvas()->Image().pixel(0, 0)), 0);
     window->Canvas()->SetZoom(3);
     window->SetMaskOff(true);
     EXPECT_EQ(window->Canvas()->Zoom(), 3) << "the zoom stays";
     const QImage off = window->Canvas()->Image();
-    const QImage bare_image = window->Sheet()->Sprites()[1].image;
     EXPECT_EQ(off.convertToFormat(QImage::Format_ARGB32), bare_image.convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(qAlpha(off.pixel(0, 0)), 255);
     window->SetMaskOff(false);
@@ -503,15 +524,14 @@ TEST_F(Use, TheMaskOffFollowsAChange)
     bare.name = "bare";
     bare.mask.clear();
     ASSERT_NO_FATAL_FAILURE(OpenFile("Three,ff9", build_sprite_file({first, second, bare})));
+    const QImage bare_image = Whole(2);
     Choose(0);
     window->SetMaskOff(true);
     ASSERT_EQ(window->DeleteSprites({0}), "");
-    ASSERT_TRUE(
-        wait_until([&] { return window->Sheet()->AllDecoded() && window->Sheet()->rowCount() == 2; }));
+    ASSERT_TRUE(wait_until([&] { return all_shown(window) && window->Sheet()->rowCount() == 2; }));
     QCoreApplication::processEvents();
     ASSERT_EQ(window->ChosenRow(), 0);
-    EXPECT_EQ(window->Canvas()->Image().convertToFormat(QImage::Format_ARGB32),
-              window->Sheet()->Sprites()[1].image.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(window->Canvas()->Image().convertToFormat(QImage::Format_ARGB32), bare_image);
 }
 
 // The sheet's names, in the file's order.
@@ -550,8 +570,7 @@ TEST_F(Use, EditsThroughAFilterAndASortReachTheChosenSprite)
         ask->accept();
     });
     QTest::keyClick(window->Tiles(), Qt::Key_F2);
-    ASSERT_TRUE(
-        wait_until([&] { return window->Sheet()->AllDecoded() && file_names(window).contains("fig_x"); }));
+    ASSERT_TRUE(wait_until([&] { return all_shown(window) && file_names(window).contains("fig_x"); }));
     EXPECT_EQ(file_names(window), (QStringList{"zeta", "pear_x", "fig_x", "kiwi"}));
     EXPECT_EQ(window->ChosenRow(), 2) << "the renamed sprite stays chosen";
 
@@ -560,8 +579,7 @@ TEST_F(Use, EditsThroughAFilterAndASortReachTheChosenSprite)
     // The window's keys need it active again, the dialog gone.
     QApplication::setActiveWindow(window);
     QTest::keyClick(window->Tiles(), Qt::Key_Delete);
-    ASSERT_TRUE(
-        wait_until([&] { return window->Sheet()->AllDecoded() && window->Sheet()->rowCount() == 3; }));
+    ASSERT_TRUE(wait_until([&] { return all_shown(window) && window->Sheet()->rowCount() == 3; }));
     EXPECT_EQ(file_names(window), (QStringList{"zeta", "fig_x", "kiwi"}));
 }
 
@@ -608,8 +626,7 @@ TEST_F(Use, OneDragCarriesFilesAndTheMove)
     EXPECT_TRUE(both->hasFormat(move));
     ASSERT_TRUE(tiles->canDropMimeData(both.get(), Qt::MoveAction, 0, 0, {}));
     ASSERT_TRUE(tiles->dropMimeData(both.get(), Qt::MoveAction, 0, 0, {}));
-    ASSERT_TRUE(
-        wait_until([&] { return window->Sheet()->AllDecoded() && file_names(window).front() == "three"; }));
+    ASSERT_TRUE(wait_until([&] { return all_shown(window) && file_names(window).front() == "three"; }));
     EXPECT_EQ(file_names(window), (QStringList{"three", "one", "two"}));
     EXPECT_TRUE(window->Modified());
 }

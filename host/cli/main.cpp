@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -30,12 +31,14 @@
 #include "decode.h"
 #include "file_commands.h"
 #include "jobs.h"
+#include "listed_file.h"
 #include "mirvane_version.h"
 #include "output_file.h"
 #include "recording_stream.h"
 #include "settings_override.h"
 #include "spaces.h"
 #include "sprite_file.h"
+#include "sprite_source.h"
 #include "thumbnail.h"
 
 namespace {
@@ -112,22 +115,21 @@ bool load(const options& opt, AddOn* translator)
     return ok;
 }
 
-// Every sprite of each file, one line each.
+// Every sprite of each file, one line each, read from the file as each
+// is identified.
 int identify_all(const options& opt, const AddOn& translator)
 {
     int code = exit_ok;
     for (const std::string& name : opt.args) {
-        std::vector<unsigned char> data;
+        SpriteSource source;
         std::string error;
-        if (!read_whole_file(name, &data, &error)) {
+        if (!source.Open(name, &error)) {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
             code = exit_failed;
             continue;
         }
-        const sprite_list list = list_sprites(data.data(), data.size());
-        for (const sprite_entry& sprite : list.sprites) {
-            const std::vector<unsigned char> one = one_sprite_file(data.data(), sprite);
-            BMemoryIO stream(one.data(), one.size());
+        const std::string walk_error = source.Walk([&](const sprite_entry& sprite) {
+            OneSpriteIO stream(source, sprite);
             translator_info info;
             sprite_extent extent;
             const std::string label =
@@ -140,10 +142,11 @@ int identify_all(const options& opt, const AddOn& translator)
                 std::printf("%s\n", r.message.c_str());
                 code = exit_failed;
             }
-        }
-        if (!list.error.empty()) {
+            return true;
+        });
+        if (!walk_error.empty()) {
             std::fflush(stdout);
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), list.error.c_str());
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), walk_error.c_str());
             code = exit_failed;
         }
     }
@@ -237,35 +240,40 @@ int run_batch(const options& opt, const AddOn& translator)
     return run_jobs(jobs, opt.jobs, exit_ok);
 }
 
-// Every sprite of every input, each as its own image.
+// Every sprite of every input, each as its own image, read from its file
+// as it is converted.
 int run_batch_all(const options& opt, const AddOn& translator)
 {
-    std::vector<std::vector<unsigned char>> files(opt.args.size());
     std::vector<job> jobs;
     std::vector<std::pair<std::string, std::string>> outputs;
-    for (size_t f = 0; f < opt.args.size(); ++f) {
-        const std::string& in = opt.args[f];
+    for (const std::string& in : opt.args) {
+        auto file = std::make_shared<ListedFile>(in);
         std::string error;
         // A file that cannot be read, or whose list breaks off, is told
         // among the conversions and counted with their failures.
-        if (!read_whole_file(in, &files[f], &error)) {
+        if (!file->List(&error)) {
             jobs.push_back([failure = fail(outcome::unreadable, in, error)] { return failure; });
             continue;
         }
-        const sprite_list list = list_sprites(files[f].data(), files[f].size());
-        if (!list.error.empty())
-            jobs.push_back([failure = fail(outcome::unreadable, in, list.error)] { return failure; });
-        for (const sprite_entry& sprite : list.sprites) {
+        if (!file->WalkError().empty())
+            jobs.push_back([failure = fail(outcome::unreadable, in, file->WalkError())] { return failure; });
+        for (const sprite_entry& sprite : file->Sprites()) {
             const std::string out =
-                opt.dir + "/" + sprite_output_name(in, sprite, list.sprites.size(), opt.format);
+                opt.dir + "/" + sprite_output_name(in, sprite, file->Sprites().size(), opt.format);
             const std::string label =
                 in + "[" + std::to_string(sprite.index) + "] " + printable_name(sprite.name);
-            const unsigned char* data = files[f].data();
             outputs.emplace_back(out, label);
-            jobs.push_back([&translator, &opt, data, sprite, out, label] {
-                std::vector<unsigned char> one = one_sprite_file(data, sprite);
-                BMemoryIO stream(one.data(), one.size());
-                return convert_stream(translator, stream, label, out, opt.format, opt.max_memory);
+            // The sprite's entry lives in the file's list, which the job keeps.
+            jobs.push_back([&translator, &opt, file, &sprite, out, label] {
+                std::string why;
+                const std::shared_ptr<const SpriteSource> source = file->Acquire(&why);
+                result r = fail(outcome::unreadable, label, why);
+                if (source != nullptr) {
+                    OneSpriteIO stream(*source, sprite);
+                    r = convert_stream(translator, stream, label, out, opt.format, opt.max_memory);
+                }
+                file->Release();
+                return r;
             });
         }
     }

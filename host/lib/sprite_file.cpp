@@ -5,12 +5,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "sprite_walk.h"
+
 namespace {
 
 constexpr size_t file_header_size = SPRITE_FILE_HEADER_SIZE;
-constexpr uint32 file_offset_bias = SPRITE_FILE_OFFSET_BIAS;
-constexpr uint32 sprite_header_size = SPRITE_PALETTE_OFFSET;
-constexpr size_t name_offset = SPRITE_NAME_OFFSET, name_size = SPRITE_NAME_SIZE;
 constexpr uint32 single_first_offset = SPRITE_FIRST_OFFSET;
 
 uint32 le32(const unsigned char* p)
@@ -23,64 +22,33 @@ void put_le32(unsigned char* p, uint32 v)
     for (int i = 0; i < 4; ++i) p[i] = uint8(v >> (8 * i));
 }
 
-std::string at_offset(uint32 index, size_t offset)
-{
-    return "sprite " + std::to_string(index) + " at byte offset " + std::to_string(offset);
-}
-
 } // namespace
 
 sprite_list list_sprites(const unsigned char* data, size_t size)
 {
     sprite_list list;
-    if (size < file_header_size) {
-        list.error = "shorter than a sprite file header";
-        return list;
-    }
-    const uint32 count = le32(data + offsetof(spr_hdr, sprite_count));
-    const uint32 first = le32(data + offsetof(spr_hdr, first_offset));
-    const uint32 free_offset = le32(data + offsetof(spr_hdr, free_offset));
-    size_t limit = size;
-    if (free_offset >= file_offset_bias && free_offset - file_offset_bias < limit)
-        limit = free_offset - file_offset_bias;
-    if (first < file_header_size + file_offset_bias) {
-        list.error = "first sprite offset " + std::to_string(first) + " lies inside the file header";
-        return list;
-    }
-    size_t at = size_t(first) - file_offset_bias;
-    if (count > 0 && at >= size) {
-        list.error = "first sprite offset " + std::to_string(first) + " lies past the end of the file";
-        return list;
-    }
-    for (uint32 k = 0; k < count && at < limit; ++k) {
-        if (size - at < sprite_header_size) {
-            list.error = at_offset(k, at) + ": its header runs past the end of the file";
-            return list;
-        }
-        const uint32 next = le32(data + at);
-        if (next < sprite_header_size) {
-            list.error = at_offset(k, at) + ": next_offset " + std::to_string(next) + " is below " +
-                         std::to_string(sprite_header_size);
-            return list;
-        }
-        if (next > size - at) {
-            list.error = at_offset(k, at) + ": next_offset " + std::to_string(next) +
-                         " reaches past the end of the file";
-            return list;
-        }
-        const char* name = reinterpret_cast<const char*>(data + at + name_offset);
-        list.sprites.push_back({k, at, next, std::string(name, strnlen(name, name_size))});
-        at += next;
-    }
+    const byte_reader in_memory = [data](uint64 offset, void* into, size_t n, std::string*) {
+        std::memcpy(into, data + offset, n);
+        return true;
+    };
+    list.error = walk_sprites(in_memory, size, [&list](const sprite_entry& sprite) {
+        list.sprites.push_back(sprite);
+        return true;
+    });
     return list;
+}
+
+void one_sprite_file_header(uint32 sprite_size, unsigned char* header)
+{
+    put_le32(header + offsetof(spr_hdr, sprite_count), 1);
+    put_le32(header + offsetof(spr_hdr, first_offset), single_first_offset);
+    put_le32(header + offsetof(spr_hdr, free_offset), single_first_offset + sprite_size);
 }
 
 std::vector<unsigned char> one_sprite_file(const unsigned char* data, const sprite_entry& sprite)
 {
     std::vector<unsigned char> file(file_header_size + sprite.size);
-    put_le32(file.data() + offsetof(spr_hdr, sprite_count), 1);
-    put_le32(file.data() + offsetof(spr_hdr, first_offset), single_first_offset);
-    put_le32(file.data() + offsetof(spr_hdr, free_offset), single_first_offset + sprite.size);
+    one_sprite_file_header(sprite.size, file.data());
     std::memcpy(file.data() + file_header_size, data + sprite.offset, sprite.size);
     return file;
 }

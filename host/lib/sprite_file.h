@@ -31,6 +31,8 @@ sprite_list list_sprites(const unsigned char* data, size_t size);
 // A file holding only `sprite`: file header (count 1, first offset 16, free
 // offset 16 + its size), then the sprite's bytes unchanged.
 std::vector<unsigned char> one_sprite_file(const unsigned char* data, const sprite_entry& sprite);
+// The 12 bytes that start that file.
+void one_sprite_file_header(uint32 sprite_size, unsigned char* header);
 
 // The file header and first sprite header of `data`, words in host order;
 // false when it is shorter than they are.

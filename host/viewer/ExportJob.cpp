@@ -140,9 +140,8 @@ void ExportJob::Run()
             // As convert --all writes it: the sprite as a one-sprite file,
             // through the add-on, into the PNG writer. A name found free
             // is never taken from what appeared there since.
-            const std::vector<unsigned char> one = fRequest.one_sprite(entry);
-            BMemoryIO stream(one.data(), one.size());
-            const result r = convert_stream(fTranslator, stream, label, out_of(entry), out_format::png,
+            const std::unique_ptr<BPositionIO> stream = fRequest.one_sprite(entry);
+            const result r = convert_stream(fTranslator, *stream, label, out_of(entry), out_format::png,
                                             in_process_memory_budget,
                                             standing[done] ? at_target::replace : at_target::keep);
             if (r.what == outcome::ok)

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "shown_size.h"
+
 namespace {
 
 constexpr int checker = 8; // screen pixels a checkerboard square
@@ -21,6 +23,11 @@ const QColor dark_checker_dark(60, 60, 60);
 
 } // namespace
 
+QString too_large_to_show()
+{
+    return QObject::tr("too large to show at this zoom");
+}
+
 SpriteCanvas::SpriteCanvas(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
@@ -31,18 +38,32 @@ void SpriteCanvas::Show(const QImage& image, const pixel_shape& shape)
 {
     fImage = image;
     fShape = shape;
-    fZoom = 1;
     fWords.clear();
-    resize(sizeHint());
-    updateGeometry();
-    update();
+    fZoom = 1;
+    QSize size;
+    fTooLarge =
+        !fImage.isNull() && !shown_size(uint32(fImage.width()), uint32(fImage.height()), fShape, 1, &size);
+    Resize();
 }
 
-void SpriteCanvas::SetZoom(int zoom)
+bool SpriteCanvas::SetZoom(int zoom)
 {
-    zoom = std::clamp(zoom, 1, max_zoom);
-    if (zoom == fZoom) return;
-    fZoom = zoom;
+    const int most =
+        fImage.isNull()
+            ? max_zoom
+            : int(std::max<uint32>(1, largest_zoom(uint32(fImage.width()), uint32(fImage.height()), fShape,
+                                                   uint32(max_zoom))));
+    const int wanted = std::clamp(zoom, 1, max_zoom);
+    zoom = std::min(wanted, most);
+    if (zoom != fZoom) {
+        fZoom = zoom;
+        Resize();
+    }
+    return zoom == wanted;
+}
+
+void SpriteCanvas::Resize()
+{
     resize(sizeHint());
     updateGeometry();
     update();
@@ -50,36 +71,41 @@ void SpriteCanvas::SetZoom(int zoom)
 
 QSize SpriteCanvas::PixelSize() const
 {
-    return QSize(fZoom * int(fShape.x_factor), fZoom * int(fShape.y_factor));
+    // At most 64 times a factor of 13 bits: well inside an int.
+    return QSize(int(std::min<uint64>(uint64(fZoom) * fShape.x_factor, max_shown_side)),
+                 int(std::min<uint64>(uint64(fZoom) * fShape.y_factor, max_shown_side)));
 }
 
 int SpriteCanvas::ZoomToFit(const QSize& area) const
 {
     if (fImage.isNull()) return 1;
-    const int across = area.width() / std::max(1, fImage.width() * int(fShape.x_factor));
-    const int down = area.height() / std::max(1, fImage.height() * int(fShape.y_factor));
-    return std::clamp(std::min(across, down), 1, max_zoom);
+    return int(zoom_to_fit(uint32(fImage.width()), uint32(fImage.height()), fShape, area, uint32(max_zoom)));
+}
+
+QString SpriteCanvas::Words() const
+{
+    if (fTooLarge) return too_large_to_show();
+    return fImage.isNull() ? fWords : QString();
 }
 
 void SpriteCanvas::ShowWords(const QString& words)
 {
     Show(QImage(), pixel_shape{});
     fWords = words;
-    resize(sizeHint());
-    updateGeometry();
-    update();
+    Resize();
 }
 
 QSize SpriteCanvas::sizeHint() const
 {
-    if (!fWords.isEmpty())
-        return fontMetrics()
-                   .boundingRect(QRect(0, 0, words_width, 1 << 16), Qt::TextWordWrap, fWords)
-                   .size() +
+    const QString words = Words();
+    if (!words.isEmpty())
+        return fontMetrics().boundingRect(QRect(0, 0, words_width, 1 << 16), Qt::TextWordWrap, words).size() +
                QSize(2 * words_margin, 2 * words_margin);
     if (fImage.isNull()) return QSize(0, 0);
-    const QSize pixel = PixelSize();
-    return QSize(fImage.width() * pixel.width(), fImage.height() * pixel.height());
+    QSize size;
+    // Too large: the words say so.
+    if (!shown_size(uint32(fImage.width()), uint32(fImage.height()), fShape, uint32(fZoom), &size)) return {};
+    return size;
 }
 
 void SpriteCanvas::SetBackdrop(Backdrop backdrop, const QColor& colour)
@@ -99,11 +125,12 @@ void SpriteCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
-    if (!fWords.isEmpty()) {
+    const QString words = Words();
+    if (!words.isEmpty()) {
         painter.fillRect(area, palette().window());
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(rect().adjusted(words_margin, words_margin, -words_margin, -words_margin),
-                         Qt::AlignCenter | Qt::TextWordWrap, fWords);
+                         Qt::AlignCenter | Qt::TextWordWrap, words);
         return;
     }
     if (fBackdrop == Backdrop::Colour) {
@@ -115,16 +142,25 @@ void SpriteCanvas::paintEvent(QPaintEvent* event)
                 painter.fillRect(x, y, checker, checker, ((x / checker + y / checker) % 2) ? dark : light);
     }
     if (fImage.isNull()) return;
-    // Whole blocks, never blurred.
+    // Whole blocks, never blurred; only the pixels the area shows, so that
+    // a picture of millions of screen pixels costs what is on screen.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(QPoint(0, 0), sizeHint()), fImage);
+    const QSize pixel = PixelSize();
+    const int left = std::max(0, area.left() / pixel.width()), top = std::max(0, area.top() / pixel.height());
+    const int right = std::min(fImage.width() - 1, area.right() / pixel.width());
+    const int bottom = std::min(fImage.height() - 1, area.bottom() / pixel.height());
+    if (right < left || bottom < top) return;
+    const QRect source(left, top, right - left + 1, bottom - top + 1);
+    const QRect target(left * pixel.width(), top * pixel.height(), source.width() * pixel.width(),
+                       source.height() * pixel.height());
+    painter.drawImage(target, fImage, source);
 }
 
 void SpriteCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     const QSize pixel = PixelSize();
     const int x = event->pos().x() / pixel.width(), y = event->pos().y() / pixel.height();
-    if (fImage.isNull() || event->pos().x() < 0 || event->pos().y() < 0 || x >= fImage.width() ||
+    if (fImage.isNull() || fTooLarge || event->pos().x() < 0 || event->pos().y() < 0 || x >= fImage.width() ||
         y >= fImage.height()) {
         emit Pointed(-1, -1, 0);
         return;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // One sprite shown large: each pixel a block of whole screen pixels, at
-// the pixels' true shape, transparency over a checkerboard.
+// the pixels' true shape, transparency over a checkerboard. Sizes are
+// worked out in 64 bits: a picture too large to show at a zoom says so
+// rather than overflow.
 #ifndef HOST_VIEWER_SPRITE_CANVAS_H
 #define HOST_VIEWER_SPRITE_CANVAS_H
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <utility>
@@ -25,9 +28,9 @@ class SpriteCanvas : public QWidget {
     void Show(const QImage& image, const pixel_shape& shape);
     // Shows, in place of a picture, why there is none: plain text.
     void ShowWords(const QString& words);
-    const QString& Words() const { return fWords; }
-    // Whole factors from 1 to max_zoom.
-    void SetZoom(int zoom);
+    // Whole factors from 1 to max_zoom, no further than the picture can be
+    // shown; false when `zoom` was beyond that.
+    bool SetZoom(int zoom);
     int Zoom() const { return fZoom; }
     // The largest zoom at which the picture fits `area`, at least 1.
     int ZoomToFit(const QSize& area) const;
@@ -38,6 +41,11 @@ class SpriteCanvas : public QWidget {
     std::pair<QColor, QColor> CheckerColours() const;
     // Screen pixels one sprite pixel takes across and down.
     QSize PixelSize() const;
+    // The picture cannot be shown even at zoom 1: it would be wider or
+    // taller than a widget can be.
+    bool TooLarge() const { return fTooLarge; }
+    // What shows in place of a picture; empty when a picture shows.
+    QString Words() const;
 
     QSize sizeHint() const override;
 
@@ -54,12 +62,18 @@ class SpriteCanvas : public QWidget {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
+    void Resize();
+
     QImage fImage;
     pixel_shape fShape;
-    int fZoom = 1;
     QString fWords;
     Backdrop fBackdrop = Backdrop::Checkerboard;
     QColor fBackdropColour;
+    int fZoom = 1;
+    bool fTooLarge = false;
 };
+
+// What the window says of a picture too large to show at a zoom.
+QString too_large_to_show();
 
 #endif

@@ -2,26 +2,26 @@
 #include "SpriteSheet.h"
 
 #include <QDataStream>
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QTextDocument>
 #include <QThreadPool>
 
 #include <algorithm>
-
-#include <DataIO.h>
-
-#include "rgba_image.h"
+#include <climits>
+#include <cstring>
+#include <mutex>
 
 namespace {
 
-constexpr qint64 read_chunk = qint64(1) << 20;
-// Sprites decoded by one task: enough to make a task worth its cost, few
-// enough that tiles arrive steadily.
-constexpr size_t batch_size = 32;
+// Tiles sent back at once: enough to spare the interface a signal each,
+// few enough that tiles arrive steadily.
+constexpr size_t batch_size = 8;
 // What a dragged tile carries: its rows in this sheet.
 const char rows_type[] = "application/x-mirvane-sprite-rows";
+// How often the walk tells how far it got, in bytes of the file.
+constexpr uint64 progress_step = uint64(16) << 20;
+// What a kept tile costs beside its pixels: the record, the refusal.
+constexpr uint64 tile_overhead = 256;
 
 QString text_of(const std::string& s)
 {
@@ -30,11 +30,26 @@ QString text_of(const std::string& s)
 
 } // namespace
 
-SpriteSheet::SpriteSheet(const AddOn& translator, QObject* parent)
-    : QAbstractListModel(parent), fTranslator(translator)
+QString plain_tooltip(const QString& text)
 {
+    return "<p style=\"white-space:pre\">" + text.toHtmlEscaped() + "</p>";
+}
+
+uint64 sheet_budget::Total() const
+{
+    return uint64(most_sprites) * 32 + tiles + held_file + tile_decodings + large;
+}
+
+SpriteSheet::SpriteSheet(const AddOn& translator, QObject* parent, const sheet_budget& budget)
+    : QAbstractListModel(parent), fTranslator(translator), fLimits(budget),
+      fTileBudget(std::make_shared<MemoryBudget>(budget.tile_decodings)),
+      fLargeBudget(std::make_shared<MemoryBudget>(budget.large))
+{
+    static_assert(sizeof(row_entry) <= 32, "the list's share counts 32 bytes a sprite");
+    fTiles.setMaxCost(int(std::min<uint64>(budget.tiles, uint64(INT32_MAX))));
     // Keep a core for the interface.
     fPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    fLargePool.setMaxThreadCount(1);
 }
 
 SpriteSheet::~SpriteSheet()
@@ -42,196 +57,336 @@ SpriteSheet::~SpriteSheet()
     Cancel();
     // The work in flight posts to this sheet: it must end first.
     fPool.waitForDone();
+    fLargePool.waitForDone();
 }
 
 void SpriteSheet::Cancel()
 {
     fCancelled->store(true);
+    fTileBudget->Wake();
+    fLargeBudget->Wake();
 }
 
 void SpriteSheet::Open(const QString& path)
 {
     fPath = path;
+    fFileName = QFileInfo(path).fileName().toStdString();
     const auto cancelled = fCancelled;
-    fPool.start([this, path, cancelled] {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            const QString why = path + ": " + file.errorString();
+    const size_t most = fLimits.most_sprites;
+    const uint64 held = fLimits.held_file;
+    fPool.start([this, path, cancelled, most, held] {
+        auto source = std::make_shared<SpriteSource>();
+        auto list = std::make_shared<listing>();
+        std::string error;
+        if (!source->Open(path.toStdString(), &error)) {
+            const QString why = path + ": " + text_of(error);
             QMetaObject::invokeMethod(
-                this, [this, why] { Listed(nullptr, why); }, Qt::QueuedConnection);
+                this, [this, why] { Finished(nullptr, nullptr, why); }, Qt::QueuedConnection);
             return;
         }
-        auto data = std::make_shared<std::vector<unsigned char>>();
-        const qint64 total = file.size();
-        try {
-            data->reserve(size_t(std::max<qint64>(0, total)));
-            std::vector<unsigned char> chunk(static_cast<size_t>(read_chunk));
-            for (;;) {
-                if (cancelled->load()) return;
-                const qint64 n = file.read(reinterpret_cast<char*>(chunk.data()), read_chunk);
-                if (n < 0) {
-                    const QString why = path + ": read error: " + file.errorString();
-                    QMetaObject::invokeMethod(
-                        this, [this, why] { Listed(nullptr, why); }, Qt::QueuedConnection);
-                    return;
-                }
-                if (n == 0) break;
-                data->insert(data->end(), chunk.begin(), chunk.begin() + n);
-                const qint64 done = qint64(data->size());
+        // Short enough to be changed: read whole, the file let go.
+        if (source->Size() <= held) {
+            auto bytes = std::make_shared<std::vector<unsigned char>>(size_t(source->Size()));
+            if (!source->ReadAt(0, bytes->data(), bytes->size(), &error)) {
+                const QString why = path + ": " + text_of(error);
+                QMetaObject::invokeMethod(
+                    this, [this, why] { Finished(nullptr, nullptr, why); }, Qt::QueuedConnection);
+                return;
+            }
+            source->Hold(std::move(bytes));
+        }
+        const qint64 total = qint64(source->Size());
+        uint64 told = 0;
+        bool cut = false;
+        const std::string walk_error = source->Walk([&](const sprite_entry& sprite) {
+            if (cancelled->load()) return false;
+            if (list->rows.size() >= most) {
+                cut = true;
+                return false;
+            }
+            row_entry row{sprite.offset, sprite.size, uint8(sprite.name.size()), {}};
+            std::memcpy(row.name, sprite.name.data(), sprite.name.size());
+            try {
+                list->rows.push_back(row);
+            } catch (const std::bad_alloc&) {
+                cut = true;
+                return false;
+            }
+            if (sprite.offset - told >= progress_step) {
+                told = sprite.offset;
+                const qint64 done = qint64(told);
                 QMetaObject::invokeMethod(
                     this, [this, done, total] { emit Progress(done, total); }, Qt::QueuedConnection);
             }
-        } catch (const std::bad_alloc&) {
-            const QString why = text_of(fail(outcome::no_memory, path.toStdString()).message);
-            QMetaObject::invokeMethod(
-                this, [this, why] { Listed(nullptr, why); }, Qt::QueuedConnection);
-            return;
-        }
-        std::shared_ptr<const std::vector<unsigned char>> read = std::move(data);
+            return true;
+        });
+        if (cancelled->load()) return;
+        if (!walk_error.empty()) list->problem = text_of(walk_error);
+        if (cut)
+            list->problem =
+                QObject::tr("only the first %1 sprites are shown").arg(qulonglong(list->rows.size()));
+        std::shared_ptr<const SpriteSource> opened = std::move(source);
         QMetaObject::invokeMethod(
-            this, [this, read] { Listed(read, {}); }, Qt::QueuedConnection);
+            this,
+            [this, opened, list, cancelled] {
+                if (!cancelled->load()) Finished(opened, list, {});
+            },
+            Qt::QueuedConnection);
     });
+}
+
+void SpriteSheet::Finished(std::shared_ptr<const SpriteSource> source, std::shared_ptr<listing> list,
+                           const QString& error)
+{
+    if (source == nullptr) {
+        fProblem = error;
+        emit Failed(error);
+        return;
+    }
+    const QString name = QString::fromStdString(fFileName);
+    // A file whose list ends early still shows the sprites before the break.
+    if (list->rows.empty()) {
+        fProblem = name + ": not a sprite file" +
+                   (list->problem.isEmpty() ? QString(" (it holds no sprite)") : ": " + list->problem);
+        emit Failed(fProblem);
+        return;
+    }
+    if (!list->problem.isEmpty()) fProblem = name + ": " + list->problem;
+    beginResetModel();
+    fSource = std::move(source);
+    fRows = std::move(list->rows);
+    fRows.shrink_to_fit();
+    fQueued.assign(fRows.size(), false);
+    fLoaded = true;
+    endResetModel();
+    emit Listed();
 }
 
 void SpriteSheet::Restart()
 {
-    // The work in flight holds the old flag and stops; what it already
-    // posted is dropped on arrival.
-    fCancelled->store(true);
+    // The work in flight holds the old flag and queue and stops; what it
+    // already posted is dropped on arrival.
+    Cancel();
     fCancelled = std::make_shared<std::atomic<bool>>(false);
-    fDecoded = 0;
+    fTileQueue = std::make_shared<tile_queue>();
+    fTiles.clear();
+    fQueuedCount = 0;
+    fLarge = {};
+    fLargeRow = -1;
+    ++*fLargeSerial;
     fLoaded = false;
     fProblem.clear();
 }
 
 void SpriteSheet::Show(std::shared_ptr<const std::vector<unsigned char>> data, const QString& path)
 {
+    beginResetModel();
     Restart();
     fPath = path;
-    if (list_sprites(data->data(), data->size()).sprites.empty()) {
-        fData = std::move(data);
-        beginResetModel();
-        fSprites.clear();
-        fLoaded = true;
-        endResetModel();
-        emit Loaded();
-        emit AllDone();
-        return;
-    }
-    Listed(std::move(data), {});
-}
-
-void SpriteSheet::Listed(std::shared_ptr<const std::vector<unsigned char>> data, const QString& error)
-{
-    if (data == nullptr) {
-        fProblem = error;
-        emit Failed(error);
-        return;
-    }
-    fData = std::move(data);
-    const sprite_list list = list_sprites(fData->data(), fData->size());
-    // A file whose list ends early still shows the sprites before the break.
-    if (list.sprites.empty()) {
-        fProblem = QFileInfo(fPath).fileName() + ": not a sprite file" +
-                   (list.error.empty() ? QString(" (it holds no sprite)") : ": " + text_of(list.error));
-        emit Failed(fProblem);
-        return;
-    }
-    if (!list.error.empty()) fProblem = QFileInfo(fPath).fileName() + ": " + text_of(list.error);
-    beginResetModel();
-    fSprites.clear();
-    fSprites.reserve(list.sprites.size());
-    for (const sprite_entry& entry : list.sprites) fSprites.push_back({entry, false, {}, {}, {}, {}});
+    fFileName = QFileInfo(path).fileName().toStdString();
+    auto source = std::make_shared<SpriteSource>();
+    source->Hold(std::move(data));
+    std::vector<row_entry> rows;
+    // Made in memory: walked here, at once.
+    const std::string error = source->Walk([&](const sprite_entry& sprite) {
+        if (rows.size() >= fLimits.most_sprites) return false;
+        row_entry row{sprite.offset, sprite.size, uint8(sprite.name.size()), {}};
+        std::memcpy(row.name, sprite.name.data(), sprite.name.size());
+        rows.push_back(row);
+        return true;
+    });
+    if (!error.empty()) fProblem = QString::fromStdString(fFileName + ": " + error);
+    fSource = std::move(source);
+    fRows = std::move(rows);
+    fQueued.assign(fRows.size(), false);
     fLoaded = true;
     endResetModel();
-    emit Loaded();
-    DecodeAll();
+    emit Listed();
 }
 
-void SpriteSheet::DecodeAll()
+sprite_entry SpriteSheet::Entry(size_t row) const
 {
-    const auto data = fData;
+    const row_entry& r = fRows.at(row);
+    return {uint32(row), size_t(r.offset), r.size, std::string(r.name, r.name_length)};
+}
+
+bool SpriteSheet::Header(size_t row, sprite_info* info, bool with_palette) const
+{
+    if (fSource == nullptr || row >= fRows.size()) return false;
+    sprite_entry entry = Entry(row);
+    // The header and at most a palette of 256 pairs of colours: the rest
+    // of the sprite is never read for it.
+    const size_t most = SPRITE_PALETTE_OFFSET + (with_palette ? 256 * 8 : 0);
+    std::vector<unsigned char> bytes(std::min<size_t>(entry.size, most));
+    std::string why;
+    if (!fSource->ReadAt(entry.offset, bytes.data(), bytes.size(), &why)) return false;
+    entry.offset = 0;
+    entry.size = uint32(bytes.size());
+    return read_sprite_info(bytes.data(), bytes.size(), entry, info);
+}
+
+std::string SpriteSheet::Label(size_t row) const
+{
+    const row_entry& r = fRows.at(row);
+    return fFileName + "[" + std::to_string(row) + "] " + printable_name(std::string(r.name, r.name_length));
+}
+
+const decoded_tile* SpriteSheet::Tile(size_t row) const
+{
+    return fTiles.object(row);
+}
+
+void SpriteSheet::RequestTile(size_t row) const
+{
+    if (row >= fRows.size() || fQueued[row] || fTiles.contains(row)) return;
+    fQueued[row] = true;
+    ++fQueuedCount;
+    {
+        std::lock_guard<std::mutex> hold(fTileQueue->lock);
+        fTileQueue->work.push_back({row, Entry(row), Label(row)});
+        // As many decoding as the pool has threads, each taking the
+        // latest asked for: what the view shows now comes first.
+        if (fTileQueue->workers >= fPool.maxThreadCount()) return;
+        ++fTileQueue->workers;
+    }
+    auto* self = const_cast<SpriteSheet*>(this);
+    const auto queue = fTileQueue;
+    const auto source = fSource;
     const auto cancelled = fCancelled;
+    const auto budget = fTileBudget;
     const AddOn* translator = &fTranslator;
-    const std::string name = QFileInfo(fPath).fileName().toStdString();
-    for (size_t first = 0; first < fSprites.size(); first += batch_size) {
-        std::vector<std::pair<size_t, sprite_entry>> work;
-        for (size_t row = first; row < std::min(fSprites.size(), first + batch_size); ++row)
-            work.emplace_back(row, fSprites[row].entry);
-        fPool.start([this, data, cancelled, translator, name, work] {
-            std::vector<decoded_sprite> batch;
-            for (const auto& [row, entry] : work) {
-                if (cancelled->load()) return;
-                const std::vector<unsigned char> one = one_sprite_file(data->data(), entry);
-                BMemoryIO stream(one.data(), one.size());
-                rgba_bitmap rgba;
-                decoded_sprite d{row, {}, {}, {}, {}};
-                const std::string label =
-                    name + "[" + std::to_string(entry.index) + "] " + printable_name(entry.name);
-                const result r =
-                    decode_to_rgba(*translator, stream, label, &rgba, in_process_memory_budget, &d.extent);
-                if (r.what == outcome::ok) d.image = image_of(rgba);
-                const result shown =
-                    r.what == outcome::ok && d.image.isNull() ? fail(outcome::no_memory, label) : r;
-                d.refusal = text_of(shown.message);
-                d.brief = text_of(shown.brief);
-                batch.push_back(std::move(d));
-            }
+    fPool.start([self, queue, source, cancelled, budget, translator] {
+        std::vector<std::pair<size_t, decoded_tile>> batch;
+        const auto send = [&] {
+            if (batch.empty()) return;
+            // Dropped on arrival when the sheet shows other sprites since.
             QMetaObject::invokeMethod(
-                this,
-                [this, batch, cancelled] {
-                    if (!cancelled->load()) Arrived(batch);
+                self,
+                [self, cancelled, done = std::move(batch)] {
+                    if (!cancelled->load()) self->Arrived(done);
                 },
                 Qt::QueuedConnection);
-        });
-    }
+            batch.clear();
+        };
+        for (;;) {
+            tile_work next;
+            {
+                std::lock_guard<std::mutex> hold(queue->lock);
+                if (queue->work.empty() || cancelled->load()) {
+                    --queue->workers;
+                    break;
+                }
+                next = std::move(queue->work.back());
+                queue->work.pop_back();
+            }
+            decoded_tile tile;
+            if (!decode_tile(*translator, *source, next.sprite, next.label, tile_side, budget, *cancelled,
+                             &tile))
+                continue;
+            batch.emplace_back(next.row, std::move(tile));
+            if (batch.size() >= batch_size) send();
+        }
+        send();
+    });
 }
 
-void SpriteSheet::Arrived(const std::vector<decoded_sprite>& batch)
+void SpriteSheet::Arrived(const std::vector<std::pair<size_t, decoded_tile>>& batch)
 {
     if (batch.empty()) return;
-    for (const decoded_sprite& d : batch) {
-        sheet_sprite& s = fSprites[d.row];
-        s.decoded = true;
-        s.image = d.image;
-        s.extent = d.extent;
-        s.refusal = d.refusal;
-        s.brief = d.brief;
-        ++fDecoded;
+    size_t first = batch.front().first, last = first;
+    for (const auto& [row, tile] : batch) {
+        if (fQueued[row]) --fQueuedCount;
+        fQueued[row] = false;
+        const uint64 cost = uint64(tile.image.sizeInBytes()) + tile_overhead;
+        fTiles.insert(row, new decoded_tile(tile), int(cost));
+        first = std::min(first, row);
+        last = std::max(last, row);
     }
-    emit dataChanged(index(int(batch.front().row)), index(int(batch.back().row)));
-    if (fDecoded == fSprites.size()) emit AllDone();
+    // The rows between that did not change cost a repaint, not a signal each.
+    emit dataChanged(index(int(first)), index(int(last)));
+}
+
+void SpriteSheet::RequestLarge(size_t row)
+{
+    if (row >= fRows.size()) return;
+    // The one before goes first: its share of the budget is the new one's.
+    fLarge = {};
+    fLargeRow = -1;
+    const auto latest = fLargeSerial;
+    const quint64 serial = ++*latest;
+    const auto source = fSource;
+    const auto cancelled = fCancelled;
+    const auto budget = fLargeBudget;
+    const AddOn* translator = &fTranslator;
+    const sprite_entry sprite = Entry(row);
+    const std::string label = Label(row);
+    fLargePool.start([this, source, cancelled, budget, translator, sprite, label, row, serial, latest] {
+        if (latest->load() != serial) return;
+        decoded_large large;
+        if (!decode_large(*translator, *source, sprite, label, budget, *cancelled, &large)) return;
+        QMetaObject::invokeMethod(
+            this, [this, row, serial, large] { LargeArrived(row, serial, large); }, Qt::QueuedConnection);
+    });
+}
+
+void SpriteSheet::LargeArrived(size_t row, quint64 serial, decoded_large large)
+{
+    // One chosen since is on its way.
+    if (serial != fLargeSerial->load()) return;
+    fLarge = std::move(large);
+    fLargeRow = int(row);
+    emit LargeReady(int(row));
 }
 
 int SpriteSheet::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(fSprites.size());
+    return parent.isValid() ? 0 : int(std::min<size_t>(fRows.size(), INT32_MAX));
 }
 
 QVariant SpriteSheet::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || size_t(index.row()) >= fSprites.size()) return {};
-    const sheet_sprite& s = fSprites[size_t(index.row())];
+    if (!index.isValid() || size_t(index.row()) >= fRows.size()) return {};
+    const size_t row = size_t(index.row());
+    const row_entry& entry = fRows[row];
+    const auto name = [&entry] {
+        return QString::fromStdString(printable_name(std::string(entry.name, entry.name_length)));
+    };
+    const decoded_tile* tile = Tile(row);
+    const bool shown = tile != nullptr && tile->refusal.isEmpty();
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(printable_name(s.entry.name));
+        return name();
     case Qt::ToolTipRole:
-        // Made rich text from plain, so that a name holding markup shows as
-        // it is written.
-        return Qt::convertFromPlainText(
-            s.refusal.isEmpty() ? QString::fromStdString(printable_name(s.entry.name)) : s.refusal);
+        // Qt takes a tooltip that looks like markup as markup: escaped,
+        // it shows as written.
+        return plain_tooltip(tile == nullptr || tile->refusal.isEmpty() ? name() : tile->refusal);
     case ImageRole:
-        return s.image;
+        if (tile == nullptr) RequestTile(row);
+        return tile != nullptr ? tile->image : QImage();
     case RefusalRole:
-        return s.refusal;
+        return tile != nullptr ? tile->refusal : QString();
     case BriefRole:
-        return s.brief.isEmpty() ? s.refusal : s.brief;
+        if (tile == nullptr) return QString();
+        return tile->brief.isEmpty() ? tile->refusal : tile->brief;
     case SizeRole:
-        return s.decoded && s.refusal.isEmpty() ? QSize(int(s.extent.width), int(s.extent.height)) : QSize();
+        return shown ? QSize(int(tile->extent.width), int(tile->extent.height)) : QSize();
     case DepthRole:
-        return s.decoded && s.refusal.isEmpty() ? int(s.extent.bpp) : 0;
+        return shown ? int(tile->extent.bpp) : 0;
+    case HeaderSizeRole:
+    case HeaderDepthRole:
+    case HeaderShapeRole: {
+        sprite_info info;
+        if (!Header(row, &info, false)) return role == HeaderDepthRole ? QVariant(0) : QVariant(QSize());
+        if (role == HeaderDepthRole) return int(std::max<int32>(0, info.bpp));
+        if (role == HeaderShapeRole) return QSize(int(info.shape.x_factor), int(info.shape.y_factor));
+        // Past what an int holds, no size: such a sprite is refused anyway.
+        if (info.width <= 0 || info.height <= 0 || info.width > INT_MAX || info.height > INT_MAX)
+            return QSize();
+        return QSize(int(info.width), int(info.height));
+    }
     case ShapeRole:
-        return QSize(int(s.extent.shape.x_factor), int(s.extent.shape.y_factor));
+        if (tile == nullptr || tile->reduced) return QSize(1, 1);
+        return QSize(int(tile->extent.shape.x_factor), int(tile->extent.shape.y_factor));
     default:
         return {};
     }

@@ -22,14 +22,17 @@ QSize TileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
 
 QSize TileDelegate::Shown(const QSize& pixels, const QSize& shape) const
 {
-    const int w = pixels.width() * shape.width(), h = pixels.height() * shape.height();
-    int zoom = std::min(fSide / std::max(1, w), fSide / std::max(1, h));
+    // In 64 bits: a sprite's side times its pixels' shape can pass what an
+    // int holds.
+    const qint64 w = qint64(std::max(1, pixels.width())) * std::max(1, shape.width()),
+                 h = qint64(std::max(1, pixels.height())) * std::max(1, shape.height());
+    qint64 zoom = std::min(fSide / w, fSide / h);
     if (fSharedZoom > 0 && zoom >= fSharedZoom) zoom = fSharedZoom;
-    if (zoom >= 1) return QSize(w * zoom, h * zoom);
-    // Reduced smoothly only when even one screen pixel a pixel is too large.
-    QSize shown(w, h);
-    shown.scale(fSide, fSide, Qt::KeepAspectRatio);
-    return shown;
+    if (zoom >= 1) return QSize(int(w * zoom), int(h * zoom));
+    // Reduced smoothly only when even one screen pixel a pixel is too large:
+    // the longer side fits the tile, the other in proportion.
+    const qint64 longer = std::max(w, h);
+    return QSize(int(std::max<qint64>(1, w * fSide / longer)), int(std::max<qint64>(1, h * fSide / longer)));
 }
 
 void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -53,12 +56,16 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QString refusal = index.data(SpriteSheet::RefusalRole).toString();
     if (!image.isNull()) {
         const QSize shape = index.data(SpriteSheet::ShapeRole).toSize();
-        // The sprite's own size, whatever size the picture is kept at.
-        const QSize own = index.data(SpriteSheet::SizeRole).toSize();
-        const QSize pixels = own.isValid() ? own : image.size();
-        const QSize shown = Shown(pixels, shape);
+        // The sprite's own size and shape, whatever size its picture is
+        // kept at (a large sprite's is reduced).
+        const QSize own = index.data(SpriteSheet::HeaderSizeRole).toSize();
+        const QSize shown = own.isValid() ? Shown(own, index.data(SpriteSheet::HeaderShapeRole).toSize())
+                                          : Shown(image.size(), shape);
+        // Smooth unless each pixel of the picture takes whole screen pixels.
+        const qint64 across = qint64(image.width()) * std::max(1, shape.width()),
+                     down = qint64(image.height()) * std::max(1, shape.height());
         painter->setRenderHint(QPainter::SmoothPixmapTransform,
-                               shown.width() < image.width() * shape.width());
+                               shown.width() % across != 0 || shown.height() % down != 0);
         const QRect where(picture.left() + (picture.width() - shown.width()) / 2,
                           picture.top() + (picture.height() - shown.height()) / 2, shown.width(),
                           shown.height());

@@ -8,9 +8,11 @@
 
 #include <QStyledItemDelegate>
 
+#include "SpriteSheet.h"
+
 class TileDelegate : public QStyledItemDelegate {
   public:
-    static constexpr int picture_side = 96; // at first
+    static constexpr int picture_side = int(SpriteSheet::tile_side); // at first
 
     using QStyledItemDelegate::QStyledItemDelegate;
     // Screen pixels of a tile's picture, across and down.

@@ -57,15 +57,15 @@ bool TileFilter::lessThan(const QModelIndex& left, const QModelIndex& right) con
         return c != 0 ? c < 0 : file_order();
     }
     case BySize: {
-        const QSize a = left.data(SpriteSheet::SizeRole).toSize(),
-                    b = right.data(SpriteSheet::SizeRole).toSize();
+        const QSize a = left.data(SpriteSheet::HeaderSizeRole).toSize(),
+                    b = right.data(SpriteSheet::HeaderSizeRole).toSize();
         const qint64 pa = a.isValid() ? qint64(a.width()) * a.height() : -1;
         const qint64 pb = b.isValid() ? qint64(b.width()) * b.height() : -1;
         return pa != pb ? pa < pb : file_order();
     }
     case ByDepth: {
-        const int a = left.data(SpriteSheet::DepthRole).toInt(),
-                  b = right.data(SpriteSheet::DepthRole).toInt();
+        const int a = left.data(SpriteSheet::HeaderDepthRole).toInt(),
+                  b = right.data(SpriteSheet::HeaderDepthRole).toInt();
         return a != b ? a < b : file_order();
     }
     case FileOrder:

@@ -2,6 +2,7 @@
 #include "Unmasked.h"
 
 #include <cstddef>
+#include <new>
 
 #include <DataIO.h>
 
@@ -22,13 +23,23 @@ void put_le32_at(std::vector<unsigned char>* b, size_t at, uint32 v)
 
 } // namespace
 
-QImage unmasked_image(const AddOn& translator, const std::vector<unsigned char>& file,
-                      const sprite_entry& sprite)
+QImage unmasked_image(const AddOn& translator, const SpriteSource& source, const sprite_entry& sprite,
+                      uint64 limit)
 {
-    if (sprite.offset > file.size() || sprite.size > file.size() - sprite.offset ||
-        sprite.size < SPRITE_HEADER_SIZE - SPRITE_START)
+    if (sprite.size < SPRITE_HEADER_SIZE - SPRITE_START) return {};
+    // The one-sprite file, read from where the sprite lies; its bytes count
+    // against `limit` with the decoding's.
+    OneSpriteIO stream(source, sprite);
+    off_t64 length = 0;
+    if (stream.GetSize(&length) != B_OK || length < off_t64(SPRITE_HEADER_SIZE) || uint64(length) > limit)
         return {};
-    std::vector<unsigned char> one = one_sprite_file(file.data(), sprite);
+    std::vector<unsigned char> one;
+    try {
+        one.resize(size_t(length));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    if (stream.ReadAt(0, one.data(), one.size()) != ssize_t(one.size())) return {};
     const uint32 image = le32_at(one, offsetof(spr_hdr, image_offset));
     const uint32 mask = le32_at(one, offsetof(spr_hdr, mask_offset));
     const uint32 next = le32_at(one, offsetof(spr_hdr, next_offset));
@@ -42,10 +53,10 @@ QImage unmasked_image(const AddOn& translator, const std::vector<unsigned char>&
     put_le32_at(&one, offsetof(spr_hdr, next_offset), mask);
     put_le32_at(&one, offsetof(spr_hdr, free_offset), SPRITE_FIRST_OFFSET + mask);
     one.resize(SPRITE_START + size_t(mask));
-    BMemoryIO stream(one.data(), one.size());
+    BMemoryIO unmasked(one.data(), one.size());
     rgba_bitmap rgba;
     const result r =
-        decode_to_rgba(translator, stream, printable_name(sprite.name), &rgba, in_process_memory_budget);
+        decode_to_rgba(translator, unmasked, printable_name(sprite.name), &rgba, limit - uint64(length));
     if (r.what != outcome::ok) return {};
     return image_of(rgba);
 }

@@ -12,11 +12,12 @@
 
 #include "addon.h"
 #include "sprite_file.h"
+#include "sprite_source.h"
 
-// The picture of `sprite` of `file` without its mask, as ARGB32; null
+// The picture of `sprite` of `source` without its mask, as ARGB32; null
 // when its mask does not follow its image at the image's size, or when
-// the add-on refuses it or memory runs out.
-QImage unmasked_image(const AddOn& translator, const std::vector<unsigned char>& file,
-                      const sprite_entry& sprite);
+// the add-on refuses it or it needs more than `limit` bytes.
+QImage unmasked_image(const AddOn& translator, const SpriteSource& source, const sprite_entry& sprite,
+                      uint64 limit);
 
 #endif

@@ -67,6 +67,7 @@
 #include "rgba_image.h"
 #include "sprite_info.h"
 #include "sprite_saving.h"
+#include "sprite_source.h"
 
 namespace {
 
@@ -184,6 +185,8 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     split->setStretchFactor(1, 1);
 
     fMessage = new QLabel;
+    // Names come from files: never markup.
+    fMessage->setTextFormat(Qt::PlainText);
     fMessage->setAlignment(Qt::AlignCenter);
     fMessage->setWordWrap(true);
     fMessage->setTextFormat(Qt::PlainText);
@@ -430,7 +433,7 @@ void ViewerWindow::Attach(SpriteSheet* sheet)
         fProgress->hide();
         ShowMessage(why);
     });
-    connect(fSheet, &SpriteSheet::Loaded, this, [this] {
+    connect(fSheet, &SpriteSheet::Listed, this, [this] {
         fProgress->hide();
         // The file as read: its sprites, to be edited, once it is known
         // that rewriting it loses nothing.
@@ -466,13 +469,13 @@ void ViewerWindow::Attach(SpriteSheet* sheet)
         fWanted = -1;
         fTiles->setFocus();
         UpdateFileText();
+        UpdateSharedZoom();
     });
     connect(fTiles->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ShowChosen(); });
-    connect(fSheet, &SpriteSheet::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
-        const int row = ChosenRow();
-        if (row >= from.row() && row <= to.row()) ShowChosen();
+    connect(fSheet, &SpriteSheet::LargeReady, this, [this](int row) {
+        if (row == ChosenRow()) ShowLarge(fFitLarge);
     });
-    connect(fSheet, &SpriteSheet::AllDone, this, &ViewerWindow::UpdateSharedZoom);
+
     connect(fSheet, &SpriteSheet::MoveWanted, this,
             [this](const std::vector<int>& rows, int to) { Report(MoveSprites(rows, to)); });
 }
@@ -480,7 +483,10 @@ void ViewerWindow::Attach(SpriteSheet* sheet)
 QString ViewerWindow::Unchangeable() const
 {
     if (fSheet == nullptr || fEditable) return {};
-    if (!fSheet->AllDecoded() && fSheet->Data() == nullptr) return tr("The file is still being read.");
+    if (!fSheet->Loaded()) return tr("The file is still being read.");
+    if (fSheet->Data() == nullptr)
+        return tr("%1 is too large to change here: it is shown from where it lies.")
+            .arg(QFileInfo(fPath).fileName());
     return tr("%1 cannot be changed without losing part of it.").arg(QFileInfo(fPath).fileName());
 }
 
@@ -727,38 +733,60 @@ void ViewerWindow::ShowChosen(bool fit)
 {
     const int row = ChosenRow();
     if (row < 0) return;
-    const sheet_sprite& s = fSheet->Sprites()[size_t(row)];
     ShowInfo();
-    if (s.image.isNull() && !s.refusal.isEmpty()) {
-        if (fCanvas->Words() != s.refusal) fCanvas->ShowWords(s.refusal);
+    if (row == fSheet->LargeRow()) {
+        ShowLarge(fit);
         return;
     }
-    QImage image = s.image;
+    // Decoded whole only now, the one shown before dropped.
+    fFitLarge = fit;
+    fCanvas->ShowWords(tr("decoding..."));
+    fSheet->RequestLarge(size_t(row));
+}
+
+void ViewerWindow::ShowLarge(bool fit)
+{
+    const int row = ChosenRow();
+    if (row < 0 || row != fSheet->LargeRow()) return;
+    ShowInfo();
+    const decoded_large& large = fSheet->Large();
+    // A refused sprite shows why, whole, in place of its picture.
+    if (large.image.isNull() && !large.refusal.isEmpty()) {
+        if (fCanvas->Words() != large.refusal) fCanvas->ShowWords(large.refusal);
+        return;
+    }
+    QImage image = large.image;
     // Decoded again without the mask only while it is asked for, and only
-    // for the one sprite shown.
-    if (fMaskOff && s.extent.masked && !image.isNull()) {
+    // for the one sprite shown, within the large view's part of the budget.
+    if (fMaskOff && large.extent.masked && !image.isNull() && fSheet->Source() != nullptr) {
         if (row != fUnmaskedRow) {
-            fUnmasked = unmasked_image(fTranslator, *fSheet->Data(), s.entry);
+            fUnmasked = unmasked_image(fTranslator, *fSheet->Source(), fSheet->Entry(size_t(row)),
+                                       fSheet->LargeRoomLeft());
             fUnmaskedRow = row;
         }
         if (!fUnmasked.isNull()) image = fUnmasked;
     }
     if (image.cacheKey() == fCanvas->Image().cacheKey() && !image.isNull()) return;
-    fCanvas->Show(image, s.extent.shape);
+    fCanvas->Show(image, large.extent.shape);
     if (fit) Fit();
 }
 
 void ViewerWindow::ShowInfo()
 {
     const int row = ChosenRow();
-    if (row < 0 || fSheet->Data() == nullptr) {
+    if (row < 0 || fSheet->Source() == nullptr) {
         fInfo->Clear();
         return;
     }
-    const sheet_sprite& s = fSheet->Sprites()[size_t(row)];
     sprite_info info;
-    const bool known = read_sprite_info(fSheet->Data()->data(), fSheet->Data()->size(), s.entry, &info);
-    fInfo->Show(s.entry, known ? &info : nullptr, s.refusal);
+    const bool known = fSheet->Header(size_t(row), &info);
+    // The refusal of the large view once it came, else the tile's.
+    QString refusal;
+    if (row == fSheet->LargeRow())
+        refusal = fSheet->Large().refusal;
+    else if (const decoded_tile* tile = fSheet->Tile(size_t(row)); tile != nullptr)
+        refusal = tile->refusal;
+    fInfo->Show(fSheet->Entry(size_t(row)), known ? &info : nullptr, refusal);
 }
 
 QString ViewerWindow::ZoomText() const
@@ -773,15 +801,15 @@ QString ViewerWindow::FileText() const
 
 void ViewerWindow::UpdateFileText()
 {
-    if (fSheet == nullptr || fSheet->Data() == nullptr) {
+    if (fSheet == nullptr || fSheet->Source() == nullptr) {
         fFileLabel->clear();
         return;
     }
-    const int count = int(fSheet->Sprites().size());
+    const int count = int(fSheet->Count());
     // Told in words: no translation is loaded to make "%n sprite(s)" plural.
     QString text = count == 1 ? tr("1 sprite") : tr("%1 sprites").arg(count);
     if (fFilter->rowCount() != count) text = tr("%1 of %2 shown").arg(fFilter->rowCount()).arg(text);
-    fFileLabel->setText(tr("%1, %2 bytes").arg(text, QLocale().toString(qint64(fSheet->Data()->size()))));
+    fFileLabel->setText(tr("%1, %2 bytes").arg(text, QLocale().toString(qint64(fSheet->Source()->Size()))));
 }
 
 void ViewerWindow::UpdateSharedZoom()
@@ -791,10 +819,12 @@ void ViewerWindow::UpdateSharedZoom()
     int zoom = 0;
     if (fActualSize && fSheet != nullptr) {
         zoom = SpriteCanvas::max_zoom;
-        for (const sheet_sprite& s : fSheet->Sprites()) {
-            if (!s.decoded || !s.refusal.isEmpty()) continue;
-            const qint64 w = qint64(s.extent.width) * s.extent.shape.x_factor;
-            const qint64 h = qint64(s.extent.height) * s.extent.shape.y_factor;
+        // From the headers alone: the tiles are decoded only as they are seen.
+        for (size_t row = 0; row < fSheet->Count(); ++row) {
+            sprite_info info;
+            if (!fSheet->Header(row, &info, false) || info.width <= 0 || info.height <= 0) continue;
+            const qint64 w = qint64(info.width) * info.shape.x_factor;
+            const qint64 h = qint64(info.height) * info.shape.y_factor;
             zoom = int(std::min<qint64>({zoom, fDelegate->Side() / std::max<qint64>(1, w),
                                          fDelegate->Side() / std::max<qint64>(1, h)}));
         }
@@ -807,8 +837,10 @@ void ViewerWindow::UpdateSharedZoom()
 
 void ViewerWindow::Zoom(int steps)
 {
-    const int zoom = fCanvas->Zoom();
-    fCanvas->SetZoom(steps > 0 ? zoom_in(zoom, SpriteCanvas::max_zoom) : zoom_out(zoom));
+    if (!fCanvas->SetZoom(steps > 0 ? zoom_in(fCanvas->Zoom(), SpriteCanvas::max_zoom)
+                                    : zoom_out(fCanvas->Zoom())) &&
+        steps > 0)
+        statusBar()->showMessage(too_large_to_show(), 5000);
     fZoomLabel->setText(zoom_ratio(fCanvas->Zoom()));
 }
 
@@ -832,7 +864,7 @@ void ViewerWindow::ChooseAndOpen()
 
 ExportRun* ViewerWindow::ExportTo(const QString& folder, bool all)
 {
-    if (fSheet == nullptr || fSheet->Data() == nullptr) return nullptr;
+    if (fSheet == nullptr || fSheet->Source() == nullptr) return nullptr;
     if (fExport != nullptr && !fExport->Over()) {
         statusBar()->showMessage(tr("An export is running"), 5000);
         return nullptr;
@@ -840,13 +872,16 @@ ExportRun* ViewerWindow::ExportTo(const QString& folder, bool all)
     export_request request;
     request.path = fSheet->Path().toStdString();
     request.folder = folder.toStdString();
-    request.count = fSheet->Sprites().size();
-    const auto bytes = fSheet->Data();
-    request.one_sprite = [bytes](const sprite_entry& entry) { return one_sprite_file(bytes->data(), entry); };
+    request.count = fSheet->Count();
+    // Each sprite read from where it lies as the add-on asks for it.
+    const std::shared_ptr<const SpriteSource> source = fSheet->Source();
+    request.one_sprite = [source](const sprite_entry& entry) -> std::unique_ptr<BPositionIO> {
+        return std::make_unique<OneSpriteIO>(*source, entry);
+    };
     if (all) {
-        for (const sheet_sprite& s : fSheet->Sprites()) request.sprites.push_back(s.entry);
+        for (size_t row = 0; row < fSheet->Count(); ++row) request.sprites.push_back(fSheet->Entry(row));
     } else {
-        for (const int row : ChosenRows()) request.sprites.push_back(fSheet->Sprites()[size_t(row)].entry);
+        for (const int row : ChosenRows()) request.sprites.push_back(fSheet->Entry(size_t(row)));
     }
     delete fExport;
     fExport = new ExportRun(fTranslator, std::move(request), this);
@@ -859,19 +894,17 @@ QStringList ViewerWindow::ExportRows(const std::vector<size_t>& rows, const QStr
     // A drag needs its files at once: written here, as convert --all
     // writes them, into a folder of the window's own.
     QStringList failures;
-    if (fSheet == nullptr || fSheet->Data() == nullptr) return failures;
+    if (fSheet == nullptr || fSheet->Source() == nullptr) return failures;
     const std::string path = fSheet->Path().toStdString();
-    const std::string name = QFileInfo(fSheet->Path()).fileName().toStdString();
     for (const size_t row : rows) {
-        const sprite_entry& entry = fSheet->Sprites()[row].entry;
-        const std::vector<unsigned char> one = one_sprite_file(fSheet->Data()->data(), entry);
-        BMemoryIO stream(one.data(), one.size());
-        const std::string out = folder.toStdString() + "/" +
-                                sprite_output_name(path, entry, fSheet->Sprites().size(), out_format::png);
-        const std::string label =
-            name + "[" + std::to_string(entry.index) + "] " + printable_name(entry.name);
-        const result r =
-            convert_stream(fTranslator, stream, label, out, out_format::png, in_process_memory_budget);
+        const sprite_entry entry = fSheet->Entry(row);
+        // Read from where the sprite lies, decoded within what the large
+        // view's part has left.
+        OneSpriteIO stream(*fSheet->Source(), entry);
+        const std::string out =
+            folder.toStdString() + "/" + sprite_output_name(path, entry, fSheet->Count(), out_format::png);
+        const result r = convert_stream(fTranslator, stream, fSheet->Label(row), out, out_format::png,
+                                        fSheet->LargeRoomLeft());
         if (r.what != outcome::ok) failures << QString::fromStdString(r.message);
         if (r.what == outcome::ok && written != nullptr) *written << QString::fromStdString(out);
     }
@@ -889,24 +922,28 @@ void ViewerWindow::CopyImage()
 {
     const int row = ChosenRow();
     if (row < 0) return;
-    const sheet_sprite& s = fSheet->Sprites()[size_t(row)];
-    if (s.image.isNull()) {
+    // The chosen sprite is the one the large view decodes whole.
+    const decoded_large* large = row == fSheet->LargeRow() ? &fSheet->Large() : nullptr;
+    if (large == nullptr || large->image.isNull()) {
         // Said, not silently left as it was: the clipboard keeps what it had.
-        statusBar()->showMessage(s.refusal.isEmpty() ? tr("Nothing to copy yet: the sprite is being decoded")
-                                                     : tr("Nothing to copy: %1").arg(s.refusal),
+        statusBar()->showMessage(large == nullptr || large->refusal.isEmpty()
+                                     ? tr("Nothing to copy yet: the sprite is being decoded")
+                                     : tr("Nothing to copy: %1").arg(large->refusal),
                                  5000);
         return;
     }
-    copy_image(s.image);
+    copy_image(large->image);
     statusBar()->showMessage(
-        tr("Copied the picture of %1").arg(QString::fromStdString(printable_name(s.entry.name))), 3000);
+        tr("Copied the picture of %1")
+            .arg(QString::fromStdString(printable_name(fSheet->Entry(size_t(row)).name))),
+        3000);
 }
 
 void ViewerWindow::CopyName()
 {
     const int row = ChosenRow();
     if (row < 0) return;
-    copy_name(QString::fromStdString(printable_name(fSheet->Sprites()[size_t(row)].entry.name)));
+    copy_name(QString::fromStdString(printable_name(fSheet->Entry(size_t(row)).name)));
 }
 
 QMimeData* ViewerWindow::DragData(const QList<int>& rows)
@@ -916,7 +953,7 @@ QMimeData* ViewerWindow::DragData(const QList<int>& rows)
     if (!fDragDir->isValid()) return nullptr;
     std::vector<size_t> wanted;
     for (const int row : rows)
-        if (row >= 0 && size_t(row) < fSheet->Sprites().size()) wanted.push_back(size_t(row));
+        if (row >= 0 && size_t(row) < fSheet->Count()) wanted.push_back(size_t(row));
     QStringList written;
     const QStringList failures = ExportRows(wanted, fDragDir->path(), &written);
     if (!failures.isEmpty()) statusBar()->showMessage(failures.join("; "), 5000);
@@ -977,7 +1014,7 @@ void ViewerWindow::SetMaskOff(bool off)
 
 void ViewerWindow::ChooseAndExport(bool all)
 {
-    if (fSheet == nullptr || fSheet->Sprites().empty()) return;
+    if (fSheet == nullptr || fSheet->Count() == 0) return;
     const QString folder = QFileDialog::getExistingDirectory(this, tr("Export into"), Folder());
     if (folder.isEmpty()) return;
     ExportTo(folder, all);

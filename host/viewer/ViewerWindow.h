@@ -107,6 +107,8 @@ class ViewerWindow : public QMainWindow {
   private:
     void BuildMenus();
     void ShowChosen(bool fit = true);
+    // The chosen sprite once the large view has it whole.
+    void ShowLarge(bool fit);
     void Zoom(int steps);
     void Fit();
     void ChooseAndOpen();
@@ -154,6 +156,8 @@ class ViewerWindow : public QMainWindow {
     QMenu* fSpriteMenu = nullptr;
     bool fActualSize = false;
     bool fMaskOff = false;
+    // Whether the large view, once it arrives, is fitted to the window.
+    bool fFitLarge = true;
     // The chosen sprite decoded without its mask, while the mask is off.
     int fUnmaskedRow = -1;
     QImage fUnmasked;

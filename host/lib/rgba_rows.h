@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// The first sprite of a stream as RGBA rows handed on as the add-on writes
+// them, so that a host that shows a sprite reduced, or keeps it in a form
+// of its own, never holds the bitmap stream or a second image.
+#ifndef HOST_RGBA_ROWS_H
+#define HOST_RGBA_ROWS_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <DataIO.h>
+
+#include "addon.h"
+#include "bitmap_rgba.h"
+#include "diagnosis.h"
+
+// Where the rows go: Start once the size is known, then Row for each row
+// from the top, `width` pixels of R, G, B, A; false from either stops the
+// translation, which then fails as out of memory.
+struct rgba_rows {
+    std::function<bool(uint32 width, uint32 height)> start;
+    std::function<bool(uint32 y, const unsigned char* rgba)> row;
+};
+
+// A stream the add-on writes its bitmap stream into, handed on as RGBA
+// rows as it arrives. Only sequential writes.
+class RgbaRowStream : public BPositionIO {
+  public:
+    // `alpha`, when not empty, gives each pixel's alpha, row by row, where
+    // the stream's space has transparency.
+    RgbaRowStream(const rgba_rows& rows, const std::vector<uint8>* alpha) : fRows(rows), fAlpha(alpha) {}
+
+    ssize_t Write(const void* buffer, size_t size) override;
+    ssize_t ReadAt(off_t64, void*, size_t) override { return B_NOT_SUPPORTED; }
+    ssize_t WriteAt(off_t64, const void*, size_t) override { return B_NOT_SUPPORTED; }
+    off_t64 Seek(off_t64 position, uint32 mode) override
+    {
+        return (mode == SEEK_SET && position == Position()) ? position : off_t64(B_NOT_SUPPORTED);
+    }
+    off_t64 Position() const override { return off_t64(fReceived); }
+
+    // ok once every row arrived; else what went wrong.
+    outcome Finish(std::string* detail) const;
+
+  private:
+    bool Row(const unsigned char* row);
+    bool Fail(outcome what, const std::string& why);
+
+    const rgba_rows& fRows;
+    const std::vector<uint8>* fAlpha;
+    unsigned char fHeaderBytes[32];
+    size_t fHeaderGot = 0;
+    size_t fReceived = 0;
+    bitmap_header fHeader = {};
+    std::vector<unsigned char> fPartial;
+    std::vector<unsigned char> fConverted;
+    uint32 fDone = 0;
+    outcome fFailure = outcome::ok;
+    std::string fError;
+};
+
+// Identifies and translates `source` from its start (loaded in B_RGBA32
+// or any space), handing its rows to `rows`; on failure says why, naming
+// `name`. The caller judges the memory from the extent beforehand, and
+// the sprite the host hands the add-on in its place (see HandedSprite)
+// within `budget`.
+result translate_rows(const AddOn& translator, BPositionIO& source, const std::string& name, uint64 budget,
+                      const rgba_rows& rows);
+
+#endif

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+#include "sprite_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Headers are read a block at a time: a file of many small sprites is
+// walked in few reads, a file of large ones reads a block a sprite.
+constexpr size_t walk_block = size_t(64) << 10;
+
+std::string reason_of(int error)
+{
+    return std::strerror(error != 0 ? error : EIO);
+}
+
+} // namespace
+
+SpriteSource::~SpriteSource()
+{
+    Close();
+}
+
+void SpriteSource::Close()
+{
+    if (fFd >= 0) ::close(fFd);
+    fFd = -1;
+}
+
+bool SpriteSource::Open(const std::string& path, std::string* error)
+{
+    // Without waiting: opening a pipe with no writer would block.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = reason_of(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        *error = reason_of(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        // A folder is said as every command says it.
+        *error = S_ISDIR(st.st_mode) ? reason_of(EISDIR) : "not a regular file";
+        return false;
+    }
+    if (fFd >= 0) ::close(fFd);
+    fFd = fd;
+    fSize = uint64(st.st_size);
+    fDevice = uint64(st.st_dev);
+    fInode = uint64(st.st_ino);
+    fChangedSeconds = int64(st.st_mtim.tv_sec);
+    fChangedNanoseconds = int64(st.st_mtim.tv_nsec);
+    return true;
+}
+
+bool SpriteSource::SameAs(const SpriteSource& other) const
+{
+    return fSize == other.fSize && fDevice == other.fDevice && fInode == other.fInode &&
+           fChangedSeconds == other.fChangedSeconds && fChangedNanoseconds == other.fChangedNanoseconds;
+}
+
+void SpriteSource::Hold(std::shared_ptr<const std::vector<unsigned char>> bytes)
+{
+    Close();
+    fSize = bytes->size();
+    fHeld = std::move(bytes);
+}
+
+ssize_t SpriteSource::ReadSome(uint64 offset, void* into, size_t size) const
+{
+    if (fHeld != nullptr) {
+        if (offset >= fHeld->size()) return 0;
+        const size_t n = size_t(std::min<uint64>(size, fHeld->size() - offset));
+        std::memcpy(into, fHeld->data() + offset, n);
+        return ssize_t(n);
+    }
+    auto* p = static_cast<unsigned char*>(into);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fFd, p + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -errno;
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+bool SpriteSource::ReadAt(uint64 offset, void* into, size_t size, std::string* error) const
+{
+    const ssize_t n = ReadSome(offset, into, size);
+    if (n < 0) *error = "read error: " + reason_of(int(-n));
+    // The file shrank since it was opened.
+    else if (size_t(n) < size)
+        *error = "read error: the file ends at byte " + std::to_string(offset + uint64(n));
+    return n >= 0 && size_t(n) == size;
+}
+
+std::string SpriteSource::Walk(const sprite_visitor& each) const
+{
+    std::vector<unsigned char> block;
+    uint64 block_at = 0;
+    const byte_reader buffered = [&](uint64 offset, void* into, size_t size, std::string* error) {
+        if (offset < block_at || offset + size > block_at + block.size()) {
+            const uint64 length = std::min<uint64>(std::max(size, walk_block), fSize - offset);
+            block.resize(size_t(length));
+            block_at = offset;
+            if (!ReadAt(offset, block.data(), block.size(), error)) {
+                block.clear();
+                return false;
+            }
+        }
+        std::memcpy(into, block.data() + (offset - block_at), size);
+        return true;
+    };
+    return walk_sprites(buffered, fSize, each);
+}
+
+OneSpriteIO::OneSpriteIO(const SpriteSource& source, const sprite_entry& sprite)
+    : fSource(source), fOffset(sprite.offset), fLength(SPRITE_FILE_HEADER_SIZE + uint64(sprite.size))
+{
+    one_sprite_file_header(sprite.size, fHeader);
+}
+
+ssize_t OneSpriteIO::ReadAt(off_t64 position, void* buffer, size_t size)
+{
+    if (buffer == nullptr || position < 0) return B_BAD_VALUE;
+    if (uint64(position) >= fLength) return 0;
+    size = size_t(std::min<uint64>(size, fLength - uint64(position)));
+    size = std::min<size_t>(size, size_t(SSIZE_MAX));
+    auto* out = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    if (uint64(position) < SPRITE_FILE_HEADER_SIZE) {
+        done = std::min(size, size_t(SPRITE_FILE_HEADER_SIZE - uint64(position)));
+        std::memcpy(out, fHeader + position, done);
+    }
+    if (done < size) {
+        const uint64 at = fOffset + uint64(position) + done - SPRITE_FILE_HEADER_SIZE;
+        const ssize_t n = fSource.ReadSome(at, out + done, size - done);
+        if (n < 0) {
+            errno = int(-n);
+            return n;
+        }
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+off_t64 OneSpriteIO::Seek(off_t64 position, uint32 seek_mode)
+{
+    off_t64 base = 0;
+    if (seek_mode == SEEK_CUR)
+        base = fPosition;
+    else if (seek_mode == SEEK_END)
+        base = off_t64(fLength);
+    else if (seek_mode != SEEK_SET)
+        return B_BAD_VALUE;
+    if ((position > 0 && base > INT64_MAX - position) || base + position < 0) return B_BAD_VALUE;
+    fPosition = base + position;
+    return fPosition;
+}
+
+status_t OneSpriteIO::GetSize(off_t64* size) const
+{
+    *size = off_t64(fLength);
+    return B_OK;
+}

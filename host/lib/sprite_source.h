@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// A sprite file read where it lies, for a host that must not hold it
+// whole: only regular files, opened without waiting on a pipe or device,
+// read by position; the walk over its sprites reads their headers alone,
+// and each sprite reaches the add-on as a one-sprite file read from it.
+#ifndef HOST_SPRITE_SOURCE_H
+#define HOST_SPRITE_SOURCE_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <DataIO.h>
+
+#include "sprite_file.h"
+#include "sprite_walk.h"
+
+class SpriteSource {
+  public:
+    SpriteSource() = default;
+    SpriteSource(const SpriteSource&) = delete;
+    SpriteSource& operator=(const SpriteSource&) = delete;
+    ~SpriteSource();
+
+    // Opens `path` for reading; false with the reason in `error` (a pipe
+    // or a device is refused as "not a regular file").
+    bool Open(const std::string& path, std::string* error);
+    uint64 Size() const { return fSize; }
+    // Up to `size` bytes at `offset`, fewer at the end: the count, or
+    // -errno. Safe from several threads at once, as ReadAt is.
+    ssize_t ReadSome(uint64 offset, void* into, size_t size) const;
+    // As byte_reader; safe from several threads at once.
+    bool ReadAt(uint64 offset, void* into, size_t size, std::string* error) const;
+    // Its sprites in order, their headers read a block at a time: the
+    // error that ended the walk early, empty when none did.
+    std::string Walk(const sprite_visitor& each) const;
+    // Lets go of the file; what was learnt of it at Open stays.
+    void Close();
+    // Reads from `bytes` from now on, in place of the file: a file read
+    // whole, or one made in memory.
+    void Hold(std::shared_ptr<const std::vector<unsigned char>> bytes);
+    // Those bytes; null while it reads from the file.
+    const std::shared_ptr<const std::vector<unsigned char>>& Held() const { return fHeld; }
+    // The same file, unchanged in size and time, as `other` opened.
+    bool SameAs(const SpriteSource& other) const;
+
+  private:
+    int fFd = -1;
+    uint64 fSize = 0;
+    std::shared_ptr<const std::vector<unsigned char>> fHeld;
+    uint64 fDevice = 0, fInode = 0;
+    int64 fChangedSeconds = 0, fChangedNanoseconds = 0;
+};
+
+// The one-sprite file of `sprite` (as one_sprite_file makes it), read
+// from `source` as the add-on asks for it, never copied whole.
+class OneSpriteIO : public BPositionIO {
+  public:
+    OneSpriteIO(const SpriteSource& source, const sprite_entry& sprite);
+
+    ssize_t ReadAt(off_t64 position, void* buffer, size_t size) override;
+    ssize_t WriteAt(off_t64, const void*, size_t) override { return B_NOT_SUPPORTED; }
+    off_t64 Seek(off_t64 position, uint32 seek_mode) override;
+    off_t64 Position() const override { return fPosition; }
+    status_t GetSize(off_t64* size) const override;
+
+  private:
+    const SpriteSource& fSource;
+    uint64 fOffset;
+    uint64 fLength; // of the one-sprite file
+    unsigned char fHeader[SPRITE_FILE_HEADER_SIZE];
+    off_t64 fPosition = 0;
+};
+
+#endif

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "sprite_walk.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+constexpr uint64 file_header_size = SPRITE_FILE_HEADER_SIZE;
+constexpr uint32 file_offset_bias = SPRITE_FILE_OFFSET_BIAS;
+constexpr uint32 sprite_header_size = SPRITE_PALETTE_OFFSET;
+constexpr size_t name_offset = SPRITE_NAME_OFFSET, name_size = SPRITE_NAME_SIZE;
+
+uint32 le32(const unsigned char* p)
+{
+    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
+}
+
+std::string at_offset(uint32 index, uint64 offset)
+{
+    return "sprite " + std::to_string(index) + " at byte offset " + std::to_string(offset);
+}
+
+} // namespace
+
+std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visitor& each)
+{
+    std::string error;
+    if (size < file_header_size) return "shorter than a sprite file header";
+    unsigned char file_header[file_header_size];
+    if (!read(0, file_header, sizeof file_header, &error)) return error;
+    const uint32 count = le32(file_header + offsetof(spr_hdr, sprite_count));
+    const uint32 first = le32(file_header + offsetof(spr_hdr, first_offset));
+    const uint32 free_offset = le32(file_header + offsetof(spr_hdr, free_offset));
+    uint64 limit = size;
+    if (free_offset >= file_offset_bias && free_offset - file_offset_bias < limit)
+        limit = free_offset - file_offset_bias;
+    if (first < file_header_size + file_offset_bias)
+        return "first sprite offset " + std::to_string(first) + " lies inside the file header";
+    uint64 at = uint64(first) - file_offset_bias;
+    if (count > 0 && at >= size)
+        return "first sprite offset " + std::to_string(first) + " lies past the end of the file";
+    for (uint32 k = 0; k < count && at < limit; ++k) {
+        if (size - at < sprite_header_size)
+            return at_offset(k, at) + ": its header runs past the end of the file";
+        unsigned char header[sprite_header_size];
+        if (!read(at, header, sizeof header, &error)) return at_offset(k, at) + ": " + error;
+        const uint32 next = le32(header);
+        if (next < sprite_header_size)
+            return at_offset(k, at) + ": next_offset " + std::to_string(next) + " is below " +
+                   std::to_string(sprite_header_size);
+        if (next > size - at)
+            return at_offset(k, at) + ": next_offset " + std::to_string(next) +
+                   " reaches past the end of the file";
+        const char* name = reinterpret_cast<const char*>(header + name_offset);
+        if (!each({k, size_t(at), next, std::string(name, strnlen(name, name_size))})) return {};
+        at += next;
+    }
+    return {};
+}

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// The walk over the sprites of a file, through any reader of its bytes:
+// list_sprites walks bytes in memory, a host that leaves the file where it
+// lies walks it by position.
+#ifndef HOST_SPRITE_WALK_H
+#define HOST_SPRITE_WALK_H
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "sprite_file.h"
+
+// Reads exactly `size` bytes at `offset`; false, with the reason in
+// `error`, when they cannot be had.
+typedef std::function<bool(uint64 offset, void* into, size_t size, std::string* error)> byte_reader;
+// Takes each sprite in turn; false ends the walk there, as no error.
+typedef std::function<bool(const sprite_entry&)> sprite_visitor;
+
+// The walk of list_sprites over `size` bytes read through `read`: the
+// error that ended it early, empty when none did.
+std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visitor& each);
+
+#endif

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+// A sprite file read where it lies: only regular files, never a wait on a
+// pipe, the same walk as over bytes in memory, a tail that is never read.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "sprite_file.h"
+#include "sprite_source.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<sprite_recipe> three_sprites()
+{
+    sprite_recipe a;
+    a.name = "first";
+    a.width_words = 1;
+    a.height_lines = 3;
+    sprite_recipe b;
+    b.name = "<b>x</b>";
+    b.mode = 27;
+    b.mask = {0, 0xFFFFFFFF};
+    sprite_recipe c;
+    c.name = "third";
+    c.mode = 28;
+    c.width_words = 3;
+    c.height_lines = 1;
+    return {a, b, c};
+}
+
+std::vector<sprite_entry> walked(const SpriteSource& source, std::string* error)
+{
+    std::vector<sprite_entry> sprites;
+    *error = source.Walk([&](const sprite_entry& s) {
+        sprites.push_back(s);
+        return true;
+    });
+    return sprites;
+}
+
+void expect_same(const std::vector<sprite_entry>& a, const std::vector<sprite_entry>& b, const char* what)
+{
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].index, b[i].index) << what;
+        EXPECT_EQ(a[i].offset, b[i].offset) << what;
+        EXPECT_EQ(a[i].size, b[i].size) << what;
+        EXPECT_EQ(a[i].name, b[i].name) << what;
+    }
+}
+
+TEST(SpriteSource, WalksAsTheListDoes)
+{
+    TempDir dir;
+    const bytes good = build_sprite_file(three_sprites());
+    // Good, cut, looping and empty files: the walk by position and the
+    // walk in memory agree on sprites and error alike.
+    std::vector<std::pair<const char*, bytes>> files = {
+        {"whole", good},
+        {"cut", bytes(good.begin(), good.end() - 1)},
+        {"header only", bytes(good.begin(), good.begin() + 12)},
+        {"short", bytes(good.begin(), good.begin() + 5)}};
+    bytes looping = good;
+    std::memset(looping.data() + 12 + build_sprite_body(three_sprites()[0]).size(), 0, 4);
+    files.emplace_back("next_offset 0", looping);
+    for (const auto& [what, data] : files) {
+        write_file(dir / "f.spr", data);
+        SpriteSource source;
+        std::string error;
+        ASSERT_TRUE(source.Open(dir / "f.spr", &error)) << what << error;
+        EXPECT_EQ(source.Size(), data.size());
+        const sprite_list list = list_sprites(data.data(), data.size());
+        const std::vector<sprite_entry> sprites = walked(source, &error);
+        expect_same(sprites, list.sprites, what);
+        EXPECT_EQ(error, list.error) << what;
+    }
+}
+
+TEST(SpriteSource, OneSpriteReadsAsTheCopyDoes)
+{
+    TempDir dir;
+    const bytes file = build_sprite_file(three_sprites());
+    write_file(dir / "f.spr", file);
+    SpriteSource source;
+    std::string error;
+    ASSERT_TRUE(source.Open(dir / "f.spr", &error)) << error;
+    const sprite_list list = list_sprites(file.data(), file.size());
+    ASSERT_EQ(list.sprites.size(), 3u);
+    for (const sprite_entry& sprite : list.sprites) {
+        const bytes expected = one_sprite_file(file.data(), sprite);
+        OneSpriteIO io(source, sprite);
+        off_t64 size = 0;
+        ASSERT_EQ(io.GetSize(&size), B_OK);
+        EXPECT_EQ(size_t(size), expected.size());
+        // Whole, then in odd pieces across the made header's end, then
+        // past the end.
+        bytes got(expected.size() + 8);
+        EXPECT_EQ(io.ReadAt(0, got.data(), got.size()), ssize_t(expected.size()));
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got.begin())) << sprite.name;
+        for (size_t at = 0; at < expected.size(); at += 5) {
+            unsigned char piece[7];
+            const size_t want = std::min<size_t>(sizeof piece, expected.size() - at);
+            ASSERT_EQ(io.ReadAt(off_t64(at), piece, sizeof piece), ssize_t(want)) << at;
+            EXPECT_EQ(std::memcmp(piece, expected.data() + at, want), 0) << sprite.name << " at " << at;
+        }
+        EXPECT_EQ(io.ReadAt(off_t64(expected.size()), got.data(), 4), 0);
+        EXPECT_EQ(io.Seek(-4, SEEK_END), off_t64(expected.size() - 4));
+        unsigned char last[4];
+        EXPECT_EQ(io.Read(last, 4), 4);
+        EXPECT_EQ(std::memcmp(last, expected.data() + expected.size() - 4, 4), 0);
+        EXPECT_LT(io.Seek(-1, SEEK_SET), 0);
+    }
+}
+
+TEST(SpriteSource, RefusesWhatIsNotAFileWithoutWaiting)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.spr").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* error;
+    } cases[] = {
+        {dir / "fifo.spr", "not a regular file"}, // no writer: a plain open would wait for ever
+        {"/dev/zero", "not a regular file"},
+        {dir.Path(), "Is a directory"},
+        {dir / "missing.spr", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        SpriteSource source;
+        std::string error;
+        EXPECT_FALSE(source.Open(c.path, &error)) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.path;
+    }
+}
+
+TEST(SpriteSource, TheTailIsNeverRead)
+{
+    // One sprite, then 4 GiB the file does not hold: walking it and
+    // reading its sprite touch a few blocks, in a child that could not
+    // hold the tail.
+    TempDir dir;
+    const std::string path = dir / "tail.spr";
+    write_file(path, build_sprite(three_sprites()[0]));
+    ASSERT_EQ(::truncate(path.c_str(), off_t(4) << 30), 0);
+    const int code = run_with_address_limit(64, [&] {
+        SpriteSource source;
+        std::string error;
+        if (!source.Open(path, &error)) _exit(2);
+        std::vector<sprite_entry> sprites = walked(source, &error);
+        if (sprites.size() != 1 || !error.empty()) _exit(3);
+        OneSpriteIO io(source, sprites[0]);
+        unsigned char all[256];
+        if (io.ReadAt(0, all, sizeof all) != 12 + ssize_t(sprites[0].size)) _exit(4);
+    });
+    EXPECT_EQ(code, 0);
+}
+
+} // namespace
