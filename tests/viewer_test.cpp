@@ -147,6 +147,32 @@ class Window : public ::testing::Test {
     ViewerWindow* window = nullptr;
 };
 
+// What the sort and actual-size tiles go by is known from the headers
+// before any tile is decoded, and agrees with what decoding gives.
+TEST_F(Window, HeadersTellSizeAndDepthBeforeDecoding)
+{
+    SpriteSheet sheet(viewer->translator);
+    sheet.Open(QString::fromStdString(file));
+    ASSERT_TRUE(wait_until([&] { return sheet.Loaded(); }));
+    std::vector<QSize> sizes;
+    std::vector<int> depths;
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(sheet.Tile(size_t(row)), nullptr) << "not asked for yet";
+        sizes.push_back(sheet.index(row).data(SpriteSheet::HeaderSizeRole).toSize());
+        depths.push_back(sheet.index(row).data(SpriteSheet::HeaderDepthRole).toInt());
+        EXPECT_EQ(sheet.Tile(size_t(row)), nullptr) << "the header alone was read";
+    }
+    ASSERT_TRUE(wait_until([&] { return all_tiles(&sheet); }));
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(sizes[size_t(row)], sheet.index(row).data(SpriteSheet::SizeRole).toSize()) << row;
+        EXPECT_EQ(depths[size_t(row)], sheet.index(row).data(SpriteSheet::DepthRole).toInt()) << row;
+    }
+    sprite_info info;
+    ASSERT_TRUE(sheet.Header(0, &info));
+    EXPECT_EQ(QSize(int(info.width), int(info.height)), sizes[0]);
+    EXPECT_FALSE(sheet.Header(99, &info));
+}
+
 TEST_F(Window, ATileForEverySpriteAsIdentifyListsThem)
 {
     const run_result r = run({translate_path, "identify", "--all", file});
