@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "sprite_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstring>
+
+#include "image_format.h"
 
 namespace {
 
@@ -28,9 +31,9 @@ std::string at_offset(uint32 index, size_t offset)
     return "sprite " + std::to_string(index) + " at byte offset " + std::to_string(offset);
 }
 
-} // namespace
-
-sprite_list list_sprites(const unsigned char* data, size_t size)
+// The sprites in order until the count, the free offset or the data ends
+// them, or one of them is broken.
+sprite_list walk(const unsigned char* data, size_t size)
 {
     sprite_list list;
     if (size < file_header_size) {
@@ -66,11 +69,29 @@ sprite_list list_sprites(const unsigned char* data, size_t size)
         if (next > size - at) {
             list.error = at_offset(k, at) + ": next_offset " + std::to_string(next) +
                          " reaches past the end of the file";
+            list.needs = uint64(at) + next;
             return list;
         }
         const char* name = reinterpret_cast<const char*>(data + at + name_offset);
         list.sprites.push_back({k, at, next, std::string(name, strnlen(name, name_size))});
         at += next;
+    }
+    return list;
+}
+
+} // namespace
+
+sprite_list list_sprites(const unsigned char* data, size_t size)
+{
+    sprite_list list = walk(data, size);
+    // Named only where the walk finds no sprite: a sprite file may begin
+    // with the bytes of a short signature.
+    const char* other = list.sprites.empty() && !list.error.empty()
+                            ? other_image_format(data, std::min(size, image_signature_size))
+                            : nullptr;
+    if (other != nullptr) {
+        list.error = std::string(other) + ", not a sprite file";
+        list.needs = 0;
     }
     return list;
 }
