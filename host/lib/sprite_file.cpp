@@ -58,6 +58,7 @@ sprite_list walk(const unsigned char* data, size_t size)
     for (uint32 k = 0; k < count && at < limit; ++k) {
         if (size - at < sprite_header_size) {
             list.error = at_offset(k, at) + ": its header runs past the end of the file";
+            list.needs = uint64(at) + sprite_header_size;
             return list;
         }
         const uint32 next = le32(data + at);

@@ -21,8 +21,9 @@ struct sprite_entry {
 struct sprite_list {
     std::vector<sprite_entry> sprites;
     std::string error; // why the list ended early; empty when it did not
-    // Where the sprite the list ended at would end, by its next_offset,
-    // when that lies past the end of the data; 0 otherwise.
+    // Where the sprite the list ended at would end, by its next_offset (or
+    // its header, where that is cut), when that lies past the end of the
+    // data; 0 otherwise.
     uint64 needs = 0;
 };
 

@@ -1,20 +1,28 @@
 // SPDX-License-Identifier: MIT
-/**
- * How the translator says why it refuses a file or a sprite: every code
- * the package gives. `too_large`: its header asks for more than the 1 GiB
- * a decoding may take; `no_memory`: the module's memory ran out.
- */
-export type SpriteErrorCode =
-  | 'not_sprite'
-  | 'truncated'
-  | 'unsupported'
-  | 'no_memory'
-  | 'too_large'
-  | 'unreadable';
+// The package's types; TypeScript 5.7 or later (typed arrays over a named
+// buffer type).
 
-/** A file or sprite the translator refuses, or a lack of memory. */
+/** Why a file or sprite cannot be read, as the command line names it. */
+export type SpriteErrorCode =
+  | "not_sprite"
+  | "truncated"
+  | "unsupported"
+  | "no_memory"
+  | "too_large"
+  | "unreadable";
+
+/**
+ * A file or sprite that cannot be read, with the command line's words as
+ * its message. structuredClone and postMessage keep the message and
+ * `cause.code`; `SpriteError.from()` makes a SpriteError of the clone.
+ */
 export class SpriteError extends Error {
+  constructor(code: SpriteErrorCode, message: string);
+  readonly name: "SpriteError";
   readonly code: SpriteErrorCode;
+  readonly cause: { code: SpriteErrorCode };
+  /** A SpriteError again from a clone of one; null for any other error. */
+  static from(error: unknown): SpriteError | null;
 }
 
 /** How one pixel lies on the screen it was made for. */
@@ -23,46 +31,82 @@ export interface PixelShape {
   x: number;
   /** Screen pixels down. */
   y: number;
-  /** Dots per inch across and down, 0 where unknown. */
-  xDpi: number;
-  yDpi: number;
 }
 
-export interface SpriteInfo {
+/** A sprite the file lists and that can be decoded. */
+export interface ReadableSprite {
   index: number;
   name: string;
-  /** Absent where `error` says why the translator refuses the sprite. */
-  width?: number;
-  height?: number;
-  bpp?: number;
-  mask?: boolean;
-  pixelShape?: { x: number; y: number };
-  error?: { code: SpriteErrorCode; message: string };
+  width: number;
+  height: number;
+  bpp: number;
+  mask: boolean;
+  pixelShape: PixelShape;
+  error?: undefined;
 }
+
+/** A sprite the file lists but that cannot be decoded, and why. */
+export interface RefusedSprite {
+  index: number;
+  name: string;
+  error: { code: SpriteErrorCode; message: string };
+}
+
+/** One sprite of a file; test `error` to tell which. */
+export type SpriteInfo = ReadableSprite | RefusedSprite;
 
 export interface DecodedSprite {
   width: number;
   height: number;
-  /** width x height x 4 bytes: red, green, blue, alpha, not premultiplied. */
-  rgba: Uint8Array;
-  pixelShape: PixelShape & { xPerMetre: number; yPerMetre: number };
+  /**
+   * width x height x 4 bytes: red, green, blue, alpha, not premultiplied,
+   * over a buffer of its own: `new ImageData(rgba, width, height)` and
+   * `postMessage(rgba.buffer, [rgba.buffer])` take it as it is.
+   */
+  rgba: Uint8ClampedArray<ArrayBuffer>;
+  pixelShape: PixelShape & {
+    /** Dots per inch across and down, 0 where unknown. */
+    xDpi: number;
+    yDpi: number;
+    /** Pixels a metre, as PNG's pHYs records them; 0 for square pixels. */
+    xPerMetre: number;
+    yPerMetre: number;
+  };
 }
 
-type Bytes = Uint8Array | ArrayBuffer | ArrayBufferView;
+/** A sprite file's bytes; they are copied, never kept or changed. */
+export type SpriteBytes = ArrayBufferView | ArrayBuffer | SharedArrayBuffer;
 
-/** Every sprite of a sprite file; throws SpriteError when it holds none. */
-export function identify(bytes: Bytes): Promise<SpriteInfo[]>;
-/** Sprite `index` (0 by default) as RGBA; throws SpriteError when refused. */
-export function decode(bytes: Bytes, index?: number): Promise<DecodedSprite>;
 /**
- * Sprites `indices` of one file, each decoded or the SpriteError `decode`
- * would throw, in the order asked; the file is read once for all.
+ * Every sprite the file lists, in order; `[]` for a file of no sprites.
+ * Throws SpriteError when the bytes are no sprite file at all.
  */
-export function decodeEach(bytes: Bytes, indices: Iterable<number>): Promise<Array<DecodedSprite | SpriteError>>;
-/** A decoded sprite as an RGBA PNG image, with pHYs for pixels not square. */
-export function encodePNG(image: DecodedSprite): Promise<Uint8Array>;
+export function identify(bytes: SpriteBytes): Promise<SpriteInfo[]>;
+/**
+ * Sprite `index` (0 by default) as RGBA. Throws SpriteError when it cannot
+ * be read, RangeError when the file has no sprite at `index`.
+ */
+export function decode(
+  bytes: SpriteBytes,
+  index?: number,
+): Promise<DecodedSprite>;
 /** Sprite `index` as an RGBA PNG image, with pHYs for pixels not square. */
-export function toPNG(bytes: Bytes, index?: number): Promise<Uint8Array>;
+export function toPNG(
+  bytes: SpriteBytes,
+  index?: number,
+): Promise<Uint8Array<ArrayBuffer>>;
+/**
+ * The sprites `indices` of one file, each as decode() gives it or the
+ * SpriteError it would throw, the file copied and walked once for all.
+ */
+export function decodeEach(
+  bytes: SpriteBytes,
+  indices: Iterable<number>,
+): Promise<Array<DecodedSprite | SpriteError>>;
+/** A decoded sprite as an RGBA PNG image, with pHYs for pixels not square. */
+export function encodePNG(
+  image: DecodedSprite,
+): Promise<Uint8Array<ArrayBuffer>>;
 
 /** A picture to make a sprite of. */
 export interface SpritePicture {
@@ -82,7 +126,7 @@ export interface EncodeOptions {
   /** The new format's dots per inch: 90, or "90x45". */
   dpi?: number | string;
   /** RISC OS's default colours of the depth, not written in the file. */
-  palette?: 'default';
+  palette?: "default";
   /** Floyd-Steinberg dithering to the default palette. */
   dither?: boolean;
   /** An 8-bit alpha mask (RISC OS 5) instead of a one-bit one. */
@@ -90,4 +134,7 @@ export interface EncodeOptions {
 }
 
 /** The pictures as the bytes of a sprite file; throws SpriteError when one cannot be made. */
-export function encode(sprites: Iterable<SpritePicture>, options?: EncodeOptions): Promise<Uint8Array>;
+export function encode(
+  sprites: Iterable<SpritePicture>,
+  options?: EncodeOptions,
+): Promise<Uint8Array>;

@@ -1,51 +1,86 @@
 // SPDX-License-Identifier: MIT
-// RISC OS sprite files in JavaScript, read and made: the Mirvane translator
-// add-on and its host library, built to WebAssembly, for Node 18+ and
+// RISC OS sprite files in JavaScript, read and made: the same reader and
+// writer as the command line's, built to WebAssembly, for Node 18+ and
 // browsers.
-import createMirvane from './mirvane.mjs';
+import createMirvane from "./mirvane.mjs";
 
 // The add-on reads its colour space from its settings file, as it does
 // everywhere: the module's own file system holds one saying full colour
 // with the mask as alpha (B_RGBA32), written before the add-on starts.
-const settingsDirectory = '/mirvane';
-const settings = '# RiscOSMirvane settings version 1.0\ncolor_space = 8200\n';
+const settingsDirectory = "/mirvane";
+const settings = "# RiscOSMirvane settings version 1.0\ncolor_space = 8200\n";
 
 // The layout of the host's decoded record (host/web/web_api.cpp).
 const record = {
-  outcome: 0, width: 4, height: 8, xFactor: 12, yFactor: 16, xDpi: 20, yDpi: 24,
-  xPerMetre: 28, yPerMetre: 32, rgba: 36, image: 40, code: 44, message: 48,
+  outcome: 0,
+  width: 4,
+  height: 8,
+  xFactor: 12,
+  yFactor: 16,
+  xDpi: 20,
+  yDpi: 24,
+  xPerMetre: 28,
+  yPerMetre: 32,
+  rgba: 36,
+  image: 40,
+  code: 44,
+  message: 48,
 };
 
 let ready;
 
 function mirvane() {
   ready ??= createMirvane({
-    preRun: [(m) => {
-      m.ENV.XDG_CONFIG_HOME = settingsDirectory;
-      m.FS.mkdir(settingsDirectory);
-      m.FS.writeFile(`${settingsDirectory}/Mirvane_Settings`, settings);
-    }],
+    preRun: [
+      (m) => {
+        m.ENV.XDG_CONFIG_HOME = settingsDirectory;
+        m.FS.mkdir(settingsDirectory);
+        m.FS.writeFile(`${settingsDirectory}/Mirvane_Settings`, settings);
+      },
+    ],
     print: () => {},
     printErr: () => {},
   });
   return ready;
 }
 
-/** A file or sprite the translator refuses, or a lack of memory. */
+/**
+ * A file or sprite that cannot be read, in the command line's words: `code`
+ * is "not_sprite", "truncated", "unsupported", "no_memory", "too_large" or
+ * "unreadable". structuredClone and postMessage keep an error's message
+ * and `cause` but not its name or own fields, so the code rides in `cause`
+ * as well; SpriteError.from() makes a SpriteError of the clone again.
+ */
 export class SpriteError extends Error {
   constructor(code, message) {
-    super(message);
-    this.name = 'SpriteError';
-    /** "not_sprite", "truncated", "unsupported", "no_memory", ... */
+    super(message, { cause: { code } });
+    this.name = "SpriteError";
     this.code = code;
+  }
+
+  /** A SpriteError again from one that crossed structuredClone or postMessage; null for any other error. */
+  static from(error) {
+    if (error instanceof SpriteError) return error;
+    const code = error?.code ?? error?.cause?.code;
+    return typeof code === "string" && typeof error?.message === "string"
+      ? new SpriteError(code, error.message)
+      : null;
   }
 }
 
 function asBytes(bytes) {
   if (bytes instanceof Uint8Array) return bytes;
   if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
-  if (ArrayBuffer.isView(bytes)) return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  throw new TypeError('expected a Uint8Array, an ArrayBuffer or a typed array');
+  if (
+    typeof SharedArrayBuffer === "function" &&
+    bytes instanceof SharedArrayBuffer
+  )
+    return new Uint8Array(bytes);
+  if (ArrayBuffer.isView(bytes))
+    return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  throw new TypeError(
+    "expected a Uint8Array, an ArrayBuffer, a SharedArrayBuffer or a typed array",
+  );
 }
 
 // Runs `body` with the bytes copied into the module's memory and listed
@@ -54,11 +89,11 @@ async function withFile(bytes, body) {
   const m = await mirvane();
   const data = asBytes(bytes);
   const at = m._malloc(Math.max(1, data.length));
-  if (at === 0) throw new SpriteError('no_memory', 'out of memory');
+  if (at === 0) throw new SpriteError("no_memory", "out of memory");
   try {
     m.HEAPU8.set(data, at);
     const file = m._mirvane_open(at, data.length);
-    if (file === 0) throw new SpriteError('no_memory', 'out of memory');
+    if (file === 0) throw new SpriteError("no_memory", "out of memory");
     try {
       return body(m, file);
     } finally {
@@ -70,36 +105,46 @@ async function withFile(bytes, body) {
 }
 
 /**
- * Every sprite of a sprite file: its index, name, width, height, bits per
+ * Every sprite the file lists: its index, name, width, height, bits per
  * pixel, whether it has a mask and the shape of its pixels, or `error`
- * ({code, message}) where the translator refuses it.
+ * ({code, message}) where it cannot be read. A file of no sprites gives
+ * []; bytes that are no sprite file at all are a SpriteError.
  */
 export async function identify(bytes) {
   return withFile(bytes, (m, file) => {
     const text = m._mirvane_list(file);
-    if (text === 0) throw new SpriteError('no_memory', 'out of memory');
+    if (text === 0) throw new SpriteError("no_memory", "out of memory");
     const list = JSON.parse(m.UTF8ToString(text));
     m._mirvane_free(text);
-    if (list.sprites.length === 0 && list.error) throw new SpriteError(list.error.code, list.error.message);
+    if (list.sprites.length === 0 && list.error)
+      throw new SpriteError(list.error.code, list.error.message);
     return list.sprites;
   });
 }
 
 // Sprite `index` of the open `file`, copied out of the module's memory.
 function decodeIn(m, file, index) {
-  const decoded = m._mirvane_decode(file, index >>> 0);
-  if (decoded === 0) throw new SpriteError('no_memory', 'out of memory');
+  checkIndex(m._mirvane_count(file), index);
+  const decoded = m._mirvane_decode(file, index);
+  if (decoded === 0) throw new SpriteError("no_memory", "out of memory");
   try {
     const u32 = (offset) => m.HEAPU32[(decoded + offset) >>> 2];
     const f32 = (offset) => m.HEAPF32[(decoded + offset) >>> 2];
     if (m.HEAP32[decoded >>> 2] !== 0) {
       // Where even the words could not be had, memory is what ran out.
-      const code = m.UTF8ToString(u32(record.code)) || 'no_memory';
-      throw new SpriteError(code, m.UTF8ToString(u32(record.message)) || 'out of memory');
+      const code = m.UTF8ToString(u32(record.code)) || "no_memory";
+      throw new SpriteError(
+        code,
+        m.UTF8ToString(u32(record.message)) || "out of memory",
+      );
     }
     const width = u32(record.width);
     const height = u32(record.height);
-    const rgba = m.HEAPU8.slice(u32(record.rgba), u32(record.rgba) + width * height * 4);
+    // A buffer of its own, for ImageData and for transfer to a Worker.
+    const rgba = new Uint8ClampedArray(
+      m.HEAPU8.slice(u32(record.rgba), u32(record.rgba) + width * height * 4)
+        .buffer,
+    );
     return {
       width,
       height,
@@ -124,6 +169,25 @@ function decodeIn(m, file, index) {
  * says how many screen pixels across (x) and down (y) one pixel takes at
  * its true proportions, with its dots per inch where known.
  */
+// A RangeError for an index the file has no sprite at: not a whole number
+// from 0 up to its count. Sprite 0 is left to the reader, which says why a
+// file without one is no sprite file; so is the sprite a list breaks at.
+// `counted` is the count, or -(count + 1) where the list breaks off.
+function checkIndex(counted, index) {
+  if (index === 0) return;
+  const listed = counted >= 0 ? counted : -counted - 1;
+  const last = counted >= 0 ? listed - 1 : listed;
+  if (Number.isInteger(index) && index >= 0 && index <= last) return;
+  const sprites = `${listed} sprite${listed === 1 ? "" : "s"}`;
+  const whole =
+    counted >= 0
+      ? `the file has ${sprites}`
+      : `the file lists ${sprites}, then breaks off`;
+  throw new RangeError(
+    `sprite index ${String(index)} is out of range: ${whole}`,
+  );
+}
+
 export async function decode(bytes, index = 0) {
   return withFile(bytes, (m, file) => decodeIn(m, file, index));
 }
@@ -175,8 +239,13 @@ const smallest_compressed = 4096;
 // zlib's format: the platform's deflate where it has one and the image is
 // not tiny, else stored blocks, which every PNG reader takes.
 async function zlib(raw) {
-  if (typeof CompressionStream === 'function' && raw.length >= smallest_compressed) {
-    const stream = new Blob([raw]).stream().pipeThrough(new CompressionStream('deflate'));
+  if (
+    typeof CompressionStream === "function" &&
+    raw.length >= smallest_compressed
+  ) {
+    const stream = new Blob([raw])
+      .stream()
+      .pipeThrough(new CompressionStream("deflate"));
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
   const blocks = Math.max(1, Math.ceil(raw.length / 65535));
@@ -216,17 +285,21 @@ export async function encodePNG(image) {
   header.set([8, 6, 0, 0, 0], 8);
   const row = image.width * 4;
   const raw = new Uint8Array((row + 1) * image.height);
-  for (let y = 0; y < image.height; y++) raw.set(image.rgba.subarray(y * row, (y + 1) * row), y * (row + 1) + 1);
-  const parts = [Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a), chunk('IHDR', header)];
+  for (let y = 0; y < image.height; y++)
+    raw.set(image.rgba.subarray(y * row, (y + 1) * row), y * (row + 1) + 1);
+  const parts = [
+    Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a),
+    chunk("IHDR", header),
+  ];
   if (image.pixelShape.xPerMetre > 0) {
     const phys = new Uint8Array(9);
     const p = new DataView(phys.buffer);
     p.setUint32(0, image.pixelShape.xPerMetre);
     p.setUint32(4, image.pixelShape.yPerMetre);
     phys[8] = 1; // a metre
-    parts.push(chunk('pHYs', phys));
+    parts.push(chunk("pHYs", phys));
   }
-  parts.push(chunk('IDAT', await zlib(raw)), chunk('IEND', new Uint8Array(0)));
+  parts.push(chunk("IDAT", await zlib(raw)), chunk("IEND", new Uint8Array(0)));
   const out = new Uint8Array(parts.reduce((n, part) => n + part.length, 0));
   let at = 0;
   for (const part of parts) {
@@ -249,9 +322,9 @@ function optionLines(options) {
   const lines = [];
   for (const [key, value] of Object.entries(options ?? {})) {
     if (value === undefined || value === null || value === false) continue;
-    lines.push(`${key}=${value === true ? 'yes' : String(value)}`);
+    lines.push(`${key}=${value === true ? "yes" : String(value)}`);
   }
-  return lines.join('\n');
+  return lines.join("\n");
 }
 
 /**
@@ -267,7 +340,7 @@ export async function encode(sprites, options = {}) {
   const held = [];
   const grab = (size) => {
     const at = m._malloc(Math.max(1, size));
-    if (at === 0) throw new SpriteError('no_memory', 'out of memory');
+    if (at === 0) throw new SpriteError("no_memory", "out of memory");
     held.push(at);
     return at;
   };
@@ -285,26 +358,36 @@ export async function encode(sprites, options = {}) {
       const height = sprite.height >>> 0;
       const rgba = asBytes(sprite.rgba);
       if (rgba.length !== width * height * 4) {
-        throw new TypeError(`sprite ${i}: rgba holds ${rgba.length} bytes, not ${width} x ${height} x 4`);
+        throw new TypeError(
+          `sprite ${i}: rgba holds ${rgba.length} bytes, not ${width} x ${height} x 4`,
+        );
       }
       const pixels = grab(rgba.length);
       m.HEAPU8.set(rgba, pixels);
       const base = table >>> 2;
-      m.HEAPU32[base + i] = text(sprite.name ?? '');
+      m.HEAPU32[base + i] = text(sprite.name ?? "");
       m.HEAPU32[base + list.length + i] = width;
       m.HEAPU32[base + 2 * list.length + i] = height;
       m.HEAPU32[base + 3 * list.length + i] = pixels;
     });
     const encoded = m._mirvane_encode(
-      list.length, table, table + list.length * 4, table + list.length * 8, table + list.length * 12,
-      text(optionLines(options)));
-    if (encoded === 0) throw new SpriteError('no_memory', 'out of memory');
+      list.length,
+      table,
+      table + list.length * 4,
+      table + list.length * 8,
+      table + list.length * 12,
+      text(optionLines(options)),
+    );
+    if (encoded === 0) throw new SpriteError("no_memory", "out of memory");
     try {
       const u32 = (offset) => m.HEAPU32[(encoded + offset) >>> 2];
       if (m.HEAP32[encoded >>> 2] !== 0) {
         // Where even the words could not be had, memory is what ran out.
-        const code = m.UTF8ToString(u32(encodedRecord.code)) || 'no_memory';
-        throw new SpriteError(code, m.UTF8ToString(u32(encodedRecord.message)) || 'out of memory');
+        const code = m.UTF8ToString(u32(encodedRecord.code)) || "no_memory";
+        throw new SpriteError(
+          code,
+          m.UTF8ToString(u32(encodedRecord.message)) || "out of memory",
+        );
       }
       const at = u32(encodedRecord.bytes);
       return m.HEAPU8.slice(at, at + u32(encodedRecord.size));

@@ -16,7 +16,10 @@ import { inflateSync } from 'node:zlib';
 import { SpriteError, decode, decodeEach, encode, encodePNG, identify, toPNG } from '../package/index.js';
 import { pngOf } from './png.mjs';
 
-const native = process.env.MIRVANE_NATIVE;
+const repository = new URL('../..', import.meta.url).pathname;
+// The native build to hold the package against: the one named, else the
+// developer's own build when there is one.
+const native = process.env.MIRVANE_NATIVE ?? (existsSync(join(repository, 'build/dev/bin/riscos-sprite')) ? join(repository, 'build/dev/bin') : undefined);
 const fixtures = process.env.MIRVANE_FIXTURES;
 const regressions = process.env.MIRVANE_REGRESSIONS;
 const realSprites = process.env.MIRVANE_SPRITES;
@@ -451,7 +454,7 @@ test('PNG output and the pixel shape of a mode 12 sprite', async () => {
   const phys = png.subarray(text.indexOf('pHYs') + 4, text.indexOf('pHYs') + 13);
   const p = new DataView(phys.buffer, phys.byteOffset, 9);
   assert.equal(p.getUint32(0), 2 * p.getUint32(4), 'twice as many pixels a metre across');
-  await assert.rejects(decode(file, 5), (e) => e instanceof SpriteError && e.code === 'not_sprite');
+  await assert.rejects(decode(file, 5), RangeError);
   await assert.rejects(identify(new Uint8Array(3)), SpriteError);
 });
 
@@ -587,4 +590,143 @@ test('the packed package installs and decodes', { skip: !process.env.MIRVANE_TAR
   } finally {
     rmSync(project, { recursive: true, force: true });
   }
+});
+
+// One sprite file of one 4-bit sprite, 8 x 2 pixels, in `mode`.
+function oneSprite(mode = 27) {
+  const file = new Uint8Array(12 + 44 + 8);
+  const view = new DataView(file.buffer);
+  [1, 16, 16 + 52, 52].forEach((v, i) => view.setUint32(i * 4, v, true));
+  file.set(new TextEncoder().encode('one'), 16);
+  [0, 1, 0, 31, 44, 44, mode].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
+  for (let i = 56; i < file.length; i++) file[i] = (i * 37) & 0xff;
+  return file;
+}
+
+// Files with one fault each, as users hand them over.
+function faults() {
+  const withWord = (at, v) => {
+    const f = oneSprite();
+    new DataView(f.buffer).setUint32(at, v, true);
+    return f;
+  };
+  const head = (...bytes) => Uint8Array.from(bytes.flatMap((b) => (typeof b === 'string' ? [...b].map((c) => c.charCodeAt(0)) : [b])));
+  return [
+    ['cut short', oneSprite().slice(0, 60)],
+    ['cut in its header', oneSprite().slice(0, 30)],
+    ['three bytes', new Uint8Array(3)],
+    ['empty', new Uint8Array(0)],
+    ['next_offset below a header', withWord(12, 20)],
+    ['first offset past the end', withWord(4, 4000)],
+    ['unknown mode', oneSprite(99)],
+    ['a PNG image', head(0x89, 'PNG\r\n', 0x1a, '\n', 0, 0, 0, 13, 'IHDR', 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0)],
+    ['a JPEG image', head(0xff, 0xd8, 0xff, 0xe0, 0, 16, 'JFIF', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0)],
+    ['a GIF image', head('GIF89a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255, ';')],
+    ['a WebP image', head('RIFF', 26, 0, 0, 0, 'WEBPVP8L', 13, 0, 0, 0, 0x2f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)],
+  ];
+}
+
+// What the command line says of `bytes` as a file: its code and its words
+// after the file's name.
+function nativeRefusal(bytes) {
+  const dir = mkdtempSync(join(tmpdir(), 'mirvane-'));
+  try {
+    const file = join(dir, 'in');
+    writeFileSync(file, bytes);
+    const r = spawnSync(join(native, 'riscos-sprite'), ['convert', '--space', 'rgba32', file, join(dir, 'x.bits')]);
+    const said = r.stderr.toString().trim();
+    return { status: r.status, words: said.startsWith(`${file}: `) ? said.slice(file.length + 2) : said };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+async function refusalOf(bytes, index = 0) {
+  return decode(bytes, index).then(
+    () => null,
+    (e) => e,
+  );
+}
+
+test('refusals are the command line\'s words', async (t) => {
+  for (const [fault, bytes] of faults()) {
+    const error = await refusalOf(bytes);
+    assert.ok(error instanceof SpriteError, `${fault}: ${error}`);
+    // "sprite 0 NAME: " where the file lists it, "sprite 0: " where not.
+    const label = /^sprite 0( [^:]*)?: /.exec(error.message);
+    assert.ok(label, `${fault}: ${error.message}`);
+    const words = error.message.slice(label[0].length);
+    if (fault === 'cut short') assert.equal(words, 'truncated: the file ends at byte 60 but the sprite needs 64 bytes');
+    if (fault.startsWith('a ')) assert.equal(words, `not a sprite this translator accepts (${fault})`);
+    if (!native) continue;
+    const said = nativeRefusal(bytes);
+    assert.equal(said.status, 1, `${fault}: the command line failed so`);
+    assert.equal(words, said.words, fault);
+    assert.equal(error.code, words.startsWith('truncated:') ? 'truncated' : 'not_sprite', fault);
+  }
+  if (!native) t.skip('no native riscos-sprite to compare the words with');
+});
+
+test('a file of another image format is named when listed', async () => {
+  for (const [fault, bytes] of faults().filter(([f]) => f.startsWith('a '))) {
+    await assert.rejects(identify(bytes), (e) => e instanceof SpriteError && e.code === 'not_sprite' && e.message === `${fault}, not a sprite file`);
+  }
+});
+
+test('an index the file has no sprite at is a RangeError naming the count', async () => {
+  const one = oneSprite();
+  for (const index of [1, -1, 2 ** 32, 2 ** 32 - 1, Number.NaN, 1.5, Infinity, '0']) {
+    const error = await refusalOf(one, index);
+    assert.ok(error instanceof RangeError, `${String(index)}: ${error}`);
+    assert.equal(error.message, `sprite index ${String(index)} is out of range: the file has 1 sprite`);
+  }
+  // A file whose list breaks off after its first sprite: the second is
+  // read as far as it goes and found cut, the third is out of range.
+  const two = new Uint8Array(12 + 52 + 52);
+  two.set(oneSprite().subarray(12), 12);
+  two.set(oneSprite().subarray(12), 12 + 52);
+  [3, 16, 16 + 52 + 52].forEach((v, i) => new DataView(two.buffer).setUint32(i * 4, v, true));
+  for (const [end, needs] of [
+    [112, 116],
+    [100, 108], // in its header
+  ]) {
+    const cut = two.slice(0, end);
+    assert.equal((await decode(cut, 0)).width, 8);
+    const second = await refusalOf(cut, 1);
+    assert.ok(second instanceof SpriteError, String(second));
+    assert.equal(second.code, 'truncated');
+    assert.equal(second.message, `sprite 1: truncated: the file ends at byte ${end} but the sprite needs ${needs} bytes`);
+  }
+  const cut = two.slice(0, 112);
+  const third = await refusalOf(cut, 2);
+  assert.ok(third instanceof RangeError, String(third));
+  assert.equal(third.message, 'sprite index 2 is out of range: the file lists 1 sprite, then breaks off');
+});
+
+test('a SpriteError crosses structuredClone and a worker with its code', async () => {
+  const error = await refusalOf(oneSprite().slice(0, 60));
+  assert.equal(error.name, 'SpriteError');
+  const clone = structuredClone(error);
+  const again = SpriteError.from(clone);
+  assert.ok(again instanceof SpriteError);
+  assert.deepEqual([again.code, again.message], [error.code, error.message]);
+  const { MessageChannel } = await import('node:worker_threads');
+  const channel = new MessageChannel();
+  const received = new Promise((resolve) => channel.port2.once('message', resolve));
+  channel.port1.postMessage(error);
+  const posted = SpriteError.from(await received);
+  channel.port1.close();
+  assert.deepEqual([posted.code, posted.message], [error.code, error.message]);
+  assert.equal(SpriteError.from(new Error('other')), null);
+});
+
+test('decoded pixels are a Uint8ClampedArray over a buffer of their own', async () => {
+  const image = await decode(oneSprite(), 0);
+  assert.ok(image.rgba instanceof Uint8ClampedArray);
+  assert.equal(image.rgba.byteOffset, 0);
+  assert.equal(image.rgba.buffer.byteLength, image.width * image.height * 4);
+  const shared = new SharedArrayBuffer(oneSprite().length);
+  new Uint8Array(shared).set(oneSprite());
+  assert.deepEqual((await decode(new Uint8Array(shared), 0)).rgba, image.rgba);
+  assert.deepEqual((await decode(shared, 0)).rgba, image.rgba);
 });
