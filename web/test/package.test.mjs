@@ -730,3 +730,13 @@ test('decoded pixels are a Uint8ClampedArray over a buffer of their own', async 
   assert.deepEqual((await decode(new Uint8Array(shared), 0)).rgba, image.rgba);
   assert.deepEqual((await decode(shared, 0)).rgba, image.rgba);
 });
+
+// The types against a small usage file, as a TypeScript user with the
+// DOM's types compiles it, under both module resolutions.
+const tsc = join(repository, 'web/node_modules/.bin/tsc');
+for (const resolution of ['nodenext', 'bundler']) {
+  test(`the types compile under --strict with ${resolution} resolution`, { skip: !existsSync(tsc) ? 'needs typescript (npm ci in web/)' : false }, () => {
+    const r = spawnSync(tsc, ['--noEmit', '--strict', '-p', join(repository, `web/test/types/tsconfig.${resolution}.json`)]);
+    assert.equal(r.status, 0, r.stdout.toString() + r.stderr.toString());
+  });
+}
