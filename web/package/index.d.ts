@@ -3,13 +3,7 @@
 // buffer type).
 
 /** Why a file or sprite cannot be read, as the command line names it. */
-export type SpriteErrorCode =
-  | "not_sprite"
-  | "truncated"
-  | "unsupported"
-  | "no_memory"
-  | "too_large"
-  | "unreadable";
+export type SpriteErrorCode = 'not_sprite' | 'truncated' | 'unsupported' | 'no_memory' | 'too_large' | 'unreadable';
 
 /**
  * A file or sprite that cannot be read, with the command line's words as
@@ -18,7 +12,7 @@ export type SpriteErrorCode =
  */
 export class SpriteError extends Error {
   constructor(code: SpriteErrorCode, message: string);
-  readonly name: "SpriteError";
+  readonly name: 'SpriteError';
   readonly code: SpriteErrorCode;
   readonly cause: { code: SpriteErrorCode };
   /** A SpriteError again from a clone of one; null for any other error. */
@@ -86,27 +80,16 @@ export function identify(bytes: SpriteBytes): Promise<SpriteInfo[]>;
  * Sprite `index` (0 by default) as RGBA. Throws SpriteError when it cannot
  * be read, RangeError when the file has no sprite at `index`.
  */
-export function decode(
-  bytes: SpriteBytes,
-  index?: number,
-): Promise<DecodedSprite>;
+export function decode(bytes: SpriteBytes, index?: number): Promise<DecodedSprite>;
 /** Sprite `index` as an RGBA PNG image, with pHYs for pixels not square. */
-export function toPNG(
-  bytes: SpriteBytes,
-  index?: number,
-): Promise<Uint8Array<ArrayBuffer>>;
+export function toPNG(bytes: SpriteBytes, index?: number): Promise<Uint8Array<ArrayBuffer>>;
 /**
  * The sprites `indices` of one file, each as decode() gives it or the
  * SpriteError it would throw, the file copied and walked once for all.
  */
-export function decodeEach(
-  bytes: SpriteBytes,
-  indices: Iterable<number>,
-): Promise<Array<DecodedSprite | SpriteError>>;
+export function decodeEach(bytes: SpriteBytes, indices: Iterable<number>): Promise<Array<DecodedSprite | SpriteError>>;
 /** A decoded sprite as an RGBA PNG image, with pHYs for pixels not square. */
-export function encodePNG(
-  image: DecodedSprite,
-): Promise<Uint8Array<ArrayBuffer>>;
+export function encodePNG(image: DecodedSprite): Promise<Uint8Array<ArrayBuffer>>;
 
 /** A picture to make a sprite of. */
 export interface SpritePicture {
@@ -126,7 +109,7 @@ export interface EncodeOptions {
   /** The new format's dots per inch: 90, or "90x45". */
   dpi?: number | string;
   /** RISC OS's default colours of the depth, not written in the file. */
-  palette?: "default";
+  palette?: 'default';
   /** Floyd-Steinberg dithering to the default palette. */
   dither?: boolean;
   /** An 8-bit alpha mask (RISC OS 5) instead of a one-bit one. */
@@ -134,7 +117,4 @@ export interface EncodeOptions {
 }
 
 /** The pictures as the bytes of a sprite file; throws SpriteError when one cannot be made. */
-export function encode(
-  sprites: Iterable<SpritePicture>,
-  options?: EncodeOptions,
-): Promise<Uint8Array>;
+export function encode(sprites: Iterable<SpritePicture>, options?: EncodeOptions): Promise<Uint8Array>;

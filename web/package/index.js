@@ -2,13 +2,13 @@
 // RISC OS sprite files in JavaScript, read and made: the same reader and
 // writer as the command line's, built to WebAssembly, for Node 18+ and
 // browsers.
-import createMirvane from "./mirvane.mjs";
+import createMirvane from './mirvane.mjs';
 
 // The add-on reads its colour space from its settings file, as it does
 // everywhere: the module's own file system holds one saying full colour
 // with the mask as alpha (B_RGBA32), written before the add-on starts.
-const settingsDirectory = "/mirvane";
-const settings = "# RiscOSMirvane settings version 1.0\ncolor_space = 8200\n";
+const settingsDirectory = '/mirvane';
+const settings = '# RiscOSMirvane settings version 1.0\ncolor_space = 8200\n';
 
 // The layout of the host's decoded record (host/web/web_api.cpp).
 const record = {
@@ -54,7 +54,7 @@ function mirvane() {
 export class SpriteError extends Error {
   constructor(code, message) {
     super(message, { cause: { code } });
-    this.name = "SpriteError";
+    this.name = 'SpriteError';
     this.code = code;
   }
 
@@ -62,25 +62,16 @@ export class SpriteError extends Error {
   static from(error) {
     if (error instanceof SpriteError) return error;
     const code = error?.code ?? error?.cause?.code;
-    return typeof code === "string" && typeof error?.message === "string"
-      ? new SpriteError(code, error.message)
-      : null;
+    return typeof code === 'string' && typeof error?.message === 'string' ? new SpriteError(code, error.message) : null;
   }
 }
 
 function asBytes(bytes) {
   if (bytes instanceof Uint8Array) return bytes;
   if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
-  if (
-    typeof SharedArrayBuffer === "function" &&
-    bytes instanceof SharedArrayBuffer
-  )
-    return new Uint8Array(bytes);
-  if (ArrayBuffer.isView(bytes))
-    return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  throw new TypeError(
-    "expected a Uint8Array, an ArrayBuffer, a SharedArrayBuffer or a typed array",
-  );
+  if (typeof SharedArrayBuffer === 'function' && bytes instanceof SharedArrayBuffer) return new Uint8Array(bytes);
+  if (ArrayBuffer.isView(bytes)) return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  throw new TypeError('expected a Uint8Array, an ArrayBuffer, a SharedArrayBuffer or a typed array');
 }
 
 // Runs `body` with the bytes copied into the module's memory and listed
@@ -89,11 +80,11 @@ async function withFile(bytes, body) {
   const m = await mirvane();
   const data = asBytes(bytes);
   const at = m._malloc(Math.max(1, data.length));
-  if (at === 0) throw new SpriteError("no_memory", "out of memory");
+  if (at === 0) throw new SpriteError('no_memory', 'out of memory');
   try {
     m.HEAPU8.set(data, at);
     const file = m._mirvane_open(at, data.length);
-    if (file === 0) throw new SpriteError("no_memory", "out of memory");
+    if (file === 0) throw new SpriteError('no_memory', 'out of memory');
     try {
       return body(m, file);
     } finally {
@@ -113,11 +104,10 @@ async function withFile(bytes, body) {
 export async function identify(bytes) {
   return withFile(bytes, (m, file) => {
     const text = m._mirvane_list(file);
-    if (text === 0) throw new SpriteError("no_memory", "out of memory");
+    if (text === 0) throw new SpriteError('no_memory', 'out of memory');
     const list = JSON.parse(m.UTF8ToString(text));
     m._mirvane_free(text);
-    if (list.sprites.length === 0 && list.error)
-      throw new SpriteError(list.error.code, list.error.message);
+    if (list.sprites.length === 0 && list.error) throw new SpriteError(list.error.code, list.error.message);
     return list.sprites;
   });
 }
@@ -126,25 +116,19 @@ export async function identify(bytes) {
 function decodeIn(m, file, index) {
   checkIndex(m._mirvane_count(file), index);
   const decoded = m._mirvane_decode(file, index);
-  if (decoded === 0) throw new SpriteError("no_memory", "out of memory");
+  if (decoded === 0) throw new SpriteError('no_memory', 'out of memory');
   try {
     const u32 = (offset) => m.HEAPU32[(decoded + offset) >>> 2];
     const f32 = (offset) => m.HEAPF32[(decoded + offset) >>> 2];
     if (m.HEAP32[decoded >>> 2] !== 0) {
       // Where even the words could not be had, memory is what ran out.
-      const code = m.UTF8ToString(u32(record.code)) || "no_memory";
-      throw new SpriteError(
-        code,
-        m.UTF8ToString(u32(record.message)) || "out of memory",
-      );
+      const code = m.UTF8ToString(u32(record.code)) || 'no_memory';
+      throw new SpriteError(code, m.UTF8ToString(u32(record.message)) || 'out of memory');
     }
     const width = u32(record.width);
     const height = u32(record.height);
     // A buffer of its own, for ImageData and for transfer to a Worker.
-    const rgba = new Uint8ClampedArray(
-      m.HEAPU8.slice(u32(record.rgba), u32(record.rgba) + width * height * 4)
-        .buffer,
-    );
+    const rgba = new Uint8ClampedArray(m.HEAPU8.slice(u32(record.rgba), u32(record.rgba) + width * height * 4).buffer);
     return {
       width,
       height,
@@ -178,14 +162,9 @@ function checkIndex(counted, index) {
   const listed = counted >= 0 ? counted : -counted - 1;
   const last = counted >= 0 ? listed - 1 : listed;
   if (Number.isInteger(index) && index >= 0 && index <= last) return;
-  const sprites = `${listed} sprite${listed === 1 ? "" : "s"}`;
-  const whole =
-    counted >= 0
-      ? `the file has ${sprites}`
-      : `the file lists ${sprites}, then breaks off`;
-  throw new RangeError(
-    `sprite index ${String(index)} is out of range: ${whole}`,
-  );
+  const sprites = `${listed} sprite${listed === 1 ? '' : 's'}`;
+  const whole = counted >= 0 ? `the file has ${sprites}` : `the file lists ${sprites}, then breaks off`;
+  throw new RangeError(`sprite index ${String(index)} is out of range: ${whole}`);
 }
 
 export async function decode(bytes, index = 0) {
@@ -239,13 +218,8 @@ const smallest_compressed = 4096;
 // zlib's format: the platform's deflate where it has one and the image is
 // not tiny, else stored blocks, which every PNG reader takes.
 async function zlib(raw) {
-  if (
-    typeof CompressionStream === "function" &&
-    raw.length >= smallest_compressed
-  ) {
-    const stream = new Blob([raw])
-      .stream()
-      .pipeThrough(new CompressionStream("deflate"));
+  if (typeof CompressionStream === 'function' && raw.length >= smallest_compressed) {
+    const stream = new Blob([raw]).stream().pipeThrough(new CompressionStream('deflate'));
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
   const blocks = Math.max(1, Math.ceil(raw.length / 65535));
@@ -285,21 +259,17 @@ export async function encodePNG(image) {
   header.set([8, 6, 0, 0, 0], 8);
   const row = image.width * 4;
   const raw = new Uint8Array((row + 1) * image.height);
-  for (let y = 0; y < image.height; y++)
-    raw.set(image.rgba.subarray(y * row, (y + 1) * row), y * (row + 1) + 1);
-  const parts = [
-    Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a),
-    chunk("IHDR", header),
-  ];
+  for (let y = 0; y < image.height; y++) raw.set(image.rgba.subarray(y * row, (y + 1) * row), y * (row + 1) + 1);
+  const parts = [Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a), chunk('IHDR', header)];
   if (image.pixelShape.xPerMetre > 0) {
     const phys = new Uint8Array(9);
     const p = new DataView(phys.buffer);
     p.setUint32(0, image.pixelShape.xPerMetre);
     p.setUint32(4, image.pixelShape.yPerMetre);
     phys[8] = 1; // a metre
-    parts.push(chunk("pHYs", phys));
+    parts.push(chunk('pHYs', phys));
   }
-  parts.push(chunk("IDAT", await zlib(raw)), chunk("IEND", new Uint8Array(0)));
+  parts.push(chunk('IDAT', await zlib(raw)), chunk('IEND', new Uint8Array(0)));
   const out = new Uint8Array(parts.reduce((n, part) => n + part.length, 0));
   let at = 0;
   for (const part of parts) {
@@ -322,9 +292,9 @@ function optionLines(options) {
   const lines = [];
   for (const [key, value] of Object.entries(options ?? {})) {
     if (value === undefined || value === null || value === false) continue;
-    lines.push(`${key}=${value === true ? "yes" : String(value)}`);
+    lines.push(`${key}=${value === true ? 'yes' : String(value)}`);
   }
-  return lines.join("\n");
+  return lines.join('\n');
 }
 
 /**
@@ -340,7 +310,7 @@ export async function encode(sprites, options = {}) {
   const held = [];
   const grab = (size) => {
     const at = m._malloc(Math.max(1, size));
-    if (at === 0) throw new SpriteError("no_memory", "out of memory");
+    if (at === 0) throw new SpriteError('no_memory', 'out of memory');
     held.push(at);
     return at;
   };
@@ -358,14 +328,12 @@ export async function encode(sprites, options = {}) {
       const height = sprite.height >>> 0;
       const rgba = asBytes(sprite.rgba);
       if (rgba.length !== width * height * 4) {
-        throw new TypeError(
-          `sprite ${i}: rgba holds ${rgba.length} bytes, not ${width} x ${height} x 4`,
-        );
+        throw new TypeError(`sprite ${i}: rgba holds ${rgba.length} bytes, not ${width} x ${height} x 4`);
       }
       const pixels = grab(rgba.length);
       m.HEAPU8.set(rgba, pixels);
       const base = table >>> 2;
-      m.HEAPU32[base + i] = text(sprite.name ?? "");
+      m.HEAPU32[base + i] = text(sprite.name ?? '');
       m.HEAPU32[base + list.length + i] = width;
       m.HEAPU32[base + 2 * list.length + i] = height;
       m.HEAPU32[base + 3 * list.length + i] = pixels;
@@ -378,16 +346,13 @@ export async function encode(sprites, options = {}) {
       table + list.length * 12,
       text(optionLines(options)),
     );
-    if (encoded === 0) throw new SpriteError("no_memory", "out of memory");
+    if (encoded === 0) throw new SpriteError('no_memory', 'out of memory');
     try {
       const u32 = (offset) => m.HEAPU32[(encoded + offset) >>> 2];
       if (m.HEAP32[encoded >>> 2] !== 0) {
         // Where even the words could not be had, memory is what ran out.
-        const code = m.UTF8ToString(u32(encodedRecord.code)) || "no_memory";
-        throw new SpriteError(
-          code,
-          m.UTF8ToString(u32(encodedRecord.message)) || "out of memory",
-        );
+        const code = m.UTF8ToString(u32(encodedRecord.code)) || 'no_memory';
+        throw new SpriteError(code, m.UTF8ToString(u32(encodedRecord.message)) || 'out of memory');
       }
       const at = u32(encodedRecord.bytes);
       return m.HEAPU8.slice(at, at + u32(encodedRecord.size));

@@ -19,7 +19,9 @@ import { pngOf } from './png.mjs';
 const repository = new URL('../..', import.meta.url).pathname;
 // The native build to hold the package against: the one named, else the
 // developer's own build when there is one.
-const native = process.env.MIRVANE_NATIVE ?? (existsSync(join(repository, 'build/dev/bin/riscos-sprite')) ? join(repository, 'build/dev/bin') : undefined);
+const native =
+  process.env.MIRVANE_NATIVE ??
+  (existsSync(join(repository, 'build/dev/bin/riscos-sprite')) ? join(repository, 'build/dev/bin') : undefined);
 const fixtures = process.env.MIRVANE_FIXTURES;
 const regressions = process.env.MIRVANE_REGRESSIONS;
 const realSprites = process.env.MIRVANE_SPRITES;
@@ -39,7 +41,7 @@ function rgbaOfPNG(png) {
   let height = 0;
   let channels = 0;
   const data = [];
-  for (let at = 8; at < png.length; ) {
+  for (let at = 8; at < png.length;) {
     const length = view.getUint32(at);
     const type = Buffer.from(png.subarray(at + 4, at + 8)).toString('latin1');
     const body = png.subarray(at + 8, at + 8 + length);
@@ -65,7 +67,12 @@ function rgbaOfPNG(png) {
       const b = previous[x];
       const c = x >= channels ? previous[x - channels] : 0;
       const p = a + b - c;
-      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      const paeth =
+        Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
+          ? a
+          : Math.abs(p - b) <= Math.abs(p - c)
+            ? b
+            : c;
       row[x] = (row[x] + [0, a, b, (a + b) >> 1, paeth][filter]) & 255;
     }
     rows.push(row);
@@ -75,7 +82,10 @@ function rgbaOfPNG(png) {
   rows.forEach((row, y) => {
     for (let x = 0; x < width; x++) {
       const out = (y * width + x) * 4;
-      rgba.set([row[x * channels], row[x * channels + 1], row[x * channels + 2], channels === 4 ? row[x * channels + 3] : 255], out);
+      rgba.set(
+        [row[x * channels], row[x * channels + 1], row[x * channels + 2], channels === 4 ? row[x * channels + 3] : 255],
+        out,
+      );
     }
   });
   return { width, height, rgba };
@@ -142,11 +152,16 @@ async function sameAsNative(file) {
 
 test('every fixture decodes as the native build decodes it', { skip: !native || !fixtures }, async () => {
   let decoded = 0;
-  for (const dir of ['sprite', 'sprite_file']) for (const file of filesIn(join(fixtures, dir))) decoded += await sameAsNative(file);
+  for (const dir of ['sprite', 'sprite_file'])
+    for (const file of filesIn(join(fixtures, dir))) decoded += await sameAsNative(file);
   assert.ok(decoded >= 20, `only ${decoded} sprites decoded`);
 });
 
-const noRealSprites = !native ? 'needs the native build' : !existsSync(realSprites ?? '') ? `no shared sprites at ${realSprites}` : false;
+const noRealSprites = !native
+  ? 'needs the native build'
+  : !existsSync(realSprites ?? '')
+    ? `no shared sprites at ${realSprites}`
+    : false;
 
 test('every real sprite decodes as the native build decodes it', { skip: noRealSprites }, async () => {
   let decoded = 0;
@@ -569,28 +584,32 @@ test('decodeEach gives what decode gives, in the order asked', async () => {
 
 // The tarball, installed into an empty project, decodes a sprite with the
 // README's three lines.
-test('the packed package installs and decodes', { skip: !process.env.MIRVANE_TARBALL || !fixtures ? 'needs the tarball and the fixtures' : false }, () => {
-  const project = mkdtempSync(join(tmpdir(), 'mirvane-project-'));
-  try {
-    execFileSync('npm', ['init', '-y'], { cwd: project, stdio: 'ignore' });
-    execFileSync('npm', ['install', '--no-audit', '--no-fund', '--offline', process.env.MIRVANE_TARBALL], {
-      cwd: project,
-      stdio: 'ignore',
-    });
-    const sprite = join(fixtures, 'sprite', 'mode12-masked');
-    const script = [
-      "import { readFile } from 'node:fs/promises';",
-      "import { decode } from 'riscos-sprite';",
-      `const { width, height, rgba } = await decode(await readFile(${JSON.stringify(sprite)}), 0);`,
-      'console.log(width, height, rgba.length);',
-    ].join('\n');
-    writeFileSync(join(project, 'try.mjs'), script);
-    const out = execFileSync('node', ['try.mjs'], { cwd: project }).toString();
-    assert.equal(out.trim(), '34 17 2312');
-  } finally {
-    rmSync(project, { recursive: true, force: true });
-  }
-});
+test(
+  'the packed package installs and decodes',
+  { skip: !process.env.MIRVANE_TARBALL || !fixtures ? 'needs the tarball and the fixtures' : false },
+  () => {
+    const project = mkdtempSync(join(tmpdir(), 'mirvane-project-'));
+    try {
+      execFileSync('npm', ['init', '-y'], { cwd: project, stdio: 'ignore' });
+      execFileSync('npm', ['install', '--no-audit', '--no-fund', '--offline', process.env.MIRVANE_TARBALL], {
+        cwd: project,
+        stdio: 'ignore',
+      });
+      const sprite = join(fixtures, 'sprite', 'mode12-masked');
+      const script = [
+        "import { readFile } from 'node:fs/promises';",
+        "import { decode } from 'riscos-sprite';",
+        `const { width, height, rgba } = await decode(await readFile(${JSON.stringify(sprite)}), 0);`,
+        'console.log(width, height, rgba.length);',
+      ].join('\n');
+      writeFileSync(join(project, 'try.mjs'), script);
+      const out = execFileSync('node', ['try.mjs'], { cwd: project }).toString();
+      assert.equal(out.trim(), '34 17 2312');
+    } finally {
+      rmSync(project, { recursive: true, force: true });
+    }
+  },
+);
 
 // One sprite file of one 4-bit sprite, 8 x 2 pixels, in `mode`.
 function oneSprite(mode = 27) {
@@ -610,7 +629,8 @@ function faults() {
     new DataView(f.buffer).setUint32(at, v, true);
     return f;
   };
-  const head = (...bytes) => Uint8Array.from(bytes.flatMap((b) => (typeof b === 'string' ? [...b].map((c) => c.charCodeAt(0)) : [b])));
+  const head = (...bytes) =>
+    Uint8Array.from(bytes.flatMap((b) => (typeof b === 'string' ? [...b].map((c) => c.charCodeAt(0)) : [b])));
   return [
     ['cut short', oneSprite().slice(0, 60)],
     ['cut in its header', oneSprite().slice(0, 30)],
@@ -648,7 +668,7 @@ async function refusalOf(bytes, index = 0) {
   );
 }
 
-test('refusals are the command line\'s words', async (t) => {
+test("refusals are the command line's words", async (t) => {
   for (const [fault, bytes] of faults()) {
     const error = await refusalOf(bytes);
     assert.ok(error instanceof SpriteError, `${fault}: ${error}`);
@@ -669,7 +689,10 @@ test('refusals are the command line\'s words', async (t) => {
 
 test('a file of another image format is named when listed', async () => {
   for (const [fault, bytes] of faults().filter(([f]) => f.startsWith('a '))) {
-    await assert.rejects(identify(bytes), (e) => e instanceof SpriteError && e.code === 'not_sprite' && e.message === `${fault}, not a sprite file`);
+    await assert.rejects(
+      identify(bytes),
+      (e) => e instanceof SpriteError && e.code === 'not_sprite' && e.message === `${fault}, not a sprite file`,
+    );
   }
 });
 
@@ -695,7 +718,10 @@ test('an index the file has no sprite at is a RangeError naming the count', asyn
     const second = await refusalOf(cut, 1);
     assert.ok(second instanceof SpriteError, String(second));
     assert.equal(second.code, 'truncated');
-    assert.equal(second.message, `sprite 1: truncated: the file ends at byte ${end} but the sprite needs ${needs} bytes`);
+    assert.equal(
+      second.message,
+      `sprite 1: truncated: the file ends at byte ${end} but the sprite needs ${needs} bytes`,
+    );
   }
   const cut = two.slice(0, 112);
   const third = await refusalOf(cut, 2);
@@ -735,8 +761,49 @@ test('decoded pixels are a Uint8ClampedArray over a buffer of their own', async 
 // DOM's types compiles it, under both module resolutions.
 const tsc = join(repository, 'web/node_modules/.bin/tsc');
 for (const resolution of ['nodenext', 'bundler']) {
-  test(`the types compile under --strict with ${resolution} resolution`, { skip: !existsSync(tsc) ? 'needs typescript (npm ci in web/)' : false }, () => {
-    const r = spawnSync(tsc, ['--noEmit', '--strict', '-p', join(repository, `web/test/types/tsconfig.${resolution}.json`)]);
-    assert.equal(r.status, 0, r.stdout.toString() + r.stderr.toString());
-  });
+  test(
+    `the types compile under --strict with ${resolution} resolution`,
+    { skip: !existsSync(tsc) ? 'needs typescript (npm ci in web/)' : false },
+    () => {
+      const r = spawnSync(tsc, [
+        '--noEmit',
+        '--strict',
+        '-p',
+        join(repository, `web/test/types/tsconfig.${resolution}.json`),
+      ]);
+      assert.equal(r.status, 0, r.stdout.toString() + r.stderr.toString());
+    },
+  );
 }
+
+// A plain `npm pack` of the package ships what its files name, and refuses
+// to pack without the built module rather than ship a package that cannot
+// load.
+test('npm pack ships the module and refuses without it', () => {
+  const dir = mkdtempSync(join(tmpdir(), 'mirvane-pack-'));
+  try {
+    const source = join(repository, 'web/package');
+    for (const name of ['package.json', 'index.js', 'index.d.ts', 'README.md', 'CHANGELOG.md', 'LICENSE'])
+      writeFileSync(join(dir, name), readFileSync(join(source, name)));
+    const without = spawnSync('npm', ['pack', '--dry-run', '--json'], { cwd: dir });
+    assert.notEqual(without.status, 0, 'packed without mirvane.mjs');
+    assert.match(without.stderr.toString(), /mirvane\.mjs is missing/);
+    writeFileSync(join(dir, 'mirvane.mjs'), 'export default null;\n');
+    const packed = spawnSync('npm', ['pack', '--dry-run', '--json'], { cwd: dir });
+    assert.equal(packed.status, 0, packed.stderr.toString());
+    const files = JSON.parse(packed.stdout.toString())[0].files.map((f) => f.path);
+    assert.deepEqual(files.sort(), [
+      'CHANGELOG.md',
+      'LICENSE',
+      'README.md',
+      'index.d.ts',
+      'index.js',
+      'mirvane.mjs',
+      'package.json',
+    ]);
+    const manifest = JSON.parse(readFileSync(join(source, 'package.json'), 'utf8'));
+    assert.equal(manifest.exports['./package.json'], './package.json');
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
