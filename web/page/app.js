@@ -3,7 +3,7 @@
 // one large at whole zooms (or fractions, where it is larger than the view)
 // and its pixels' true shape, PNG downloads; and images made into a sprite
 // file. All of it runs here; nothing leaves the machine.
-import { decodeEach, encode, encodePNG, identify } from './riscos-sprite/index.js';
+import { decodeEach, encode, encodePNG, identify } from 'riscos-sprite';
 import { zip } from './zip.js';
 
 const tile_side = 96;

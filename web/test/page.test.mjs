@@ -26,7 +26,10 @@ try {
 } catch {
   puppeteer = null;
 }
-const skip = !site || !native || !existsSync(chromium) || !puppeteer ? 'needs the site, the native build, Chromium and puppeteer-core' : false;
+const skip =
+  !site || !native || !existsSync(chromium) || !puppeteer
+    ? 'needs the site, the native build, Chromium and puppeteer-core'
+    : false;
 
 // A file of `count` sprites, 4 bits a pixel, 16 x 6 with a mask, each its
 // own pattern; in a mode of square pixels, but for every fifth, in mode 12.
@@ -76,7 +79,17 @@ function serve(root) {
 
 // The native RGBA of sprite `index` of `file`, from its raw bitmap stream.
 function nativeRgba(file, index, dir) {
-  spawnSync(join(native, 'riscos-sprite'), ['convert', '--all', '--space', 'rgba32', '--format', 'bits', '-d', dir, file]);
+  spawnSync(join(native, 'riscos-sprite'), [
+    'convert',
+    '--all',
+    '--space',
+    'rgba32',
+    '--format',
+    'bits',
+    '-d',
+    dir,
+    file,
+  ]);
   const name = readdirSync(dir).find((n) => n.startsWith(`Many-${index}-`));
   const stream = readFileSync(join(dir, name));
   const view = new DataView(stream.buffer, stream.byteOffset, stream.byteLength);
@@ -99,6 +112,14 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 1200, height: 900 });
+    // The policy lets WebAssembly compile but no string become code; any
+    // refusal of it is kept to be checked at the end.
+    await page.evaluateOnNewDocument(() => {
+      window.violations = [];
+      document.addEventListener('securitypolicyviolation', (e) =>
+        window.violations.push(`${e.violatedDirective} ${e.blockedURI}`),
+      );
+    });
     const url = `http://127.0.0.1:${server.address().port}/`;
     await page.goto(url, { waitUntil: 'networkidle0' });
     // From here on, nothing may leave the page: its own module, and the
@@ -121,7 +142,12 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
       const shown = await page.evaluate(() => {
         const c = document.getElementById('canvas');
         const zoom = Number.parseInt(document.getElementById('zoom').textContent, 10);
-        return { width: c.width, height: c.height, zoom, data: [...c.getContext('2d').getImageData(0, 0, c.width, c.height).data] };
+        return {
+          width: c.width,
+          height: c.height,
+          zoom,
+          data: [...c.getContext('2d').getImageData(0, 0, c.width, c.height).data],
+        };
       });
       const want = nativeRgba(many, index, mkdtempSync(join(work, 'n-')));
       const tall = index === 5 ? 2 : 1;
@@ -129,7 +155,7 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
       assert.equal(shown.height, want.height * shown.zoom * tall, `sprite ${index} height at its true shape`);
       for (let y = 0; y < want.height; y++)
         for (let x = 0; x < want.width; x++) {
-          const at = ((y * tall * shown.zoom) * shown.width + x * shown.zoom) * 4;
+          const at = (y * tall * shown.zoom * shown.width + x * shown.zoom) * 4;
           const got = shown.data.slice(at, at + 3);
           const expected = want.pixels[y * want.width + x];
           if (expected) assert.deepEqual(got, expected, `sprite ${index} at ${x},${y}`);
@@ -139,11 +165,16 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
 
     // A file dropped on the page, as a file manager drops one.
     const dropped = manySprites(3);
-    await page.evaluate((bytes) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([new Uint8Array(bytes)], 'Dropped,ff9'));
-      document.querySelector('main').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, [...dropped]);
+    await page.evaluate(
+      (bytes) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(bytes)], 'Dropped,ff9'));
+        document
+          .querySelector('main')
+          .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      },
+      [...dropped],
+    );
     await page.waitForFunction(() => document.body.dataset.ready === '2', { timeout: 60000 });
     assert.equal(await page.$$eval('.sheet:nth-of-type(2) .tile', (t) => t.length), 3);
 
@@ -158,10 +189,17 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
     const zipped = readFileSync(zipFile);
     const entries = zipped.readUInt16LE(zipped.length - 22 + 10);
     assert.equal(entries, 43);
-    assert.equal(zipped.subarray(30 + zipped.readUInt16LE(26), 30 + zipped.readUInt16LE(26) + 4).toString('latin1'), '\x89PNG');
+    assert.equal(
+      zipped.subarray(30 + zipped.readUInt16LE(26), 30 + zipped.readUInt16LE(26) + 4).toString('latin1'),
+      '\x89PNG',
+    );
 
     await page.screenshot({ path: join(site, '..', 'page.png') });
     assert.deepEqual(requests, [], 'requests after the page loaded');
+    const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+    assert.match(policy, /script-src [^;]*'wasm-unsafe-eval'/);
+    assert.doesNotMatch(policy, /'unsafe-eval'/);
+    assert.deepEqual(await page.evaluate(() => window.violations), [], 'what the policy refused');
   } finally {
     await browser.close();
     server.close();
