@@ -69,7 +69,30 @@ export interface DecodedSprite {
 }
 
 /** A sprite file's bytes; they are copied, never kept or changed. */
-export type SpriteBytes = ArrayBufferView | ArrayBuffer | SharedArrayBuffer;
+export type SpriteBytes = ArrayBufferView | ArrayBuffer | SharedArrayBuffer | Blob;
+
+/**
+ * A sprite file copied in once and walked once, for any number of
+ * decodings; `close()` (or `using`, where the runtime has Symbol.dispose)
+ * gives its memory back. A closed file throws TypeError.
+ */
+export interface SpriteFile {
+  /**
+   * Every sprite the file lists, in order, listed at the first ask; `[]`
+   * for a file of no sprites. Throws SpriteError when the bytes are no
+   * sprite file at all.
+   */
+  readonly sprites: SpriteInfo[];
+  /** Sprite `index` (0 by default) as RGBA; see decode(). */
+  decode(index?: number): DecodedSprite;
+  /** Sprite `index` as an RGBA PNG image; see toPNG(). */
+  toPNG(index?: number): Promise<Uint8Array<ArrayBuffer>>;
+  /** Also the file's [Symbol.dispose], where the runtime has one. */
+  close(): void;
+}
+
+/** Opens a sprite file: its bytes, or a Blob or File (read whole). */
+export function open(source: SpriteBytes): Promise<SpriteFile>;
 
 /**
  * Every sprite the file lists, in order; `[]` for a file of no sprites.
@@ -85,9 +108,12 @@ export function decode(bytes: SpriteBytes, index?: number): Promise<DecodedSprit
 export function toPNG(bytes: SpriteBytes, index?: number): Promise<Uint8Array<ArrayBuffer>>;
 /**
  * The sprites `indices` of one file, each as decode() gives it or the
- * SpriteError it would throw, the file copied and walked once for all.
+ * SpriteError or RangeError it would throw, the file copied and walked once for all.
  */
-export function decodeEach(bytes: SpriteBytes, indices: Iterable<number>): Promise<Array<DecodedSprite | SpriteError>>;
+export function decodeEach(
+  bytes: SpriteBytes,
+  indices: Iterable<number>,
+): Promise<Array<DecodedSprite | SpriteError | RangeError>>;
 /** A decoded sprite as an RGBA PNG image, with pHYs for pixels not square. */
 export function encodePNG(image: DecodedSprite): Promise<Uint8Array<ArrayBuffer>>;
 

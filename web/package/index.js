@@ -74,25 +74,117 @@ function asBytes(bytes) {
   throw new TypeError('expected a Uint8Array, an ArrayBuffer, a SharedArrayBuffer or a typed array');
 }
 
-// Runs `body` with the bytes copied into the module's memory and listed
-// there once, however many of their sprites it reads.
-async function withFile(bytes, body) {
-  const m = await mirvane();
-  const data = asBytes(bytes);
-  const at = m._malloc(Math.max(1, data.length));
-  if (at === 0) throw new SpriteError('no_memory', 'out of memory');
-  try {
-    m.HEAPU8.set(data, at);
-    const file = m._mirvane_open(at, data.length);
-    if (file === 0) throw new SpriteError('no_memory', 'out of memory');
-    try {
-      return body(m, file);
-    } finally {
-      m._mirvane_close(file);
-    }
-  } finally {
-    m._free(at);
+// The bytes of what a caller hands over: a Blob or File read whole, any
+// other view as it stands.
+async function bytesOf(source) {
+  if (typeof Blob === 'function' && source instanceof Blob) return new Uint8Array(await source.arrayBuffer());
+  return asBytes(source);
+}
+
+function outOfMemory() {
+  return new SpriteError('no_memory', 'out of memory');
+}
+
+// A file left open and dropped is closed when it is collected, where the
+// runtime tells of that.
+const unclosed =
+  typeof FinalizationRegistry === 'function'
+    ? new FinalizationRegistry(({ m, at, file }) => {
+        m._mirvane_close(file);
+        m._free(at);
+      })
+    : null;
+
+/**
+ * A sprite file copied into the module once and its sprites walked once,
+ * for any number of decodings; close() gives its memory back.
+ */
+class SpriteFile {
+  #m;
+  #at;
+  #file;
+  #sprites = null;
+
+  constructor(m, at, file) {
+    this.#m = m;
+    this.#at = at;
+    this.#file = file;
+    unclosed?.register(this, { m, at, file }, this);
   }
+
+  #opened() {
+    if (this.#file === 0) throw new TypeError('the sprite file is closed');
+    return this.#file;
+  }
+
+  /**
+   * Every sprite the file lists (see identify()), listed at the first ask.
+   */
+  get sprites() {
+    this.#sprites ??= spritesOf(this.#m, this.#opened());
+    return this.#sprites;
+  }
+
+  /** Sprite `index` (0 by default) as RGBA; see decode(). */
+  decode(index = 0) {
+    return decodeIn(this.#m, this.#opened(), index);
+  }
+
+  /** Sprite `index` as an RGBA PNG image; see toPNG(). */
+  async toPNG(index = 0) {
+    return encodePNG(this.decode(index));
+  }
+
+  /** Gives the file's memory back; the file can no longer be read. */
+  close() {
+    if (this.#file === 0) return;
+    unclosed?.unregister(this);
+    this.#m._mirvane_close(this.#file);
+    this.#m._free(this.#at);
+    this.#file = 0;
+  }
+}
+
+if (typeof Symbol.dispose === 'symbol') SpriteFile.prototype[Symbol.dispose] = SpriteFile.prototype.close;
+
+/**
+ * Opens a sprite file: `source` is a Uint8Array, any other view, an
+ * ArrayBuffer, a SharedArrayBuffer, or a Blob or File. Its bytes are
+ * copied once; the caller's are never kept or changed.
+ */
+export async function open(source) {
+  const m = await mirvane();
+  const data = await bytesOf(source);
+  const at = m._malloc(Math.max(1, data.length));
+  if (at === 0) throw outOfMemory();
+  m.HEAPU8.set(data, at);
+  const file = m._mirvane_open(at, data.length);
+  if (file === 0) {
+    m._free(at);
+    throw outOfMemory();
+  }
+  return new SpriteFile(m, at, file);
+}
+
+// Runs `body` with the bytes opened, and closes them.
+async function withFile(bytes, body) {
+  const file = await open(bytes);
+  try {
+    return await body(file);
+  } finally {
+    file.close();
+  }
+}
+
+// The sprites of the module's list of an open file, or the SpriteError of
+// a file that lists none because it is no sprite file.
+function spritesOf(m, file) {
+  const text = m._mirvane_list(file);
+  if (text === 0) throw outOfMemory();
+  const list = JSON.parse(m.UTF8ToString(text));
+  m._mirvane_free(text);
+  if (list.sprites.length === 0 && list.error) throw new SpriteError(list.error.code, list.error.message);
+  return list.sprites;
 }
 
 /**
@@ -102,14 +194,7 @@ async function withFile(bytes, body) {
  * []; bytes that are no sprite file at all are a SpriteError.
  */
 export async function identify(bytes) {
-  return withFile(bytes, (m, file) => {
-    const text = m._mirvane_list(file);
-    if (text === 0) throw new SpriteError('no_memory', 'out of memory');
-    const list = JSON.parse(m.UTF8ToString(text));
-    m._mirvane_free(text);
-    if (list.sprites.length === 0 && list.error) throw new SpriteError(list.error.code, list.error.message);
-    return list.sprites;
-  });
+  return withFile(bytes, (file) => file.sprites);
 }
 
 // Sprite `index` of the open `file`, copied out of the module's memory.
@@ -168,21 +253,21 @@ function checkIndex(counted, index) {
 }
 
 export async function decode(bytes, index = 0) {
-  return withFile(bytes, (m, file) => decodeIn(m, file, index));
+  return withFile(bytes, (file) => file.decode(index));
 }
 
 /**
  * The sprites `indices` of one sprite file, each as `decode` gives it or
- * the SpriteError it would throw, in the order asked: the file is copied
+ * the SpriteError or RangeError it would throw, in the order asked: the file is copied
  * and walked once for all of them.
  */
 export async function decodeEach(bytes, indices) {
-  return withFile(bytes, (m, file) =>
+  return withFile(bytes, (file) =>
     Array.from(indices, (index) => {
       try {
-        return decodeIn(m, file, index);
+        return file.decode(index);
       } catch (error) {
-        if (error instanceof SpriteError) return error;
+        if (error instanceof SpriteError || error instanceof RangeError) return error;
         throw error;
       }
     }),

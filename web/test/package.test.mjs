@@ -13,7 +13,7 @@ import { basename, join } from 'node:path';
 import { test } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
-import { SpriteError, decode, decodeEach, encode, encodePNG, identify, toPNG } from '../package/index.js';
+import { SpriteError, decode, decodeEach, encode, encodePNG, identify, open, toPNG } from '../package/index.js';
 import { pngOf } from './png.mjs';
 
 const repository = new URL('../..', import.meta.url).pathname;
@@ -275,7 +275,9 @@ function spriteFile({ width, height, bpp, fill = 0, tail = 0 }) {
   [1, 16, 16 + size, size].forEach((v, i) => view.setUint32(i * 4, v, true));
   file.set(new TextEncoder().encode('big'), 16);
   const mode = bpp === 32 ? ((6 << 27) | (90 << 14) | (90 << 1) | 1) >>> 0 : 0;
-  [words - 1, height - 1, 0, (width * bpp - 1) % 32, 44, 44, mode].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
+  [words - 1, height - 1, 0, (width * bpp - 1) % 32, 44, 44, mode].forEach((v, i) =>
+    view.setUint32(28 + i * 4, v, true),
+  );
   if (fill !== 0) file.fill(fill, 56, 12 + size);
   return file;
 }
@@ -334,7 +336,7 @@ function alphaSprite({ width, height, colour = 0x40, alpha = 0x80 }) {
 // 7000 x 7000 would need 748 MiB as its header alone says, 1215 with the
 // host's copy and alpha. 6200 x 6200 decodes as a file's first sprite,
 // alpha kept; as its second, the copy of it the module makes tips it over.
-test('a new-format mask\'s copy and alpha count against the budget', { timeout: 120000 }, async () => {
+test("a new-format mask's copy and alpha count against the budget", { timeout: 120000 }, async () => {
   const over = await refusal(decode(alphaSprite({ width: 7000, height: 7000 }), 0));
   assert.equal(over?.code, 'too_large', String(over));
   assert.match(over.message, /7000 x 7000 would need 1215 MiB, more than the 1024 MiB allowed/);
@@ -526,20 +528,44 @@ test('encode gives the bytes riscos-sprite create writes', { skip: !native }, as
 test('encode makes files of several sprites and refuses what cannot be', async () => {
   const a = testPicture(4);
   const b = testPicture(40);
-  const file = await encode([{ name: 'One', ...a }, { name: 'two', ...b }], { mode: 28 });
+  const file = await encode(
+    [
+      { name: 'One', ...a },
+      { name: 'two', ...b },
+    ],
+    { mode: 28 },
+  );
   const sprites = await identify(file);
-  assert.deepEqual(sprites.map((s) => [s.name, s.width, s.height, s.bpp]), [['one', 33, 9, 8], ['two', 33, 9, 8]]);
+  assert.deepEqual(
+    sprites.map((s) => [s.name, s.width, s.height, s.bpp]),
+    [
+      ['one', 33, 9, 8],
+      ['two', 33, 9, 8],
+    ],
+  );
   const back = await decode(file, 1);
   assert.deepEqual([...back.rgba.subarray(0, 8)], [...b.rgba.subarray(0, 8)]);
   const refused = [
     [[{ name: 'x', ...testPicture(40) }], { depth: 4 }, 'unsupported', 'more than the 16'],
     [[{ name: 'much_too_long', ...a }], {}, 'unsupported', 'at most 12'],
-    [[{ name: 'x', ...a }, { name: 'X', ...a }], {}, 'unsupported', 'two sprites of one name'],
+    [
+      [
+        { name: 'x', ...a },
+        { name: 'X', ...a },
+      ],
+      {},
+      'unsupported',
+      'two sprites of one name',
+    ],
     [[{ name: 'x', ...a }], { depth: 3 }, 'unsupported', 'depth'],
     [[{ name: 'x', ...a }], { mode: 12, alpha: true }, 'unsupported', 'alpha'],
   ];
   for (const [pictures, options, code, words] of refused) {
-    await assert.rejects(encode(pictures, options), (e) => e instanceof SpriteError && e.code === code && e.message.includes(words), JSON.stringify(options));
+    await assert.rejects(
+      encode(pictures, options),
+      (e) => e instanceof SpriteError && e.code === code && e.message.includes(words),
+      JSON.stringify(options),
+    );
   }
   await assert.rejects(encode([{ name: 'x', width: 2, height: 2, rgba: new Uint8Array(3) }]), TypeError);
 });
@@ -553,7 +579,11 @@ test('decodeEach gives what decode gives, in the order asked', async () => {
     spriteFile({ width: 32, height: 2, bpp: 1, fill: 0x0f }),
   ].map((f) => f.subarray(12));
   // The second refused: a mode word of no known depth.
-  new DataView(parts[1].buffer, parts[1].byteOffset).setUint32(40, ((31 << 27) | (90 << 14) | (90 << 1) | 1) >>> 0, true);
+  new DataView(parts[1].buffer, parts[1].byteOffset).setUint32(
+    40,
+    ((31 << 27) | (90 << 14) | (90 << 1) | 1) >>> 0,
+    true,
+  );
   const body = parts.reduce((n, p) => n + p.length, 0);
   const file = new Uint8Array(12 + body);
   [parts.length, 16, 16 + body].forEach((v, i) => new DataView(file.buffer).setUint32(i * 4, v, true));
@@ -567,18 +597,21 @@ test('decodeEach gives what decode gives, in the order asked', async () => {
   assert.equal(each.length, indices.length);
   for (const [k, index] of indices.entries()) {
     const alone = await decode(file, index).catch((e) => e);
-    if (alone instanceof SpriteError) {
-      assert.ok(each[k] instanceof SpriteError, `${index}: ${each[k]}`);
+    if (alone instanceof Error) {
+      assert.equal(each[k].constructor, alone.constructor, `${index}: ${each[k]}`);
       assert.deepEqual([each[k].code, each[k].message], [alone.code, alone.message]);
     } else {
-      assert.deepEqual([each[k].width, each[k].height, each[k].pixelShape], [alone.width, alone.height, alone.pixelShape]);
+      assert.deepEqual(
+        [each[k].width, each[k].height, each[k].pixelShape],
+        [alone.width, alone.height, alone.pixelShape],
+      );
       assert.ok(Buffer.from(each[k].rgba).equals(Buffer.from(alone.rgba)), `sprite ${index}`);
       assert.deepEqual(await encodePNG(each[k]), await toPNG(file, index));
     }
   }
   assert.deepEqual(
-    each.map((e) => (e instanceof SpriteError ? e.code : e.height)),
-    [2, 1, 'not_sprite', 'not_sprite', 1],
+    each.map((e) => (e instanceof Error ? (e.code ?? e.name) : e.height)),
+    [2, 1, 'not_sprite', 'RangeError', 1],
   );
 });
 
@@ -805,5 +838,104 @@ test('npm pack ships the module and refuses without it', () => {
     assert.equal(manifest.exports['./package.json'], './package.json');
   } finally {
     rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// The package with its module wrapped so that every call into it is
+// counted: index.js beside a mirvane.mjs that hands out the real module,
+// each of its functions counted.
+async function countedPackage() {
+  const dir = mkdtempSync(join(tmpdir(), 'mirvane-counted-'));
+  writeFileSync(join(dir, 'index.js'), readFileSync(join(repository, 'web/package/index.js')));
+  const real = JSON.stringify(join(repository, 'web/package/mirvane.mjs'));
+  writeFileSync(
+    join(dir, 'mirvane.mjs'),
+    [
+      `import create from ${real};`,
+      'export const calls = {};',
+      'export default async (options) => {',
+      '  const m = await create(options);',
+      "  for (const name of Object.keys(m).filter((k) => k.startsWith('_mirvane'))) {",
+      // The module replaces a function by its export at the first call:
+      // the replacement is kept beneath the count.
+      '    let f = m[name];',
+      '    calls[name] = 0;',
+      '    const counted = (...args) => (calls[name]++, f(...args));',
+      '    Object.defineProperty(m, name, { get: () => counted, set: (g) => (f = g) });',
+      '  }',
+      '  return m;',
+      '};',
+    ].join('\n'),
+  );
+  const pkg = await import(join(dir, 'index.js'));
+  const { calls } = await import(join(dir, 'mirvane.mjs'));
+  rmSync(dir, { recursive: true, force: true });
+  return { pkg, calls };
+}
+
+// `count` 4-bit sprites of 8 x 2 pixels, sprite k's first pixel word k.
+function manySprites(count) {
+  const sprite = oneSprite().subarray(12);
+  const file = new Uint8Array(12 + count * sprite.length);
+  const view = new DataView(file.buffer);
+  [count, 16, 16 + count * sprite.length].forEach((v, i) => view.setUint32(i * 4, v, true));
+  for (let k = 0; k < count; k++) {
+    file.set(sprite, 12 + k * sprite.length);
+    view.setUint32(12 + k * sprite.length + 44, k, true);
+  }
+  return file;
+}
+
+test('an opened file of 5,000 sprites is listed once and each sprite decoded once', async () => {
+  const { pkg, calls } = await countedPackage();
+  const bytes = manySprites(5000);
+  const file = await pkg.open(bytes);
+  bytes.fill(0); // copied in: the caller's bytes are its own again
+  assert.equal(file.sprites.length, 5000);
+  assert.equal(file.sprites, file.sprites, 'listed at the first ask, then kept');
+  // Pixel 0 is the low nibble of the sprite's first word, k's: its colour
+  // as a one-sprite file of that word gives it.
+  const colours = [];
+  for (let v = 0; v < 16; v++) {
+    const one = oneSprite();
+    new DataView(one.buffer).setUint32(56, v, true);
+    colours.push((await decode(one, 0)).rgba.slice(0, 4));
+  }
+  for (let k = 0; k < 5000; k++) {
+    const image = file.decode(k);
+    assert.equal(image.width, 8);
+    assert.deepEqual(image.rgba.subarray(0, 4), colours[k & 15], `sprite ${k}`);
+  }
+  assert.equal((await file.toPNG(4999)).subarray(1, 4).toString(), '80,78,71');
+  assert.throws(() => file.decode(5000), RangeError);
+  file.close();
+  file.close();
+  assert.throws(() => file.decode(0), TypeError);
+  assert.deepEqual(
+    Object.fromEntries(Object.entries(calls).filter(([, n]) => n > 0)),
+    {
+      _mirvane_open: 1,
+      _mirvane_list: 1,
+      _mirvane_count: 5002,
+      _mirvane_decode: 5001,
+      _mirvane_free: 1,
+      _mirvane_free_decoded: 5001,
+      _mirvane_close: 1,
+    },
+    'calls into the module',
+  );
+});
+
+test('open takes a Blob and is disposed of by using', async () => {
+  const blob = new Blob([oneSprite()]);
+  const file = await open(blob);
+  assert.equal(file.decode(0).width, 8);
+  assert.equal((await decode(blob, 0)).width, 8);
+  assert.equal((await identify(blob))[0].name, 'one');
+  if (typeof Symbol.dispose === 'symbol') {
+    file[Symbol.dispose]();
+    assert.throws(() => file.decode(0), TypeError);
+  } else {
+    file.close();
   }
 });

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What a TypeScript user writes against the package, with the DOM's types:
 // it must compile under --strict with either module resolution.
-import { SpriteError, decode, identify, toPNG, type SpriteInfo } from 'riscos-sprite';
+import { SpriteError, decode, identify, open, toPNG, type SpriteInfo } from 'riscos-sprite';
 
-export async function show(bytes: Uint8Array, canvas: HTMLCanvasElement): Promise<Blob> {
+export async function show(bytes: Uint8Array, canvas: HTMLCanvasElement, picked: File): Promise<Blob> {
   const sprites: SpriteInfo[] = await identify(bytes);
   for (const sprite of sprites) {
     if (sprite.error) {
@@ -27,5 +27,16 @@ export async function show(bytes: Uint8Array, canvas: HTMLCanvasElement): Promis
     const again = SpriteError.from(error);
     if (again) console.log(again.code satisfies 'not_sprite' | 'truncated' | string);
   }
+  const file = await open(picked);
+  try {
+    const first: ImageData = new ImageData(file.decode(0).rgba, file.sprites[0]?.error ? 1 : width);
+    console.log(first.width, file.sprites.length);
+    return new Blob([await file.toPNG(0)], { type: 'image/png' });
+  } finally {
+    file.close();
+  }
+}
+
+export async function png(bytes: ArrayBuffer): Promise<Blob> {
   return new Blob([await toPNG(bytes)], { type: 'image/png' });
 }
