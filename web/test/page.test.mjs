@@ -163,6 +163,22 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
         }
     }
 
+    // The package by name through the page's import map: a refusal posted
+    // across a channel, as a Worker posts one, keeps its code.
+    const crossed = await page.evaluate(
+      async (bytes) => {
+        const { decode, SpriteError } = await import('riscos-sprite');
+        const error = await decode(new Uint8Array(bytes).slice(0, 100), 0).catch((e) => e);
+        const channel = new MessageChannel();
+        const received = new Promise((resolve) => (channel.port2.onmessage = (e) => resolve(e.data)));
+        channel.port1.postMessage(error);
+        const again = SpriteError.from(await received);
+        return [error.code, again instanceof SpriteError && again.code, again.message === error.message];
+      },
+      [...manySprites(1)],
+    );
+    assert.deepEqual(crossed, ['truncated', 'truncated', true]);
+
     // A file dropped on the page, as a file manager drops one.
     const dropped = manySprites(3);
     await page.evaluate(
