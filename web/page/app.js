@@ -331,7 +331,10 @@ function isImage(file) {
 // '_', at most 12 characters.
 function spriteName(fileName) {
   const stem = fileName.replace(imageNames, '');
-  const name = [...stem].map((c) => (c > ' ' && c < '\x7f' ? c.toLowerCase() : '_')).join('').slice(0, 12);
+  const name = [...stem]
+    .map((c) => (c > ' ' && c < '\x7f' ? c.toLowerCase() : '_'))
+    .join('')
+    .slice(0, 12);
   return name || 'sprite';
 }
 
