@@ -54,6 +54,42 @@ TEST_F(Host, Identify)
                          dir / "missing" + ": No such file or directory\n");
 }
 
+// A file of another image format, handed over by mistake, is refused
+// saying what it is, by convert, identify and the list of --all alike,
+// rather than by the header rule its bytes break.
+TEST_F(Host, AnotherImageFormatIsNamed)
+{
+    const struct {
+        std::string file;
+        bytes head;
+        std::string format;
+    } cases[] = {
+        {"a.png",
+         {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'},
+         "a PNG image"},
+        {"a.jpg", {0xff, 0xd8, 0xff, 0xe0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1}, "a JPEG image"},
+        {"a.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0, 0, 0}, "a GIF image"},
+        {"a.webp", {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' '}, "a WebP image"},
+        {"a.txt", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e', ' ', 'a', 't', ' '}, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir / c.file;
+        write_file(file, c.head);
+        // A file of no known format is told by the header rule it breaks.
+        const std::string refused = c.format.empty()
+                                        ? "the first sprite is not at offset 16"
+                                        : "not a sprite this translator accepts (" + c.format + ")";
+        run_result r = translate({"convert", file, dir / "out.png"});
+        EXPECT_EQ(r.exit_code, 1) << c.file;
+        EXPECT_EQ(r.err, file + ": " + refused + "\n");
+        r = translate({"identify", file});
+        EXPECT_EQ(r.err, file + ": " + refused + "\n");
+        if (c.format.empty()) continue;
+        r = translate({"identify", "--all", file});
+        EXPECT_EQ(r.err, file + ": " + c.format + ", not a sprite file\n");
+    }
+}
+
 // A folder named where a sprite file belongs is told the same way by
 // every command, and counted as a failed input in a batch.
 TEST_F(Host, AFolderAsAnInputIsSaidOnce)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "diagnosis.h"
 
+#include "image_format.h"
 #include "refusal_rules.h"
 
 namespace {
@@ -28,8 +29,14 @@ std::string brief_of(outcome what)
     return {};
 }
 
+// What the file is, where it is another image format's: such a file
+// breaks a rule of the header too, but its format is the news.
 result diagnosed(const RecordingStream& in, const std::string& in_name)
 {
+    unsigned char head[image_signature_size];
+    const ssize_t got = in.Source().ReadAt(0, head, sizeof head);
+    const char* other = got > 0 ? other_image_format(head, size_t(got)) : nullptr;
+    if (other != nullptr) return fail(outcome::not_sprite, in_name, other);
     const broken_rule broken = stream_broken_rule(in.Source());
     if (broken.which != rule::none) return refused(broken, in_name);
     return fail(outcome::not_sprite, in_name);
@@ -45,6 +52,7 @@ result fail(outcome what, const std::string& name, const std::string& detail)
         return {};
     case outcome::not_sprite:
         why = "not a sprite this translator accepts";
+        if (!detail.empty()) why += " (" + detail + ")";
         break;
     case outcome::no_memory:
         why = "out of memory";
@@ -62,6 +70,13 @@ result fail(outcome what, const std::string& name, const std::string& detail)
         break;
     }
     return result{what, name + ": " + why, brief_of(what)};
+}
+
+result truncation(const std::string& name, uint64 end, uint64 wanted)
+{
+    return fail(outcome::truncated, name,
+                "the file ends at byte " + std::to_string(end) + " but the sprite needs " +
+                    std::to_string(wanted) + " bytes");
 }
 
 const char* code_of(outcome what)
@@ -113,9 +128,7 @@ result translate_refusal(const RecordingStream& in, const std::string& in_name)
         // where it ends.
         off_t64 end;
         if (in.GetSize(&end) != B_OK || end > in.EndFound()) end = in.EndFound();
-        return fail(outcome::truncated, in_name,
-                    "the file ends at byte " + std::to_string(end) + " but the sprite needs " +
-                        std::to_string(in.EndWanted()) + " bytes");
+        return truncation(in_name, uint64(end), uint64(in.EndWanted()));
     }
     return diagnosed(in, in_name);
 }

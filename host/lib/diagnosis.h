@@ -36,6 +36,10 @@ struct result {
 // a file ends, what a size would need).
 result fail(outcome what, const std::string& name, const std::string& detail = {});
 
+// A sprite whose data runs past the end of the file: where the file ends,
+// and where the sprite would.
+result truncation(const std::string& name, uint64 end, uint64 wanted);
+
 // The exit code a failure contributes: 1 for inputs, 3 for outputs.
 int exit_code_of(outcome what);
 
@@ -43,8 +47,9 @@ int exit_code_of(outcome what);
 // "too_large", ...
 const char* code_of(outcome what);
 
-// Why Identify refused the stream the add-on read through `in`: the rule
-// its first sprite breaks (see refusal_rules.h).
+// Why Identify refused the stream the add-on read through `in`: what the
+// file is where it is another image format's, else the rule its first
+// sprite breaks (see refusal_rules.h).
 result identify_refusal(const RecordingStream& in, const std::string& in_name);
 
 // Why Translate answered B_NO_TRANSLATOR, from what its reads met.

@@ -21,11 +21,16 @@ struct sprite_entry {
 struct sprite_list {
     std::vector<sprite_entry> sprites;
     std::string error; // why the list ended early; empty when it did not
+    // Where the sprite the list ended at would end, by its next_offset (or
+    // its header, where that is cut), when that lies past the end of the
+    // data; 0 otherwise.
+    uint64 needs = 0;
 };
 
 // Walks the sprites from first_offset on, bounded by the sprite count, the
 // free offset and the end of the data; a next_offset below a sprite header's
-// size or past the end ends the list with an error naming the sprite.
+// size or past the end ends the list with an error naming the sprite. Data
+// of another image format ends it at once, saying which.
 sprite_list list_sprites(const unsigned char* data, size_t size);
 
 // A file holding only `sprite`: file header (count 1, first offset 16, free

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "image_format.h"
+
 namespace {
 
 // Headers are read a block at a time: a file of many small sprites is
@@ -123,7 +125,17 @@ std::string SpriteSource::Walk(const sprite_visitor& each) const
         std::memcpy(into, block.data() + (offset - block_at), size);
         return true;
     };
-    return walk_sprites(buffered, fSize, each);
+    bool any = false;
+    const std::string error = walk_sprites(buffered, fSize, [&](const sprite_entry& sprite) {
+        any = true;
+        return each(sprite);
+    });
+    if (error.empty() || any) return error;
+    // A file of another format is named, as list_sprites names it.
+    unsigned char head[image_signature_size];
+    const ssize_t got = ReadSome(0, head, sizeof head);
+    std::string other = got > 0 ? other_format_listing(head, size_t(got)) : std::string();
+    return other.empty() ? error : other;
 }
 
 OneSpriteIO::OneSpriteIO(const SpriteSource& source, const sprite_entry& sprite)

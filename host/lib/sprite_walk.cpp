@@ -23,7 +23,7 @@ std::string at_offset(uint32 index, uint64 offset)
 
 } // namespace
 
-std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visitor& each)
+std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visitor& each, uint64* needs)
 {
     std::string error;
     if (size < file_header_size) return "shorter than a sprite file header";
@@ -41,17 +41,21 @@ std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visi
     if (count > 0 && at >= size)
         return "first sprite offset " + std::to_string(first) + " lies past the end of the file";
     for (uint32 k = 0; k < count && at < limit; ++k) {
-        if (size - at < sprite_header_size)
+        if (size - at < sprite_header_size) {
+            if (needs != nullptr) *needs = at + sprite_header_size;
             return at_offset(k, at) + ": its header runs past the end of the file";
+        }
         unsigned char header[sprite_header_size];
         if (!read(at, header, sizeof header, &error)) return at_offset(k, at) + ": " + error;
         const uint32 next = le32(header);
         if (next < sprite_header_size)
             return at_offset(k, at) + ": next_offset " + std::to_string(next) + " is below " +
                    std::to_string(sprite_header_size);
-        if (next > size - at)
+        if (next > size - at) {
+            if (needs != nullptr) *needs = at + next;
             return at_offset(k, at) + ": next_offset " + std::to_string(next) +
                    " reaches past the end of the file";
+        }
         const char* name = reinterpret_cast<const char*>(header + name_offset);
         if (!each({k, size_t(at), next, std::string(name, strnlen(name, name_size))})) return {};
         at += next;

@@ -19,6 +19,9 @@ typedef std::function<bool(const sprite_entry&)> sprite_visitor;
 
 // The walk of list_sprites over `size` bytes read through `read`: the
 // error that ended it early, empty when none did.
-std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visitor& each);
+// Where a sprite reaches past the end, `needs` (when given) is set to the
+// file size it would take.
+std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visitor& each,
+                         uint64* needs = nullptr);
 
 #endif

@@ -158,6 +158,10 @@ namespace {
 result decode_sprite(const AddOn& addon, const web_file& file, uint32 index, web_decoded* out)
 {
     const sprite_list& list = file.list;
+    // A sprite the list breaks at, cut short by the end of the file, is
+    // truncated in the words the command line gives a cut file.
+    if (index > 0 && index == list.sprites.size() && list.needs > 0)
+        return truncation("sprite " + std::to_string(index), file.size, list.needs);
     if (index >= list.sprites.size() && (index > 0 || !list.sprites.empty()))
         return list.sprites.empty() && !list.error.empty()
                    ? result{outcome::not_sprite, list.error}
@@ -301,6 +305,15 @@ EMSCRIPTEN_KEEPALIVE web_file* mirvane_open(const unsigned char* data, size_t si
 EMSCRIPTEN_KEEPALIVE void mirvane_close(web_file* file)
 {
     delete file;
+}
+
+// How many sprites the file lists: the count where the list is whole,
+// -(count + 1) where it breaks off after `count` sprites. What JavaScript
+// checks an index against.
+EMSCRIPTEN_KEEPALIVE int32 mirvane_count(const web_file* file)
+{
+    const auto count = int32(file->list.sprites.size());
+    return file->list.error.empty() ? count : -count - 1;
 }
 
 // Every sprite of the file as JSON: {"sprites":[...],"error":...}; each

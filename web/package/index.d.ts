@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: MIT
-/**
- * How the translator says why it refuses a file or a sprite: every code
- * the package gives. `too_large`: its header asks for more than the 1 GiB
- * a decoding may take; `no_memory`: the module's memory ran out.
- */
-export type SpriteErrorCode =
-  | 'not_sprite'
-  | 'truncated'
-  | 'unsupported'
-  | 'no_memory'
-  | 'too_large'
-  | 'unreadable';
+// The package's types; TypeScript 5.7 or later (typed arrays over a named
+// buffer type).
 
-/** A file or sprite the translator refuses, or a lack of memory. */
+/** Why a file or sprite cannot be read, as the command line names it. */
+export type SpriteErrorCode = 'not_sprite' | 'truncated' | 'unsupported' | 'no_memory' | 'too_large' | 'unreadable';
+
+/**
+ * A file or sprite that cannot be read, with the command line's words as
+ * its message. structuredClone and postMessage keep the message and
+ * `cause.code`; `SpriteError.from()` makes a SpriteError of the clone.
+ */
 export class SpriteError extends Error {
+  constructor(code: SpriteErrorCode, message: string);
+  readonly name: 'SpriteError';
   readonly code: SpriteErrorCode;
+  readonly cause: { code: SpriteErrorCode };
+  /** A SpriteError again from a clone of one; null for any other error. */
+  static from(error: unknown): SpriteError | null;
 }
 
 /** How one pixel lies on the screen it was made for. */
@@ -23,49 +25,102 @@ export interface PixelShape {
   x: number;
   /** Screen pixels down. */
   y: number;
-  /** Dots per inch across and down, 0 where unknown. */
-  xDpi: number;
-  yDpi: number;
 }
 
-export interface SpriteInfo {
+/** A sprite the file lists and that can be decoded. */
+export interface ReadableSprite {
   index: number;
   /** The name as RISC OS shows it (bytes 0x80-0xFF in RISC OS Latin-1). */
   name: string;
   /** The name made safe for a file, as `riscos-sprite convert --all` names its outputs. */
   fileName: string;
-  /** Absent where `error` says why the translator refuses the sprite. */
-  width?: number;
-  height?: number;
-  bpp?: number;
-  mask?: boolean;
-  pixelShape?: { x: number; y: number };
-  error?: { code: SpriteErrorCode; message: string };
+  width: number;
+  height: number;
+  bpp: number;
+  mask: boolean;
+  pixelShape: PixelShape;
+  error?: undefined;
 }
+
+/** A sprite the file lists but that cannot be decoded, and why. */
+export interface RefusedSprite {
+  index: number;
+  name: string;
+  /** The name made safe for a file, as `riscos-sprite convert --all` names its outputs. */
+  fileName: string;
+  error: { code: SpriteErrorCode; message: string };
+}
+
+/** One sprite of a file; test `error` to tell which. */
+export type SpriteInfo = ReadableSprite | RefusedSprite;
 
 export interface DecodedSprite {
   width: number;
   height: number;
-  /** width x height x 4 bytes: red, green, blue, alpha, not premultiplied. */
-  rgba: Uint8Array;
-  pixelShape: PixelShape & { xPerMetre: number; yPerMetre: number };
+  /**
+   * width x height x 4 bytes: red, green, blue, alpha, not premultiplied,
+   * over a buffer of its own: `new ImageData(rgba, width, height)` and
+   * `postMessage(rgba.buffer, [rgba.buffer])` take it as it is.
+   */
+  rgba: Uint8ClampedArray<ArrayBuffer>;
+  pixelShape: PixelShape & {
+    /** Dots per inch across and down, 0 where unknown. */
+    xDpi: number;
+    yDpi: number;
+    /** Pixels a metre, as PNG's pHYs records them; 0 for square pixels. */
+    xPerMetre: number;
+    yPerMetre: number;
+  };
 }
 
-type Bytes = Uint8Array | ArrayBuffer | ArrayBufferView;
+/** A sprite file's bytes; they are copied, never kept or changed. */
+export type SpriteBytes = ArrayBufferView | ArrayBuffer | SharedArrayBuffer | Blob;
 
-/** Every sprite of a sprite file; throws SpriteError when it holds none. */
-export function identify(bytes: Bytes): Promise<SpriteInfo[]>;
-/** Sprite `index` (0 by default) as RGBA; throws SpriteError when refused. */
-export function decode(bytes: Bytes, index?: number): Promise<DecodedSprite>;
 /**
- * Sprites `indices` of one file, each decoded or the SpriteError `decode`
- * would throw, in the order asked; the file is read once for all.
+ * A sprite file copied in once and walked once, for any number of
+ * decodings; `close()` (or `using`, where the runtime has Symbol.dispose)
+ * gives its memory back. A closed file throws TypeError.
  */
-export function decodeEach(bytes: Bytes, indices: Iterable<number>): Promise<Array<DecodedSprite | SpriteError>>;
-/** A decoded sprite as an RGBA PNG image, with pHYs for pixels not square. */
-export function encodePNG(image: DecodedSprite): Promise<Uint8Array>;
+export interface SpriteFile {
+  /**
+   * Every sprite the file lists, in order, listed at the first ask; `[]`
+   * for a file of no sprites. Throws SpriteError when the bytes are no
+   * sprite file at all.
+   */
+  readonly sprites: SpriteInfo[];
+  /** Sprite `index` (0 by default) as RGBA; see decode(). */
+  decode(index?: number): DecodedSprite;
+  /** Sprite `index` as an RGBA PNG image; see toPNG(). */
+  toPNG(index?: number): Promise<Uint8Array<ArrayBuffer>>;
+  /** Also the file's [Symbol.dispose], where the runtime has one. */
+  close(): void;
+}
+
+/** Opens a sprite file: its bytes, or a Blob or File (read whole). */
+export function open(source: SpriteBytes): Promise<SpriteFile>;
+
+/**
+ * Every sprite the file lists, in order; `[]` for a file of no sprites.
+ * Throws SpriteError when the bytes are no sprite file at all.
+ */
+export function identify(bytes: SpriteBytes): Promise<SpriteInfo[]>;
+/**
+ * Sprite `index` (0 by default) as RGBA. Throws SpriteError when it cannot
+ * be read, RangeError when the file has no sprite at `index`.
+ */
+export function decode(bytes: SpriteBytes, index?: number): Promise<DecodedSprite>;
 /** Sprite `index` as an RGBA PNG image, with pHYs for pixels not square. */
-export function toPNG(bytes: Bytes, index?: number): Promise<Uint8Array>;
+export function toPNG(bytes: SpriteBytes, index?: number): Promise<Uint8Array<ArrayBuffer>>;
+/**
+ * The sprites `indices` of one file, each as decode() gives it or the
+ * SpriteError or RangeError it would throw, the file copied and walked once for all.
+ */
+export function decodeEach(
+  bytes: SpriteBytes,
+  indices: Iterable<number>,
+): Promise<Array<DecodedSprite | SpriteError | RangeError>>;
+/** A decoded sprite as an RGBA PNG image, with pHYs for pixels not square. */
+export function encodePNG(image: DecodedSprite): Promise<Uint8Array<ArrayBuffer>>;
 
 /** A picture to make a sprite of. */
 export interface SpritePicture {

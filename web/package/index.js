@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// RISC OS sprite files in JavaScript, read and made: the Mirvane translator
-// add-on and its host library, built to WebAssembly, for Node 18+ and
+// RISC OS sprite files in JavaScript, read and made: the same reader and
+// writer as the command line's, built to WebAssembly, for Node 18+ and
 // browsers.
 import createMirvane from './mirvane.mjs';
 
@@ -12,83 +12,196 @@ const settings = '# RiscOSMirvane settings version 1.0\ncolor_space = 8200\n';
 
 // The layout of the host's decoded record (host/web/web_api.cpp).
 const record = {
-  outcome: 0, width: 4, height: 8, xFactor: 12, yFactor: 16, xDpi: 20, yDpi: 24,
-  xPerMetre: 28, yPerMetre: 32, rgba: 36, image: 40, code: 44, message: 48,
+  outcome: 0,
+  width: 4,
+  height: 8,
+  xFactor: 12,
+  yFactor: 16,
+  xDpi: 20,
+  yDpi: 24,
+  xPerMetre: 28,
+  yPerMetre: 32,
+  rgba: 36,
+  image: 40,
+  code: 44,
+  message: 48,
 };
 
 let ready;
 
 function mirvane() {
   ready ??= createMirvane({
-    preRun: [(m) => {
-      m.ENV.XDG_CONFIG_HOME = settingsDirectory;
-      m.FS.mkdir(settingsDirectory);
-      m.FS.writeFile(`${settingsDirectory}/Mirvane_Settings`, settings);
-    }],
+    preRun: [
+      (m) => {
+        m.ENV.XDG_CONFIG_HOME = settingsDirectory;
+        m.FS.mkdir(settingsDirectory);
+        m.FS.writeFile(`${settingsDirectory}/Mirvane_Settings`, settings);
+      },
+    ],
     print: () => {},
     printErr: () => {},
   });
   return ready;
 }
 
-/** A file or sprite the translator refuses, or a lack of memory. */
+/**
+ * A file or sprite that cannot be read, in the command line's words: `code`
+ * is "not_sprite", "truncated", "unsupported", "no_memory", "too_large" or
+ * "unreadable". structuredClone and postMessage keep an error's message
+ * and `cause` but not its name or own fields, so the code rides in `cause`
+ * as well; SpriteError.from() makes a SpriteError of the clone again.
+ */
 export class SpriteError extends Error {
   constructor(code, message) {
-    super(message);
+    super(message, { cause: { code } });
     this.name = 'SpriteError';
-    /** "not_sprite", "truncated", "unsupported", "no_memory", ... */
     this.code = code;
+  }
+
+  /** A SpriteError again from one that crossed structuredClone or postMessage; null for any other error. */
+  static from(error) {
+    if (error instanceof SpriteError) return error;
+    const code = error?.code ?? error?.cause?.code;
+    return typeof code === 'string' && typeof error?.message === 'string' ? new SpriteError(code, error.message) : null;
   }
 }
 
 function asBytes(bytes) {
   if (bytes instanceof Uint8Array) return bytes;
   if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
+  if (typeof SharedArrayBuffer === 'function' && bytes instanceof SharedArrayBuffer) return new Uint8Array(bytes);
   if (ArrayBuffer.isView(bytes)) return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  throw new TypeError('expected a Uint8Array, an ArrayBuffer or a typed array');
+  throw new TypeError('expected a Uint8Array, an ArrayBuffer, a SharedArrayBuffer or a typed array');
 }
 
-// Runs `body` with the bytes copied into the module's memory and listed
-// there once, however many of their sprites it reads.
-async function withFile(bytes, body) {
-  const m = await mirvane();
-  const data = asBytes(bytes);
-  const at = m._malloc(Math.max(1, data.length));
-  if (at === 0) throw new SpriteError('no_memory', 'out of memory');
-  try {
-    m.HEAPU8.set(data, at);
-    const file = m._mirvane_open(at, data.length);
-    if (file === 0) throw new SpriteError('no_memory', 'out of memory');
-    try {
-      return body(m, file);
-    } finally {
-      m._mirvane_close(file);
-    }
-  } finally {
-    m._free(at);
+// The bytes of what a caller hands over: a Blob or File read whole, any
+// other view as it stands.
+async function bytesOf(source) {
+  if (typeof Blob === 'function' && source instanceof Blob) return new Uint8Array(await source.arrayBuffer());
+  return asBytes(source);
+}
+
+function outOfMemory() {
+  return new SpriteError('no_memory', 'out of memory');
+}
+
+// A file left open and dropped is closed when it is collected, where the
+// runtime tells of that.
+const unclosed =
+  typeof FinalizationRegistry === 'function'
+    ? new FinalizationRegistry(({ m, at, file }) => {
+        m._mirvane_close(file);
+        m._free(at);
+      })
+    : null;
+
+/**
+ * A sprite file copied into the module once and its sprites walked once,
+ * for any number of decodings; close() gives its memory back.
+ */
+class SpriteFile {
+  #m;
+  #at;
+  #file;
+  #sprites = null;
+
+  constructor(m, at, file) {
+    this.#m = m;
+    this.#at = at;
+    this.#file = file;
+    unclosed?.register(this, { m, at, file }, this);
+  }
+
+  #opened() {
+    if (this.#file === 0) throw new TypeError('the sprite file is closed');
+    return this.#file;
+  }
+
+  /**
+   * Every sprite the file lists (see identify()), listed at the first ask.
+   */
+  get sprites() {
+    this.#sprites ??= spritesOf(this.#m, this.#opened());
+    return this.#sprites;
+  }
+
+  /** Sprite `index` (0 by default) as RGBA; see decode(). */
+  decode(index = 0) {
+    return decodeIn(this.#m, this.#opened(), index);
+  }
+
+  /** Sprite `index` as an RGBA PNG image; see toPNG(). */
+  async toPNG(index = 0) {
+    return encodePNG(this.decode(index));
+  }
+
+  /** Gives the file's memory back; the file can no longer be read. */
+  close() {
+    if (this.#file === 0) return;
+    unclosed?.unregister(this);
+    this.#m._mirvane_close(this.#file);
+    this.#m._free(this.#at);
+    this.#file = 0;
   }
 }
 
+if (typeof Symbol.dispose === 'symbol') SpriteFile.prototype[Symbol.dispose] = SpriteFile.prototype.close;
+
 /**
- * Every sprite of a sprite file: its index, name (in RISC OS Latin-1), the
+ * Opens a sprite file: `source` is a Uint8Array, any other view, an
+ * ArrayBuffer, a SharedArrayBuffer, or a Blob or File. Its bytes are
+ * copied once; the caller's are never kept or changed.
+ */
+export async function open(source) {
+  const m = await mirvane();
+  const data = await bytesOf(source);
+  const at = m._malloc(Math.max(1, data.length));
+  if (at === 0) throw outOfMemory();
+  m.HEAPU8.set(data, at);
+  const file = m._mirvane_open(at, data.length);
+  if (file === 0) {
+    m._free(at);
+    throw outOfMemory();
+  }
+  return new SpriteFile(m, at, file);
+}
+
+// Runs `body` with the bytes opened, and closes them.
+async function withFile(bytes, body) {
+  const file = await open(bytes);
+  try {
+    return await body(file);
+  } finally {
+    file.close();
+  }
+}
+
+// The sprites of the module's list of an open file, or the SpriteError of
+// a file that lists none because it is no sprite file.
+function spritesOf(m, file) {
+  const text = m._mirvane_list(file);
+  if (text === 0) throw outOfMemory();
+  const list = JSON.parse(m.UTF8ToString(text));
+  m._mirvane_free(text);
+  if (list.sprites.length === 0 && list.error) throw new SpriteError(list.error.code, list.error.message);
+  return list.sprites;
+}
+
+/**
+ * Every sprite the file lists: its index, name (in RISC OS Latin-1), the
  * name made safe for a file (`fileName`), width, height, bits per pixel,
  * whether it has a mask and the shape of its pixels, or `error`
- * ({code, message}) where the translator refuses it.
+ * ({code, message}) where it cannot be read. A file of no sprites gives
+ * []; bytes that are no sprite file at all are a SpriteError.
  */
 export async function identify(bytes) {
-  return withFile(bytes, (m, file) => {
-    const text = m._mirvane_list(file);
-    if (text === 0) throw new SpriteError('no_memory', 'out of memory');
-    const list = JSON.parse(m.UTF8ToString(text));
-    m._mirvane_free(text);
-    if (list.sprites.length === 0 && list.error) throw new SpriteError(list.error.code, list.error.message);
-    return list.sprites;
-  });
+  return withFile(bytes, (file) => file.sprites);
 }
 
 // Sprite `index` of the open `file`, copied out of the module's memory.
 function decodeIn(m, file, index) {
-  const decoded = m._mirvane_decode(file, index >>> 0);
+  checkIndex(m._mirvane_count(file), index);
+  const decoded = m._mirvane_decode(file, index);
   if (decoded === 0) throw new SpriteError('no_memory', 'out of memory');
   try {
     const u32 = (offset) => m.HEAPU32[(decoded + offset) >>> 2];
@@ -100,7 +213,8 @@ function decodeIn(m, file, index) {
     }
     const width = u32(record.width);
     const height = u32(record.height);
-    const rgba = m.HEAPU8.slice(u32(record.rgba), u32(record.rgba) + width * height * 4);
+    // A buffer of its own, for ImageData and for transfer to a Worker.
+    const rgba = new Uint8ClampedArray(m.HEAPU8.slice(u32(record.rgba), u32(record.rgba) + width * height * 4).buffer);
     return {
       width,
       height,
@@ -125,22 +239,36 @@ function decodeIn(m, file, index) {
  * says how many screen pixels across (x) and down (y) one pixel takes at
  * its true proportions, with its dots per inch where known.
  */
+// A RangeError for an index the file has no sprite at: not a whole number
+// from 0 up to its count. Sprite 0 is left to the reader, which says why a
+// file without one is no sprite file; so is the sprite a list breaks at.
+// `counted` is the count, or -(count + 1) where the list breaks off.
+function checkIndex(counted, index) {
+  if (index === 0) return;
+  const listed = counted >= 0 ? counted : -counted - 1;
+  const last = counted >= 0 ? listed - 1 : listed;
+  if (Number.isInteger(index) && index >= 0 && index <= last) return;
+  const sprites = `${listed} sprite${listed === 1 ? '' : 's'}`;
+  const whole = counted >= 0 ? `the file has ${sprites}` : `the file lists ${sprites}, then breaks off`;
+  throw new RangeError(`sprite index ${String(index)} is out of range: ${whole}`);
+}
+
 export async function decode(bytes, index = 0) {
-  return withFile(bytes, (m, file) => decodeIn(m, file, index));
+  return withFile(bytes, (file) => file.decode(index));
 }
 
 /**
  * The sprites `indices` of one sprite file, each as `decode` gives it or
- * the SpriteError it would throw, in the order asked: the file is copied
+ * the SpriteError or RangeError it would throw, in the order asked: the file is copied
  * and walked once for all of them.
  */
 export async function decodeEach(bytes, indices) {
-  return withFile(bytes, (m, file) =>
+  return withFile(bytes, (file) =>
     Array.from(indices, (index) => {
       try {
-        return decodeIn(m, file, index);
+        return file.decode(index);
       } catch (error) {
-        if (error instanceof SpriteError) return error;
+        if (error instanceof SpriteError || error instanceof RangeError) return error;
         throw error;
       }
     }),
@@ -297,8 +425,13 @@ export async function encode(sprites, options = {}) {
       m.HEAPU32[base + 3 * list.length + i] = pixels;
     });
     const encoded = m._mirvane_encode(
-      list.length, table, table + list.length * 4, table + list.length * 8, table + list.length * 12,
-      text(optionLines(options)));
+      list.length,
+      table,
+      table + list.length * 4,
+      table + list.length * 8,
+      table + list.length * 12,
+      text(optionLines(options)),
+    );
     if (encoded === 0) throw new SpriteError('no_memory', 'out of memory');
     try {
       const u32 = (offset) => m.HEAPU32[(encoded + offset) >>> 2];

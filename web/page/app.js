@@ -3,7 +3,7 @@
 // one large at whole zooms (or fractions, where it is larger than the view)
 // and its pixels' true shape, PNG downloads; and images made into a sprite
 // file. All of it runs here; nothing leaves the machine.
-import { decodeEach, encode, encodePNG, identify } from './riscos-sprite/index.js';
+import { decodeEach, encode, encodePNG, identify } from 'riscos-sprite';
 import { zip } from './zip.js';
 
 const tile_side = 96;
@@ -55,7 +55,17 @@ function sourceOf(image) {
   const source = document.createElement('canvas');
   source.width = image.width;
   source.height = image.height;
-  source.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(image.rgba.buffer, image.rgba.byteOffset, image.rgba.length), image.width, image.height), 0, 0);
+  source
+    .getContext('2d')
+    .putImageData(
+      new ImageData(
+        new Uint8ClampedArray(image.rgba.buffer, image.rgba.byteOffset, image.rgba.length),
+        image.width,
+        image.height,
+      ),
+      0,
+      0,
+    );
   return source;
 }
 
@@ -102,7 +112,8 @@ function zoomedOut(z) {
 function showLarge() {
   if (!chosen) return;
   large.hidden = false;
-  document.getElementById('large-name').textContent = `${chosen.file.name} [${chosen.sprite.index}] ${chosen.sprite.name}`;
+  document.getElementById('large-name').textContent =
+    `${chosen.file.name} [${chosen.sprite.index}] ${chosen.sprite.name}`;
   zoomLabel.textContent = zoomText(zoom);
   chosen.source ??= sourceOf(chosen.image);
   const { w, h } = trueSize(chosen.image);
@@ -118,9 +129,10 @@ function fit() {
   const roomWidth = view.clientWidth || 400;
   const roomHeight = Number.parseFloat(getComputedStyle(view).maxHeight) || window.innerHeight * 0.75 || 400;
   const { w, h } = trueSize(chosen.image);
-  let z = w <= roomWidth && h <= roomHeight
-    ? Math.max(1, Math.min(max_zoom, Math.floor(roomWidth / w), Math.floor(roomHeight / h)))
-    : 1 / Math.ceil(Math.max(w / roomWidth, h / roomHeight));
+  let z =
+    w <= roomWidth && h <= roomHeight
+      ? Math.max(1, Math.min(max_zoom, Math.floor(roomWidth / w), Math.floor(roomHeight / h)))
+      : 1 / Math.ceil(Math.max(w / roomWidth, h / roomHeight));
   while (!allowed(chosen.image, z)) z = zoomedOut(z);
   zoom = z;
   showLarge();
@@ -147,7 +159,10 @@ function safeName(name) {
 // BASE-INDEX-NAME.png, BASE the file's own name (what follows its last
 // '/' or '\') without ,ff9 or .spr.
 function outputName(file, sprite) {
-  const base = file.name.split(/[/\\]/).pop().replace(/(,ff9|\.spr)$/i, '');
+  const base = file.name
+    .split(/[/\\]/)
+    .pop()
+    .replace(/(,ff9|\.spr)$/i, '');
   // The sprite's part made safe from the name's bytes, as convert --all
   // makes it; the index as wide as the file's largest, so that the names sort.
   const index = String(sprite.index).padStart(String(file.sprites.length - 1).length, '0');
@@ -288,12 +303,17 @@ async function addFile(name, bytes) {
   const columns = Math.max(1, Math.floor((section.clientWidth + 8) / tile_pitch));
   const most = columns * Math.ceil(batch_sprites / columns);
   const pace = pacer();
-  for (let at = 0; at < sprites.length; ) {
+  for (let at = 0; at < sprites.length;) {
     const batch = nextBatch(sprites, at, most);
     const wanted = batch.filter((s) => !s.error);
     const decoded = new Map();
     try {
-      (await decodeEach(bytes, wanted.map((s) => s.index))).forEach((d, k) => decoded.set(wanted[k], d));
+      (
+        await decodeEach(
+          bytes,
+          wanted.map((s) => s.index),
+        )
+      ).forEach((d, k) => decoded.set(wanted[k], d));
     } catch (error) {
       for (const s of wanted) decoded.set(s, error); // the file itself could not be had
     }
@@ -334,7 +354,10 @@ function isImage(file) {
 // '_', at most 12 characters.
 function spriteName(fileName) {
   const stem = fileName.replace(imageNames, '');
-  const name = [...stem].map((c) => (c > ' ' && c < '\x7f' ? c.toLowerCase() : '_')).join('').slice(0, 12);
+  const name = [...stem]
+    .map((c) => (c > ' ' && c < '\x7f' ? c.toLowerCase() : '_'))
+    .join('')
+    .slice(0, 12);
   return name || 'sprite';
 }
 

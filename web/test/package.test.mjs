@@ -7,16 +7,30 @@
 // decodes, and running out of memory is told and leaves the module working.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
-import { SpriteError, decode, decodeEach, encode, encodePNG, identify, toPNG } from '../package/index.js';
+import { SpriteError, decode, decodeEach, encode, encodePNG, identify, open, toPNG } from '../package/index.js';
 import { pngOf } from './png.mjs';
 
-const native = process.env.MIRVANE_NATIVE;
+const repository = new URL('../..', import.meta.url).pathname;
+// The native build to hold the package against: the one named, else the
+// developer's own build when there is one.
+const native =
+  process.env.MIRVANE_NATIVE ??
+  (existsSync(join(repository, 'build/dev/bin/riscos-sprite')) ? join(repository, 'build/dev/bin') : undefined);
 const fixtures = process.env.MIRVANE_FIXTURES;
 const regressions = process.env.MIRVANE_REGRESSIONS;
 const realSprites = process.env.MIRVANE_SPRITES;
@@ -36,7 +50,7 @@ function rgbaOfPNG(png) {
   let height = 0;
   let channels = 0;
   const data = [];
-  for (let at = 8; at < png.length; ) {
+  for (let at = 8; at < png.length;) {
     const length = view.getUint32(at);
     const type = Buffer.from(png.subarray(at + 4, at + 8)).toString('latin1');
     const body = png.subarray(at + 8, at + 8 + length);
@@ -62,7 +76,12 @@ function rgbaOfPNG(png) {
       const b = previous[x];
       const c = x >= channels ? previous[x - channels] : 0;
       const p = a + b - c;
-      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      const paeth =
+        Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
+          ? a
+          : Math.abs(p - b) <= Math.abs(p - c)
+            ? b
+            : c;
       row[x] = (row[x] + [0, a, b, (a + b) >> 1, paeth][filter]) & 255;
     }
     rows.push(row);
@@ -72,7 +91,10 @@ function rgbaOfPNG(png) {
   rows.forEach((row, y) => {
     for (let x = 0; x < width; x++) {
       const out = (y * width + x) * 4;
-      rgba.set([row[x * channels], row[x * channels + 1], row[x * channels + 2], channels === 4 ? row[x * channels + 3] : 255], out);
+      rgba.set(
+        [row[x * channels], row[x * channels + 1], row[x * channels + 2], channels === 4 ? row[x * channels + 3] : 255],
+        out,
+      );
     }
   });
   return { width, height, rgba };
@@ -139,11 +161,16 @@ async function sameAsNative(file) {
 
 test('every fixture decodes as the native build decodes it', { skip: !native || !fixtures }, async () => {
   let decoded = 0;
-  for (const dir of ['sprite', 'sprite_file']) for (const file of filesIn(join(fixtures, dir))) decoded += await sameAsNative(file);
+  for (const dir of ['sprite', 'sprite_file'])
+    for (const file of filesIn(join(fixtures, dir))) decoded += await sameAsNative(file);
   assert.ok(decoded >= 20, `only ${decoded} sprites decoded`);
 });
 
-const noRealSprites = !native ? 'needs the native build' : !existsSync(realSprites ?? '') ? `no shared sprites at ${realSprites}` : false;
+const noRealSprites = !native
+  ? 'needs the native build'
+  : !existsSync(realSprites ?? '')
+    ? `no shared sprites at ${realSprites}`
+    : false;
 
 test('every real sprite decodes as the native build decodes it', { skip: noRealSprites }, async () => {
   let decoded = 0;
@@ -257,7 +284,9 @@ function spriteFile({ width, height, bpp, fill = 0, tail = 0 }) {
   [1, 16, 16 + size, size].forEach((v, i) => view.setUint32(i * 4, v, true));
   file.set(new TextEncoder().encode('big'), 16);
   const mode = bpp === 32 ? ((6 << 27) | (90 << 14) | (90 << 1) | 1) >>> 0 : 0;
-  [words - 1, height - 1, 0, (width * bpp - 1) % 32, 44, 44, mode].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
+  [words - 1, height - 1, 0, (width * bpp - 1) % 32, 44, 44, mode].forEach((v, i) =>
+    view.setUint32(28 + i * 4, v, true),
+  );
   if (fill !== 0) file.fill(fill, 56, 12 + size);
   return file;
 }
@@ -316,7 +345,7 @@ function alphaSprite({ width, height, colour = 0x40, alpha = 0x80 }) {
 // 7000 x 7000 would need 748 MiB as its header alone says, 1215 with the
 // host's copy and alpha. 6200 x 6200 decodes as a file's first sprite,
 // alpha kept; as its second, the copy of it the module makes tips it over.
-test('a new-format mask\'s copy and alpha count against the budget', { timeout: 120000 }, async () => {
+test("a new-format mask's copy and alpha count against the budget", { timeout: 120000 }, async () => {
   const over = await refusal(decode(alphaSprite({ width: 7000, height: 7000 }), 0));
   assert.equal(over?.code, 'too_large', String(over));
   assert.match(over.message, /7000 x 7000 would need 1215 MiB, more than the 1024 MiB allowed/);
@@ -451,7 +480,7 @@ test('PNG output and the pixel shape of a mode 12 sprite', async () => {
   const phys = png.subarray(text.indexOf('pHYs') + 4, text.indexOf('pHYs') + 13);
   const p = new DataView(phys.buffer, phys.byteOffset, 9);
   assert.equal(p.getUint32(0), 2 * p.getUint32(4), 'twice as many pixels a metre across');
-  await assert.rejects(decode(file, 5), (e) => e instanceof SpriteError && e.code === 'not_sprite');
+  await assert.rejects(decode(file, 5), RangeError);
   await assert.rejects(identify(new Uint8Array(3)), SpriteError);
 });
 
@@ -508,20 +537,44 @@ test('encode gives the bytes riscos-sprite create writes', { skip: !native }, as
 test('encode makes files of several sprites and refuses what cannot be', async () => {
   const a = testPicture(4);
   const b = testPicture(40);
-  const file = await encode([{ name: 'One', ...a }, { name: 'two', ...b }], { mode: 28 });
+  const file = await encode(
+    [
+      { name: 'One', ...a },
+      { name: 'two', ...b },
+    ],
+    { mode: 28 },
+  );
   const sprites = await identify(file);
-  assert.deepEqual(sprites.map((s) => [s.name, s.width, s.height, s.bpp]), [['one', 33, 9, 8], ['two', 33, 9, 8]]);
+  assert.deepEqual(
+    sprites.map((s) => [s.name, s.width, s.height, s.bpp]),
+    [
+      ['one', 33, 9, 8],
+      ['two', 33, 9, 8],
+    ],
+  );
   const back = await decode(file, 1);
   assert.deepEqual([...back.rgba.subarray(0, 8)], [...b.rgba.subarray(0, 8)]);
   const refused = [
     [[{ name: 'x', ...testPicture(40) }], { depth: 4 }, 'unsupported', 'more than the 16'],
     [[{ name: 'much_too_long', ...a }], {}, 'unsupported', 'at most 12'],
-    [[{ name: 'x', ...a }, { name: 'X', ...a }], {}, 'unsupported', 'two sprites of one name'],
+    [
+      [
+        { name: 'x', ...a },
+        { name: 'X', ...a },
+      ],
+      {},
+      'unsupported',
+      'two sprites of one name',
+    ],
     [[{ name: 'x', ...a }], { depth: 3 }, 'unsupported', 'depth'],
     [[{ name: 'x', ...a }], { mode: 12, alpha: true }, 'unsupported', 'alpha'],
   ];
   for (const [pictures, options, code, words] of refused) {
-    await assert.rejects(encode(pictures, options), (e) => e instanceof SpriteError && e.code === code && e.message.includes(words), JSON.stringify(options));
+    await assert.rejects(
+      encode(pictures, options),
+      (e) => e instanceof SpriteError && e.code === code && e.message.includes(words),
+      JSON.stringify(options),
+    );
   }
   await assert.rejects(encode([{ name: 'x', width: 2, height: 2, rgba: new Uint8Array(3) }]), TypeError);
 });
@@ -535,7 +588,11 @@ test('decodeEach gives what decode gives, in the order asked', async () => {
     spriteFile({ width: 32, height: 2, bpp: 1, fill: 0x0f }),
   ].map((f) => f.subarray(12));
   // The second refused: a mode word of no known depth.
-  new DataView(parts[1].buffer, parts[1].byteOffset).setUint32(40, ((31 << 27) | (90 << 14) | (90 << 1) | 1) >>> 0, true);
+  new DataView(parts[1].buffer, parts[1].byteOffset).setUint32(
+    40,
+    ((31 << 27) | (90 << 14) | (90 << 1) | 1) >>> 0,
+    true,
+  );
   const body = parts.reduce((n, p) => n + p.length, 0);
   const file = new Uint8Array(12 + body);
   [parts.length, 16, 16 + body].forEach((v, i) => new DataView(file.buffer).setUint32(i * 4, v, true));
@@ -549,50 +606,357 @@ test('decodeEach gives what decode gives, in the order asked', async () => {
   assert.equal(each.length, indices.length);
   for (const [k, index] of indices.entries()) {
     const alone = await decode(file, index).catch((e) => e);
-    if (alone instanceof SpriteError) {
-      assert.ok(each[k] instanceof SpriteError, `${index}: ${each[k]}`);
+    if (alone instanceof Error) {
+      assert.equal(each[k].constructor, alone.constructor, `${index}: ${each[k]}`);
       assert.deepEqual([each[k].code, each[k].message], [alone.code, alone.message]);
     } else {
-      assert.deepEqual([each[k].width, each[k].height, each[k].pixelShape], [alone.width, alone.height, alone.pixelShape]);
+      assert.deepEqual(
+        [each[k].width, each[k].height, each[k].pixelShape],
+        [alone.width, alone.height, alone.pixelShape],
+      );
       assert.ok(Buffer.from(each[k].rgba).equals(Buffer.from(alone.rgba)), `sprite ${index}`);
       assert.deepEqual(await encodePNG(each[k]), await toPNG(file, index));
     }
   }
   assert.deepEqual(
-    each.map((e) => (e instanceof SpriteError ? e.code : e.height)),
-    [2, 1, 'not_sprite', 'not_sprite', 1],
+    each.map((e) => (e instanceof Error ? (e.code ?? e.name) : e.height)),
+    [2, 1, 'not_sprite', 'RangeError', 1],
   );
 });
 
 // The tarball, installed into an empty project, decodes a sprite with the
 // README's three lines.
-test('the packed package installs and decodes', { skip: !process.env.MIRVANE_TARBALL || !fixtures ? 'needs the tarball and the fixtures' : false }, () => {
-  const project = mkdtempSync(join(tmpdir(), 'mirvane-project-'));
+test(
+  'the packed package installs and decodes',
+  { skip: !process.env.MIRVANE_TARBALL || !fixtures ? 'needs the tarball and the fixtures' : false },
+  () => {
+    const project = mkdtempSync(join(tmpdir(), 'mirvane-project-'));
+    try {
+      execFileSync('npm', ['init', '-y'], { cwd: project, stdio: 'ignore' });
+      execFileSync('npm', ['install', '--no-audit', '--no-fund', '--offline', process.env.MIRVANE_TARBALL], {
+        cwd: project,
+        stdio: 'ignore',
+      });
+      const sprite = join(fixtures, 'sprite', 'mode12-masked');
+      const script = [
+        "import { readFile } from 'node:fs/promises';",
+        "import { decode } from 'riscos-sprite';",
+        `const { width, height, rgba } = await decode(await readFile(${JSON.stringify(sprite)}), 0);`,
+        'console.log(width, height, rgba.length);',
+      ].join('\n');
+      writeFileSync(join(project, 'try.mjs'), script);
+      const out = execFileSync('node', ['try.mjs'], { cwd: project }).toString();
+      assert.equal(out.trim(), '34 17 2312');
+    } finally {
+      rmSync(project, { recursive: true, force: true });
+    }
+  },
+);
+
+// One sprite file of one 4-bit sprite, 8 x 2 pixels, in `mode`.
+function oneSprite(mode = 27) {
+  const file = new Uint8Array(12 + 44 + 8);
+  const view = new DataView(file.buffer);
+  [1, 16, 16 + 52, 52].forEach((v, i) => view.setUint32(i * 4, v, true));
+  file.set(new TextEncoder().encode('one'), 16);
+  [0, 1, 0, 31, 44, 44, mode].forEach((v, i) => view.setUint32(28 + i * 4, v, true));
+  for (let i = 56; i < file.length; i++) file[i] = (i * 37) & 0xff;
+  return file;
+}
+
+// Files with one fault each, as users hand them over.
+function faults() {
+  const withWord = (at, v) => {
+    const f = oneSprite();
+    new DataView(f.buffer).setUint32(at, v, true);
+    return f;
+  };
+  const head = (...bytes) =>
+    Uint8Array.from(bytes.flatMap((b) => (typeof b === 'string' ? [...b].map((c) => c.charCodeAt(0)) : [b])));
+  return [
+    ['cut short', oneSprite().slice(0, 60)],
+    ['cut in its header', oneSprite().slice(0, 30)],
+    ['three bytes', new Uint8Array(3)],
+    ['empty', new Uint8Array(0)],
+    ['next_offset below a header', withWord(12, 20)],
+    ['first offset past the end', withWord(4, 4000)],
+    ['unknown mode', oneSprite(99)],
+    ['a PNG image', head(0x89, 'PNG\r\n', 0x1a, '\n', 0, 0, 0, 13, 'IHDR', 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0)],
+    ['a JPEG image', head(0xff, 0xd8, 0xff, 0xe0, 0, 16, 'JFIF', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0)],
+    ['a GIF image', head('GIF89a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255, ';')],
+    ['a WebP image', head('RIFF', 26, 0, 0, 0, 'WEBPVP8L', 13, 0, 0, 0, 0x2f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)],
+  ];
+}
+
+// What the command line says of `bytes` as a file: its code and its words
+// after the file's name.
+function nativeRefusal(bytes) {
+  const dir = mkdtempSync(join(tmpdir(), 'mirvane-'));
   try {
-    execFileSync('npm', ['init', '-y'], { cwd: project, stdio: 'ignore' });
-    execFileSync('npm', ['install', '--no-audit', '--no-fund', '--offline', process.env.MIRVANE_TARBALL], {
-      cwd: project,
-      stdio: 'ignore',
-    });
-    const sprite = join(fixtures, 'sprite', 'mode12-masked');
-    const script = [
-      "import { readFile } from 'node:fs/promises';",
-      "import { decode } from 'riscos-sprite';",
-      `const { width, height, rgba } = await decode(await readFile(${JSON.stringify(sprite)}), 0);`,
-      'console.log(width, height, rgba.length);',
-    ].join('\n');
-    writeFileSync(join(project, 'try.mjs'), script);
-    const out = execFileSync('node', ['try.mjs'], { cwd: project }).toString();
-    assert.equal(out.trim(), '34 17 2312');
+    const file = join(dir, 'in');
+    writeFileSync(file, bytes);
+    const r = spawnSync(join(native, 'riscos-sprite'), ['convert', '--space', 'rgba32', file, join(dir, 'x.bits')]);
+    const said = r.stderr.toString().trim();
+    return { status: r.status, words: said.startsWith(`${file}: `) ? said.slice(file.length + 2) : said };
   } finally {
-    rmSync(project, { recursive: true, force: true });
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+async function refusalOf(bytes, index = 0) {
+  return decode(bytes, index).then(
+    () => null,
+    (e) => e,
+  );
+}
+
+test("refusals are the command line's words", async (t) => {
+  for (const [fault, bytes] of faults()) {
+    const error = await refusalOf(bytes);
+    assert.ok(error instanceof SpriteError, `${fault}: ${error}`);
+    // "sprite 0 NAME: " where the file lists it, "sprite 0: " where not.
+    const label = /^sprite 0( [^:]*)?: /.exec(error.message);
+    assert.ok(label, `${fault}: ${error.message}`);
+    const words = error.message.slice(label[0].length);
+    if (fault === 'cut short') assert.equal(words, 'truncated: the file ends at byte 60 but the sprite needs 64 bytes');
+    if (fault.startsWith('a ')) assert.equal(words, `not a sprite this translator accepts (${fault})`);
+    if (!native) continue;
+    const said = nativeRefusal(bytes);
+    assert.equal(said.status, 1, `${fault}: the command line failed so`);
+    assert.equal(words, said.words, fault);
+    assert.equal(error.code, words.startsWith('truncated:') ? 'truncated' : 'not_sprite', fault);
+  }
+  if (!native) t.skip('no native riscos-sprite to compare the words with');
+});
+
+test('a file of another image format is named when listed', async () => {
+  for (const [fault, bytes] of faults().filter(([f]) => f.startsWith('a '))) {
+    await assert.rejects(
+      identify(bytes),
+      (e) => e instanceof SpriteError && e.code === 'not_sprite' && e.message === `${fault}, not a sprite file`,
+    );
+  }
+});
+
+test('an index the file has no sprite at is a RangeError naming the count', async () => {
+  const one = oneSprite();
+  for (const index of [1, -1, 2 ** 32, 2 ** 32 - 1, Number.NaN, 1.5, Infinity, '0']) {
+    const error = await refusalOf(one, index);
+    assert.ok(error instanceof RangeError, `${String(index)}: ${error}`);
+    assert.equal(error.message, `sprite index ${String(index)} is out of range: the file has 1 sprite`);
+  }
+  // A file whose list breaks off after its first sprite: the second is
+  // read as far as it goes and found cut, the third is out of range.
+  const two = new Uint8Array(12 + 52 + 52);
+  two.set(oneSprite().subarray(12), 12);
+  two.set(oneSprite().subarray(12), 12 + 52);
+  [3, 16, 16 + 52 + 52].forEach((v, i) => new DataView(two.buffer).setUint32(i * 4, v, true));
+  for (const [end, needs] of [
+    [112, 116],
+    [100, 108], // in its header
+  ]) {
+    const cut = two.slice(0, end);
+    assert.equal((await decode(cut, 0)).width, 8);
+    const second = await refusalOf(cut, 1);
+    assert.ok(second instanceof SpriteError, String(second));
+    assert.equal(second.code, 'truncated');
+    assert.equal(
+      second.message,
+      `sprite 1: truncated: the file ends at byte ${end} but the sprite needs ${needs} bytes`,
+    );
+  }
+  const cut = two.slice(0, 112);
+  const third = await refusalOf(cut, 2);
+  assert.ok(third instanceof RangeError, String(third));
+  assert.equal(third.message, 'sprite index 2 is out of range: the file lists 1 sprite, then breaks off');
+});
+
+test('a SpriteError crosses structuredClone and a worker with its code', async () => {
+  const error = await refusalOf(oneSprite().slice(0, 60));
+  assert.equal(error.name, 'SpriteError');
+  const clone = structuredClone(error);
+  const again = SpriteError.from(clone);
+  assert.ok(again instanceof SpriteError);
+  assert.deepEqual([again.code, again.message], [error.code, error.message]);
+  const { MessageChannel } = await import('node:worker_threads');
+  const channel = new MessageChannel();
+  const received = new Promise((resolve) => channel.port2.once('message', resolve));
+  channel.port1.postMessage(error);
+  const posted = SpriteError.from(await received);
+  channel.port1.close();
+  assert.deepEqual([posted.code, posted.message], [error.code, error.message]);
+  assert.equal(SpriteError.from(new Error('other')), null);
+});
+
+test('decoded pixels are a Uint8ClampedArray over a buffer of their own', async () => {
+  const image = await decode(oneSprite(), 0);
+  assert.ok(image.rgba instanceof Uint8ClampedArray);
+  assert.equal(image.rgba.byteOffset, 0);
+  assert.equal(image.rgba.buffer.byteLength, image.width * image.height * 4);
+  const shared = new SharedArrayBuffer(oneSprite().length);
+  new Uint8Array(shared).set(oneSprite());
+  assert.deepEqual((await decode(new Uint8Array(shared), 0)).rgba, image.rgba);
+  assert.deepEqual((await decode(shared, 0)).rgba, image.rgba);
+});
+
+// The types against a small usage file, as a TypeScript user with the
+// DOM's types compiles it, under both module resolutions.
+const tsc = join(repository, 'web/node_modules/.bin/tsc');
+for (const resolution of ['nodenext', 'bundler']) {
+  test(
+    `the types compile under --strict with ${resolution} resolution`,
+    { skip: !existsSync(tsc) ? 'needs typescript (npm ci in web/)' : false },
+    () => {
+      const r = spawnSync(tsc, [
+        '--noEmit',
+        '--strict',
+        '-p',
+        join(repository, `web/test/types/tsconfig.${resolution}.json`),
+      ]);
+      assert.equal(r.status, 0, r.stdout.toString() + r.stderr.toString());
+    },
+  );
+}
+
+// A plain `npm pack` of the package ships what its files name, and refuses
+// to pack without the built module rather than ship a package that cannot
+// load.
+test('npm pack ships the module and refuses without it', () => {
+  const dir = mkdtempSync(join(tmpdir(), 'mirvane-pack-'));
+  try {
+    const source = join(repository, 'web/package');
+    for (const name of ['package.json', 'index.js', 'index.d.ts', 'README.md', 'CHANGELOG.md', 'LICENSE'])
+      writeFileSync(join(dir, name), readFileSync(join(source, name)));
+    const without = spawnSync('npm', ['pack', '--dry-run', '--json'], { cwd: dir });
+    assert.notEqual(without.status, 0, 'packed without mirvane.mjs');
+    assert.match(without.stderr.toString(), /mirvane\.mjs is missing/);
+    writeFileSync(join(dir, 'mirvane.mjs'), 'export default null;\n');
+    const packed = spawnSync('npm', ['pack', '--dry-run', '--json'], { cwd: dir });
+    assert.equal(packed.status, 0, packed.stderr.toString());
+    const files = JSON.parse(packed.stdout.toString())[0].files.map((f) => f.path);
+    assert.deepEqual(files.sort(), [
+      'CHANGELOG.md',
+      'LICENSE',
+      'README.md',
+      'index.d.ts',
+      'index.js',
+      'mirvane.mjs',
+      'package.json',
+    ]);
+    const manifest = JSON.parse(readFileSync(join(source, 'package.json'), 'utf8'));
+    assert.equal(manifest.exports['./package.json'], './package.json');
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// The package with its module wrapped so that every call into it is
+// counted: index.js beside a mirvane.mjs that hands out the real module,
+// each of its functions counted.
+async function countedPackage() {
+  const dir = mkdtempSync(join(tmpdir(), 'mirvane-counted-'));
+  writeFileSync(join(dir, 'index.js'), readFileSync(join(repository, 'web/package/index.js')));
+  const real = JSON.stringify(join(repository, 'web/package/mirvane.mjs'));
+  writeFileSync(
+    join(dir, 'mirvane.mjs'),
+    [
+      `import create from ${real};`,
+      'export const calls = {};',
+      'export default async (options) => {',
+      '  const m = await create(options);',
+      "  for (const name of Object.keys(m).filter((k) => k.startsWith('_mirvane'))) {",
+      // The module replaces a function by its export at the first call:
+      // the replacement is kept beneath the count.
+      '    let f = m[name];',
+      '    calls[name] = 0;',
+      '    const counted = (...args) => (calls[name]++, f(...args));',
+      '    Object.defineProperty(m, name, { get: () => counted, set: (g) => (f = g) });',
+      '  }',
+      '  return m;',
+      '};',
+    ].join('\n'),
+  );
+  const pkg = await import(join(dir, 'index.js'));
+  const { calls } = await import(join(dir, 'mirvane.mjs'));
+  rmSync(dir, { recursive: true, force: true });
+  return { pkg, calls };
+}
+
+// `count` 4-bit sprites of 8 x 2 pixels, sprite k's first pixel word k.
+function manySprites(count) {
+  const sprite = oneSprite().subarray(12);
+  const file = new Uint8Array(12 + count * sprite.length);
+  const view = new DataView(file.buffer);
+  [count, 16, 16 + count * sprite.length].forEach((v, i) => view.setUint32(i * 4, v, true));
+  for (let k = 0; k < count; k++) {
+    file.set(sprite, 12 + k * sprite.length);
+    view.setUint32(12 + k * sprite.length + 44, k, true);
+  }
+  return file;
+}
+
+test('an opened file of 5,000 sprites is listed once and each sprite decoded once', async () => {
+  const { pkg, calls } = await countedPackage();
+  const bytes = manySprites(5000);
+  const file = await pkg.open(bytes);
+  bytes.fill(0); // copied in: the caller's bytes are its own again
+  assert.equal(file.sprites.length, 5000);
+  assert.equal(file.sprites, file.sprites, 'listed at the first ask, then kept');
+  // Pixel 0 is the low nibble of the sprite's first word, k's: its colour
+  // as a one-sprite file of that word gives it.
+  const colours = [];
+  for (let v = 0; v < 16; v++) {
+    const one = oneSprite();
+    new DataView(one.buffer).setUint32(56, v, true);
+    colours.push((await decode(one, 0)).rgba.slice(0, 4));
+  }
+  for (let k = 0; k < 5000; k++) {
+    const image = file.decode(k);
+    assert.equal(image.width, 8);
+    assert.deepEqual(image.rgba.subarray(0, 4), colours[k & 15], `sprite ${k}`);
+  }
+  assert.equal((await file.toPNG(4999)).subarray(1, 4).toString(), '80,78,71');
+  assert.throws(() => file.decode(5000), RangeError);
+  file.close();
+  file.close();
+  assert.throws(() => file.decode(0), TypeError);
+  assert.deepEqual(
+    Object.fromEntries(Object.entries(calls).filter(([, n]) => n > 0)),
+    {
+      _mirvane_open: 1,
+      _mirvane_list: 1,
+      _mirvane_count: 5002,
+      _mirvane_decode: 5001,
+      _mirvane_free: 1,
+      _mirvane_free_decoded: 5001,
+      _mirvane_close: 1,
+    },
+    'calls into the module',
+  );
+});
+
+test('open takes a Blob and is disposed of by using', async () => {
+  const blob = new Blob([oneSprite()]);
+  const file = await open(blob);
+  assert.equal(file.decode(0).width, 8);
+  assert.equal((await decode(blob, 0)).width, 8);
+  assert.equal((await identify(blob))[0].name, 'one');
+  if (typeof Symbol.dispose === 'symbol') {
+    file[Symbol.dispose]();
+    assert.throws(() => file.decode(0), TypeError);
+  } else {
+    file.close();
   }
 });
 
 // Names as RISC OS shows them, bytes 0x80-0xFF in its Latin-1, and the
 // same names made safe for a file as `convert --all` writes its outputs.
 test('names in RISC OS Latin-1 and as file names', { skip: !native }, async () => {
-  const names = [[0xa3, 0x61, 0x8c], [0x2e, 0x83], [0x61, 0x2f, 0x62]];
+  const names = [
+    [0xa3, 0x61, 0x8c],
+    [0x2e, 0x83],
+    [0x61, 0x2f, 0x62],
+  ];
   const size = 44 + 4;
   const file = new Uint8Array(12 + size * names.length);
   const view = new DataView(file.buffer);

@@ -26,7 +26,10 @@ try {
 } catch {
   puppeteer = null;
 }
-const skip = !site || !native || !existsSync(chromium) || !puppeteer ? 'needs the site, the native build, Chromium and puppeteer-core' : false;
+const skip =
+  !site || !native || !existsSync(chromium) || !puppeteer
+    ? 'needs the site, the native build, Chromium and puppeteer-core'
+    : false;
 
 // A file of `count` sprites, 4 bits a pixel, 16 x 6 with a mask, each its
 // own pattern; in a mode of square pixels, but for every fifth, in mode 12.
@@ -76,7 +79,17 @@ function serve(root) {
 
 // The native RGBA of sprite `index` of `file`, from its raw bitmap stream.
 function nativeRgba(file, index, dir) {
-  spawnSync(join(native, 'riscos-sprite'), ['convert', '--all', '--space', 'rgba32', '--format', 'bits', '-d', dir, file]);
+  spawnSync(join(native, 'riscos-sprite'), [
+    'convert',
+    '--all',
+    '--space',
+    'rgba32',
+    '--format',
+    'bits',
+    '-d',
+    dir,
+    file,
+  ]);
   // Named Many-INDEX-NAME, INDEX as wide as the largest.
   const name = readdirSync(dir).find((n) => Number.parseInt(n.slice('Many-'.length), 10) === index);
   const stream = readFileSync(join(dir, name));
@@ -100,6 +113,14 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 1200, height: 900 });
+    // The policy lets WebAssembly compile but no string become code; any
+    // refusal of it is kept to be checked at the end.
+    await page.evaluateOnNewDocument(() => {
+      window.violations = [];
+      document.addEventListener('securitypolicyviolation', (e) =>
+        window.violations.push(`${e.violatedDirective} ${e.blockedURI}`),
+      );
+    });
     const url = `http://127.0.0.1:${server.address().port}/`;
     await page.goto(url, { waitUntil: 'networkidle0' });
     // From here on, nothing may leave the page: its own module, and the
@@ -122,7 +143,12 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
       const shown = await page.evaluate(() => {
         const c = document.getElementById('canvas');
         const zoom = Number.parseInt(document.getElementById('zoom').textContent, 10);
-        return { width: c.width, height: c.height, zoom, data: [...c.getContext('2d').getImageData(0, 0, c.width, c.height).data] };
+        return {
+          width: c.width,
+          height: c.height,
+          zoom,
+          data: [...c.getContext('2d').getImageData(0, 0, c.width, c.height).data],
+        };
       });
       const want = nativeRgba(many, index, mkdtempSync(join(work, 'n-')));
       const tall = index === 5 ? 2 : 1;
@@ -130,7 +156,7 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
       assert.equal(shown.height, want.height * shown.zoom * tall, `sprite ${index} height at its true shape`);
       for (let y = 0; y < want.height; y++)
         for (let x = 0; x < want.width; x++) {
-          const at = ((y * tall * shown.zoom) * shown.width + x * shown.zoom) * 4;
+          const at = (y * tall * shown.zoom * shown.width + x * shown.zoom) * 4;
           const got = shown.data.slice(at, at + 3);
           const expected = want.pixels[y * want.width + x];
           if (expected) assert.deepEqual(got, expected, `sprite ${index} at ${x},${y}`);
@@ -138,13 +164,34 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
         }
     }
 
+    // The package by name through the page's import map: a refusal posted
+    // across a channel, as a Worker posts one, keeps its code.
+    const crossed = await page.evaluate(
+      async (bytes) => {
+        const { decode, SpriteError } = await import('riscos-sprite');
+        const error = await decode(new Uint8Array(bytes).slice(0, 100), 0).catch((e) => e);
+        const channel = new MessageChannel();
+        const received = new Promise((resolve) => (channel.port2.onmessage = (e) => resolve(e.data)));
+        channel.port1.postMessage(error);
+        const again = SpriteError.from(await received);
+        return [error.code, again instanceof SpriteError && again.code, again.message === error.message];
+      },
+      [...manySprites(1)],
+    );
+    assert.deepEqual(crossed, ['truncated', 'truncated', true]);
+
     // A file dropped on the page, as a file manager drops one.
     const dropped = manySprites(3);
-    await page.evaluate((bytes) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([new Uint8Array(bytes)], 'Dropped,ff9'));
-      document.querySelector('main').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, [...dropped]);
+    await page.evaluate(
+      (bytes) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(bytes)], 'Dropped,ff9'));
+        document
+          .querySelector('main')
+          .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      },
+      [...dropped],
+    );
     await page.waitForFunction(() => document.body.dataset.ready === '2', { timeout: 60000 });
     assert.equal(await page.$$eval('.sheet:nth-of-type(2) .tile', (t) => t.length), 3);
 
@@ -159,7 +206,10 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
     const zipped = readFileSync(zipFile);
     const entries = zipped.readUInt16LE(zipped.length - 22 + 10);
     assert.equal(entries, 43);
-    assert.equal(zipped.subarray(30 + zipped.readUInt16LE(26), 30 + zipped.readUInt16LE(26) + 4).toString('latin1'), '\x89PNG');
+    assert.equal(
+      zipped.subarray(30 + zipped.readUInt16LE(26), 30 + zipped.readUInt16LE(26) + 4).toString('latin1'),
+      '\x89PNG',
+    );
     // Named as convert --all names them: the index padded to two digits.
     assert.equal(zipped.subarray(30, 30 + zipped.readUInt16LE(26)).toString('latin1'), 'Many-00-tile0.png');
     const natives = mkdtempSync(join(work, 'names-'));
@@ -168,6 +218,10 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
 
     await page.screenshot({ path: join(site, '..', 'page.png') });
     assert.deepEqual(requests, [], 'requests after the page loaded');
+    const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+    assert.match(policy, /script-src [^;]*'wasm-unsafe-eval'/);
+    assert.doesNotMatch(policy, /'unsafe-eval'/);
+    assert.deepEqual(await page.evaluate(() => window.violations), [], 'what the policy refused');
   } finally {
     await browser.close();
     server.close();
@@ -190,7 +244,11 @@ test('the page makes a sprite file of dropped images', { skip, timeout: 120000 }
   const server = await serve(normalize(site));
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: ['--no-sandbox'] });
   try {
-    const images = [['!myapp.png', picture(34, 34, 16)], ['Tile.png', picture(16, 16, 3)], ['photo.png', picture(40, 20, 200)]];
+    const images = [
+      ['!myapp.png', picture(34, 34, 16)],
+      ['Tile.png', picture(16, 16, 3)],
+      ['photo.png', picture(40, 20, 200)],
+    ];
     for (const [name, bytes] of images) writeFileSync(join(work, name), bytes);
     let page;
     // A fresh page for each form, as a browser keeps one download of a
@@ -203,19 +261,34 @@ test('the page makes a sprite file of dropped images', { skip, timeout: 120000 }
       const session = await page.createCDPSession();
       await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
       await page.select('#make-form', form);
-      await page.evaluate((files) => {
-        const transfer = new DataTransfer();
-        for (const [name, bytes] of files) transfer.items.add(new File([new Uint8Array(bytes)], name, { type: 'image/png' }));
-        document.querySelector('main').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-      }, images.map(([name, bytes]) => [name, [...bytes]]));
+      await page.evaluate(
+        (files) => {
+          const transfer = new DataTransfer();
+          for (const [name, bytes] of files)
+            transfer.items.add(new File([new Uint8Array(bytes)], name, { type: 'image/png' }));
+          document
+            .querySelector('main')
+            .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        },
+        images.map(([name, bytes]) => [name, [...bytes]]),
+      );
       await page.waitForFunction(() => document.body.dataset.made === '1', { timeout: 60000 });
       const file = join(downloads, 'Sprites,ff9');
       for (let i = 0; i < 200 && !existsSync(file); i++) await new Promise((r) => setTimeout(r, 100));
       assert.ok(existsSync(file), `${form}: the sprite file arrived`);
-      const args = ['create', ...Object.entries(JSON.parse(form)).flatMap(([k, v]) => [`--${k}`, String(v)]), join(work, 'cli,ff9'), ...images.map(([name]) => join(work, name))];
+      const args = [
+        'create',
+        ...Object.entries(JSON.parse(form)).flatMap(([k, v]) => [`--${k}`, String(v)]),
+        join(work, 'cli,ff9'),
+        ...images.map(([name]) => join(work, name)),
+      ];
       const cli = spawnSync(join(native, 'riscos-sprite'), args);
       assert.equal(cli.status, 0, String(cli.stderr));
-      assert.deepEqual(readFileSync(file), readFileSync(join(work, 'cli,ff9')), `${form}: the bytes riscos-sprite create writes`);
+      assert.deepEqual(
+        readFileSync(file),
+        readFileSync(join(work, 'cli,ff9')),
+        `${form}: the bytes riscos-sprite create writes`,
+      );
     }
     // Shown as any file opened: three tiles named after the images.
     const names = await page.$$eval('.sheet:last-of-type .tile .name', (t) => t.map((e) => e.textContent));
@@ -271,11 +344,16 @@ async function withPage(body) {
     let opened = 0;
     const open = async (...files) => {
       opened += files.length;
-      await page.evaluate((list) => {
-        const transfer = new DataTransfer();
-        for (const [name, bytes] of list) transfer.items.add(new File([new Uint8Array(bytes)], name));
-        document.querySelector('main').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-      }, files.map(([name, bytes]) => [name, [...bytes]]));
+      await page.evaluate(
+        (list) => {
+          const transfer = new DataTransfer();
+          for (const [name, bytes] of list) transfer.items.add(new File([new Uint8Array(bytes)], name));
+          document
+            .querySelector('main')
+            .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        },
+        files.map(([name, bytes]) => [name, [...bytes]]),
+      );
       await page.waitForFunction((n) => document.body.dataset.ready === String(n), { timeout: 120000 }, opened);
     };
     await body(page, open);
@@ -301,73 +379,84 @@ function largeView(page) {
   });
 }
 
-test('the large view fits a sprite by its width and its height, its canvas bounded', { skip, timeout: 120000 }, async () => {
-  await withPage(async (page, open) => {
-    const file = joined([
-      oneSprite({ width: 32, height: 1000, name: 'tall' }),
-      oneSprite({ width: 8, height: 100, name: 'stretched', xDpi: 8191, yDpi: 1 }),
-      oneSprite({ width: 32, height: 8, name: 'small' }),
-    ]);
-    await open(['Shapes,ff9', file]);
-    const bounded = (shown, what) => {
-      assert.ok(shown.width <= 16384 && shown.height <= 16384, `${what}: ${shown.width} x ${shown.height}`);
-      assert.ok(shown.width * shown.height <= 1 << 24, `${what}: ${shown.width} x ${shown.height}`);
-    };
-    // 32 x 1000 opened at 12x by its width alone: now whole in the view.
-    await page.click('.tile[data-index="0"]');
-    const tall = await largeView(page);
-    assert.ok(tall.height <= tall.roomHeight && tall.width <= tall.roomWidth, JSON.stringify(tall));
-    assert.equal(tall.zoom, '1/2×');
-    assert.deepEqual([tall.width, tall.height], [16, 500]);
+test(
+  'the large view fits a sprite by its width and its height, its canvas bounded',
+  { skip, timeout: 120000 },
+  async () => {
+    await withPage(async (page, open) => {
+      const file = joined([
+        oneSprite({ width: 32, height: 1000, name: 'tall' }),
+        oneSprite({ width: 8, height: 100, name: 'stretched', xDpi: 8191, yDpi: 1 }),
+        oneSprite({ width: 32, height: 8, name: 'small' }),
+      ]);
+      await open(['Shapes,ff9', file]);
+      const bounded = (shown, what) => {
+        assert.ok(shown.width <= 16384 && shown.height <= 16384, `${what}: ${shown.width} x ${shown.height}`);
+        assert.ok(shown.width * shown.height <= 1 << 24, `${what}: ${shown.width} x ${shown.height}`);
+      };
+      // 32 x 1000 opened at 12x by its width alone: now whole in the view.
+      await page.click('.tile[data-index="0"]');
+      const tall = await largeView(page);
+      assert.ok(tall.height <= tall.roomHeight && tall.width <= tall.roomWidth, JSON.stringify(tall));
+      assert.equal(tall.zoom, '1/2×');
+      assert.deepEqual([tall.width, tall.height], [16, 500]);
 
-    // 8 x 100 pixels, each 8191 times as tall as wide: fitted, and however
-    // far zoomed in, never a canvas of millions of pixels a side.
-    await page.click('.tile[data-index="1"]');
-    const stretched = await largeView(page);
-    assert.ok(stretched.height <= stretched.roomHeight, JSON.stringify(stretched));
-    bounded(stretched, 'fitted');
-    for (let k = 0; k < 80; k++) await page.click('#zoom-in');
-    bounded(await largeView(page), 'zoomed in');
-    for (let k = 0; k < 80; k++) await page.click('#zoom-out');
-    bounded(await largeView(page), 'zoomed out');
+      // 8 x 100 pixels, each 8191 times as tall as wide: fitted, and however
+      // far zoomed in, never a canvas of millions of pixels a side.
+      await page.click('.tile[data-index="1"]');
+      const stretched = await largeView(page);
+      assert.ok(stretched.height <= stretched.roomHeight, JSON.stringify(stretched));
+      bounded(stretched, 'fitted');
+      for (let k = 0; k < 80; k++) await page.click('#zoom-in');
+      bounded(await largeView(page), 'zoomed in');
+      for (let k = 0; k < 80; k++) await page.click('#zoom-out');
+      bounded(await largeView(page), 'zoomed out');
 
-    // A small sprite is enlarged as far as the view allows, both ways.
-    await page.click('.tile[data-index="2"]');
-    const small = await largeView(page);
-    const zoom = Math.min(64, Math.floor(small.roomWidth / 32), Math.floor(small.roomHeight / 8));
-    assert.deepEqual([small.width, small.height, small.zoom], [32 * zoom, 8 * zoom, `${zoom}×`]);
-  });
-});
+      // A small sprite is enlarged as far as the view allows, both ways.
+      await page.click('.tile[data-index="2"]');
+      const small = await largeView(page);
+      const zoom = Math.min(64, Math.floor(small.roomWidth / 32), Math.floor(small.roomHeight / 8));
+      assert.deepEqual([small.width, small.height, small.zoom], [32 * zoom, 8 * zoom, `${zoom}×`]);
+    });
+  },
+);
 
 // A file of `count` sprites of 1 x 1 pixel, 48 bytes each.
 function tinySprites(count) {
   return joined(Array.from({ length: count }, (_, k) => oneSprite({ width: 1, height: 1, name: `t${k}`, pattern: k })));
 }
 
-test('a file of many sprites is read a batch at a time, the page answering between', { skip, timeout: 180000 }, async () => {
-  await withPage(async (page, open) => {
-    // What the status said, with the tiles there were, at every change.
-    await page.evaluate(() => {
-      window.seen = [];
-      new MutationObserver(() =>
-        window.seen.push([document.getElementById('status').textContent, document.querySelectorAll('.tile').length]),
-      ).observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+test(
+  'a file of many sprites is read a batch at a time, the page answering between',
+  { skip, timeout: 180000 },
+  async () => {
+    await withPage(async (page, open) => {
+      // What the status said, with the tiles there were, at every change.
+      await page.evaluate(() => {
+        window.seen = [];
+        new MutationObserver(() =>
+          window.seen.push([document.getElementById('status').textContent, document.querySelectorAll('.tile').length]),
+        ).observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+      });
+      const count = 20000;
+      await open(['Tiny,ff9', tinySprites(count)]);
+      const seen = await page.evaluate(() => window.seen);
+      const during = seen.filter(([text]) => text.includes(`of ${count} sprites`));
+      assert.ok(during.length >= 10, JSON.stringify(seen.slice(0, 5)));
+      assert.ok(
+        during.every(([, tiles]) => tiles > 0 && tiles < count),
+        JSON.stringify(during.slice(0, 5)),
+      );
+      assert.equal(await page.evaluate(() => document.querySelectorAll('.tile').length), count);
+      // Tiles far out of view are not drawn yet.
+      const drawn = await page.evaluate(() => {
+        const last = [...document.querySelectorAll('.tile canvas')].at(-1);
+        return [...last.getContext('2d').getImageData(0, 0, last.width, last.height).data].some((v) => v !== 0);
+      });
+      assert.equal(drawn, false, 'the last tile, far below, drawn already');
     });
-    const count = 20000;
-    await open(['Tiny,ff9', tinySprites(count)]);
-    const seen = await page.evaluate(() => window.seen);
-    const during = seen.filter(([text]) => text.includes(`of ${count} sprites`));
-    assert.ok(during.length >= 10, JSON.stringify(seen.slice(0, 5)));
-    assert.ok(during.every(([, tiles]) => tiles > 0 && tiles < count), JSON.stringify(during.slice(0, 5)));
-    assert.equal(await page.evaluate(() => document.querySelectorAll('.tile').length), count);
-    // Tiles far out of view are not drawn yet.
-    const drawn = await page.evaluate(() => {
-      const last = [...document.querySelectorAll('.tile canvas')].at(-1);
-      return [...last.getContext('2d').getImageData(0, 0, last.width, last.height).data].some((v) => v !== 0);
-    });
-    assert.equal(drawn, false, 'the last tile, far below, drawn already');
-  });
-});
+  },
+);
 
 // The names of the entries of a zip, from its central directory.
 function zipNames(zipped) {
@@ -407,7 +496,13 @@ test('Download all names every entry as one safe file, each once', { skip, timeo
       const zipFile = join(work, 'sprites.zip');
       for (let i = 0; i < 200 && !existsSync(zipFile); i++) await new Promise((r) => setTimeout(r, 100));
       const names = zipNames(readFileSync(zipFile));
-      assert.deepEqual(names, ['evil-0-a.png', 'x-0-_...png', 'Dup-0-d_e.png', 'Dup-0-d_e (2).png', 'dup-0-d_e (3).png']);
+      assert.deepEqual(names, [
+        'evil-0-a.png',
+        'x-0-_...png',
+        'Dup-0-d_e.png',
+        'Dup-0-d_e (2).png',
+        'dup-0-d_e (3).png',
+      ]);
       for (const name of names) assert.ok(!/[/\\]/.test(name) && !name.startsWith('.'), name);
     });
   } finally {

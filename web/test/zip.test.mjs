@@ -93,5 +93,8 @@ test('a name given twice is kept apart, as are names differing in case', { skip 
 });
 
 test('an entry of 4 GiB is refused, saying so', async () => {
-  await assert.rejects(zip([{ name: 'huge.png', bytes: { length: 2 ** 32 } }]), /huge\.png: 4294967296 bytes are too many/);
+  await assert.rejects(
+    zip([{ name: 'huge.png', bytes: { length: 2 ** 32 } }]),
+    /huge\.png: 4294967296 bytes are too many/,
+  );
 });

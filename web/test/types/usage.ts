@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// What a TypeScript user writes against the package, with the DOM's types:
+// it must compile under --strict with either module resolution.
+import { SpriteError, decode, identify, open, toPNG, type SpriteInfo } from 'riscos-sprite';
+
+export async function show(bytes: Uint8Array, canvas: HTMLCanvasElement, picked: File): Promise<Blob> {
+  const sprites: SpriteInfo[] = await identify(bytes);
+  for (const sprite of sprites) {
+    if (sprite.error) {
+      const why: string = sprite.error.message;
+      console.log(sprite.index, why);
+      continue;
+    }
+    // No `!`: a sprite without `error` has its size.
+    const area: number = sprite.width * sprite.height * sprite.pixelShape.y;
+    console.log(sprite.name, area, sprite.bpp, sprite.mask);
+  }
+  const { width, height, rgba, pixelShape } = await decode(bytes, 0);
+  const picture = new ImageData(rgba, width, height);
+  canvas.width = width * pixelShape.x;
+  canvas.height = height * pixelShape.y;
+  canvas.getContext('2d')?.putImageData(picture, 0, 0);
+  postMessage(rgba.buffer, { transfer: [rgba.buffer] });
+  try {
+    await decode(new ArrayBuffer(8), 1);
+  } catch (error) {
+    const again = SpriteError.from(error);
+    if (again) console.log(again.code satisfies 'not_sprite' | 'truncated' | string);
+  }
+  const file = await open(picked);
+  try {
+    const first: ImageData = new ImageData(file.decode(0).rgba, file.sprites[0]?.error ? 1 : width);
+    console.log(first.width, file.sprites.length);
+    return new Blob([await file.toPNG(0)], { type: 'image/png' });
+  } finally {
+    file.close();
+  }
+}
+
+export async function png(bytes: ArrayBuffer): Promise<Blob> {
+  return new Blob([await toPNG(bytes)], { type: 'image/png' });
+}
