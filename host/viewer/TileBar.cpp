@@ -38,10 +38,13 @@ TileBar::TileBar(QWidget* parent) : QWidget(parent)
     rows->setSpacing(2);
     rows->addWidget(fFilter);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(tr("Sort:")));
+    auto* sort_label = new QLabel(tr("Sort:"));
+    sort_label->setTextFormat(Qt::PlainText);
+    row->addWidget(sort_label);
     row->addWidget(fOrder);
     row->addWidget(fScale);
     auto* size_label = new QLabel(tr("Size:"));
+    size_label->setTextFormat(Qt::PlainText);
     size_label->setBuddy(fSide);
     row->addWidget(size_label);
     row->addWidget(fSide, 1);

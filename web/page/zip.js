@@ -37,7 +37,7 @@ function distinct(name, taken) {
 // The archive's bytes as the parts of a Blob: small pieces copied
 // together, so that a Blob of many thousands of entries is made of a few
 // parts, not of three for each.
-class Parts {
+class BlobPieces {
   constructor() {
     this.done = [];
     this.chunk = new Uint8Array(4 << 20);
@@ -81,8 +81,8 @@ export async function zip(entries, { limits = { entries: max16, bytes: max32 } }
   const encoder = new TextEncoder();
   const { time, date } = dosTime(new Date());
   const taken = new Set();
-  const parts = new Parts();
-  const central = new Parts();
+  const parts = new BlobPieces();
+  const central = new BlobPieces();
   let size = 0; // of the central directory
   let offset = 0;
   let since = performance.now();
