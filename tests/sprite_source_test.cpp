@@ -59,13 +59,16 @@ TEST(SpriteSource, WalksAsTheListDoes)
 {
     TempDir dir;
     const bytes good = build_sprite_file(three_sprites());
-    // Good, cut, looping and empty files: the walk by position and the
-    // walk in memory agree on sprites and error alike.
+    // Good, cut, looping, empty and other images: the walk by position,
+    // over viewed bytes and the list in memory agree on sprites, error
+    // and the size a cut sprite needs alike.
     std::vector<std::pair<const char*, bytes>> files = {
         {"whole", good},
         {"cut", bytes(good.begin(), good.end() - 1)},
         {"header only", bytes(good.begin(), good.begin() + 12)},
-        {"short", bytes(good.begin(), good.begin() + 5)}};
+        {"short", bytes(good.begin(), good.begin() + 5)},
+        {"PNG", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}},
+        {"short GIF", {'G', 'I', 'F', '8', '9', 'a'}}};
     bytes looping = good;
     std::memset(looping.data() + 12 + build_sprite_body(three_sprites()[0]).size(), 0, 4);
     files.emplace_back("next_offset 0", looping);
@@ -76,10 +79,51 @@ TEST(SpriteSource, WalksAsTheListDoes)
         ASSERT_TRUE(source.Open(dir / "f.spr", &error)) << what << error;
         EXPECT_EQ(source.Size(), data.size());
         const sprite_list list = list_sprites(data.data(), data.size());
-        const std::vector<sprite_entry> sprites = walked(source, &error);
+        uint64 needs = 1;
+        std::vector<sprite_entry> sprites;
+        error = source.Walk(
+            [&](const sprite_entry& s) {
+                sprites.push_back(s);
+                return true;
+            },
+            &needs);
         expect_same(sprites, list.sprites, what);
         EXPECT_EQ(error, list.error) << what;
+        EXPECT_EQ(needs, list.needs) << what;
+        SpriteSource viewed;
+        viewed.View(data.data(), data.size());
+        expect_same(walked(viewed, &error), list.sprites, what);
+        EXPECT_EQ(error, list.error) << what;
     }
+}
+
+TEST(SpriteSource, LabelsNameTheFileAndTheSprite)
+{
+    const bytes file = build_sprite_file(three_sprites());
+    SpriteSource source;
+    source.View(file.data(), file.size());
+    const struct {
+        const char* file;
+        sprite_entry sprite;
+        const char* label;
+    } cases[] = {
+        {"a/b.spr", {2, 0, 0, "third"}, "a/b.spr[2] third"},
+        {"b.spr", {0, 0, 0, "<b>x</b>"}, "b.spr[0] <b>x</b>"},
+        {"b.spr", {7, 0, 0, "ctl\x01\xa9"}, "b.spr[7] ctl?\xc2\xa9"},
+        {"b.spr", {1, 0, 0, ""}, "b.spr[1]"},
+        // Bytes of no file: what the web names them by.
+        {"", {3, 0, 0, "third"}, "sprite 3 third"},
+        {"", {0, 0, 0, ""}, "sprite 0"},
+    };
+    for (const auto& c : cases) {
+        source.SetName(c.file);
+        EXPECT_EQ(source.Label(c.sprite), c.label) << c.file;
+    }
+    TempDir dir;
+    write_file(dir / "f.spr", file);
+    std::string error;
+    ASSERT_TRUE(source.Open(dir / "f.spr", &error)) << error;
+    EXPECT_EQ(source.Label({1, 0, 0, "x"}), dir / "f.spr" + std::string("[1] x"));
 }
 
 TEST(SpriteSource, OneSpriteReadsAsTheCopyDoes)

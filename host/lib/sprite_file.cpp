@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "sprite_file.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstring>
-#include <utility>
 
-#include "image_format.h"
 #include "sprite_walk.h"
 
 namespace {
@@ -41,15 +38,6 @@ sprite_list list_sprites(const unsigned char* data, size_t size)
             return true;
         },
         &list.needs);
-    // Named only where the walk finds no sprite: a sprite file may begin
-    // with the bytes of a short signature.
-    if (list.sprites.empty() && !list.error.empty()) {
-        std::string other = other_format_listing(data, std::min(size, image_signature_size));
-        if (!other.empty()) {
-            list.error = std::move(other);
-            list.needs = 0;
-        }
-    }
     return list;
 }
 

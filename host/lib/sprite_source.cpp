@@ -9,8 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "image_format.h"
-
 namespace {
 
 // Headers are read a block at a time: a file of many small sprites is
@@ -62,6 +60,10 @@ bool SpriteSource::Open(const std::string& path, std::string* error)
     fInode = uint64(st.st_ino);
     fChangedSeconds = int64(st.st_mtim.tv_sec);
     fChangedNanoseconds = int64(st.st_mtim.tv_nsec);
+    fHeld.reset();
+    fInMemory = false;
+    fBytes = nullptr;
+    fName = path;
     return true;
 }
 
@@ -73,17 +75,32 @@ bool SpriteSource::SameAs(const SpriteSource& other) const
 
 void SpriteSource::Hold(std::shared_ptr<const std::vector<unsigned char>> bytes)
 {
-    Close();
-    fSize = bytes->size();
+    View(bytes->data(), bytes->size());
     fHeld = std::move(bytes);
+}
+
+void SpriteSource::View(const unsigned char* data, size_t size)
+{
+    Close();
+    fHeld.reset();
+    fInMemory = true;
+    fBytes = data;
+    fSize = size;
+}
+
+std::string SpriteSource::Label(const sprite_entry& sprite) const
+{
+    const std::string index = std::to_string(sprite.index);
+    const std::string at = fName.empty() ? "sprite " + index : fName + "[" + index + "]";
+    return sprite.name.empty() ? at : at + " " + printable_name(sprite.name);
 }
 
 ssize_t SpriteSource::ReadSome(uint64 offset, void* into, size_t size) const
 {
-    if (fHeld != nullptr) {
-        if (offset >= fHeld->size()) return 0;
-        const size_t n = size_t(std::min<uint64>(size, fHeld->size() - offset));
-        std::memcpy(into, fHeld->data() + offset, n);
+    if (fInMemory) {
+        if (offset >= fSize) return 0;
+        const size_t n = size_t(std::min<uint64>(size, fSize - offset));
+        if (n > 0) std::memcpy(into, fBytes + offset, n);
         return ssize_t(n);
     }
     auto* p = static_cast<unsigned char*>(into);
@@ -108,7 +125,7 @@ bool SpriteSource::ReadAt(uint64 offset, void* into, size_t size, std::string* e
     return n >= 0 && size_t(n) == size;
 }
 
-std::string SpriteSource::Walk(const sprite_visitor& each) const
+std::string SpriteSource::Walk(const sprite_visitor& each, uint64* needs) const
 {
     std::vector<unsigned char> block;
     uint64 block_at = 0;
@@ -125,17 +142,7 @@ std::string SpriteSource::Walk(const sprite_visitor& each) const
         std::memcpy(into, block.data() + (offset - block_at), size);
         return true;
     };
-    bool any = false;
-    const std::string error = walk_sprites(buffered, fSize, [&](const sprite_entry& sprite) {
-        any = true;
-        return each(sprite);
-    });
-    if (error.empty() || any) return error;
-    // A file of another format is named, as list_sprites names it.
-    unsigned char head[image_signature_size];
-    const ssize_t got = ReadSome(0, head, sizeof head);
-    std::string other = got > 0 ? other_format_listing(head, size_t(got)) : std::string();
-    return other.empty() ? error : other;
+    return walk_sprites(buffered, fSize, each, needs);
 }
 
 OneSpriteIO::OneSpriteIO(const SpriteSource& source, const sprite_entry& sprite)

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "sprite_walk.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+
+#include "image_format.h"
 
 namespace {
 
@@ -21,9 +24,7 @@ std::string at_offset(uint32 index, uint64 offset)
     return "sprite " + std::to_string(index) + " at byte offset " + std::to_string(offset);
 }
 
-} // namespace
-
-std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visitor& each, uint64* needs)
+std::string walk_listed(const byte_reader& read, uint64 size, const sprite_visitor& each, uint64& needs)
 {
     std::string error;
     if (size < file_header_size) return "shorter than a sprite file header";
@@ -42,7 +43,7 @@ std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visi
         return "first sprite offset " + std::to_string(first) + " lies past the end of the file";
     for (uint32 k = 0; k < count && at < limit; ++k) {
         if (size - at < sprite_header_size) {
-            if (needs != nullptr) *needs = at + sprite_header_size;
+            needs = at + sprite_header_size;
             return at_offset(k, at) + ": its header runs past the end of the file";
         }
         unsigned char header[sprite_header_size];
@@ -52,7 +53,7 @@ std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visi
             return at_offset(k, at) + ": next_offset " + std::to_string(next) + " is below " +
                    std::to_string(sprite_header_size);
         if (next > size - at) {
-            if (needs != nullptr) *needs = at + next;
+            needs = at + next;
             return at_offset(k, at) + ": next_offset " + std::to_string(next) +
                    " reaches past the end of the file";
         }
@@ -61,4 +62,31 @@ std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visi
         at += next;
     }
     return {};
+}
+
+} // namespace
+
+std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visitor& each, uint64* needs)
+{
+    bool any = false;
+    uint64 own_needs = 0;
+    const std::string error = walk_listed(
+        read, size,
+        [&](const sprite_entry& sprite) {
+            any = true;
+            return each(sprite);
+        },
+        own_needs);
+    if (needs != nullptr) *needs = own_needs;
+    if (error.empty() || any) return error;
+    // Named only where the walk finds no sprite: a sprite file may begin
+    // with the bytes of a short signature.
+    unsigned char head[image_signature_size];
+    const size_t got = size_t(std::min<uint64>(size, sizeof head));
+    std::string ignored;
+    if (got == 0 || !read(0, head, got, &ignored)) return error;
+    std::string other = other_format_listing(head, got);
+    if (other.empty()) return error;
+    if (needs != nullptr) *needs = 0;
+    return other;
 }

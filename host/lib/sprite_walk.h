@@ -17,10 +17,13 @@ typedef std::function<bool(uint64 offset, void* into, size_t size, std::string* 
 // Takes each sprite in turn; false ends the walk there, as no error.
 typedef std::function<bool(const sprite_entry&)> sprite_visitor;
 
-// The walk of list_sprites over `size` bytes read through `read`: the
-// error that ended it early, empty when none did.
+// Walks the sprites of `size` bytes read through `read`, bounded by the
+// sprite count, the free offset and the end of the data; a next_offset
+// below a sprite header's size or past the end ends the walk with an
+// error naming the sprite. Data of another image format ends it at once,
+// saying which. The error that ended it early, empty when none did.
 // Where a sprite reaches past the end, `needs` (when given) is set to the
-// file size it would take.
+// file size it would take; 0 otherwise.
 std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visitor& each,
                          uint64* needs = nullptr);
 
