@@ -27,10 +27,7 @@ struct sprite_list {
     uint64 needs = 0;
 };
 
-// Walks the sprites from first_offset on, bounded by the sprite count, the
-// free offset and the end of the data; a next_offset below a sprite header's
-// size or past the end ends the list with an error naming the sprite. Data
-// of another image format ends it at once, saying which.
+// The sprites of `size` bytes in memory, as walk_sprites walks them.
 sprite_list list_sprites(const unsigned char* data, size_t size);
 
 // A file holding only `sprite`: file header (count 1, first offset 16, free
