@@ -24,6 +24,8 @@ class ListedFile {
     bool List(std::string* error);
     const std::vector<sprite_entry>& Sprites() const { return fSprites; }
     const std::string& WalkError() const { return fWalkError; }
+    // A listed sprite as messages name it.
+    std::string Label(const sprite_entry& sprite) const { return fListed->Label(sprite); }
 
     // The file for the conversion of one of its sprites, opened on the
     // first call after List; null, with the reason in `error`, when it can

@@ -132,8 +132,7 @@ int identify_all(const options& opt, const AddOn& translator)
             OneSpriteIO stream(source, sprite);
             translator_info info;
             sprite_extent extent;
-            const std::string label =
-                name + "[" + std::to_string(sprite.index) + "] " + printable_name(sprite.name);
+            const std::string label = source.Label(sprite);
             const result r = sprite_extent_of(translator, stream, label, &extent, &info);
             if (r.what == outcome::ok) {
                 info.name[sizeof info.name - 1] = '\0';
@@ -157,19 +156,19 @@ int identify_all(const options& opt, const AddOn& translator)
 // them; 0 when the file cannot be read.
 size_t sprites_accepted(const AddOn& translator, const std::string& name, size_t* listed)
 {
-    std::vector<unsigned char> data;
+    SpriteSource source;
     std::string error;
     *listed = 0;
-    if (!read_whole_file(name, &data, &error)) return 0;
-    const sprite_list list = list_sprites(data.data(), data.size());
-    *listed = list.sprites.size();
+    if (!source.Open(name, &error)) return 0;
     size_t accepted = 0;
-    for (const sprite_entry& sprite : list.sprites) {
-        const std::vector<unsigned char> one = one_sprite_file(data.data(), sprite);
-        BMemoryIO stream(one.data(), one.size());
+    source.Walk([&](const sprite_entry& sprite) {
+        ++*listed;
+        OneSpriteIO stream(source, sprite);
         sprite_extent extent;
-        if (sprite_extent_of(translator, stream, name, &extent).what == outcome::ok) ++accepted;
-    }
+        if (sprite_extent_of(translator, stream, source.Label(sprite), &extent).what == outcome::ok)
+            ++accepted;
+        return true;
+    });
     return accepted;
 }
 
@@ -260,8 +259,7 @@ int run_batch_all(const options& opt, const AddOn& translator)
         for (const sprite_entry& sprite : file->Sprites()) {
             const std::string out =
                 opt.dir + "/" + sprite_output_name(in, sprite, file->Sprites().size(), opt.format);
-            const std::string label =
-                in + "[" + std::to_string(sprite.index) + "] " + printable_name(sprite.name);
+            const std::string label = file->Label(sprite);
             outputs.emplace_back(out, label);
             // The sprite's entry lives in the file's list, which the job keeps.
             jobs.push_back([&translator, &opt, file, &sprite, out, label] {
