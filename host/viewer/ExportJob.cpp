@@ -113,7 +113,6 @@ void ExportJob::Run()
         choice = fCancelled ? export_choice::cancel : fChoice;
     }
 
-    const std::string file_name = fRequest.path.substr(fRequest.path.rfind('/') + 1);
     QStringList failures;
     size_t failed = 0, written = 0, done = 0;
     QElapsedTimer since;
@@ -134,14 +133,13 @@ void ExportJob::Run()
         }
         if (standing[done] && choice == export_choice::keep) continue;
         const sprite_entry& entry = sprites[done];
-        const std::string label =
-            file_name + "[" + std::to_string(entry.index) + "] " + printable_name(entry.name);
+        const std::string label = fRequest.source->Label(entry);
         try {
             // As convert --all writes it: the sprite as a one-sprite file,
             // through the add-on, into the PNG writer. A name found free
             // is never taken from what appeared there since.
-            const std::unique_ptr<BPositionIO> stream = fRequest.one_sprite(entry);
-            const result r = convert_stream(fTranslator, *stream, label, out_of(entry), out_format::png,
+            OneSpriteIO stream(*fRequest.source, entry);
+            const result r = convert_stream(fTranslator, stream, label, out_of(entry), out_format::png,
                                             in_process_memory_budget,
                                             standing[done] ? at_target::replace : at_target::keep);
             if (r.what == outcome::ok)

@@ -18,20 +18,17 @@
 #include <thread>
 #include <vector>
 
-#include <DataIO.h>
-
 #include "addon.h"
-#include "sprite_file.h"
+#include "sprite_source.h"
 
 // What to export: sprites of the file at `path` (of `count` in all),
-// named after it, into `folder`; `one_sprite` gives a sprite as a stream
-// of a one-sprite file, from any thread.
+// named after it, into `folder`, each read from `source` where it lies.
 struct export_request {
     std::string path;
     std::string folder;
     std::vector<sprite_entry> sprites;
     size_t count = 0; // sprites in the file, for the width of the index in the names
-    std::function<std::unique_ptr<BPositionIO>(const sprite_entry&)> one_sprite;
+    std::shared_ptr<const SpriteSource> source;
 };
 
 // What already stands at some of the names, found before anything is written.

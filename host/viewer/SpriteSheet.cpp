@@ -74,7 +74,7 @@ void SpriteSheet::Open(const QString& path)
     const auto cancelled = fCancelled;
     const size_t most = fLimits.most_sprites;
     const uint64 held = fLimits.held_file;
-    fPool.start([this, path, cancelled, most, held] {
+    fPool.start([this, path, name = fFileName, cancelled, most, held] {
         auto source = std::make_shared<SpriteSource>();
         auto list = std::make_shared<listing>();
         std::string error;
@@ -95,6 +95,7 @@ void SpriteSheet::Open(const QString& path)
             }
             source->Hold(std::move(bytes));
         }
+        source->SetName(name);
         const qint64 total = qint64(source->Size());
         uint64 told = 0;
         bool cut = false;
@@ -186,6 +187,7 @@ void SpriteSheet::Show(std::shared_ptr<const std::vector<unsigned char>> data, c
     fFileName = QFileInfo(path).fileName().toStdString();
     auto source = std::make_shared<SpriteSource>();
     source->Hold(std::move(data));
+    source->SetName(fFileName);
     std::vector<row_entry> rows;
     // Made in memory: walked here, at once.
     const std::string error = source->Walk([&](const sprite_entry& sprite) {
@@ -227,8 +229,7 @@ bool SpriteSheet::Header(size_t row, sprite_info* info, bool with_palette) const
 
 std::string SpriteSheet::Label(size_t row) const
 {
-    const row_entry& r = fRows.at(row);
-    return fFileName + "[" + std::to_string(row) + "] " + printable_name(std::string(r.name, r.name_length));
+    return fSource->Label(Entry(row));
 }
 
 const decoded_tile* SpriteSheet::Tile(size_t row) const

@@ -99,7 +99,7 @@ class SpriteSheet : public QAbstractListModel {
     // cannot be read or does not fit in the sprite. `with_palette` false
     // reads the header words alone.
     bool Header(size_t row, sprite_info* info, bool with_palette = true) const;
-    // The name for messages: "FILE[INDEX] NAME".
+    // The name for messages, as the file labels its sprites.
     std::string Label(size_t row) const;
     // Why the file holds no sprites to show, or what of it is not shown;
     // empty when there is nothing to say.

@@ -874,10 +874,7 @@ ExportRun* ViewerWindow::ExportTo(const QString& folder, bool all)
     request.folder = folder.toStdString();
     request.count = fSheet->Count();
     // Each sprite read from where it lies as the add-on asks for it.
-    const std::shared_ptr<const SpriteSource> source = fSheet->Source();
-    request.one_sprite = [source](const sprite_entry& entry) -> std::unique_ptr<BPositionIO> {
-        return std::make_unique<OneSpriteIO>(*source, entry);
-    };
+    request.source = fSheet->Source();
     if (all) {
         for (size_t row = 0; row < fSheet->Count(); ++row) request.sprites.push_back(fSheet->Entry(row));
     } else {
