@@ -22,6 +22,7 @@
 #include "sprite_area.h"
 #include "sprite_file.h"
 #include "sprite_saving.h"
+#include "sprite_source.h"
 
 namespace {
 
@@ -68,30 +69,16 @@ char* copy_of(const std::string& text)
     return out;
 }
 
-std::string label_of(const sprite_entry& entry)
-{
-    const std::string index = "sprite " + std::to_string(entry.index);
-    return entry.name.empty() ? index : index + " " + printable_name(entry.name);
-}
-
-// What Identify reads of `entry` as a one-sprite file of its own: its
-// header and the largest palette, never a copy of a large picture. The
-// sprite's own header still gives its whole size.
-std::vector<unsigned char> identify_part(const unsigned char* data, const sprite_entry& entry)
-{
-    sprite_entry head = entry;
-    head.size = uint32(std::min<uint64>(entry.size, identify_bytes - SPRITE_FILE_HEADER_SIZE));
-    return one_sprite_file(data, head);
-}
-
 } // namespace
 
 // A file JavaScript has put in the module's memory, listed once, so that
-// many of its sprites are decoded without walking the file again.
+// many of its sprites are decoded without walking the file again, and
+// read where it lies: its sprites are never copied to be handed over.
 struct web_file {
     const unsigned char* data;
     size_t size;
     sprite_list list;
+    SpriteSource source; // named by no file: its labels are the web's own
 };
 
 namespace {
@@ -102,10 +89,9 @@ std::string list_json(const AddOn& addon, const web_file& file)
     std::string json = "{\"sprites\":[";
     for (size_t i = 0; i < list.sprites.size(); ++i) {
         const sprite_entry& entry = list.sprites[i];
-        const std::vector<unsigned char> head = identify_part(file.data, entry);
-        BMemoryIO stream(head.data(), head.size());
+        OneSpriteIO stream(file.source, entry);
         sprite_extent extent;
-        const result r = sprite_extent_of(addon, stream, label_of(entry), &extent);
+        const result r = sprite_extent_of(addon, stream, file.source.Label(entry), &extent);
         if (i > 0) json += ",";
         json += "{\"index\":" + std::to_string(entry.index) +
                 ",\"name\":" + quoted(printable_name(entry.name)) +
@@ -161,41 +147,35 @@ result decode_sprite(const AddOn& addon, const web_file& file, uint32 index, web
     // A sprite the list breaks at, cut short by the end of the file, is
     // truncated in the words the command line gives a cut file.
     if (index > 0 && index == list.sprites.size() && list.needs > 0)
-        return truncation("sprite " + std::to_string(index), file.size, list.needs);
+        return truncation(file.source.Label({index, 0, 0, {}}), file.size, list.needs);
     if (index >= list.sprites.size() && (index > 0 || !list.sprites.empty()))
         return list.sprites.empty() && !list.error.empty()
                    ? result{outcome::not_sprite, list.error}
-                   : fail(outcome::not_sprite, "sprite " + std::to_string(index),
+                   : fail(outcome::not_sprite, file.source.Label({index, 0, 0, {}}),
                           "the file has no such sprite");
     // A list that ends before its first sprite leaves that one to the
     // add-on as the file holds it, as `convert IN OUT` does, so that the
     // refusal names the rule it breaks.
     const bool listed = index < list.sprites.size();
     const sprite_entry entry = listed ? list.sprites[index] : sprite_entry{0, SPRITE_START, 0, {}};
-    const std::string label = label_of(entry);
+    const std::string label = file.source.Label(entry);
     // The add-on reads the first sprite alone: the file as it is serves
-    // for one where the add-on looks for it, a one-sprite file of its own
-    // for every other.
-    const bool as_it_is = entry.offset == SPRITE_START;
-    const uint64 copy = as_it_is ? 0 : SPRITE_FILE_HEADER_SIZE + uint64(entry.size);
-    // Judged from its header before anything is copied or allocated, as
-    // the hosts inside other programs judge it, the copy counted too; the
-    // decoding judges it again with what the host hands the add-on.
-    const std::vector<unsigned char> head =
-        as_it_is ? std::vector<unsigned char>{} : identify_part(file.data, entry);
-    BMemoryIO head_stream(as_it_is ? file.data : head.data(), as_it_is ? file.size : head.size());
+    // for one where the add-on looks for it, a one-sprite file read where
+    // it lies for every other.
+    BMemoryIO whole(file.data, file.size);
+    OneSpriteIO one(file.source, entry);
+    BPositionIO& stream = entry.offset == SPRITE_START ? static_cast<BPositionIO&>(whole) : one;
+    // Judged from its header before anything is allocated, as the hosts
+    // inside other programs judge it; the decoding judges it again with
+    // what the host hands the add-on.
     sprite_extent extent;
-    if (result r = sprite_extent_of(addon, head_stream, label, &extent); r.what != outcome::ok) return r;
-    uint64 needed = 0;
-    if (!size_add(decoding_bytes(extent, 2), copy, &needed)) needed = ~uint64(0);
-    if (result r = within_budget(extent, needed, in_process_memory_budget, label); r.what != outcome::ok)
+    if (result r = sprite_extent_of(addon, stream, label, &extent); r.what != outcome::ok) return r;
+    if (result r = within_budget(extent, decoding_bytes(extent, 2), in_process_memory_budget, label);
+        r.what != outcome::ok)
         return r;
-    std::vector<unsigned char> one;
-    if (!as_it_is) one = one_sprite_file(file.data, entry);
-    BMemoryIO stream(as_it_is ? file.data : one.data(), as_it_is ? file.size : one.size());
     auto* rgba = new rgba_bitmap;
     out->image = rgba;
-    const result r = decode_to_rgba(addon, stream, label, rgba, in_process_memory_budget, &extent, copy);
+    const result r = decode_to_rgba(addon, stream, label, rgba, in_process_memory_budget, &extent);
     if (r.what != outcome::ok) return r;
     out->rgba = rgba->pixels.data();
     out->width = rgba->width;
@@ -295,7 +275,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE web_file* mirvane_open(const unsigned char* data, size_t size)
 {
     try {
-        return new web_file{data, size, list_sprites(data, size)};
+        auto* file = new web_file{data, size, list_sprites(data, size), {}};
+        file->source.View(data, size);
+        return file;
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }

@@ -309,18 +309,18 @@ test('a sprite past the memory budget is refused from its header as too large', 
   assert.deepEqual([image.width, image.height], [32, 1]);
 });
 
-// 9400 x 9400 in full colour fits the budget as a file's first sprite;
-// as its second, the copy the add-on is handed counts too.
-test('the copy of a sprite that is not the first counts against the budget', { timeout: 120000 }, async () => {
+// 9400 x 9400 in full colour fits the budget as a file's first sprite,
+// and as its second: a sprite is handed to the add-on from where it lies,
+// never copied, wherever it lies in the file.
+test('a sprite that is not the first decodes within the budget of the first', { timeout: 120000 }, async () => {
   const big = spriteFile({ width: 9400, height: 9400, bpp: 32 });
   const small = spriteFile({ width: 32, height: 1, bpp: 1 });
   const file = new Uint8Array(small.length + big.length - 12);
   file.set(small);
   file.set(big.subarray(12), small.length);
   [2, 16, 4 + file.length].forEach((v, i) => new DataView(file.buffer).setUint32(i * 4, v, true));
-  const error = await refusal(decode(file, 1));
-  assert.equal(error?.code, 'too_large', String(error));
-  assert.match(error.message, /9400 x 9400 would need \d+ MiB/);
+  const second = await decode(file, 1);
+  assert.deepEqual([second.width, second.height], [9400, 9400]);
   const first = await decode(big, 0);
   assert.deepEqual([first.width, first.height], [9400, 9400]);
 });
@@ -343,28 +343,28 @@ function alphaSprite({ width, height, colour = 0x40, alpha = 0x80 }) {
 }
 
 // 7000 x 7000 would need 748 MiB as its header alone says, 1215 with the
-// host's copy and alpha. 6200 x 6200 decodes as a file's first sprite,
-// alpha kept; as its second, the copy of it the module makes tips it over.
+// host's copy and alpha. 6200 x 6200 decodes, alpha kept, as a file's
+// first sprite and as its second alike.
 test("a new-format mask's copy and alpha count against the budget", { timeout: 120000 }, async () => {
   const over = await refusal(decode(alphaSprite({ width: 7000, height: 7000 }), 0));
   assert.equal(over?.code, 'too_large', String(over));
   assert.match(over.message, /7000 x 7000 would need 1215 MiB, more than the 1024 MiB allowed/);
 
   const big = alphaSprite({ width: 6200, height: 6200 });
-  const first = await decode(big, 0);
-  assert.deepEqual([first.width, first.height], [6200, 6200]);
-  assert.deepEqual([...first.rgba.subarray(0, 4)], [0x40, 0x40, 0x40, 0x80]);
-  assert.deepEqual([...first.rgba.subarray(first.rgba.length - 4)], [0x40, 0x40, 0x40, 0x80]);
-
   const small = spriteFile({ width: 32, height: 1, bpp: 1 });
   const file = new Uint8Array(small.length + big.length - 12);
   file.set(small);
   file.set(big.subarray(12), small.length);
   [2, 16, 4 + file.length].forEach((v, i) => new DataView(file.buffer).setUint32(i * 4, v, true));
-  const [, second] = await decodeEach(file, [0, 1]);
-  assert.ok(second instanceof SpriteError, String(second));
-  assert.equal(second.code, 'too_large', second.message);
-  assert.match(second.message, /6200 x 6200 would need \d+ MiB/);
+  for (const [bytes, index] of [
+    [big, 0],
+    [file, 1],
+  ]) {
+    const image = await decode(bytes, index);
+    assert.deepEqual([image.width, image.height], [6200, 6200], `sprite ${index}`);
+    assert.deepEqual([...image.rgba.subarray(0, 4)], [0x40, 0x40, 0x40, 0x80], `sprite ${index}`);
+    assert.deepEqual([...image.rgba.subarray(image.rgba.length - 4)], [0x40, 0x40, 0x40, 0x80], `sprite ${index}`);
+  }
 });
 
 // What the budget allows decodes: 256 MiB of RGBA at 1 bit (which ran out
