@@ -97,10 +97,12 @@ struct options {
     uint32 size = 128; // of a thumbnail
     bool have_max_memory = false;
     uint64 max_memory = no_memory_budget;
+    std::string command;
     std::vector<std::string> args;
 };
 
-constexpr long max_thumbnail_size = 4096;
+constexpr long long max_jobs = 1024;
+constexpr long long max_thumbnail_size = 4096;
 constexpr long long max_memory_mib = 1ll << 30;
 
 // Loads the add-on; with a colour space for this run, through a private
@@ -455,6 +457,90 @@ int run_thumbnail(const options& opt)
     return exit_ok;
 }
 
+// What the command line asks for.
+enum class parsed { run, help, version, file_command, bad_usage };
+
+// `text` as a whole number from `low` to `high`; false when it is not one.
+bool whole_number(const char* text, long long low, long long high, long long* n)
+{
+    if (text == nullptr) return false;
+    char* end = nullptr;
+    errno = 0;
+    *n = std::strtoll(text, &end, 10);
+    return end != text && *end == '\0' && errno == 0 && *n >= low && *n <= high;
+}
+
+// Fills `opt` from the command line, an option's value following it. A
+// file command takes the words after it as they are, in opt->args; a
+// usage error is told in `why`.
+parsed parse_options(int argc, char** argv, options* opt, std::string* why)
+{
+    const auto bad = [why](std::string text) {
+        *why = std::move(text);
+        return parsed::bad_usage;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        long long n = 0;
+        if (arg == "--help" || arg == "-h") {
+            return parsed::help;
+        } else if (arg == "--version") {
+            return parsed::version;
+        } else if (arg == "--addon") {
+            const char* v = value();
+            if (v == nullptr) return bad("--addon needs a path");
+            opt->addon_path = v;
+        } else if (arg == "--space") {
+            const char* v = value();
+            if (v == nullptr || !parse_space(v, &opt->space))
+                return bad("--space needs cmap8, rgb15, rgba15, rgb16, rgb32, rgba32 or a number");
+            opt->have_space = true;
+        } else if (arg == "--format") {
+            const char* v = value();
+            if (v == nullptr || (std::strcmp(v, "png") != 0 && std::strcmp(v, "bits") != 0))
+                return bad("--format needs png or bits");
+            opt->have_format = true;
+            opt->format = std::strcmp(v, "png") == 0 ? out_format::png : out_format::bits;
+        } else if (arg == "-d") {
+            const char* v = value();
+            if (v == nullptr || *v == '\0') return bad("-d needs a directory");
+            opt->dir = v;
+        } else if (arg == "-j") {
+            if (!whole_number(value(), 1, max_jobs, &n))
+                return bad("-j needs a number of threads from 1 to " + std::to_string(max_jobs));
+            opt->jobs = unsigned(n);
+        } else if (arg == "-s") {
+            if (!whole_number(value(), 1, max_thumbnail_size, &n))
+                return bad("-s needs a thumbnail size from 1 to " + std::to_string(max_thumbnail_size));
+            opt->have_size = true;
+            opt->size = uint32(n);
+        } else if (arg == "--max-memory") {
+            if (!whole_number(value(), 1, max_memory_mib, &n))
+                return bad("--max-memory needs a number of MiB from 1 to " + std::to_string(max_memory_mib));
+            opt->have_max_memory = true;
+            opt->max_memory = uint64(n) << 20;
+        } else if (arg == "--all") {
+            opt->all = true;
+        } else if (arg == "--") {
+            for (++i; i < argc; ++i) opt->args.push_back(argv[i]);
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            return bad("unknown option " + arg);
+        } else if (opt->command.empty() && is_file_command(arg)) {
+            // They take options of their own and never load the add-on.
+            opt->command = arg;
+            opt->args.assign(argv + i + 1, argv + argc);
+            return parsed::file_command;
+        } else if (opt->command.empty()) {
+            opt->command = arg;
+        } else {
+            opt->args.push_back(arg);
+        }
+    }
+    if (opt->command.empty()) return bad("no command given");
+    return parsed::run;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -465,80 +551,25 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     clean_up_outputs_on_signals();
     options opt;
-    std::string command;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usage_text, stdout);
-            std::fputs(file_commands_usage, stdout);
-            return exit_ok;
-        } else if (arg == "--version") {
-            std::printf("riscos-sprite %s\n", MIRVANE_VERSION);
-            return exit_ok;
-        } else if (arg == "--addon") {
-            const char* v = value();
-            if (v == nullptr) return usage_error("--addon needs a path");
-            opt.addon_path = v;
-        } else if (arg == "--space") {
-            const char* v = value();
-            if (v == nullptr || !parse_space(v, &opt.space))
-                return usage_error("--space needs cmap8, rgb15, rgba15, rgb16, rgb32, rgba32 or a number");
-            opt.have_space = true;
-        } else if (arg == "--format") {
-            const char* v = value();
-            if (v == nullptr || (std::strcmp(v, "png") != 0 && std::strcmp(v, "bits") != 0))
-                return usage_error("--format needs png or bits");
-            opt.have_format = true;
-            opt.format = std::strcmp(v, "png") == 0 ? out_format::png : out_format::bits;
-        } else if (arg == "-d") {
-            const char* v = value();
-            if (v == nullptr || *v == '\0') return usage_error("-d needs a directory");
-            opt.dir = v;
-        } else if (arg == "-j") {
-            const char* v = value();
-            char* end = nullptr;
-            const long n = v != nullptr ? std::strtol(v, &end, 10) : 0;
-            if (v == nullptr || *end != '\0' || n < 1 || n > 1024)
-                return usage_error("-j needs a number of threads from 1 to 1024");
-            opt.jobs = unsigned(n);
-        } else if (arg == "-s") {
-            const char* v = value();
-            char* end = nullptr;
-            const long n = v != nullptr ? std::strtol(v, &end, 10) : 0;
-            if (v == nullptr || *end != '\0' || n < 1 || n > max_thumbnail_size)
-                return usage_error("-s needs a thumbnail size from 1 to " +
-                                   std::to_string(max_thumbnail_size));
-            opt.have_size = true;
-            opt.size = uint32(n);
-        } else if (arg == "--max-memory") {
-            const char* v = value();
-            char* end = nullptr;
-            const long long n = v != nullptr ? std::strtoll(v, &end, 10) : 0;
-            if (v == nullptr || *end != '\0' || n < 1 || n > max_memory_mib)
-                return usage_error("--max-memory needs a number of MiB from 1 to " +
-                                   std::to_string(max_memory_mib));
-            opt.have_max_memory = true;
-            opt.max_memory = uint64(n) << 20;
-        } else if (arg == "--all") {
-            opt.all = true;
-        } else if (arg == "--") {
-            for (++i; i < argc; ++i) opt.args.push_back(argv[i]);
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-            return usage_error("unknown option " + arg);
-        } else if (command.empty() && is_file_command(arg)) {
-            // They take options of their own and never load the add-on.
-            return run_file_command(arg, std::vector<std::string>(argv + i + 1, argv + argc));
-        } else if (command.empty()) {
-            command = arg;
-        } else {
-            opt.args.push_back(arg);
-        }
+    std::string why;
+    switch (parse_options(argc, argv, &opt, &why)) {
+    case parsed::help:
+        std::fputs(usage_text, stdout);
+        std::fputs(file_commands_usage, stdout);
+        return exit_ok;
+    case parsed::version:
+        std::printf("riscos-sprite %s\n", MIRVANE_VERSION);
+        return exit_ok;
+    case parsed::bad_usage:
+        return usage_error(why);
+    case parsed::file_command:
+        return run_file_command(opt.command, opt.args);
+    case parsed::run:
+        break;
     }
-    if (command.empty()) return usage_error("no command given");
-    if (command == "identify") return run_identify(opt);
-    if (command == "convert") return run_convert(opt);
-    if (command == "settings") return run_settings(opt);
-    if (command == "thumbnail") return run_thumbnail(opt);
-    return usage_error("unknown command " + command);
+    if (opt.command == "identify") return run_identify(opt);
+    if (opt.command == "convert") return run_convert(opt);
+    if (opt.command == "settings") return run_settings(opt);
+    if (opt.command == "thumbnail") return run_thumbnail(opt);
+    return usage_error("unknown command " + opt.command);
 }
