@@ -132,14 +132,15 @@ result HandedSprite::Make(BPositionIO& source, const std::string& name, bool who
         return fail(outcome::no_memory, name);
     }
 
-    // The header and palette as they are, then the fields that change.
+    // The header and palette as they are, then the fields that change: a
+    // one-sprite file's header, as every sprite handed over has, and the
+    // sprite's own words.
     std::memcpy(fFile.data(), bytes, sizeof bytes);
     if (!read_exactly(in, SPRITE_HEADER_SIZE, fFile.data() + SPRITE_HEADER_SIZE, palette) && whole)
         return translate_refusal(in, name);
     const uint32 image_offset = uint32(SPRITE_PALETTE_OFFSET + palette);
     unsigned char* sprite = fFile.data() + SPRITE_START;
-    put_le32(fFile.data() + offsetof(spr_hdr, sprite_count), 1);
-    put_le32(fFile.data() + offsetof(spr_hdr, free_offset), uint32(SPRITE_FIRST_OFFSET + sprite_size));
+    one_sprite_file_header(uint32(sprite_size), fFile.data());
     put_le32(sprite, uint32(sprite_size));
     put_le32(fFile.data() + offsetof(spr_hdr, image_offset), image_offset);
     put_le32(fFile.data() + offsetof(spr_hdr, mask_offset), uint32(image_offset + (masked ? plane : 0)));
