@@ -56,7 +56,7 @@ QImage unmasked_image(const AddOn& translator, const SpriteSource& source, const
     BMemoryIO unmasked(one.data(), one.size());
     rgba_bitmap rgba;
     const result r =
-        decode_to_rgba(translator, unmasked, printable_name(sprite.name), &rgba, limit - uint64(length));
+        decode_to_rgba(translator, unmasked, source.Label(sprite), &rgba, limit - uint64(length));
     if (r.what != outcome::ok) return {};
     return image_of(rgba);
 }
