@@ -123,25 +123,40 @@ TEST_F(Host, AFolderAsAnInputIsSaidOnce)
 
 TEST_F(Host, UsageAndHelp)
 {
+    // Each usage error said in its own words, then the way to the help.
+    const std::string spaces = "cmap8, rgb15, rgba15, rgb16, rgb32, rgba32 or a number";
     const struct {
         std::vector<std::string> args;
         int code;
+        std::string why; // of a usage error
     } cases[] = {
-        {{}, 2},
-        {{"identify"}, 2},
-        {{"frobnicate"}, 2},
-        {{"convert", sprite}, 2},
-        {{"convert", "--space", "rgb24", sprite, dir / "x.png"}, 2},
-        {{"convert", "--bogus", sprite, dir / "x.png"}, 2},
-        {{"convert", "-j", "0", "-d", dir.Path(), sprite}, 2},
-        {{"--help"}, 0},
-        {{"--version"}, 0},
+        {{}, 2, "no command given"},
+        {{"--", "identify"}, 2, "no command given"},
+        {{"identify"}, 2, "identify needs at least one file"},
+        {{"frobnicate"}, 2, "unknown command frobnicate"},
+        {{"convert", sprite}, 2, "convert needs IN and OUT, or -d DIR and inputs"},
+        {{"convert", "--space", "rgb24", sprite, dir / "x.png"}, 2, "--space needs " + spaces},
+        {{"convert", sprite, dir / "x.png", "--space"}, 2, "--space needs " + spaces},
+        {{"convert", "--bogus", sprite, dir / "x.png"}, 2, "unknown option --bogus"},
+        {{"convert", "-j", "0", "-d", dir.Path(), sprite}, 2, "-j needs a number of threads from 1 to 1024"},
+        {{"convert", "-j", "2x", "-d", dir.Path(), sprite}, 2, "-j needs a number of threads from 1 to 1024"},
+        {{"convert", "-d", dir.Path(), sprite, "-j"}, 2, "-j needs a number of threads from 1 to 1024"},
+        {{"convert", "--format", "gif", "-d", dir.Path(), sprite}, 2, "--format needs png or bits"},
+        {{"convert", "-d", "", sprite}, 2, "-d needs a directory"},
+        {{"thumbnail", "-s", "4097", sprite, dir / "t.png"}, 2, "-s needs a thumbnail size from 1 to 4096"},
+        {{"convert", "--max-memory", "99999999999999999999", sprite, dir / "x.png"},
+         2,
+         "--max-memory needs a number of MiB from 1 to 1073741824"},
+        {{"identify", "--addon"}, 2, "--addon needs a path"},
+        {{"--help"}, 0, ""},
+        {{"--version"}, 0, ""},
     };
     for (const auto& c : cases) {
         const run_result r = translate(c.args);
-        EXPECT_EQ(r.exit_code, c.code) << (c.args.empty() ? "" : c.args[0]);
+        const std::string what = c.args.empty() ? "" : c.args[0] + " " + c.args.back();
+        EXPECT_EQ(r.exit_code, c.code) << what;
         if (c.code == 2) {
-            EXPECT_NE(r.err.find("riscos-sprite: "), std::string::npos);
+            EXPECT_EQ(r.err, "riscos-sprite: " + c.why + "\nTry 'riscos-sprite --help'.\n") << what;
         }
     }
     EXPECT_NE(translate({"--help"}).out.find("Usage: riscos-sprite"), std::string::npos);
