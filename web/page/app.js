@@ -3,8 +3,13 @@
 // one large at whole zooms (or fractions, where it is larger than the view)
 // and its pixels' true shape, PNG downloads; and images made into a sprite
 // file. All of it runs here; nothing leaves the machine.
-import { decodeEach, encode, encodePNG, identify } from 'riscos-sprite';
+import { encode, encodePNG } from 'riscos-sprite';
 import { zip } from './zip.js';
+
+// Files are read and decoded by a Worker, which imports the package from
+// where the import map puts it: a worker has no import map of its own.
+const reader_script = new URL('./worker.js', import.meta.url);
+const package_script = import.meta.resolve('riscos-sprite');
 
 const tile_side = 96;
 const max_zoom = 64;
@@ -14,13 +19,13 @@ const checker = 8;
 // make it larger is shown smaller.
 const max_canvas_side = 16384;
 const max_canvas_pixels = 1 << 24;
-// Sprites are decoded a batch at a time, the page answering between
-// batches: about so many (whole rows of tiles), holding at most so many
-// bytes of RGBA. Each batch's tiles are a block of their own, laid out
-// and drawn on their own: one block of many thousands of tiles took
-// longer to lay out with every batch added to it.
-const batch_sprites = 512;
-const batch_bytes = 32 << 20;
+// Tiles are put in blocks of so many whole rows, each laid out and drawn
+// on its own: one block of many thousands of tiles took longer to lay out
+// with every tile added to it, and a block drawn draws all its tiles.
+const block_rows = 8;
+// How long the page spends putting arrived tiles in place before it lets
+// itself draw and answer input again.
+const tiles_ms = 8;
 // A tile's width in the sheet, with the gap beside it (style.css).
 const tile_pitch = 144;
 
@@ -31,8 +36,9 @@ const canvas = document.getElementById('canvas');
 const pixel = document.getElementById('pixel');
 const zoomLabel = document.getElementById('zoom');
 const downloadAll = document.getElementById('download-all');
+const progress = document.getElementById('progress');
 
-// Every file opened: its name, bytes and sprites.
+// Every file opened: its name and sprites.
 const files = [];
 let chosen = null; // { file, sprite, image, tile, source }
 let zoom = 1;
@@ -195,36 +201,43 @@ function pacer() {
   };
 }
 
-// The sprites of `sprites` to decode together from the `at`th on: their
-// RGBA within batch_bytes, however large the first.
-function nextBatch(sprites, at, most) {
-  const batch = [];
-  let bytes = 0;
-  for (let k = at; k < sprites.length && batch.length < most; k++) {
-    const s = sprites[k];
-    const size = s.error ? 0 : s.width * s.height * 4;
-    if (batch.length > 0 && bytes + size > batch_bytes) break;
-    batch.push(s);
-    bytes += size;
-  }
-  return batch;
-}
-
 // Tiles are drawn a block at a time as they come into view (and a
 // screen's height before): a file of many thousands of sprites makes no
 // pixels it does not show.
+// A block still filling is watched while it lasts: tiles that arrive in
+// a block in view are drawn at once.
 const unseen = new Map(); // block of tiles -> [tile canvas, image]
+const inView = new Set();
 const blockWatch = new IntersectionObserver(
   (seen) => {
     for (const { target, isIntersecting } of seen) {
-      if (!isIntersecting || !unseen.has(target)) continue;
-      for (const [body, image] of unseen.get(target)) drawTile(body, image);
+      if (!isIntersecting) {
+        inView.delete(target);
+        continue;
+      }
+      inView.add(target);
+      for (const [body, image] of unseen.get(target) ?? []) drawTile(body, image);
       unseen.delete(target);
-      blockWatch.unobserve(target);
     }
   },
   { rootMargin: '100% 0px' },
 );
+
+function watch(block) {
+  unseen.set(block, []);
+  blockWatch.observe(block);
+}
+
+function forget(block) {
+  blockWatch.unobserve(block);
+  unseen.delete(block);
+  inView.delete(block);
+}
+
+function toDraw(block, body, image) {
+  if (inView.has(block)) drawTile(body, image);
+  else unseen.get(block).push([body, image]);
+}
 
 // The one canvas a tile's pixels pass through on their way to it.
 const scratch = document.createElement('canvas');
@@ -248,7 +261,7 @@ function drawTile(target, image) {
   if (image.width * image.height > 1 << 20) scratch.width = scratch.height = 1;
 }
 
-function makeTile(file, sprite, image, toDraw) {
+function makeTile(file, sprite, image, block) {
   const tile = document.createElement('div');
   tile.className = 'tile';
   tile.dataset.index = String(sprite.index);
@@ -259,7 +272,7 @@ function makeTile(file, sprite, image, toDraw) {
     const { width, height } = tileSize(image);
     body.width = width;
     body.height = height;
-    toDraw.push([body, image]);
+    toDraw(block, body, image);
   } else {
     body = document.createElement('div');
     body.className = 'refused';
@@ -280,66 +293,150 @@ function makeTile(file, sprite, image, toDraw) {
   return tile;
 }
 
-async function addFile(name, bytes) {
+function megabytes(bytes) {
+  return `${(bytes / 1e6).toFixed(bytes < 1e7 ? 1 : 0)} MB`;
+}
+
+function showProgress(text, done, total) {
+  status.textContent = text;
+  progress.hidden = false;
+  progress.value = total > 0 ? done / total : 0;
+}
+
+// The reader: one Worker for file after file, made anew after one is
+// stopped; made before it is needed, so that the page has loaded all it
+// needs before any file is opened.
+function newReader() {
+  const worker = new Worker(reader_script, { type: 'module' });
+  worker.postMessage({ module: package_script });
+  return worker;
+}
+
+let reader = newReader();
+let jobs = 0;
+// The file being read: { stop() }.
+let current = null;
+
+// Reads the sprite file `blob` in the reader and shows its sprites as
+// they come; resolves when all are shown, or when it is stopped (the
+// reader ended, nothing of the file left on the page).
+function addFile(name, blob) {
   const section = document.createElement('div');
   section.className = 'sheet';
   const title = document.createElement('h2');
   title.textContent = name;
   section.append(title);
   sheets.append(section);
-  let sprites;
-  try {
-    sprites = await identify(bytes);
-  } catch (error) {
-    const problem = document.createElement('p');
-    problem.className = 'problem';
-    problem.textContent = `${name}: not a sprite file (${error.message})`;
-    section.append(problem);
-    return;
-  }
-  const file = { name, bytes, sprites, entries: [] };
-  files.push(file);
-  // Whole rows of tiles to a batch, as wide as the sheet is now.
+  const problem = (text) => {
+    const p = document.createElement('p');
+    p.className = 'problem';
+    p.textContent = text;
+    section.append(p);
+  };
+  reader ??= newReader();
+  const worker = reader;
+  const id = ++jobs;
+  // Rows as wide as the sheet is now.
   const columns = Math.max(1, Math.floor((section.clientWidth + 8) / tile_pitch));
-  const most = columns * Math.ceil(batch_sprites / columns);
-  const pace = pacer();
-  for (let at = 0; at < sprites.length;) {
-    const batch = nextBatch(sprites, at, most);
-    const wanted = batch.filter((s) => !s.error);
-    const decoded = new Map();
-    try {
-      (
-        await decodeEach(
-          bytes,
-          wanted.map((s) => s.index),
-        )
-      ).forEach((d, k) => decoded.set(wanted[k], d));
-    } catch (error) {
-      for (const s of wanted) decoded.set(s, error); // the file itself could not be had
-    }
-    const block = document.createElement('div');
-    block.className = 'tiles';
-    const toDraw = [];
-    for (const sprite of batch) {
-      let image = decoded.get(sprite) ?? null;
-      if (image instanceof Error) {
-        sprite.error = { code: image.code, message: image.message };
-        image = null;
+  const most = columns * block_rows;
+  const blocks = [];
+  const arrived = [];
+  let file = null;
+  let shown = 0;
+  let all = false; // every sprite has arrived
+  let placing = false;
+  return new Promise((resolve) => {
+    const finish = () => {
+      worker.removeEventListener('message', heard);
+      worker.removeEventListener('error', broke);
+      if (current?.id === id) current = null;
+      progress.hidden = true;
+      downloadAll.disabled = files.length === 0;
+      resolve();
+    };
+    // Arrived tiles put in place for tiles_ms at a time, the page drawing
+    // and answering input between.
+    const place = () => {
+      placing = false;
+      if (current?.id !== id) return;
+      const start = performance.now();
+      while (arrived.length > 0 && performance.now() - start < tiles_ms) {
+        const { index, image, error } = arrived.shift();
+        const sprite = file.sprites[index];
+        if (error) sprite.error = error;
+        let block = blocks.at(-1);
+        if (!block || block.childElementCount >= most) {
+          block = document.createElement('div');
+          block.className = 'tiles';
+          section.append(block);
+          blocks.push(block);
+          watch(block);
+        }
+        block.append(makeTile(file, sprite, error ? null : image, block));
+        shown++;
       }
-      block.append(makeTile(file, sprite, image, toDraw));
-    }
-    section.append(block);
-    if (toDraw.length > 0) {
-      unseen.set(block, toDraw);
-      blockWatch.observe(block);
-    }
-    at += batch.length;
-    if (at < sprites.length) {
-      status.textContent = `Reading ${name}: ${at} of ${sprites.length} sprites…`;
-      await pace();
-    }
-  }
-  downloadAll.disabled = files.length === 0;
+      showProgress(`Decoding ${name}: ${shown} of ${file.sprites.length} sprites…`, shown, file.sprites.length);
+      if (arrived.length > 0) {
+        placing = true;
+        setTimeout(place, 0);
+      } else if (all) {
+        finish();
+      }
+    };
+    const toPlace = () => {
+      if (placing) return;
+      placing = true;
+      setTimeout(place, 0);
+    };
+    const heard = ({ data }) => {
+      if (data.job !== id || current?.id !== id) return;
+      if (data.kind === 'reading') {
+        showProgress(`Reading ${name}: ${megabytes(data.done)} of ${megabytes(data.total)}…`, data.done, data.total);
+      } else if (data.kind === 'listed') {
+        file = { name, sprites: data.sprites, entries: [] };
+        files.push(file);
+        showProgress(`Decoding ${name}…`, 0, data.sprites.length);
+      } else if (data.kind === 'decoded') {
+        arrived.push(...data.items);
+        toPlace();
+      } else if (data.kind === 'done') {
+        all = true;
+        toPlace();
+      } else if (data.kind === 'refused') {
+        problem(`${name}: not a sprite file (${data.error.message})`);
+        finish();
+      } else if (data.kind === 'failed') {
+        problem(`${name}: not read (${data.message})`);
+        finish();
+      }
+    };
+    // The reader itself could not start or was lost.
+    const broke = (event) => {
+      event.preventDefault();
+      problem(`${name}: not read (${event.message || 'the reader stopped'})`);
+      worker.terminate();
+      if (reader === worker) reader = null;
+      finish();
+    };
+    worker.addEventListener('message', heard);
+    worker.addEventListener('error', broke);
+    current = {
+      id,
+      stop() {
+        worker.terminate();
+        if (reader === worker) reader = newReader();
+        for (const block of blocks) forget(block);
+        section.remove();
+        if (file) files.splice(files.indexOf(file), 1);
+        if (chosen?.file === file && file) {
+          chosen = null;
+          large.hidden = true;
+        }
+        finish();
+      },
+    };
+    worker.postMessage({ job: id, file: blob });
+  });
 }
 
 const imageTypes = /^image\/(png|jpeg|webp)$/;
@@ -381,7 +478,7 @@ async function makeSpriteFile(images) {
     const options = JSON.parse(document.getElementById('make-form').value);
     const bytes = await encode(pictures, options);
     save('Sprites,ff9', bytes, 'application/x-riscos-sprite');
-    await addFile('Sprites,ff9', bytes);
+    await addFile('Sprites,ff9', new Blob([bytes]));
     status.textContent = `Made Sprites,ff9: ${pictures.length} sprites`;
   } catch (error) {
     status.textContent = `No sprite file made: ${error.message}`;
@@ -398,19 +495,29 @@ function inTurn(job) {
   return reading;
 }
 
+// Sprite files opened or dropped while others are still being read are
+// opened instead of them: what is being read is stopped and taken off the
+// page, and what waits is not read.
+let opening = 0;
+
 function openFiles(list) {
   const images = list.filter(isImage);
   const others = list.filter((f) => !isImage(f));
+  if (others.length > 0) {
+    opening++;
+    current?.stop();
+  }
+  const mine = opening;
   return inTurn(async () => {
     if (images.length > 0) await makeSpriteFile(images);
-    if (others.length === 0) return;
+    if (others.length === 0 || mine !== opening) return;
     status.textContent = 'Reading…';
-    try {
-      for (const f of others) await addFile(f.name, new Uint8Array(await f.arrayBuffer()));
-      status.textContent = `${files.reduce((n, f) => n + f.sprites.length, 0)} sprites`;
-    } catch (error) {
-      status.textContent = `Reading failed: ${error.message}`;
+    for (const f of others) {
+      if (mine !== opening) return;
+      await addFile(f.name, f);
     }
+    if (mine !== opening) return;
+    status.textContent = `${files.reduce((n, f) => n + f.sprites.length, 0)} sprites`;
     document.body.dataset.ready = String(files.length);
   });
 }

@@ -4,8 +4,10 @@
 // for each sprite, the large view's pixels as the native build decodes
 // them, PNG downloads, and no request leaving the page once it has loaded;
 // three dropped PNG images made into the sprite file riscos-sprite create
-// makes of them; the large view fitted both ways within its bounds, a file
-// of many sprites read a batch at a time, and the zip's names safe.
+// makes of them; the large view fitted both ways within its bounds; a file
+// of 5,000 sprites filling in from the Worker while the page answers clicks,
+// and another dropped mid-way replacing it; the zip's names safe and its
+// CRCs right.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -13,6 +15,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import { test } from 'node:test';
+import { crc32 } from 'node:zlib';
 
 import { pngOf } from './png.mjs';
 
@@ -63,8 +66,16 @@ function manySprites(count) {
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css' };
 
+// The site at `root`; and what the test puts in `server.files` (path ->
+// bytes), as a page fetches a file it is given.
 function serve(root) {
+  const files = new Map();
   const server = createServer((request, response) => {
+    const given = files.get(new URL(request.url, 'http://x').pathname);
+    if (given) {
+      response.writeHead(200, { 'content-type': 'application/octet-stream' }).end(given);
+      return;
+    }
     const path = normalize(join(root, decodeURIComponent(new URL(request.url, 'http://x').pathname)));
     const file = path.endsWith('/') ? join(path, 'index.html') : path;
     if (!file.startsWith(root) || !existsSync(file)) {
@@ -74,6 +85,7 @@ function serve(root) {
     response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
     response.end(readFileSync(file));
   });
+  server.files = files;
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -331,6 +343,31 @@ function oneSprite({ width, height, name = 'one', xDpi = 90, yDpi = 90, pattern 
   return file;
 }
 
+// Drops the files `list` (name and bytes, fetched from `server`) on the
+// page, as a file manager drops them: the tiles there were just before,
+// and the sheets' titles just after.
+let given = 0;
+
+async function drop(page, server, list) {
+  const paths = list.map(([, bytes]) => {
+    const path = `/given/${++given}`;
+    server.files.set(path, bytes);
+    return path;
+  });
+  return page.evaluate(
+    async (files) => {
+      const transfer = new DataTransfer();
+      for (const [name, path] of files) transfer.items.add(new File([await (await fetch(path)).blob()], name));
+      const tiles = document.querySelectorAll('.tile').length;
+      document
+        .querySelector('main')
+        .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      return { tiles, sheets: [...document.querySelectorAll('.sheet h2')].map((h) => h.textContent) };
+    },
+    list.map(([name], k) => [name, paths[k]]),
+  );
+}
+
 // Runs `body` with the page loaded in headless Chromium, and `open`,
 // which drops files (name and bytes) on it and waits until it has read
 // them.
@@ -344,19 +381,10 @@ async function withPage(body) {
     let opened = 0;
     const open = async (...files) => {
       opened += files.length;
-      await page.evaluate(
-        (list) => {
-          const transfer = new DataTransfer();
-          for (const [name, bytes] of list) transfer.items.add(new File([new Uint8Array(bytes)], name));
-          document
-            .querySelector('main')
-            .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-        },
-        files.map(([name, bytes]) => [name, [...bytes]]),
-      );
+      await drop(page, server, files);
       await page.waitForFunction((n) => document.body.dataset.ready === String(n), { timeout: 120000 }, opened);
     };
-    await body(page, open);
+    await body(page, open, server);
   } finally {
     await browser.close();
     server.close();
@@ -421,44 +449,103 @@ test(
   },
 );
 
-// A file of `count` sprites of 1 x 1 pixel, 48 bytes each.
-function tinySprites(count) {
-  return joined(Array.from({ length: count }, (_, k) => oneSprite({ width: 1, height: 1, name: `t${k}`, pattern: k })));
+// `count` pictures of `width` x `height`, named p0, p1, ..., each its own
+// colours, for the package's encoder.
+function pictures(count, width, height) {
+  return Array.from({ length: count }, (_, k) => {
+    const rgba = new Uint8Array(width * height * 4);
+    for (let i = 0; i < width * height; i++)
+      rgba.set([(k * 37 + i) & 255, (k >> 3) & 255, (i * 11) & 255, i % 7 === 0 ? 0 : 255], i * 4);
+    return { name: `p${k}`, width, height, rgba };
+  });
 }
 
 test(
-  'a file of many sprites is read a batch at a time, the page answering between',
-  { skip, timeout: 180000 },
+  'tiles fill from the reader while the page answers clicks; a file dropped mid-way replaces the one read',
+  { skip, timeout: 240000 },
   async () => {
-    await withPage(async (page, open) => {
-      // What the status said, with the tiles there were, at every change.
-      await page.evaluate(() => {
-        window.seen = [];
-        new MutationObserver(() =>
-          window.seen.push([document.getElementById('status').textContent, document.querySelectorAll('.tile').length]),
-        ).observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
-      });
-      const count = 20000;
-      await open(['Tiny,ff9', tinySprites(count)]);
-      const seen = await page.evaluate(() => window.seen);
-      const during = seen.filter(([text]) => text.includes(`of ${count} sprites`));
-      assert.ok(during.length >= 10, JSON.stringify(seen.slice(0, 5)));
-      assert.ok(
-        during.every(([, tiles]) => tiles > 0 && tiles < count),
-        JSON.stringify(during.slice(0, 5)),
+    const { encode } = await import('../package/index.js');
+    const count = 5000;
+    // 5,000 sprites of 64 x 64 in full colour: 82 MB.
+    const many = await encode(pictures(count, 64, 64), { depth: 32 });
+    const other = await encode(pictures(3, 8, 8));
+    await withPage(async (page, open, server) => {
+      await open(['Other,ff9', other]);
+      await page.click('.tile[data-index="0"]');
+      const boxes = await page.$$eval('.tile', (tiles) =>
+        tiles.map((tile) => {
+          const box = tile.getBoundingClientRect();
+          return [box.x + box.width / 2, box.y + box.height / 2];
+        }),
       );
-      assert.equal(await page.evaluate(() => document.querySelectorAll('.tile').length), count);
-      // Tiles far out of view are not drawn yet.
+      // Every click's wait between the browser taking it and the page
+      // handling it, with the tiles of the second file there were then;
+      // and every task that held the page up.
+      await page.evaluate(() => {
+        window.clicks = [];
+        document.addEventListener(
+          'click',
+          (e) =>
+            window.clicks.push({
+              waited: performance.now() - e.timeStamp,
+              tiles: document.querySelectorAll('.sheet:nth-of-type(2) .tile').length,
+            }),
+          true,
+        );
+        window.tasks = [];
+        new PerformanceObserver((list) => window.tasks.push(...list.getEntries().map((e) => e.duration))).observe({
+          type: 'longtask',
+        });
+      });
+      // The first file's tiles clicked in turn, from the drop until all the
+      // second's have come, each click seen through: the large view says
+      // which sprite.
+      await drop(page, server, [['Many,ff9', many]]);
+      for (let k = 0; (await page.evaluate(() => document.body.dataset.ready)) !== '2'; k++) {
+        await page.mouse.click(...boxes[k % 3]);
+        assert.equal(await page.$eval('#large-name', (e) => e.textContent), `Other,ff9 [${k % 3}] p${k % 3}`);
+      }
+      const { clicks, tasks } = await page.evaluate(() => ({ clicks: window.clicks, tasks: window.tasks }));
+      const filling = clicks.filter(({ tiles }) => tiles > 0 && tiles < count);
+      assert.ok(filling.length > 0, `clicks while tiles filled: ${JSON.stringify(clicks)}`);
+      for (const { waited } of clicks) assert.ok(waited < 150, `a click waited ${waited} ms`);
+      assert.ok(Math.max(0, ...tasks) < 250, `the page was held up for ${Math.max(...tasks)} ms`);
+      // All arrived, in order, each named; those far out of view not drawn yet.
+      const indices = await page.$$eval('.sheet:nth-of-type(2) .tile', (t) => t.map((e) => Number(e.dataset.index)));
+      assert.deepEqual(
+        indices,
+        Array.from({ length: count }, (_, k) => k),
+      );
+      assert.equal(await page.$$eval('.tile .name', (n) => n.at(-1).textContent), `p${count - 1}`);
       const drawn = await page.evaluate(() => {
         const last = [...document.querySelectorAll('.tile canvas')].at(-1);
         return [...last.getContext('2d').getImageData(0, 0, last.width, last.height).data].some((v) => v !== 0);
       });
       assert.equal(drawn, false, 'the last tile, far below, drawn already');
+      assert.equal(await page.$eval('#status', (e) => e.textContent), `${count + 3} sprites`);
+
+      // Read again, and another file dropped while its tiles fill: the first
+      // is off the page at once and never comes back.
+      await page.reload({ waitUntil: 'networkidle0' });
+      await drop(page, server, [['Many,ff9', many]]);
+      await page.waitForFunction(() => document.querySelectorAll('.tile').length > 0, { polling: 10 });
+      const dropped = await drop(page, server, [['Other,ff9', other]]);
+      assert.ok(dropped.tiles < count, `dropped mid-way: ${dropped.tiles} of ${count} there`);
+      assert.deepEqual(dropped.sheets, [], 'sheets the moment the other is dropped');
+      await page.waitForFunction(() => document.body.dataset.ready === '1', { timeout: 60000 });
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      const shown = await page.evaluate(() => ({
+        sheets: [...document.querySelectorAll('.sheet h2')].map((h) => h.textContent),
+        names: [...document.querySelectorAll('.tile .name')].map((n) => n.textContent),
+        status: document.getElementById('status').textContent,
+      }));
+      assert.deepEqual(shown, { sheets: ['Other,ff9'], names: ['p0', 'p1', 'p2'], status: '3 sprites' });
     });
   },
 );
 
-// The names of the entries of a zip, from its central directory.
+// The names of the entries of a zip, from its central directory, each
+// entry's CRC checked.
 function zipNames(zipped) {
   const end = zipped.length - 22;
   let count = zipped.readUInt16LE(end + 10);
@@ -472,7 +559,12 @@ function zipNames(zipped) {
   for (let k = 0; k < count; k++) {
     assert.equal(zipped.readUInt32LE(at), 0x02014b50);
     const length = zipped.readUInt16LE(at + 28);
-    names.push(zipped.subarray(at + 46, at + 46 + length).toString('utf8'));
+    const name = zipped.subarray(at + 46, at + 46 + length).toString('utf8');
+    const local = zipped.readUInt32LE(at + 42);
+    const data = local + 30 + zipped.readUInt16LE(local + 26) + zipped.readUInt16LE(local + 28);
+    const size = zipped.readUInt32LE(at + 24);
+    assert.equal(crc32(zipped.subarray(data, data + size)), zipped.readUInt32LE(at + 16), `${name}: CRC`);
+    names.push(name);
     at += 46 + length + zipped.readUInt16LE(at + 30) + zipped.readUInt16LE(at + 32);
   }
   return names;
