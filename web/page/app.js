@@ -203,21 +203,21 @@ function pacer() {
 
 // Tiles are drawn a block at a time as they come into view (and a
 // screen's height before): a file of many thousands of sprites makes no
-// pixels it does not show.
-// A block still filling is watched while it lasts: tiles that arrive in
-// a block in view are drawn at once.
+// pixels it does not show. Tiles that arrive in a block in view are drawn
+// at once; those of a block out of view wait for it.
 const unseen = new Map(); // block of tiles -> [tile canvas, image]
 const inView = new Set();
 const blockWatch = new IntersectionObserver(
   (seen) => {
     for (const { target, isIntersecting } of seen) {
+      if (!unseen.has(target)) continue; // of a file taken off the page
       if (!isIntersecting) {
         inView.delete(target);
         continue;
       }
       inView.add(target);
-      for (const [body, image] of unseen.get(target) ?? []) drawTile(body, image);
-      unseen.delete(target);
+      for (const [body, image] of unseen.get(target)) drawTile(body, image);
+      unseen.set(target, []);
     }
   },
   { rootMargin: '100% 0px' },

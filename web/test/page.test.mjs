@@ -384,7 +384,10 @@ async function withPage(body) {
       await drop(page, server, files);
       await page.waitForFunction((n) => document.body.dataset.ready === String(n), { timeout: 120000 }, opened);
     };
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
     await body(page, open, server);
+    assert.deepEqual(errors, [], 'what the page threw');
   } finally {
     await browser.close();
     server.close();
@@ -523,6 +526,29 @@ test(
       });
       assert.equal(drawn, false, 'the last tile, far below, drawn already');
       assert.equal(await page.$eval('#status', (e) => e.textContent), `${count + 3} sprites`);
+
+      // Read again, scrolled to its end and back while its tiles fill: a
+      // block that comes into view while it fills, and leaves it, takes
+      // the rest of its tiles as they come; the last is drawn once in view.
+      await page.reload({ waitUntil: 'networkidle0' });
+      await drop(page, server, [['Many,ff9', many]]);
+      while ((await page.evaluate(() => document.body.dataset.ready)) !== '1') {
+        await page.evaluate(async () => {
+          scrollTo(0, document.body.scrollHeight);
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        });
+        await page.evaluate(() => scrollTo(0, 0));
+      }
+      assert.equal(await page.$$eval('.tile', (t) => t.length), count);
+      // Brought into view (the blocks around it laid out as they come near).
+      await page.waitForFunction(
+        () => {
+          const last = [...document.querySelectorAll('.tile canvas')].at(-1);
+          last.scrollIntoView();
+          return [...last.getContext('2d').getImageData(0, 0, last.width, last.height).data].some((v) => v !== 0);
+        },
+        { polling: 'raf', timeout: 10000 },
+      );
 
       // Read again, and another file dropped while its tiles fill: the first
       // is off the page at once and never comes back.
