@@ -570,6 +570,34 @@ test(
   },
 );
 
+test('what cannot be read is told in plain text, from the reader as before', { skip, timeout: 120000 }, async () => {
+  await withPage(async (page, open, server) => {
+    // A sprite in no mode the reader knows, named in markup.
+    const refused = oneSprite({ width: 8, height: 1, name: '<b>x</b>' });
+    new DataView(refused.buffer).setUint32(28 + 24, 99, true);
+    const trap = '<img src=x onerror="window.hit=1">,ff9';
+    await drop(page, server, [
+      [trap, new TextEncoder().encode('no sprite file at all')],
+      ['Refused,ff9', refused],
+    ]);
+    await page.waitForFunction(() => document.body.dataset.ready === '1', { timeout: 60000 });
+    const shown = await page.evaluate(() => ({
+      problems: [...document.querySelectorAll('.problem')].map((p) => p.textContent),
+      names: [...document.querySelectorAll('.tile .name')].map((n) => n.textContent),
+      refused: [...document.querySelectorAll('.tile .refused')].map((r) => r.textContent),
+      markup: document.querySelectorAll('#sheets img, #sheets b').length,
+      hit: window.hit ?? null,
+    }));
+    assert.equal(shown.problems.length, 1);
+    assert.ok(shown.problems[0].startsWith(`${trap}: not a sprite file (`), shown.problems[0]);
+    assert.deepEqual(shown.names, ['<b>x</b>']);
+    const { identify } = await import('../package/index.js');
+    assert.deepEqual(shown.refused, [(await identify(refused))[0].error.message]);
+    assert.match(shown.refused[0], /<b>x<\/b>.*mode 99/);
+    assert.deepEqual([shown.markup, shown.hit], [0, null]);
+  });
+});
+
 // The names of the entries of a zip, from its central directory, each
 // entry's CRC checked.
 function zipNames(zipped) {
