@@ -24,8 +24,9 @@ const max_canvas_pixels = 1 << 24;
 // with every tile added to it, and a block drawn draws all its tiles.
 const block_rows = 8;
 // How long the page spends putting arrived tiles in place before it lets
-// itself draw and answer input again.
-const tiles_ms = 8;
+// itself draw and answer input again: about a frame. Half that took twice
+// as long to show 70,000 tiny sprites and answered no sooner.
+const tiles_ms = 16;
 // A tile's width in the sheet, with the gap beside it (style.css).
 const tile_pitch = 144;
 
