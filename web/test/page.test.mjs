@@ -233,6 +233,7 @@ test('the page opens sprite files as the native build decodes them', { skip, tim
     const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
     assert.match(policy, /script-src [^;]*'wasm-unsafe-eval'/);
     assert.doesNotMatch(policy, /'unsafe-eval'/);
+    assert.match(policy, /worker-src 'self'/);
     assert.deepEqual(await page.evaluate(() => window.violations), [], 'what the policy refused');
   } finally {
     await browser.close();
@@ -469,7 +470,7 @@ test(
   async () => {
     const { encode } = await import('../package/index.js');
     const count = 5000;
-    // 5,000 sprites of 64 x 64 in full colour: 82 MB.
+    // 5,000 sprites of 64 x 64 in full colour: 86 MB.
     const many = await encode(pictures(count, 64, 64), { depth: 32 });
     const other = await encode(pictures(3, 8, 8));
     await withPage(async (page, open, server) => {
@@ -495,6 +496,11 @@ test(
             }),
           true,
         );
+        window.told = [];
+        const progress = document.getElementById('progress');
+        new MutationObserver(() =>
+          window.told.push([document.getElementById('status').textContent, progress.hidden ? null : progress.value]),
+        ).observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
         window.tasks = [];
         new PerformanceObserver((list) => window.tasks.push(...list.getEntries().map((e) => e.duration))).observe({
           type: 'longtask',
@@ -509,6 +515,26 @@ test(
         assert.equal(await page.$eval('#large-name', (e) => e.textContent), `Other,ff9 [${k % 3}] p${k % 3}`);
       }
       const { clicks, tasks } = await page.evaluate(() => ({ clicks: window.clicks, tasks: window.tasks }));
+      // How far it had gone, told as it went: MB read, then sprites shown,
+      // the bar moving on with each.
+      const told = await page.evaluate(() => window.told);
+      const reading = told.filter(
+        ([text]) =>
+          text.startsWith('Reading Many,ff9: ') && text.endsWith(` MB of ${(many.length / 1e6).toFixed(0)} MB…`),
+      );
+      const decoding = told.filter(([text]) => /^Decoding Many,ff9: \d+ of 5000 sprites…$/.test(text));
+      assert.ok(reading.length > 0 && decoding.length > 1, JSON.stringify(told.slice(0, 8)));
+      assert.ok(told.indexOf(reading.at(-1)) < told.indexOf(decoding[0]), 'read, then decoded');
+      // (The bar as it was when the change was seen: gone, by the last.)
+      for (const phase of [reading, decoding]) {
+        const values = phase.map(([, value]) => value).filter((value) => value !== null);
+        assert.ok(
+          values.every((value, k) => k === 0 || value >= values[k - 1]),
+          JSON.stringify(phase),
+        );
+      }
+      assert.equal(decoding.at(-1)[0], `Decoding Many,ff9: ${count} of ${count} sprites…`);
+      assert.equal(told.at(-1)[1], null, 'the bar gone once done');
       const filling = clicks.filter(({ tiles }) => tiles > 0 && tiles < count);
       assert.ok(filling.length > 0, `clicks while tiles filled: ${JSON.stringify(clicks)}`);
       for (const { waited } of clicks) assert.ok(waited < 150, `a click waited ${waited} ms`);
