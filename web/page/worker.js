@@ -46,12 +46,13 @@ async function run({ job, file }) {
   const post = (message, transfer = []) => postMessage({ job, ...message }, transfer);
   const { open, SpriteError } = await loaded;
   let told = 0;
-  const bytes = await readAll(file, (done) => {
+  const tell = (done) => {
     if (performance.now() - told < tell_ms && done < file.size) return;
     told = performance.now();
     post({ kind: 'reading', done, total: file.size });
-  });
-  const opened = await open(bytes);
+  };
+  // The bytes read are let go once the package has its copy.
+  const opened = await open(await readAll(file, tell));
   try {
     let sprites;
     try {
