@@ -54,25 +54,35 @@ void put_le32(unsigned char* p, uint32 v)
     for (uint32 i = 0; i < word_bytes; ++i) p[i] = uint8(v >> (8 * i));
 }
 
-// Packs width x height values of `bpp` bits from `value(i)` into rows of
-// whole words, the first pixel in the lowest bits.
+// Writes width x height values of `bpp` bits from `value(i)` as rows of
+// whole words, a word at a time so that nothing beside the output grows
+// with the width.
 template <typename Value>
 void put_plane(unsigned char* out, uint32 width, uint32 height, uint32 bpp, Value value)
 {
-    const size_t words = size_t(row_words(width, bpp));
-    const uint32 field = bpp == word_bits ? 0xFFFFFFFFu : (1u << bpp) - 1;
-    std::vector<uint32> row(words);
-    for (uint32 y = 0; y < height; ++y) {
-        std::fill(row.begin(), row.end(), 0u);
-        for (uint32 x = 0; x < width; ++x) {
-            const uint64 bit = uint64(x) * bpp;
-            row[size_t(bit / word_bits)] |= (value(size_t(y) * width + x) & field) << (bit % word_bits);
+    const uint32 per_word = word_bits / bpp;
+    uint32 values[word_bits];
+    for (uint32 y = 0; y < height; ++y)
+        for (uint64 x = 0; x < width; x += per_word) {
+            const uint32 n = uint32(std::min<uint64>(per_word, width - x));
+            for (uint32 k = 0; k < n; ++k) values[k] = value(size_t(y) * width + size_t(x) + k);
+            uint32 word;
+            pack_sprite_row(values, n, bpp, &word);
+            put_le32(out, word), out += word_bytes;
         }
-        for (size_t k = 0; k < words; ++k, out += word_bytes) put_le32(out, row[k]);
-    }
 }
 
 } // namespace
+
+void pack_sprite_row(const uint32* values, uint32 width, uint32 bpp, uint32* words)
+{
+    const uint32 field = bpp == word_bits ? 0xFFFFFFFFu : (1u << bpp) - 1;
+    std::fill_n(words, size_t(row_words(width, bpp)), 0u);
+    for (uint32 x = 0; x < width; ++x) {
+        const uint64 bit = uint64(x) * bpp;
+        words[size_t(bit / word_bits)] |= (values[x] & field) << (bit % word_bits);
+    }
+}
 
 uint32 new_format_mode(uint32 bpp, uint32 x_dpi, uint32 y_dpi, bool alpha)
 {

@@ -40,6 +40,11 @@ constexpr uint32 sprite_name_chars = SPRITE_NAME_SIZE;
 // Dots per inch fill 13 bits each of a new-format mode word.
 constexpr uint32 max_sprite_dpi = 0x1FFF;
 
+// `width` values of `bpp` bits packed as a sprite row is: whole words,
+// the first pixel in the lowest bits. `words` takes (width * bpp + 31) / 32
+// words, all of which this writes.
+void pack_sprite_row(const uint32* values, uint32 width, uint32 bpp, uint32* words);
+
 // The mode word of a new-format sprite of `bpp` bits at these dots per
 // inch; with `alpha`, bit 31 says its mask is one of alpha.
 uint32 new_format_mode(uint32 bpp, uint32 x_dpi, uint32 y_dpi, bool alpha);
