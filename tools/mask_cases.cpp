@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "mask_cases.h"
 
+#include "sprite_writer.h"
+
 namespace {
 
-constexpr uint32_t case_height = 3;
+constexpr uint32_t case_height = 3, case_dpi = 90;
 
 struct colour {
     uint8_t r, g, b;
@@ -54,24 +56,6 @@ uint8_t alpha_at(uint32_t x, uint32_t y)
     return uint8_t(x * 37 + y * 101);
 }
 
-uint32_t type_of(uint32_t bpp)
-{
-    switch (bpp) {
-    case 1:
-        return 1;
-    case 2:
-        return 2;
-    case 4:
-        return 3;
-    case 8:
-        return 4;
-    case 16:
-        return 5;
-    default:
-        return 6;
-    }
-}
-
 const char* style_words(mask_style style)
 {
     switch (style) {
@@ -96,7 +80,7 @@ mask_case make_case(uint32_t bpp, uint32_t width, mask_style style)
 
     sprite_recipe& s = c.recipe;
     s.name = std::to_string(bpp) + "bpp" + std::to_string(width);
-    s.mode = style == mask_style::alpha ? alpha_mode(type_of(bpp)) : new_mode(type_of(bpp));
+    s.mode = new_format_mode(bpp, case_dpi, case_dpi, style == mask_style::alpha);
     const uint32_t row_bits = width * bpp;
     s.width_words = (row_bits + 31) / 32 - 1;
     s.height_lines = case_height - 1;
@@ -107,14 +91,13 @@ mask_case make_case(uint32_t bpp, uint32_t width, mask_style style)
             const colour e = entry_colour(i);
             palette_entry(&s.palette, e.r, e.g, e.b);
         }
-    const uint32_t pword = 32 / bpp;
     s.image.assign(words_of(s), 0);
+    std::vector<uint32_t> row(width);
     std::vector<bool> shown;
     bytes alpha;
-    for (uint32_t y = 0; y < case_height; ++y)
+    for (uint32_t y = 0; y < case_height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t v = pixel_value(bpp, x, y);
-            s.image[size_t(y) * (s.width_words + 1) + x / pword] |= v << (x % pword * bpp);
+            const uint32_t v = row[x] = pixel_value(bpp, x, y);
             const colour k = colour_of(bpp, v);
             uint8_t a = 255;
             if (style == mask_style::one_bit) {
@@ -126,6 +109,8 @@ mask_case make_case(uint32_t bpp, uint32_t width, mask_style style)
             }
             c.rgba.insert(c.rgba.end(), {k.r, k.g, k.b, a});
         }
+        pack_sprite_row(row.data(), width, bpp, &s.image[size_t(y) * (s.width_words + 1)]);
+    }
     if (style == mask_style::one_bit) s.mask = one_bit_mask(width, case_height, shown);
     if (style == mask_style::alpha) s.mask = alpha_mask(width, case_height, alpha);
     return c;
