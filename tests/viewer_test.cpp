@@ -25,8 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GraphicsDefs.h>
-
 #include "ExportRun.h"
 #include "SpriteCanvas.h"
 #include "SpriteSheet.h"
@@ -35,70 +33,13 @@
 #include "format_reference.h"
 #include "mask_cases.h"
 #include "output_file.h"
-#include "settings_override.h"
 #include "sprite_area.h"
 #include "test_support.h"
-
-#ifdef UNDER_SANITIZER
-// Qt is built without frame pointers: only full stacks reach the frame
-// that the leak suppressions name.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-#endif
+#include "window_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class Viewer : public ::testing::Environment {
-  public:
-    void SetUp() override
-    {
-        fApp = new QApplication(fArgc, fArgv);
-        const int32 full_colour = B_RGBA32;
-        std::string error;
-        ASSERT_TRUE(load_addon_in_space(addon_path, &full_colour, &translator, &error)) << error;
-    }
-    void TearDown() override
-    {
-        delete fApp;
-        translator.Unload();
-    }
-    AddOn translator;
-
-  private:
-    int fArgc = 1;
-    char fName[12] = "viewer_test";
-    char* fArgv[2] = {fName, nullptr};
-    QApplication* fApp = nullptr;
-};
-
-Viewer* const viewer = static_cast<Viewer*>(::testing::AddGlobalTestEnvironment(new Viewer));
-
-// Runs the event loop until `done` holds or `ms` pass.
-bool wait_until(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-// Every tile asked for, as a view scrolled through them all would, and
-// all arrived.
-bool all_tiles(SpriteSheet* sheet)
-{
-    if (!sheet->Loaded()) return false;
-    // A screenful at a time, as a view scrolled through them asks.
-    int asked = 0;
-    for (int row = 0; row < sheet->rowCount() && asked < 64; ++row)
-        if (sheet->Tile(size_t(row)) == nullptr &&
-            sheet->index(row).data(SpriteSheet::ImageRole).value<QImage>().isNull())
-            ++asked;
-    return asked == 0 && sheet->Settled();
-}
 
 // Four sprites: plain, masked, mode 12 (pixels twice as tall as wide), and
 // one whose mode has no depth, which the add-on refuses.
@@ -123,28 +64,13 @@ bytes fixture()
     return build_sprite_file({plain, masked, tall, refused});
 }
 
-class Window : public ::testing::Test {
+class Window : public WindowTest {
   protected:
     void SetUp() override
     {
-        file = dir / "Four,ff9";
-        write_file(file, fixture());
-        window = new ViewerWindow(viewer->translator);
-        window->show();
-        window->Open(QString::fromStdString(file));
+        Show("Four,ff9", fixture());
         ASSERT_TRUE(wait_until([&] { return all_tiles(window->Sheet()); }));
     }
-    void TearDown() override { delete window; }
-    // Chooses sprite `row` as the keyboard would, and waits for it large.
-    void Choose(int row)
-    {
-        window->ChooseRow(row);
-        ASSERT_TRUE(wait_until([&] { return window->Sheet()->LargeRow() == row; }));
-        QCoreApplication::processEvents();
-    }
-    TempDir dir;
-    std::string file;
-    ViewerWindow* window = nullptr;
 };
 
 // What the sort and actual-size tiles go by is known from the headers

@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -27,8 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GraphicsDefs.h>
-
 #include "ExportJob.h"
 #include "ExportRun.h"
 #include "InfoPanel.h"
@@ -40,54 +37,12 @@
 #include "ViewerWindow.h"
 #include "ZoomSteps.h"
 #include "convert.h"
-#include "settings_override.h"
 #include "test_support.h"
-
-#ifdef UNDER_SANITIZER
-// Qt is built without frame pointers: only full stacks reach the frame
-// that the leak suppressions name.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-#endif
+#include "window_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class Viewer : public ::testing::Environment {
-  public:
-    void SetUp() override
-    {
-        fApp = new QApplication(fArgc, fArgv);
-        const int32 full_colour = B_RGBA32;
-        std::string error;
-        ASSERT_TRUE(load_addon_in_space(addon_path, &full_colour, &translator, &error)) << error;
-    }
-    void TearDown() override
-    {
-        delete fApp;
-        translator.Unload();
-    }
-    AddOn translator;
-
-  private:
-    int fArgc = 1;
-    char fName[16] = "viewer_use_test";
-    char* fArgv[2] = {fName, nullptr};
-    QApplication* fApp = nullptr;
-};
-
-Viewer* const viewer = static_cast<Viewer*>(::testing::AddGlobalTestEnvironment(new Viewer));
-
-bool wait_until(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Mode 12, 8 x 4 pixels twice as tall as wide.
 sprite_recipe mode12()
@@ -130,34 +85,17 @@ sprite_recipe masked8()
 bool all_shown(ViewerWindow* window)
 {
     SpriteSheet* sheet = window->Sheet();
-    if (sheet == nullptr || !sheet->Loaded()) return false;
-    int asked = 0;
-    for (int row = 0; row < sheet->rowCount() && asked < 64; ++row)
-        if (sheet->Tile(size_t(row)) == nullptr &&
-            sheet->index(row).data(SpriteSheet::ImageRole).value<QImage>().isNull())
-            ++asked;
+    if (sheet == nullptr || !all_tiles(sheet)) return false;
     const int chosen = window->ChosenRow();
-    return asked == 0 && sheet->Settled() && (chosen < 0 || sheet->LargeRow() == chosen);
+    return chosen < 0 || sheet->LargeRow() == chosen;
 }
 
-class Use : public ::testing::Test {
+class Use : public WindowTest {
   protected:
     void OpenFile(const std::string& leaf, const bytes& data)
     {
-        file = dir / leaf;
-        write_file(file, data);
-        window = new ViewerWindow(viewer->translator);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        window->Open(QString::fromStdString(file));
+        Show(leaf, data);
         ASSERT_TRUE(wait_until([&] { return all_shown(window); }));
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override { delete window; }
-    void Choose(int row)
-    {
-        window->ChooseRow(row);
-        ASSERT_TRUE(wait_until([&] { return window->Sheet()->LargeRow() == row; }));
         QCoreApplication::processEvents();
     }
     // Sprite `row` decoded whole, as the large view shows it; left chosen.
@@ -166,9 +104,6 @@ class Use : public ::testing::Test {
         Choose(row);
         return window->Sheet()->Large().image.convertToFormat(QImage::Format_ARGB32);
     }
-    TempDir dir;
-    std::string file;
-    ViewerWindow* window = nullptr;
 };
 
 TEST_F(Use, ThePanelTellsModeDepthPixelShapeMaskAndPalette)

@@ -21,67 +21,18 @@
 
 #include <gtest/gtest.h>
 
-#include <GraphicsDefs.h>
-
 #include "SpriteCanvas.h"
 #include "SpriteSheet.h"
 #include "ViewerWindow.h"
-#include "settings_override.h"
 #include "shown_size.h"
 #include "test_support.h"
-
-#ifdef UNDER_SANITIZER
-// Qt is built without frame pointers: only full stacks reach the frame
-// that the leak suppressions name.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-#endif
+#include "window_support.h"
 
 namespace {
 
-class Viewer : public ::testing::Environment {
-  public:
-    void SetUp() override
-    {
-        fApp = new QApplication(fArgc, fArgv);
-        const int32 full_colour = B_RGBA32;
-        std::string error;
-        ASSERT_TRUE(load_addon_in_space(addon_path, &full_colour, &translator, &error)) << error;
-    }
-    void TearDown() override
-    {
-        delete fApp;
-        translator.Unload();
-    }
-    AddOn translator;
-
-  private:
-    int fArgc = 1;
-    char fName[20] = "window_bounds_test";
-    char* fArgv[2] = {fName, nullptr};
-    QApplication* fApp = nullptr;
-};
-
-Viewer* const viewer = static_cast<Viewer*>(::testing::AddGlobalTestEnvironment(new Viewer));
-
-// Runs the event loop, windows closed with deleteLater deleted, until
-// `done` holds or `ms` pass.
-bool wait_until(const std::function<bool()>& done, int ms = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return done();
-}
-
 // Every tile asked for, as a view that showed them all would, and all
 // arrived.
-bool all_tiles(SpriteSheet* sheet)
+bool all_tiles_asked(SpriteSheet* sheet)
 {
     if (!sheet->Loaded()) return false;
     for (int row = 0; row < sheet->rowCount(); ++row)
@@ -148,18 +99,14 @@ class Bounds : public ::testing::Test {
   protected:
     ViewerWindow* Open(const std::string& path)
     {
-        auto* window = new ViewerWindow(viewer->translator);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        window->Open(QString::fromStdString(path));
-        fWindows.emplace_back(window);
-        return window;
+        fWindows.push_back(open_window(path));
+        return fWindows.back().get();
     }
     // Chooses sprite `row` and waits for it large.
     static bool Choose(ViewerWindow* window, int row)
     {
         window->ChooseRow(row);
-        return wait_until([&] { return window->Sheet()->LargeRow() == row; });
+        return wait_deleting([&] { return window->Sheet()->LargeRow() == row; });
     }
     TempDir dir;
 
@@ -212,7 +159,7 @@ TEST_F(Bounds, ShapesTooWideToShowSaySo)
     const std::string file = dir / "wide,ff9";
     write_file(file, build_sprite_file({wide_shape(), wide_mode2()}));
     ViewerWindow* window = Open(file);
-    ASSERT_TRUE(wait_until([&] { return all_tiles(window->Sheet()); }));
+    ASSERT_TRUE(wait_deleting([&] { return all_tiles_asked(window->Sheet()); }));
     SpriteCanvas* canvas = window->Canvas();
 
     ASSERT_TRUE(Choose(window, 0));
@@ -276,11 +223,11 @@ TEST_F(Bounds, APipeOrADeviceNeverHoldsTheWindow)
         window->show();
         window->Open(QString::fromStdString(path));
         const std::string expected = path + ": not a regular file";
-        EXPECT_TRUE(wait_until([&] { return window->Message().toStdString() == expected; }, 2000))
+        EXPECT_TRUE(wait_deleting([&] { return window->Message().toStdString() == expected; }, 2000))
             << window->Message().toStdString();
         // Closed as Ctrl+W and Ctrl+Q close it.
         window->close();
-        EXPECT_TRUE(wait_until([&] { return window.isNull(); }, 2000));
+        EXPECT_TRUE(wait_deleting([&] { return window.isNull(); }, 2000));
         EXPECT_LT(clock.elapsed(), 2000) << path;
         if (!window.isNull()) delete window;
     }
@@ -295,13 +242,13 @@ TEST_F(Bounds, ClosingWhileDecodingIsPrompt)
     QPointer<ViewerWindow> window = new ViewerWindow(viewer->translator);
     window->show();
     window->Open(QString::fromStdString(dir / "big,ff9"));
-    ASSERT_TRUE(wait_until([&] { return window->Sheet()->Loaded(); }));
+    ASSERT_TRUE(wait_deleting([&] { return window->Sheet()->Loaded(); }));
     for (int row = 0; row < 6; ++row) window->Sheet()->index(row).data(SpriteSheet::ImageRole);
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
     window->close();
-    EXPECT_TRUE(wait_until([&] { return window.isNull(); }, 2000));
+    EXPECT_TRUE(wait_deleting([&] { return window.isNull(); }, 2000));
     EXPECT_LT(clock.elapsed(), 2000);
     if (!window.isNull()) delete window;
 }
@@ -313,7 +260,7 @@ TEST_F(Bounds, MoreSpritesThanTheListHoldsSaySo)
     budget.most_sprites = 100;
     SpriteSheet sheet(viewer->translator, nullptr, budget);
     sheet.Open(QString::fromStdString(dir / "many,ff9"));
-    ASSERT_TRUE(wait_until([&] { return sheet.Loaded(); }));
+    ASSERT_TRUE(wait_deleting([&] { return sheet.Loaded(); }));
     EXPECT_EQ(sheet.rowCount(), 100);
     EXPECT_EQ(sheet.Problem().toStdString(), "many,ff9: only the first 100 sprites are shown");
 }
@@ -331,10 +278,10 @@ TEST_F(Bounds, TilesBeyondTheirShareAreDroppedAndRemade)
     budget.tiles = 20 * (16 << 10);
     SpriteSheet sheet(viewer->translator, nullptr, budget);
     sheet.Open(QString::fromStdString(dir / "tiles,ff9"));
-    ASSERT_TRUE(wait_until([&] { return sheet.Loaded(); }));
+    ASSERT_TRUE(wait_deleting([&] { return sheet.Loaded(); }));
     for (int row = 0; row < 40; ++row) {
         sheet.index(row).data(SpriteSheet::ImageRole);
-        ASSERT_TRUE(wait_until([&] { return sheet.Settled(); }));
+        ASSERT_TRUE(wait_deleting([&] { return sheet.Settled(); }));
     }
     size_t kept = 0;
     for (size_t row = 0; row < 40; ++row) kept += sheet.Tile(row) != nullptr;
@@ -342,7 +289,7 @@ TEST_F(Bounds, TilesBeyondTheirShareAreDroppedAndRemade)
     EXPECT_NE(sheet.Tile(39), nullptr);
     EXPECT_EQ(sheet.Tile(0), nullptr);
     ASSERT_TRUE(
-        wait_until([&] { return !sheet.index(0).data(SpriteSheet::ImageRole).value<QImage>().isNull(); }));
+        wait_deleting([&] { return !sheet.index(0).data(SpriteSheet::ImageRole).value<QImage>().isNull(); }));
 }
 
 // One sprite's header claims what the file holds; a sprite's decoding that
@@ -360,13 +307,13 @@ TEST_F(Bounds, DecodingsStayWithinTheirShares)
     budget.large = 2 << 20;          // too small for the large view
     SpriteSheet sheet(viewer->translator, nullptr, budget);
     sheet.Open(QString::fromStdString(dir / "shares,ff9"));
-    ASSERT_TRUE(wait_until([&] { return all_tiles(&sheet); }));
+    ASSERT_TRUE(wait_deleting([&] { return all_tiles_asked(&sheet); }));
     for (size_t row = 0; row < 12; ++row) {
         ASSERT_NE(sheet.Tile(row), nullptr);
         EXPECT_EQ(sheet.Tile(row)->refusal, "") << row;
     }
     sheet.RequestLarge(3);
-    ASSERT_TRUE(wait_until([&] { return sheet.LargeRow() == 3; }));
+    ASSERT_TRUE(wait_deleting([&] { return sheet.LargeRow() == 3; }));
     EXPECT_TRUE(sheet.Large().image.isNull());
     EXPECT_TRUE(sheet.Large().refusal.startsWith("shares,ff9[3] sprite: too large: 512 x 512 would need"))
         << sheet.Large().refusal.toStdString();
@@ -403,11 +350,11 @@ TEST(WindowChild, ShowsTheFile)
     window.show();
     window.Open(QString::fromStdString(file));
     ASSERT_TRUE(
-        wait_until([&] { return window.Sheet()->Loaded() || !window.Message().startsWith("Reading"); }));
+        wait_deleting([&] { return window.Sheet()->Loaded() || !window.Message().startsWith("Reading"); }));
     if (!window.Sheet()->Loaded()) {
         std::printf("message: %s\n", window.Message().toStdString().c_str());
     } else {
-        ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }, 300000));
+        ASSERT_TRUE(wait_deleting([&] { return all_tiles_asked(window.Sheet()); }, 300000));
         for (int row = 0; row < window.Sheet()->rowCount(); ++row) {
             const QString refusal = window.Sheet()->index(row).data(SpriteSheet::RefusalRole).toString();
             EXPECT_EQ(refusal, "") << row;
@@ -415,7 +362,7 @@ TEST(WindowChild, ShowsTheFile)
         for (const int row : {1, 2, 0}) {
             if (row >= window.Sheet()->rowCount()) continue;
             window.ChooseRow(row);
-            ASSERT_TRUE(wait_until([&] { return window.Sheet()->LargeRow() == row; }, 60000));
+            ASSERT_TRUE(wait_deleting([&] { return window.Sheet()->LargeRow() == row; }, 60000));
             EXPECT_EQ(window.Sheet()->Large().refusal, "");
             EXPECT_FALSE(window.Canvas()->Image().isNull());
         }

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// The window's headers come before the tests' own: their parameters
+// named `bytes` would shadow the tests' type of that name.
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cerrno>
+
+#include <GraphicsDefs.h>
+
+#include "SpriteSheet.h"
+#include "ViewerWindow.h"
+#include "settings_override.h"
+#include "window_support.h"
+
+#ifdef UNDER_SANITIZER
+// Qt is built without frame pointers: only full stacks reach the frame
+// that the leak suppressions name.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+#endif
+
+void WindowTestEnvironment::SetUp()
+{
+    // The application is named after the test program, as its own would be.
+    fArgv[0] = program_invocation_short_name;
+    fApp = new QApplication(fArgc, fArgv);
+    const int32 full_colour = B_RGBA32;
+    std::string error;
+    ASSERT_TRUE(load_addon_in_space(addon_path, &full_colour, &translator, &error)) << error;
+}
+
+void WindowTestEnvironment::TearDown()
+{
+    delete fApp;
+    translator.Unload();
+}
+
+WindowTestEnvironment* const viewer =
+    static_cast<WindowTestEnvironment*>(::testing::AddGlobalTestEnvironment(new WindowTestEnvironment));
+
+bool wait_until(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+bool wait_deleting(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return done();
+}
+
+bool all_tiles(SpriteSheet* sheet)
+{
+    if (!sheet->Loaded()) return false;
+    int asked = 0;
+    for (int row = 0; row < sheet->rowCount() && asked < 64; ++row)
+        if (sheet->Tile(size_t(row)) == nullptr &&
+            sheet->index(row).data(SpriteSheet::ImageRole).value<QImage>().isNull())
+            ++asked;
+    return asked == 0 && sheet->Settled();
+}
+
+std::unique_ptr<ViewerWindow> open_window(const std::string& path)
+{
+    auto window = std::make_unique<ViewerWindow>(viewer->translator);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    window->Open(QString::fromStdString(path));
+    return window;
+}
+
+void WindowTest::TearDown()
+{
+    window = nullptr;
+    fWindow.reset();
+}
+
+void WindowTest::Show(const std::string& leaf, const bytes& data)
+{
+    file = dir / leaf;
+    write_file(file, data);
+    fWindow = open_window(file);
+    window = fWindow.get();
+}
+
+void WindowTest::Choose(int row)
+{
+    window->ChooseRow(row);
+    ASSERT_TRUE(wait_until([&] { return window->Sheet()->LargeRow() == row; }));
+    QCoreApplication::processEvents();
+}

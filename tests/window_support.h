@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// What the sprite-file window's tests share: one application, offscreen,
+// with the add-on loaded in full colour for the whole test program; the
+// event loop run until something holds; and windows opened on files.
+#ifndef TESTS_WINDOW_SUPPORT_H
+#define TESTS_WINDOW_SUPPORT_H
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "addon.h"
+#include "sprite_builder.h"
+#include "test_support.h"
+
+class QApplication;
+class SpriteSheet;
+class ViewerWindow;
+
+class WindowTestEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override;
+    void TearDown() override;
+    AddOn translator;
+
+  private:
+    int fArgc = 1;
+    char* fArgv[2] = {};
+    QApplication* fApp = nullptr;
+};
+
+// Set up before the first test of the program and torn down after the last.
+extern WindowTestEnvironment* const viewer;
+
+// Runs the event loop until `done` holds or `ms` pass.
+bool wait_until(const std::function<bool()>& done, int ms = 20000);
+
+// Likewise, deleting as it goes what deleteLater left, windows closed
+// with WA_DeleteOnClose among them; a minute by default, for large files.
+bool wait_deleting(const std::function<bool()>& done, int ms = 60000);
+
+// Every tile asked for, a screenful at a time as a view scrolled through
+// them all would, and all arrived.
+bool all_tiles(SpriteSheet* sheet);
+
+// A window shown on the file at `path`, kept when closed.
+std::unique_ptr<ViewerWindow> open_window(const std::string& path);
+
+// A test of one window on one file, deleted after the test.
+class WindowTest : public ::testing::Test {
+  protected:
+    void TearDown() override;
+    // Writes `data` as `leaf` in `dir` and shows a window on it.
+    void Show(const std::string& leaf, const bytes& data);
+    // Chooses sprite `row` as the keyboard would, and waits for it large.
+    void Choose(int row);
+
+    TempDir dir;
+    std::string file;
+    ViewerWindow* window = nullptr;
+
+  private:
+    std::unique_ptr<ViewerWindow> fWindow;
+};
+
+#endif
