@@ -53,15 +53,10 @@ bytes fixture()
     plain.image = {0x01234567, 0x89ABCDEF, 0x11111111, 0x22222222, 0x33333333, 0x44444444};
     sprite_recipe masked = small_masked_sprite();
     masked.name = "masked";
-    sprite_recipe tall;
-    tall.name = "tall";
-    tall.mode = 12;
-    tall.height_lines = 3;
-    tall.image = {0x12345678, 0x23456789, 0x3456789A, 0x456789AB};
     sprite_recipe refused;
     refused.name = "refused";
     refused.mode = 3;
-    return build_sprite_file({plain, masked, tall, refused});
+    return build_sprite_file({plain, masked, tall_sprite(), refused});
 }
 
 class Window : public WindowTest {

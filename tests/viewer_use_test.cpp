@@ -44,17 +44,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Mode 12, 8 x 4 pixels twice as tall as wide.
-sprite_recipe mode12()
-{
-    sprite_recipe s;
-    s.name = "tall";
-    s.mode = 12;
-    s.height_lines = 3;
-    s.image = {0x12345678, 0x23456789, 0x3456789A, 0x456789AB};
-    return s;
-}
-
 // New format, 4 bits, 90 x 45 dpi: 8 x 2 pixels twice as tall.
 sprite_recipe half_dpi()
 {
@@ -108,7 +97,7 @@ class Use : public WindowTest {
 
 TEST_F(Use, ThePanelTellsModeDepthPixelShapeMaskAndPalette)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenFile("Three,ff9", build_sprite_file({mode12(), half_dpi(), masked8()})));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Three,ff9", build_sprite_file({tall_sprite(), half_dpi(), masked8()})));
     const InfoPanel* info = window->Info();
     const sprite_list list = list_sprites(window->Sheet()->Data()->data(), window->Sheet()->Data()->size());
     ASSERT_EQ(list.sprites.size(), 3u);
@@ -168,7 +157,7 @@ TEST_F(Use, ActualSizeTilesAreAsLargeAsTheSpritesAreToEachOther)
     large.mode = 27;
     large.width_words = 1;
     large.height_lines = 3;
-    ASSERT_NO_FATAL_FAILURE(OpenFile("Two,ff9", build_sprite_file({small, mode12(), large})));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Two,ff9", build_sprite_file({small, tall_sprite(), large})));
     const auto shown = [&](int row) {
         const QModelIndex at = window->Sheet()->index(row);
         return window->Delegate()->Shown(at.data(SpriteSheet::SizeRole).toSize(),
@@ -266,7 +255,7 @@ TEST_F(Use, CopyAndDragCarryTheSpritesRgba)
 {
     sprite_recipe masked = small_masked_sprite();
     masked.name = "masked";
-    ASSERT_NO_FATAL_FAILURE(OpenFile("Two,ff9", build_sprite_file({mode12(), masked})));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Two,ff9", build_sprite_file({tall_sprite(), masked})));
     write_file(dir / "one.spr", one_sprite_file(window->Sheet()->Data()->data(), window->Sheet()->Entry(1)));
     const rgba_image expected = rgba32_reference(dir / "one.spr", dir);
     ASSERT_EQ(expected.at(0, 0)[3], 0) << "the fixture's first pixel is masked out";
@@ -305,7 +294,7 @@ TEST_F(Use, CopyAndDragCarryTheSpritesRgba)
 // the right button the menu of the tile under it.
 TEST_F(Use, TheMenuKeyOpensTheChosenSpritesMenu)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenFile("Three,ff9", build_sprite_file({mode12(), half_dpi(), masked8()})));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Three,ff9", build_sprite_file({tall_sprite(), half_dpi(), masked8()})));
     Choose(1);
     const QPoint over_first = window->Tiles()->visualRect(window->Tiles()->model()->index(0, 0)).center();
     QContextMenuEvent key(QContextMenuEvent::Keyboard, over_first,
@@ -330,7 +319,7 @@ TEST_F(Use, TheMenuKeyOpensTheChosenSpritesMenu)
 // Help: the keys on F1, the manual page and About.
 TEST_F(Use, TheHelpMenuHasTheKeysOnF1)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenFile("One,ff9", build_sprite_file({mode12()})));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("One,ff9", build_sprite_file({tall_sprite()})));
     QMenu* help = nullptr;
     for (QAction* a : window->menuBar()->actions())
         if (a->text().remove('&') == "Help") help = a->menu();
@@ -351,7 +340,7 @@ TEST_F(Use, TheZoomIsToldAsARatio)
         EXPECT_EQ(zoom_in(s.from, SpriteCanvas::max_zoom), s.in) << s.from;
         EXPECT_EQ(zoom_out(s.from), s.out) << s.from;
     }
-    ASSERT_NO_FATAL_FAILURE(OpenFile("One,ff9", build_sprite_file({mode12()})));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("One,ff9", build_sprite_file({tall_sprite()})));
     Choose(0);
     EXPECT_EQ(window->ZoomText(), zoom_ratio(window->Canvas()->Zoom()));
     window->Canvas()->SetZoom(8);
@@ -365,7 +354,7 @@ TEST_F(Use, TheZoomIsToldAsARatio)
 // After Enter the arrows still choose; Escape leaves the large view.
 TEST_F(Use, EnterLeavesTheArrowsOnTheTiles)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenFile("Three,ff9", build_sprite_file({mode12(), half_dpi(), masked8()})));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Three,ff9", build_sprite_file({tall_sprite(), half_dpi(), masked8()})));
     Choose(0);
     window->Tiles()->setFocus();
     QTest::keyClick(window->Tiles(), Qt::Key_Return);
@@ -586,10 +575,10 @@ TEST(ViewerWindowSize, ARememberedSizeIsKeptWithinTheScreen)
 // filter; the file name keeps its safe form.
 TEST_F(Use, NamesAreShownInRiscOsLatin1)
 {
-    sprite_recipe pound = mode12();
+    sprite_recipe pound = tall_sprite();
     pound.name = "\xA3"
                  "cost\x8C";
-    sprite_recipe other = mode12();
+    sprite_recipe other = tall_sprite();
     other.name = "\xA4"
                  "cost\x8C";
     ASSERT_NO_FATAL_FAILURE(OpenFile("Names,ff9", build_sprite_file({pound, other})));

@@ -71,6 +71,16 @@ bool all_tiles(SpriteSheet* sheet)
     return asked == 0 && sheet->Settled();
 }
 
+sprite_recipe tall_sprite()
+{
+    sprite_recipe s;
+    s.name = "tall";
+    s.mode = 12;
+    s.height_lines = 3;
+    s.image = {0x12345678, 0x23456789, 0x3456789A, 0x456789AB};
+    return s;
+}
+
 std::unique_ptr<ViewerWindow> open_window(const std::string& path)
 {
     auto window = std::make_unique<ViewerWindow>(viewer->translator);

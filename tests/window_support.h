@@ -45,6 +45,9 @@ bool wait_deleting(const std::function<bool()>& done, int ms = 60000);
 // them all would, and all arrived.
 bool all_tiles(SpriteSheet* sheet);
 
+// "tall": mode 12, 8 x 4 pixels, each twice as tall as wide.
+sprite_recipe tall_sprite();
+
 // A window shown on the file at `path`, kept when closed.
 std::unique_ptr<ViewerWindow> open_window(const std::string& path);
 
