@@ -697,6 +697,25 @@ TEST(ViewerWindow, ExportWritesNamesAsLongAsTheFolderTakes)
     EXPECT_EQ(names_in(dir / "out"), std::vector<std::string>{stem + "-0-x.png"});
 }
 
+// A timer every 10 ms from when `clock` started: the longest gap between
+// its ticks is how long the window would not have answered.
+class Answers {
+  public:
+    explicit Answers(const QElapsedTimer& clock)
+    {
+        QObject::connect(&fTick, &QTimer::timeout, [this, &clock] {
+            fLongest = std::max(fLongest, clock.elapsed() - fLast);
+            fLast = clock.elapsed();
+        });
+        fTick.start(10);
+    }
+    qint64 LongestGap() const { return fLongest; }
+
+  private:
+    QTimer fTick;
+    qint64 fLast = 0, fLongest = 0;
+};
+
 // 20,000 tiny sprites exported: beside the interface, which keeps
 // answering, with progress whose Cancel stops the export and leaves only
 // whole files behind.
@@ -706,20 +725,11 @@ TEST(ViewerWindow, ExportRunsBesideTheWindowUntilCancelled)
     const size_t count = 20000;
     write_file(dir / "Many,ff9", build_sprite_file(std::vector<sprite_recipe>(count, small_masked_sprite())));
     fs::create_directories(dir / "out");
-    auto window = std::make_unique<ViewerWindow>(viewer->translator);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->show();
-    window->Open(QString::fromStdString(dir / "Many,ff9"));
+    std::unique_ptr<ViewerWindow> window = open_window(dir / "Many,ff9");
     ASSERT_TRUE(wait_until([&] { return window->Sheet()->rowCount() == int(count); }));
     QElapsedTimer clock;
     clock.start();
-    qint64 last = 0, longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    tick.start(10);
+    const Answers answers(clock);
     ExportRun* run = window->ExportTo(QString::fromStdString(dir / "out"), true);
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(window->ExportTo(QString::fromStdString(dir / "out"), true), nullptr) << "one at a time";
@@ -743,7 +753,7 @@ TEST(ViewerWindow, ExportRunsBesideTheWindowUntilCancelled)
         rgba_image png;
         ASSERT_TRUE(decode_png(read_file(dir / "out" / name), &png)) << name << ": whole";
     }
-    EXPECT_LT(longest, 500) << "ms without an answer";
+    EXPECT_LT(answers.LongestGap(), 500) << "ms without an answer";
 
     // Closing the window mid-export stops it, and leaves only whole files.
     fs::create_directories(dir / "again");
@@ -771,21 +781,13 @@ TEST(ViewerWindow, ThousandsOfSpritesFillWhileTheWindowAnswers)
     QElapsedTimer clock;
     clock.start();
     window.Open(QString::fromStdString(dir / "Many,ff9"));
-    // A timer every 10 ms: the longest gap between its ticks is how long
-    // the window would not have answered.
-    qint64 last = 0, longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    tick.start(10);
+    const Answers answers(clock);
     ASSERT_TRUE(wait_until([&] { return window.Sheet()->rowCount() == 5000; }));
     window.Tiles()->setFocus();
     QTest::keyClick(window.Tiles(), Qt::Key_Right);
     EXPECT_EQ(window.Tiles()->currentIndex().row(), 1);
     ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
-    EXPECT_LT(longest, 500) << "ms without an answer";
+    EXPECT_LT(answers.LongestGap(), 500) << "ms without an answer";
     ASSERT_NE(window.Sheet()->Tile(4999), nullptr);
     EXPECT_FALSE(window.Sheet()->Tile(4999)->image.isNull());
 }
