@@ -22,6 +22,22 @@ QImage image_of(const rgba_bitmap& rgba)
     return image;
 }
 
+rgba_rows image_rows(QImage* image)
+{
+    rgba_rows rows;
+    rows.start = [image](uint32 width, uint32 height) {
+        *image = QImage(int(width), int(height), QImage::Format_ARGB32);
+        return !image->isNull();
+    };
+    rows.row = [image](uint32 y, const unsigned char* rgba) {
+        auto* out = reinterpret_cast<QRgb*>(image->scanLine(int(y)));
+        for (int x = 0; x < image->width(); ++x, rgba += 4)
+            out[x] = qRgba(rgba[0], rgba[1], rgba[2], rgba[3]);
+        return true;
+    };
+    return rows;
+}
+
 bool picture_of(const QImage& image, uint64 budget, picture* out)
 {
     const uint64 bytes = uint64(image.width()) * uint64(image.height()) * 4;
