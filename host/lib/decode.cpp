@@ -127,6 +127,17 @@ bool FirstSpriteBytes::Add(const void* bytes, size_t size)
     return true;
 }
 
+bool FirstSpriteBytes::Reserve()
+{
+    if (fWanted == ~uint64(0) || fWanted > SIZE_MAX) return true;
+    try {
+        fData.reserve(size_t(fWanted));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 result FirstSpriteBytes::Judge(const AddOn& translator, uint64 budget, const std::string& name,
                                sprite_extent* extent) const
 {

@@ -78,6 +78,10 @@ class FirstSpriteBytes {
     // Keeps what of `bytes` the first sprite needs; false when memory ran
     // out.
     bool Add(const void* bytes, size_t size);
+    // Makes room for the whole first sprite at once, so that its bytes are
+    // never copied as they grow; for a sprite whose size was judged
+    // within the memory allowed. False when memory ran out.
+    bool Reserve();
     // All the first sprite's bytes are in; more would be dropped.
     bool Complete() const { return fData.size() >= fWanted; }
     // What is still wanted, at most `most`.

@@ -21,13 +21,15 @@ bool RgbaRowStream::Fail(outcome what, const std::string& why)
 
 bool RgbaRowStream::Row(const unsigned char* row)
 {
-    row_to_rgba(fHeader.space, row, fHeader.width, fConverted.data());
+    unsigned char* rgba = fRows.place ? fRows.place(fDone) : fConverted.data();
+    if (rgba == nullptr) return Fail(outcome::no_memory, {});
+    row_to_rgba(fHeader.space, row, fHeader.width, rgba);
     if (fAlpha != nullptr && fAlpha->size() == size_t(fHeader.width) * fHeader.height &&
         space_has_transparency(fHeader.space)) {
         const uint8* a = fAlpha->data() + size_t(fDone) * fHeader.width;
-        for (uint32 x = 0; x < fHeader.width; ++x) fConverted[size_t(x) * 4 + 3] = a[x];
+        for (uint32 x = 0; x < fHeader.width; ++x) rgba[size_t(x) * 4 + 3] = a[x];
     }
-    if (!fRows.row(fDone, fConverted.data())) return Fail(outcome::no_memory, {});
+    if (fRows.row && !fRows.row(fDone, rgba)) return Fail(outcome::no_memory, {});
     ++fDone;
     return true;
 }
@@ -45,7 +47,7 @@ ssize_t RgbaRowStream::Write(const void* buffer, size_t size)
         if (!parse_bitmap_header(fHeaderBytes, &fHeader, &why))
             return Fail(outcome::unsupported, why), B_ERROR;
         try {
-            fConverted.resize(size_t(fHeader.width) * 4);
+            if (!fRows.place) fConverted.resize(size_t(fHeader.width) * 4);
             fPartial.reserve(fHeader.row_bytes);
         } catch (const std::bad_alloc&) {
             return Fail(outcome::no_memory, {}), B_ERROR;
@@ -83,7 +85,7 @@ outcome RgbaRowStream::Finish(std::string* detail) const
 }
 
 result translate_rows(const AddOn& translator, BPositionIO& source, const std::string& name, uint64 budget,
-                      const rgba_rows& rows)
+                      const rgba_rows& rows, const translator_info* judged)
 {
     // The add-on's one bitmap beside what the host hands it.
     HandedSprite handed;
@@ -91,7 +93,10 @@ result translate_rows(const AddOn& translator, BPositionIO& source, const std::s
     RecordingStream in(handed.Stream());
     translator_info info;
     sprite_extent extent;
-    if (result r = identify_extent(translator, in, name, &info, &extent); r.what != outcome::ok) return r;
+    if (judged != nullptr)
+        info = *judged;
+    else if (result r = identify_extent(translator, in, name, &info, &extent); r.what != outcome::ok)
+        return r;
     RgbaRowStream sink(rows, &handed.Alpha());
     RecordingStream destination(sink);
     in.Seek(0, SEEK_SET);

@@ -17,10 +17,14 @@
 
 // Where the rows go: Start once the size is known, then Row for each row
 // from the top, `width` pixels of R, G, B, A; false from either stops the
-// translation, which then fails as out of memory.
+// translation, which then fails as out of memory. A caller that keeps the
+// rows as they are gives Place, where row `y` is to be made, so that each
+// row is converted straight into its memory; Row, when given, then follows
+// with that same memory.
 struct rgba_rows {
     std::function<bool(uint32 width, uint32 height)> start;
     std::function<bool(uint32 y, const unsigned char* rgba)> row;
+    std::function<unsigned char*(uint32 y)> place;
 };
 
 // A stream the add-on writes its bitmap stream into, handed on as RGBA
@@ -65,7 +69,9 @@ class RgbaRowStream : public BPositionIO {
 // `name`. The caller judges the memory from the extent beforehand, and
 // the sprite the host hands the add-on in its place (see HandedSprite)
 // within `budget`.
+// With `judged`, what identifying the same bytes said already, the
+// header is not judged again.
 result translate_rows(const AddOn& translator, BPositionIO& source, const std::string& name, uint64 budget,
-                      const rgba_rows& rows);
+                      const rgba_rows& rows, const translator_info* judged = nullptr);
 
 #endif

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,13 @@
 
 #include "decode.h"
 #include "loaded_addon.h"
+#include "rgba_rows.h"
+#include "sprite_gathering.h"
 #include "sprite_saving.h"
 
 namespace {
 
 const char image_name[] = "RISC OS sprite";
-constexpr size_t read_chunk = 65536;
 
 const LoadedAddOn& the_addon()
 {
@@ -56,84 +58,89 @@ void set_no_memory(GError** error)
 {
     set_error(error, fail(outcome::no_memory, image_name));
 }
-
-// The sprite held in `data` as a new pixbuf, or null with `error` set.
-GdkPixbuf* decode(const std::vector<unsigned char>& data, GError** error)
-{
-    const LoadedAddOn& loaded = the_addon();
-    if (!loaded.ok) {
-        set_error(error, result{outcome::unreadable, loaded.error});
-        return nullptr;
-    }
-    BMemoryIO stream(data.data(), data.size());
-    rgba_bitmap image;
-    const result r = decode_to_rgba(loaded.addon, stream, image_name, &image, in_process_memory_budget);
-    if (r.what != outcome::ok) {
-        set_error(error, r);
-        return nullptr;
-    }
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, int(image.width), int(image.height));
-    if (pixbuf == nullptr) {
-        set_no_memory(error);
-        return nullptr;
-    }
-    const size_t stride = size_t(gdk_pixbuf_get_rowstride(pixbuf));
-    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    const size_t row = size_t(image.width) * 4;
-    for (uint32 y = 0; y < image.height; ++y)
-        std::memcpy(pixels + y * stride, image.pixels.data() + y * row, row);
-    return pixbuf;
-}
-
-// One incremental load: the first sprite's bytes gathered as they come,
-// decoded at the end.
+// One load, by file or in increments: the first sprite's bytes gathered as
+// they come, its size told as soon as its header is judged, and its rows
+// converted straight into the pixbuf as the add-on writes them.
 struct Context {
     GdkPixbufModuleSizeFunc size_func;
     GdkPixbufModulePreparedFunc prepared_func;
     GdkPixbufModuleUpdatedFunc updated_func;
     gpointer user_data;
-    FirstSpriteBytes data;
+    SpriteGathering gathering;
     bool size_told = false;
     bool wanted = true; // false once the caller asked for the size alone
 };
 
-// Tells the caller the size as soon as the header and palette are in; a
-// sprite too large to decode is refused then, before its bytes are kept.
-bool tell_size(Context* context, GError** error)
+Context* new_context(GdkPixbufModuleSizeFunc size_func, GdkPixbufModulePreparedFunc prepared_func,
+                     GdkPixbufModuleUpdatedFunc updated_func, gpointer user_data)
 {
-    const std::vector<unsigned char>& data = context->data.Data();
-    if (context->size_told || data.size() < SPRITE_HEADER_SIZE) return true;
-    const LoadedAddOn& loaded = the_addon();
-    if (!loaded.ok) return true;
-    sprite_extent extent;
-    if (const result r = context->data.Judge(loaded.addon, in_process_memory_budget, image_name, &extent);
-        r.what != outcome::ok) {
-        if (r.what != outcome::too_large && !context->data.Judgeable()) return true;
+    return new Context{size_func, prepared_func, updated_func, user_data,
+                       SpriteGathering(the_addon().addon, in_process_memory_budget, image_name)};
+}
+
+// Takes the next bytes and tells the caller the size once the header is
+// judged; false with `error` set when the load is refused.
+bool take(Context* context, const void* bytes, size_t size, GError** error)
+{
+    if (const result r = context->gathering.Add(bytes, size); r.what != outcome::ok) {
         set_error(error, r);
         return false;
     }
+    if (context->size_told || !context->gathering.Judged()) return true;
     context->size_told = true;
     if (context->size_func == nullptr) return true;
-    gint w = gint(extent.width), h = gint(extent.height);
+    gint w = gint(context->gathering.Extent().width), h = gint(context->gathering.Extent().height);
     context->size_func(&w, &h, context->user_data);
     if (w == 0 || h == 0) context->wanted = false;
     return true;
 }
 
-gpointer begin_load(GdkPixbufModuleSizeFunc size_func, GdkPixbufModulePreparedFunc prepared_func,
-                    GdkPixbufModuleUpdatedFunc updated_func, gpointer user_data, GError**)
+// The sprite gathered as a new pixbuf, announced to the caller when it is
+// made and each row as it is written; null with `error` set on failure.
+GdkPixbuf* decode(Context* context, GError** error)
 {
-    return new Context{size_func, prepared_func, updated_func, user_data, {}};
+    GdkPixbuf* pixbuf = nullptr;
+    guchar* pixels = nullptr;
+    size_t stride = 0;
+    rgba_rows rows;
+    rows.start = [&](uint32 width, uint32 height) {
+        pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, int(width), int(height));
+        if (pixbuf == nullptr) return false;
+        pixels = gdk_pixbuf_get_pixels(pixbuf);
+        stride = size_t(gdk_pixbuf_get_rowstride(pixbuf));
+        if (context->prepared_func != nullptr) context->prepared_func(pixbuf, nullptr, context->user_data);
+        return true;
+    };
+    rows.place = [&](uint32 y) { return pixels + size_t(y) * stride; };
+    if (context->updated_func != nullptr)
+        rows.row = [&](uint32 y, const unsigned char*) {
+            context->updated_func(pixbuf, 0, int(y), gdk_pixbuf_get_width(pixbuf), 1, context->user_data);
+            return true;
+        };
+    const result r = context->gathering.Translate(rows);
+    if (r.what == outcome::ok) return pixbuf;
+    if (pixbuf != nullptr) g_object_unref(pixbuf);
+    set_error(error, r);
+    return nullptr;
+}
+
+bool addon_ready(GError** error)
+{
+    const LoadedAddOn& loaded = the_addon();
+    if (!loaded.ok) set_error(error, result{outcome::unreadable, loaded.error});
+    return loaded.ok;
+}
+
+gpointer begin_load(GdkPixbufModuleSizeFunc size_func, GdkPixbufModulePreparedFunc prepared_func,
+                    GdkPixbufModuleUpdatedFunc updated_func, gpointer user_data, GError** error)
+{
+    if (!addon_ready(error)) return nullptr;
+    return new_context(size_func, prepared_func, updated_func, user_data);
 }
 
 gboolean load_increment(gpointer data, const guchar* buf, guint size, GError** error)
 {
-    auto* context = static_cast<Context*>(data);
-    if (!context->data.Add(buf, size)) {
-        set_no_memory(error);
-        return FALSE;
-    }
-    return tell_size(context, error) ? TRUE : FALSE;
+    return take(static_cast<Context*>(data), buf, size, error) ? TRUE : FALSE;
 }
 
 gboolean stop_load(gpointer data, GError** error)
@@ -141,17 +148,12 @@ gboolean stop_load(gpointer data, GError** error)
     auto* context = static_cast<Context*>(data);
     gboolean ok = TRUE;
     if (context->wanted) {
-        GdkPixbuf* pixbuf = decode(context->data.Data(), error);
-        if (pixbuf != nullptr) {
-            if (context->prepared_func != nullptr)
-                context->prepared_func(pixbuf, nullptr, context->user_data);
-            if (context->updated_func != nullptr)
-                context->updated_func(pixbuf, 0, 0, gdk_pixbuf_get_width(pixbuf),
-                                      gdk_pixbuf_get_height(pixbuf), context->user_data);
+        // Announced as it was made: the caller holds its own reference.
+        GdkPixbuf* pixbuf = decode(context, error);
+        if (pixbuf != nullptr)
             g_object_unref(pixbuf);
-        } else {
+        else
             ok = FALSE;
-        }
     }
     delete context;
     return ok;
@@ -161,23 +163,17 @@ GdkPixbuf* load(FILE* file, GError** error)
 {
     // As an incremental load fed from the file, so that a long tail is
     // never read and a sprite too large is refused from its header.
-    Context context{nullptr, nullptr, nullptr, nullptr, {}};
-    unsigned char chunk[read_chunk];
-    size_t n;
-    while (!context.data.Complete() &&
-           (n = std::fread(chunk, 1, context.data.Wanted(sizeof chunk), file)) > 0) {
-        if (!context.data.Add(chunk, n)) {
-            set_no_memory(error);
-            return nullptr;
-        }
-        if (!tell_size(&context, error)) return nullptr;
-    }
-    if (std::ferror(file)) {
-        set_error(error,
-                  fail(outcome::unreadable, image_name, std::string("read error: ") + std::strerror(errno)));
+    if (!addon_ready(error)) return nullptr;
+    std::unique_ptr<Context> context(new_context(nullptr, nullptr, nullptr, nullptr));
+    const result r = gather_sprite(&context->gathering, [file](void* into, size_t most) {
+        const size_t n = std::fread(into, 1, most, file);
+        return n == 0 && std::ferror(file) ? -long(errno) : long(n);
+    });
+    if (r.what != outcome::ok) {
+        set_error(error, r);
         return nullptr;
     }
-    return decode(context.data.Data(), error);
+    return decode(context.get(), error);
 }
 
 // The pixbuf as a file of one sprite: the smallest form that holds it

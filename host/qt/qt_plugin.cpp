@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -16,12 +17,12 @@
 #include "decode.h"
 #include "loaded_addon.h"
 #include "rgba_image.h"
+#include "sprite_gathering.h"
 #include "sprite_saving.h"
 
 namespace {
 
 const char image_name[] = "RISC OS sprite";
-constexpr qint64 read_chunk = 65536;
 
 // The forms a writer may ask for by sub-type: a depth, or an old screen
 // mode for programs that must run on RISC OS 3.1.
@@ -82,27 +83,18 @@ bool SpriteHandler::read(QImage* image)
     // Only the first sprite's bytes are taken, and no more than its header
     // of a sprite too large to decode. Reads go on until the sprite is in,
     // as a pipe-like device gives a few bytes at a time.
-    FirstSpriteBytes data;
-    bool judged = false;
-    char chunk[read_chunk];
-    while (!data.Complete()) {
-        const qint64 n = device()->read(chunk, qint64(data.Wanted(sizeof chunk)));
-        if (n <= 0) break;
-        if (!data.Add(chunk, size_t(n))) return failed(fail(outcome::no_memory, image_name));
-        if (judged || !data.Judgeable()) continue;
-        judged = true;
-        sprite_extent extent;
-        if (const result r = data.Judge(loaded.addon, in_process_memory_budget, image_name, &extent);
-            r.what != outcome::ok)
-            return failed(r);
-    }
-    BMemoryIO stream(data.Data().data(), data.Data().size());
-    rgba_bitmap rgba;
-    if (const result r = decode_to_rgba(loaded.addon, stream, image_name, &rgba, in_process_memory_budget);
+    SpriteGathering gathering(loaded.addon, in_process_memory_budget, image_name);
+    QIODevice* from = device();
+    if (const result r = gather_sprite(&gathering,
+                                       [from](void* into, size_t most) {
+                                           // A device that fails ends the data, as Qt's own readers take it.
+                                           return std::max<long>(
+                                               0, long(from->read(static_cast<char*>(into), qint64(most))));
+                                       });
         r.what != outcome::ok)
         return failed(r);
-    const QImage out = image_of(rgba);
-    if (out.isNull()) return failed(fail(outcome::no_memory, image_name));
+    QImage out;
+    if (const result r = gathering.Translate(image_rows(&out)); r.what != outcome::ok) return failed(r);
     *image = out;
     return true;
 }

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "sprite_gathering.h"
+
+#include <cstring>
+
+#include <DataIO.h>
+
+#include "sprite_file.h"
+
+namespace {
+
+constexpr size_t read_chunk = 65536;
+
+} // namespace
+
+result SpriteGathering::Judge(bool final)
+{
+    const std::vector<unsigned char>& data = fData.Data();
+    BMemoryIO stream(data.data(), data.size());
+    result r = sprite_extent_of(fTranslator, stream, fName, &fExtent, &fInfo);
+    // The add-on's one bitmap and the caller's image made from it.
+    if (r.what == outcome::ok) r = within_budget(fExtent, decoding_bytes(fExtent, 2), fBudget, fName);
+    if (r.what == outcome::ok) {
+        fJudged = true;
+        return fData.Reserve() ? r : fail(outcome::no_memory, fName);
+    }
+    // Before all that Identify reads is in, more bytes may still make a
+    // sprite of it; a sprite too large stays too large.
+    if (!final && r.what != outcome::too_large && !fData.Judgeable()) return {};
+    return r;
+}
+
+result SpriteGathering::Add(const void* bytes, size_t size)
+{
+    if (!fData.Add(bytes, size)) return fail(outcome::no_memory, fName);
+    if (fJudged || fData.Data().size() < SPRITE_HEADER_SIZE) return {};
+    return Judge(false);
+}
+
+result SpriteGathering::Translate(const rgba_rows& rows)
+{
+    if (!fJudged)
+        if (result r = Judge(true); r.what != outcome::ok) return r;
+    const std::vector<unsigned char>& data = fData.Data();
+    BMemoryIO stream(data.data(), data.size());
+    return translate_rows(fTranslator, stream, fName, fBudget, rows, &fInfo);
+}
+
+result gather_sprite(SpriteGathering* gathering, const std::function<long(void*, size_t)>& read)
+{
+    unsigned char chunk[read_chunk];
+    while (!gathering->Complete()) {
+        const long n = read(chunk, gathering->Wanted(sizeof chunk));
+        if (n < 0)
+            return fail(outcome::unreadable, gathering->Name(),
+                        std::string("read error: ") + std::strerror(int(-n)));
+        if (n == 0) break;
+        if (result r = gathering->Add(chunk, size_t(n)); r.what != outcome::ok) return r;
+    }
+    return {};
+}
