@@ -5,6 +5,7 @@
 // is the build's, or the one MIRVANE_PIXBUF_MODULE names (an unpacked
 // package's).
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -413,6 +414,42 @@ TEST(PixbufLoader, LongTailsAndHugeClaimsCostLittle)
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->code, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY) << error->message;
     g_clear_error(&error);
+}
+
+// The pixel a large_full_colour_file() holds at `i`, row by row, as R, G, B.
+bool large_pixel_right(const guchar* p, size_t i)
+{
+    const uint32_t word = uint32_t(i * 0x9E3779B1u) & 0x00FFFFFF;
+    return p[0] == (word & 0xFF) && p[1] == ((word >> 8) & 0xFF) && p[2] == (word >> 16) && p[3] == 255;
+}
+
+// A loader fed a large sprite in pieces holds the sprite's bytes, the
+// add-on's output and the pixbuf, and nothing of their size besides.
+TEST(PixbufLoader, LargeSpritePeaksNearThreeImages)
+{
+    const bytes large = large_full_colour_file();
+    const bytes small = build_sprite(small_masked_sprite());
+    const long growth = peak_growth_kib(
+        [&] {
+            // The loader, the add-on and gdk-pixbuf's own start-up in first.
+            GdkPixbuf* warm = load_in_pieces(small, 65536, nullptr);
+            if (warm == nullptr) ::_exit(1);
+            g_object_unref(warm);
+        },
+        [&] {
+            GdkPixbuf* pixbuf = load_in_pieces(large, 65536, nullptr);
+            if (pixbuf == nullptr) ::_exit(1);
+            const guchar* p = gdk_pixbuf_read_pixels(pixbuf);
+            const size_t stride = size_t(gdk_pixbuf_get_rowstride(pixbuf)), last = large_side - 1;
+            if (gdk_pixbuf_get_width(pixbuf) != int(large_side) || !large_pixel_right(p + 4, 1) ||
+                !large_pixel_right(p + last * stride + last * 4, last * large_side + last))
+                ::_exit(1);
+        });
+    ASSERT_GT(growth, 0) << "the large sprite should load";
+    std::printf("gdk-pixbuf loader peak: %.2f x the image above the bare process\n", times_the_image(growth));
+#ifndef UNDER_SANITIZER
+    EXPECT_LE(times_the_image(growth), most_times_the_image) << growth << " KiB";
+#endif
 }
 
 // What the MIME database says `data` is, from its bytes alone.

@@ -14,6 +14,7 @@
 #include <QImageWriter>
 #include <QLibraryInfo>
 
+#include <cstdio>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -297,6 +298,32 @@ TEST(QtPlugin, LongTailsAndHugeClaimsCostLittle)
                         });
     EXPECT_GE(huge_growth, 0) << "refused";
     EXPECT_LT(huge_growth, 16 * 1024) << "KiB, for a claim of 8 GiB";
+}
+
+// A read of a large sprite holds the sprite's bytes, the add-on's output
+// and the QImage, and nothing of their size besides.
+TEST(QtPlugin, LargeSpritePeaksNearThreeImages)
+{
+    TempDir dir;
+    write_file(dir / "large.spr", large_full_colour_file());
+    write_file(dir / "small.spr", build_sprite(small_masked_sprite()));
+    const long growth = peak_growth_kib(
+        [&] {
+            // The plugin, the add-on and Qt's own start-up in first.
+            if (QImageReader(QString::fromStdString(dir / "small.spr")).read().isNull()) ::_exit(1);
+        },
+        [&] {
+            const QImage image = QImageReader(QString::fromStdString(dir / "large.spr")).read();
+            const uint32_t word = uint32_t(1 * 0x9E3779B1u) & 0x00FFFFFF;
+            if (image.width() != int(large_side) ||
+                image.pixel(1, 0) != qRgb(int(word & 0xFF), int((word >> 8) & 0xFF), int(word >> 16)))
+                ::_exit(1);
+        });
+    ASSERT_GT(growth, 0) << "the large sprite should load";
+    std::printf("Qt plugin peak: %.2f x the image above the bare process\n", times_the_image(growth));
+#ifndef UNDER_SANITIZER
+    EXPECT_LE(times_the_image(growth), most_times_the_image) << growth << " KiB";
+#endif
 }
 
 // A file of 10 sprites starts 0a 00 00 00, which KDE's PCX plugin takes

@@ -271,6 +271,17 @@ sprite_recipe small_masked_sprite()
     return s;
 }
 
+bytes large_full_colour_file()
+{
+    sprite_recipe s;
+    s.mode = new_mode(6);
+    s.width_words = large_side - 1;
+    s.height_lines = large_side - 1;
+    s.image.resize(size_t(large_side) * large_side);
+    for (size_t i = 0; i < s.image.size(); ++i) s.image[i] = uint32_t(i * 0x9E3779B1u) & 0x00FFFFFF;
+    return build_sprite(s);
+}
+
 sprite_recipe huge_claim()
 {
     sprite_recipe s;

@@ -94,6 +94,21 @@ sprite_recipe small_masked_sprite();
 // does not hold: 8 GiB to decode, claimed by 100 bytes.
 sprite_recipe huge_claim();
 
+// A 32-bit sprite of 4096 x 4096 pixels, each a colour of its place: the
+// largest image the in-process hosts' memory tests read.
+constexpr uint32_t large_side = 4096;
+bytes large_full_colour_file();
+
+// Peak memory a read of a `large_side` square took above the bare process,
+// as a multiple of its RGBA image, from the KiB a peak grew by.
+inline double times_the_image(long growth_kib)
+{
+    return double(growth_kib) * 1024.0 / (double(large_side) * large_side * 4);
+}
+// The most the in-process hosts may take: the sprite's bytes, the add-on's
+// one output buffer and the caller's image, with a little over for the rest.
+constexpr double most_times_the_image = 3.2;
+
 // The files of the shared sprite collection with their manifest rows.
 struct manifest_row {
     std::string file;
