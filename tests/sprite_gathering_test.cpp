@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: MIT
+// The in-process hosts' one read of a sprite file (the gdk-pixbuf loader
+// and the Qt plugin share it): bytes taken in pieces of any size, the
+// header judged once for the whole read, the rows those of the add-on's
+// translation.
+#include <gtest/gtest.h>
+
+#include <DataIO.h>
+#include <GraphicsDefs.h>
+#include <TranslatorFormats.h>
+
+#include "addon.h"
+#include "decode.h"
+#include "settings_override.h"
+#include "sprite_gathering.h"
+#include "test_support.h"
+
+namespace {
+
+// What the add-on was asked during a read.
+struct asked {
+    int identifies = 0;
+    int header_reads = 0; // the add-on's reads at the sprite file's start
+};
+asked counted;
+identify_func real_identify = nullptr;
+translate_func real_translate = nullptr;
+
+// The stream the host handed the add-on, counting each read of the file's
+// start: each is a parse of its header.
+class CountingStream : public BPositionIO {
+  public:
+    explicit CountingStream(BPositionIO& stream) : fStream(stream) {}
+    ssize_t Read(void* buffer, size_t size) override
+    {
+        if (fStream.Position() == 0) ++counted.header_reads;
+        return fStream.Read(buffer, size);
+    }
+    ssize_t ReadAt(off_t64 position, void* buffer, size_t size) override
+    {
+        if (position == 0) ++counted.header_reads;
+        return fStream.ReadAt(position, buffer, size);
+    }
+    ssize_t Write(const void*, size_t) override { return B_NOT_SUPPORTED; }
+    ssize_t WriteAt(off_t64, const void*, size_t) override { return B_NOT_SUPPORTED; }
+    off_t64 Seek(off_t64 position, uint32 mode) override { return fStream.Seek(position, mode); }
+    off_t64 Position() const override { return fStream.Position(); }
+    status_t GetSize(off_t64* size) const override { return fStream.GetSize(size); }
+
+  private:
+    BPositionIO& fStream;
+};
+
+status_t counting_identify(BPositionIO* in, const translation_format* format, BMessage* extension,
+                           translator_info* info, uint32 out_type)
+{
+    ++counted.identifies;
+    CountingStream stream(*in);
+    return real_identify(&stream, format, extension, info, out_type);
+}
+
+status_t counting_translate(BPositionIO* in, const translator_info* info, BMessage* extension,
+                            uint32 out_type, BPositionIO* out)
+{
+    CountingStream stream(*in);
+    return real_translate(&stream, info, extension, out_type, out);
+}
+
+class Gathering : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        const int32 space = B_RGBA32;
+        std::string error;
+        ASSERT_TRUE(load_addon_in_space(addon_path, &space, &translator, &error)) << error;
+        real_identify = translator.identify;
+        real_translate = translator.translate;
+        translator.identify = counting_identify;
+        translator.translate = counting_translate;
+    }
+    AddOn translator;
+};
+
+// An 8 x 2 sprite with an alpha mask, which the host re-lays before the
+// add-on sees it: its first pixel half transparent.
+sprite_recipe alpha_masked()
+{
+    sprite_recipe s;
+    s.mode = alpha_mode(4);
+    s.width_words = 1;
+    s.height_lines = 1;
+    s.image = {0x03020100, 0x07060504, 0x0B0A0908, 0x0F0E0D0C};
+    s.mask = alpha_mask(8, 2, bytes(16, 0xFF));
+    reinterpret_cast<unsigned char*>(s.mask.data())[0] = 0x80;
+    return s;
+}
+
+TEST_F(Gathering, HeaderJudgedOncePerRead)
+{
+    const struct {
+        const char* what;
+        sprite_recipe recipe;
+        size_t piece;
+        uint8_t first_alpha;
+    } cases[] = {
+        {"a masked sprite at once", small_masked_sprite(), 65536, 0},
+        {"a masked sprite 3 bytes at a time", small_masked_sprite(), 3, 0},
+        {"an alpha mask, re-laid by the host", alpha_masked(), 7, 0x80},
+    };
+    for (const auto& c : cases) {
+        const bytes file = build_sprite(c.recipe);
+        counted = {};
+        SpriteGathering gathering(translator, no_memory_budget, "in");
+        for (size_t at = 0; at < file.size(); at += c.piece)
+            ASSERT_EQ(gathering.Add(file.data() + at, std::min(c.piece, file.size() - at)).what, outcome::ok)
+                << c.what;
+        EXPECT_TRUE(gathering.Judged()) << c.what;
+        EXPECT_EQ(gathering.Extent().width, 8u) << c.what;
+        std::vector<unsigned char> pixels;
+        rgba_rows rows;
+        rows.start = [&](uint32 width, uint32 height) {
+            pixels.resize(size_t(width) * height * 4);
+            return true;
+        };
+        rows.place = [&](uint32 y) { return pixels.data() + size_t(y) * 8 * 4; };
+        ASSERT_EQ(gathering.Translate(rows).what, outcome::ok) << c.what;
+        ASSERT_EQ(pixels.size(), size_t(8 * 2 * 4)) << c.what;
+        EXPECT_EQ(pixels[3], c.first_alpha) << c.what;
+        EXPECT_EQ(pixels[7], 255) << c.what;
+        // Once to judge it, once for the add-on's own translation.
+        EXPECT_EQ(counted.identifies, 1) << c.what;
+        EXPECT_EQ(counted.header_reads, 2) << c.what;
+    }
+}
+
+} // namespace
