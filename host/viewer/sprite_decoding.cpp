@@ -105,12 +105,14 @@ template <typename Decoded> void Refuse(const result& why, Decoded* decoded)
 }
 
 // What identifying costs nothing to speak of: the extent, and the memory
-// a decoding of it takes with `more` bytes of the window's own.
+// a decoding of it takes with `more` bytes of the window's own; what
+// Identify said is kept in `info` for the translation.
 result judge(const AddOn& translator, const SpriteSource& source, const sprite_entry& sprite,
-             const std::string& label, uint64 more, uint64 limit, sprite_extent* extent, uint64* needed)
+             const std::string& label, uint64 more, uint64 limit, sprite_extent* extent, uint64* needed,
+             translator_info* info)
 {
     OneSpriteIO stream(source, sprite);
-    if (result r = sprite_extent_of(translator, stream, label, extent); r.what != outcome::ok) return r;
+    if (result r = sprite_extent_of(translator, stream, label, extent, info); r.what != outcome::ok) return r;
     uint64 rows = 0;
     // The add-on's words and its bitmap, a row as it arrives and as RGBA.
     if (!size_mul(extent->width, 2 * rgba_bytes, &rows) ||
@@ -126,8 +128,9 @@ bool decode_tile(const AddOn& translator, const SpriteSource& source, const spri
                  const std::atomic<bool>& cancelled, decoded_tile* tile)
 {
     uint64 needed = 0;
+    translator_info info;
     if (result r = judge(translator, source, sprite, label, Reducer::Bytes(side), budget->Limit(),
-                         &tile->extent, &needed);
+                         &tile->extent, &needed, &info);
         r.what != outcome::ok) {
         Refuse(r, tile);
         return true;
@@ -166,7 +169,7 @@ bool decode_tile(const AddOn& translator, const SpriteSource& source, const spri
         return true;
     };
     OneSpriteIO stream(source, sprite);
-    const result r = translate_rows(translator, stream, label, budget->Limit(), rows);
+    const result r = translate_rows(translator, stream, label, budget->Limit(), rows, &info);
     if (cancelled.load()) return false;
     if (r.what == outcome::ok && reducer != nullptr) {
         tile->image = reducer->Image();
@@ -190,7 +193,9 @@ bool decode_large(const AddOn& translator, const SpriteSource& source, const spr
     uint64 needed = 0;
     sprite_extent& extent = large->extent;
     uint64 image_bytes = 0;
-    const result judged = judge(translator, source, sprite, label, 0, budget->Limit(), &extent, &needed);
+    translator_info info;
+    const result judged =
+        judge(translator, source, sprite, label, 0, budget->Limit(), &extent, &needed, &info);
     if (judged.what != outcome::ok) {
         Refuse(judged, large);
         return true;
@@ -226,7 +231,7 @@ bool decode_large(const AddOn& translator, const SpriteSource& source, const spr
         return true;
     };
     OneSpriteIO stream(source, sprite);
-    const result r = translate_rows(translator, stream, label, budget->Limit(), rows);
+    const result r = translate_rows(translator, stream, label, budget->Limit(), rows, &info);
     if (cancelled.load()) return false;
     if (r.what != outcome::ok) {
         large->image = QImage();
