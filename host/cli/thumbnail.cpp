@@ -44,32 +44,24 @@ uint64 thumbnail_bytes(uint32 width, uint32 height, const pixel_shape& shape, ui
 }
 
 ThumbnailStream::ThumbnailStream(uint32 size, const pixel_shape& shape, const std::vector<uint8>* alpha_bytes)
-    : fSize(size), fShape(shape), fAlpha(alpha_bytes)
+    : RgbaRowStream({[this](uint32 width, uint32 height) { return Start(width, height); },
+                     [this](uint32 y, const unsigned char* rgba) { return Take(y, rgba); },
+                     {}},
+                    alpha_bytes),
+      fSize(size), fShape(shape)
 {
 }
 
-bool ThumbnailStream::Fail(outcome what, const std::string& why)
+bool ThumbnailStream::Start(uint32 width, uint32 height)
 {
-    if (fFailure == outcome::ok) {
-        fFailure = what;
-        fError = why;
-    }
-    return false;
-}
-
-bool ThumbnailStream::Begin()
-{
-    std::string why;
-    if (!parse_bitmap_header(fHeaderBytes, &fHeader, &why)) return Fail(outcome::unsupported, why);
-    fWidth = uint64(fHeader.width) * fShape.x_factor;
-    fHeight = uint64(fHeader.height) * fShape.y_factor;
+    fWidth = uint64(width) * fShape.x_factor;
+    fHeight = uint64(height) * fShape.y_factor;
     thumbnail_size(fWidth, fHeight, fSize, &fOut.width, &fOut.height);
     // Enlarged only when neither side shrinks; one side longer than the
     // size means reducing both.
     fEnlarging = fOut.width >= fWidth && fOut.height >= fHeight;
     try {
         fOut.pixels.assign(size_t(fOut.width) * fOut.height * channels, 0);
-        fRgba.resize(size_t(fHeader.width) * channels);
         if (!fEnlarging) {
             // Reduced, each side is at least as long as the thumbnail's, so
             // the columns tile it with no gap or overlap.
@@ -79,7 +71,7 @@ bool ThumbnailStream::Begin()
             fSums.assign(size_t(fOut.width) * channels, 0);
         }
     } catch (const std::bad_alloc&) {
-        return Fail(outcome::no_memory, {});
+        return false;
     }
     return true;
 }
@@ -137,66 +129,20 @@ void ThumbnailStream::Reduce(const uint8* rgba, uint32 y)
     }
 }
 
-bool ThumbnailStream::Row(const unsigned char* row)
+bool ThumbnailStream::Take(uint32 y, const uint8* rgba)
 {
-    row_to_rgba(fHeader.space, row, fHeader.width, fRgba.data());
-    if (fAlpha != nullptr && fAlpha->size() == size_t(fHeader.width) * fHeader.height &&
-        space_has_transparency(fHeader.space)) {
-        const uint8* a = fAlpha->data() + size_t(fRows) * fHeader.width;
-        for (uint32 x = 0; x < fHeader.width; ++x) fRgba[size_t(x) * channels + alpha] = a[x];
-    }
     if (fEnlarging)
-        Enlarge(fRgba.data(), fRows);
+        Enlarge(rgba, y);
     else
-        Reduce(fRgba.data(), fRows);
-    ++fRows;
+        Reduce(rgba, y);
     return true;
-}
-
-ssize_t ThumbnailStream::Write(const void* buffer, size_t size)
-{
-    if (fFailure != outcome::ok) return B_ERROR;
-    const auto* p = static_cast<const unsigned char*>(buffer);
-    const size_t total = size;
-    fReceived += size;
-    while (size > 0 && fHeaderGot < sizeof fHeaderBytes) {
-        fHeaderBytes[fHeaderGot++] = *p++, --size;
-        if (fHeaderGot == sizeof fHeaderBytes && !Begin()) return B_ERROR;
-    }
-    // Whole rows straight from the caller's buffer; pieces of a row wait,
-    // in a buffer that grows only with what arrives.
-    while (size > 0 && fRows < fHeader.height) {
-        if (fPartial.empty() && size >= fHeader.row_bytes) {
-            if (!Row(p)) return B_ERROR;
-            p += fHeader.row_bytes, size -= fHeader.row_bytes;
-            continue;
-        }
-        const size_t take = std::min<size_t>(size, fHeader.row_bytes - fPartial.size());
-        try {
-            fPartial.insert(fPartial.end(), p, p + take);
-        } catch (const std::bad_alloc&) {
-            Fail(outcome::no_memory, {});
-            return B_NO_MEMORY;
-        }
-        p += take, size -= take;
-        if (fPartial.size() == fHeader.row_bytes) {
-            if (!Row(fPartial.data())) return B_ERROR;
-            fPartial.clear();
-        }
-    }
-    return ssize_t(total);
 }
 
 outcome ThumbnailStream::Finish(rgba_bitmap* out, std::string* detail)
 {
-    if (fHeaderGot < sizeof fHeaderBytes) Fail(outcome::unsupported, "bitmap stream shorter than its header");
-    if (fRows < fHeader.height) Fail(outcome::unsupported, "bitmap stream is truncated");
-    if (fFailure != outcome::ok) {
-        *detail = fError;
-        return fFailure;
-    }
-    *out = std::move(fOut);
-    return outcome::ok;
+    const outcome got = Finished(detail);
+    if (got == outcome::ok) *out = std::move(fOut);
+    return got;
 }
 
 result thumbnail_of(const AddOn& translator, BPositionIO& source, const std::string& name, uint32 size,

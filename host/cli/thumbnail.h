@@ -13,6 +13,7 @@
 #include "bitmap_rgba.h"
 #include "diagnosis.h"
 #include "pixel_shape.h"
+#include "rgba_rows.h"
 
 // The size an image of `width` x `height` takes to fit `size` x `size`:
 // enlarged by the largest whole factor when it fits already, else reduced
@@ -29,54 +30,31 @@ uint64 thumbnail_bytes(uint32 width, uint32 height, const pixel_shape& shape, ui
 // weighted by alpha when reduced, alpha kept. Neither the image nor its
 // stretched form is ever held whole. Only sequential writes; a write fails
 // once the stream is found unfit.
-class ThumbnailStream : public BPositionIO {
+class ThumbnailStream : public RgbaRowStream {
   public:
     // With `alpha_bytes` (one byte a pixel, row by row), a colour space with
     // transparency takes each pixel's alpha from it.
     ThumbnailStream(uint32 size, const pixel_shape& shape, const std::vector<uint8>* alpha_bytes = nullptr);
 
-    ssize_t Write(const void* buffer, size_t size) override;
-    ssize_t ReadAt(off_t64, void*, size_t) override { return B_NOT_SUPPORTED; }
-    ssize_t WriteAt(off_t64, const void*, size_t) override { return B_NOT_SUPPORTED; }
-    off_t64 Seek(off_t64 position, uint32 mode) override
-    {
-        return (mode == SEEK_SET && position == Position()) ? position : off_t64(B_NOT_SUPPORTED);
-    }
-    off_t64 Position() const override { return off_t64(fReceived); }
-
     // The thumbnail, once a whole image arrived: ok; else unsupported with
     // `detail` saying why, or no_memory.
     outcome Finish(rgba_bitmap* out, std::string* detail);
-    // Why the stream was refused so far (ok when it was not), and in words.
-    outcome Failure() const { return fFailure; }
-    const std::string& Error() const { return fError; }
 
   private:
-    bool Begin();
-    bool Row(const unsigned char* row);
+    bool Start(uint32 width, uint32 height);
+    bool Take(uint32 y, const uint8* rgba);
     void Enlarge(const uint8* rgba, uint32 y);
     void Reduce(const uint8* rgba, uint32 y);
-    bool Fail(outcome what, const std::string& why);
 
     const uint32 fSize;
     const pixel_shape fShape;
-    const std::vector<uint8>* fAlpha;
-    unsigned char fHeaderBytes[32];
-    size_t fHeaderGot = 0;
-    size_t fReceived = 0;
-    bitmap_header fHeader = {};
-    std::vector<unsigned char> fPartial;
-    std::vector<uint8> fRgba;       // the row at hand as RGBA
     uint64 fWidth = 0, fHeight = 0; // the image stretched to its shape
     bool fEnlarging = false;
     std::vector<uint64> fColumns; // where each thumbnail column starts, and its end
     std::vector<uint64> fAcross;  // one row's sums for each thumbnail column
     std::vector<uint64> fSums;    // the thumbnail row being gathered
-    uint32 fRows = 0;             // rows received
     uint32 fOutRow = 0;           // the thumbnail row being gathered
     rgba_bitmap fOut;
-    std::string fError;
-    outcome fFailure = outcome::ok;
 };
 
 // The first sprite of `source`, from its start, as a thumbnail to fit

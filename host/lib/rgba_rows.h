@@ -7,12 +7,14 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <DataIO.h>
 
 #include "addon.h"
 #include "bitmap_rgba.h"
+#include "bitmap_rows.h"
 #include "diagnosis.h"
 
 // Where the rows go: Start once the size is known, then Row for each row
@@ -28,40 +30,24 @@ struct rgba_rows {
 };
 
 // A stream the add-on writes its bitmap stream into, handed on as RGBA
-// rows as it arrives. Only sequential writes.
-class RgbaRowStream : public BPositionIO {
+// rows as it arrives.
+class RgbaRowStream : public BitmapRowStream {
   public:
     // `alpha`, when not empty, gives each pixel's alpha, row by row, where
     // the stream's space has transparency.
-    RgbaRowStream(const rgba_rows& rows, const std::vector<uint8>* alpha) : fRows(rows), fAlpha(alpha) {}
-
-    ssize_t Write(const void* buffer, size_t size) override;
-    ssize_t ReadAt(off_t64, void*, size_t) override { return B_NOT_SUPPORTED; }
-    ssize_t WriteAt(off_t64, const void*, size_t) override { return B_NOT_SUPPORTED; }
-    off_t64 Seek(off_t64 position, uint32 mode) override
-    {
-        return (mode == SEEK_SET && position == Position()) ? position : off_t64(B_NOT_SUPPORTED);
-    }
-    off_t64 Position() const override { return off_t64(fReceived); }
+    RgbaRowStream(rgba_rows rows, const std::vector<uint8>* alpha) : fRows(std::move(rows)), fAlpha(alpha) {}
 
     // ok once every row arrived; else what went wrong.
-    outcome Finish(std::string* detail) const;
+    outcome Finish(std::string* detail) { return Finished(detail); }
+
+  protected:
+    bool Begin(const bitmap_header& header) override;
+    bool Row(uint32 y, const unsigned char* row) override;
 
   private:
-    bool Row(const unsigned char* row);
-    bool Fail(outcome what, const std::string& why);
-
-    const rgba_rows& fRows;
+    const rgba_rows fRows;
     const std::vector<uint8>* fAlpha;
-    unsigned char fHeaderBytes[32];
-    size_t fHeaderGot = 0;
-    size_t fReceived = 0;
-    bitmap_header fHeader = {};
-    std::vector<unsigned char> fPartial;
     std::vector<unsigned char> fConverted;
-    uint32 fDone = 0;
-    outcome fFailure = outcome::ok;
-    std::string fError;
 };
 
 // Identifies and translates `source` from its start (loaded in B_RGBA32
