@@ -59,33 +59,22 @@ PngStream::PngStream(png_sink sink, const pixel_shape& shape) : fSink(std::move(
 
 PngStream::~PngStream() = default;
 
-bool PngStream::Fail(outcome what, const std::string& why)
-{
-    if (fFailure == outcome::ok) {
-        fFailure = what;
-        fError = what == outcome::no_memory ? "out of memory" : why;
-    }
-    return false;
-}
-
 bool PngStream::Failed(int code)
 {
     if (code == 0) return false;
-    Fail(code == SPNG_EMEM ? outcome::no_memory : outcome::unsupported,
-         std::string("PNG encoding failed: ") + spng_strerror(code));
+    // Memory is the one failure whose words the diagnosis gives.
+    if (code == SPNG_EMEM)
+        Fail(outcome::no_memory, {});
+    else
+        Fail(outcome::unsupported, std::string("PNG encoding failed: ") + spng_strerror(code));
     return true;
-}
-
-bool PngStream::Begin()
-{
-    std::string why;
-    return parse_bitmap_header(fHeaderBytes, &fHeader, &why) || Fail(outcome::unsupported, why);
 }
 
 // Set up at the first whole row, not at the header: the encoder's buffers
 // follow the image's width, which a short stream may claim to be anything.
 bool PngStream::Start()
 {
+    const bitmap_header& h = Header();
     fEncoder = std::make_unique<encoder>();
     fEncoder->ctx.reset(spng_ctx_new(SPNG_CTX_ENCODER));
     spng_ctx* c = fEncoder->ctx.get();
@@ -93,9 +82,9 @@ bool PngStream::Start()
     if (Failed(spng_set_png_stream(c, write_to_sink, const_cast<png_sink*>(&fSink)))) return false;
 
     uint8 color_type;
-    fAlphaUsed = fAlpha != nullptr && !fAlpha->empty() && space_has_transparency(fHeader.space) &&
-                 fAlpha->size() == size_t(fHeader.width) * fHeader.height;
-    switch (fAlphaUsed ? uint32(B_RGBA32) : fHeader.space) {
+    fAlphaUsed = fAlpha != nullptr && !fAlpha->empty() && space_has_transparency(h.space) &&
+                 fAlpha->size() == size_t(h.width) * h.height;
+    switch (fAlphaUsed ? uint32(B_RGBA32) : h.space) {
     case B_CMAP8:
         color_type = SPNG_COLOR_TYPE_INDEXED, fEncoder->channels = 1;
         break;
@@ -107,7 +96,7 @@ bool PngStream::Start()
         color_type = SPNG_COLOR_TYPE_TRUECOLOR, fEncoder->channels = 3;
         break;
     }
-    spng_ihdr ihdr = {fHeader.width, fHeader.height, 8, color_type, 0, 0, 0};
+    spng_ihdr ihdr = {h.width, h.height, 8, color_type, 0, 0, 0};
     if (Failed(spng_set_ihdr(c, &ihdr)) || Failed(set_physical_size(c, fShape))) return false;
     if (color_type == SPNG_COLOR_TYPE_INDEXED) {
         const color_map* map = system_colors();
@@ -125,75 +114,33 @@ bool PngStream::Start()
     spng_set_option(c, SPNG_FILTER_CHOICE, png_filters);
     // A window no larger than the image data: small icons then need a few
     // KiB of compressor state rather than the full 256 KiB.
-    const uint64 filtered = uint64(fHeader.height) * (1 + uint64(fHeader.width) * fEncoder->channels);
+    const uint64 filtered = uint64(h.height) * (1 + uint64(h.width) * fEncoder->channels);
     int window_bits = png_min_window_bits;
     while (window_bits < png_max_window_bits && (uint64(1) << window_bits) < filtered) ++window_bits;
     spng_set_option(c, SPNG_IMG_WINDOW_BITS, window_bits);
     if (Failed(
             spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)))
         return false;
-    if (color_type != SPNG_COLOR_TYPE_INDEXED) fConverted.resize(size_t(fHeader.width) * 4);
+    if (color_type != SPNG_COLOR_TYPE_INDEXED) fConverted.resize(size_t(h.width) * 4);
     return true;
 }
 
-bool PngStream::Row(const unsigned char* row)
+bool PngStream::Row(uint32 y, const unsigned char* row)
 {
+    const bitmap_header& h = Header();
     if (!fEncoder && !Start()) return false;
     const unsigned char* samples = row;
     if (fEncoder->channels != 1) {
-        convert_row(fHeader.space, row, fHeader.width, fEncoder->channels, fConverted.data());
+        convert_row(h.space, row, h.width, fEncoder->channels, fConverted.data());
         samples = fConverted.data();
     }
     if (fAlphaUsed) {
-        const uint8* alpha = fAlpha->data() + size_t(fRows) * fHeader.width;
-        for (uint32 x = 0; x < fHeader.width; ++x) fConverted[size_t(x) * 4 + 3] = alpha[x];
+        const uint8* alpha = fAlpha->data() + size_t(y) * h.width;
+        for (uint32 x = 0; x < h.width; ++x) fConverted[size_t(x) * 4 + 3] = alpha[x];
     }
-    const int code =
-        spng_encode_row(fEncoder->ctx.get(), samples, size_t(fHeader.width) * fEncoder->channels);
-    ++fRows;
-    if (code == SPNG_EOI)
-        return fRows == fHeader.height || Fail(outcome::unsupported, "PNG encoding ended early");
+    const int code = spng_encode_row(fEncoder->ctx.get(), samples, size_t(h.width) * fEncoder->channels);
+    if (code == SPNG_EOI) return y + 1 == h.height || Fail(outcome::unsupported, "PNG encoding ended early");
     return !Failed(code);
-}
-
-ssize_t PngStream::Write(const void* buffer, size_t size)
-{
-    if (!fError.empty()) return B_ERROR;
-    const auto* p = static_cast<const unsigned char*>(buffer);
-    const size_t total = size;
-    fReceived += size;
-    while (size > 0 && fHeaderGot < sizeof fHeaderBytes) {
-        fHeaderBytes[fHeaderGot++] = *p++, --size;
-        if (fHeaderGot == sizeof fHeaderBytes && !Begin()) return B_ERROR;
-    }
-    // Whole rows straight from the caller's buffer; pieces of a row wait,
-    // in a buffer that grows only with what arrives.
-    while (size > 0 && fRows < fHeader.height) {
-        if (fPartial.empty() && size >= fHeader.row_bytes) {
-            if (!Row(p)) return B_ERROR;
-            p += fHeader.row_bytes, size -= fHeader.row_bytes;
-            continue;
-        }
-        const size_t take = std::min<size_t>(size, fHeader.row_bytes - fPartial.size());
-        fPartial.insert(fPartial.end(), p, p + take);
-        p += take, size -= take;
-        if (fPartial.size() == fHeader.row_bytes) {
-            if (!Row(fPartial.data())) return B_ERROR;
-            fPartial.clear();
-        }
-    }
-    return ssize_t(total);
-}
-
-bool PngStream::Finish(std::string* error)
-{
-    if (fHeaderGot < sizeof fHeaderBytes) Fail(outcome::unsupported, "bitmap stream shorter than its header");
-    if (fRows < fHeader.height) Fail(outcome::unsupported, "bitmap stream is truncated");
-    if (!fError.empty()) {
-        *error = fError;
-        return false;
-    }
-    return true;
 }
 
 bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std::string* error)
