@@ -9,6 +9,7 @@
 
 #include "handed_sprite.h"
 #include "recording_stream.h"
+#include "rgba_rows.h"
 #include "sprite_file.h"
 
 namespace {
@@ -81,7 +82,7 @@ result within_budget(const sprite_extent& extent, uint64 needed, uint64 budget, 
 result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::string& name, rgba_bitmap* out,
                       uint64 budget, sprite_extent* announced, uint64 held)
 {
-    // The bitmap stream and the RGBA image made from it.
+    // The add-on's bitmap and the RGBA image made from it.
     constexpr uint32 images = 2;
     HandedSprite handed;
     if (result r = handed.Make(source, name, true, budget, images, held); r.what != outcome::ok) return r;
@@ -93,20 +94,22 @@ result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::s
     uint64 needed;
     if (!size_sum(&needed, decoding_bytes(extent, images), handed.Bytes(), held)) needed = ~uint64(0);
     if (result r = within_budget(extent, needed, budget, name); r.what != outcome::ok) return r;
-    BMallocIO bitmap;
-    RecordingStream destination(bitmap);
-    in.Seek(0, SEEK_SET);
-    const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
-    if (status == B_NO_TRANSLATOR) return translate_refusal(in, name);
-    // The image goes into memory: a write refused there is memory that
-    // could not be had, not an output that failed.
-    if (status != B_OK && destination.WriteFailed()) return fail(outcome::no_memory, name);
-    if (status != B_OK) return translate_failure(in, name, destination, "the image in memory");
-    std::string detail;
-    const auto* stream = static_cast<const unsigned char*>(bitmap.Buffer());
-    const outcome converted = bitmap_to_rgba(stream, bitmap.BufferLength(), out, &detail);
-    if (converted == outcome::ok) apply_alpha(stream, handed.Alpha(), out);
-    return fail(converted, name, detail);
+    // The rows go straight into the image.
+    rgba_rows rows;
+    rows.start = [out](uint32 width, uint32 height) {
+        uint64 bytes;
+        if (!size_product(&bytes, width, height, rgba_bytes) || bytes > SIZE_MAX) return false;
+        try {
+            out->pixels.resize(size_t(bytes));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        out->width = width;
+        out->height = height;
+        return true;
+    };
+    rows.place = [out](uint32 y) { return out->pixels.data() + size_t(y) * out->width * rgba_bytes; };
+    return translate_handed(translator, in, handed, info, name, rows);
 }
 
 bool FirstSpriteBytes::Add(const void* bytes, size_t size)
@@ -136,15 +139,6 @@ bool FirstSpriteBytes::Reserve()
         return false;
     }
     return true;
-}
-
-result FirstSpriteBytes::Judge(const AddOn& translator, uint64 budget, const std::string& name,
-                               sprite_extent* extent) const
-{
-    BMemoryIO stream(fData.data(), fData.size());
-    if (result r = sprite_extent_of(translator, stream, name, extent); r.what != outcome::ok) return r;
-    // The bitmap stream and the RGBA image made from it.
-    return within_budget(*extent, decoding_bytes(*extent, 2), budget, name);
 }
 
 size_t FirstSpriteBytes::Wanted(size_t most) const

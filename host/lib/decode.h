@@ -86,11 +86,6 @@ class FirstSpriteBytes {
     bool Complete() const { return fData.size() >= fWanted; }
     // What is still wanted, at most `most`.
     size_t Wanted(size_t most) const;
-    // The header as far as it is in: ok with `*extent` filled, or why the
-    // sprite is refused, too large to decode in `budget` among the reasons.
-    // A refusal is final once Judgeable: before, more bytes may change it.
-    result Judge(const AddOn& translator, uint64 budget, const std::string& name,
-                 sprite_extent* extent) const;
     // All that Identify reads is in, or the whole first sprite.
     bool Judgeable() const { return fData.size() >= identify_bytes || Complete(); }
     const std::vector<unsigned char>& Data() const { return fData; }

@@ -34,6 +34,22 @@ bool RgbaRowStream::Row(uint32 y, const unsigned char* row)
     return !fRows.row || fRows.row(y, rgba) || Fail(outcome::no_memory, {});
 }
 
+result translate_handed(const AddOn& translator, RecordingStream& in, const HandedSprite& handed,
+                        const translator_info& info, const std::string& name, const rgba_rows& rows)
+{
+    RgbaRowStream sink(rows, &handed.Alpha());
+    RecordingStream destination(sink);
+    in.Seek(0, SEEK_SET);
+    const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
+    if (status == B_NO_TRANSLATOR) return translate_refusal(in, name);
+    std::string detail;
+    const outcome got = sink.Finish(&detail);
+    if (in.ReadFailed()) return translate_failure(in, name, destination, "the image in memory");
+    if (got != outcome::ok) return fail(got, name, detail);
+    if (status != B_OK) return translate_failure(in, name, destination, "the image in memory");
+    return {};
+}
+
 result translate_rows(const AddOn& translator, BPositionIO& source, const std::string& name, uint64 budget,
                       const rgba_rows& rows, const translator_info* judged)
 {
@@ -47,15 +63,5 @@ result translate_rows(const AddOn& translator, BPositionIO& source, const std::s
         info = *judged;
     else if (result r = identify_extent(translator, in, name, &info, &extent); r.what != outcome::ok)
         return r;
-    RgbaRowStream sink(rows, &handed.Alpha());
-    RecordingStream destination(sink);
-    in.Seek(0, SEEK_SET);
-    const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
-    if (status == B_NO_TRANSLATOR) return translate_refusal(in, name);
-    std::string detail;
-    const outcome got = sink.Finish(&detail);
-    if (in.ReadFailed()) return translate_failure(in, name, destination, "the image in memory");
-    if (got != outcome::ok) return fail(got, name, detail);
-    if (status != B_OK) return translate_failure(in, name, destination, "the image in memory");
-    return {};
+    return translate_handed(translator, in, handed, info, name, rows);
 }

@@ -17,6 +17,8 @@
 #include "bitmap_rows.h"
 #include "diagnosis.h"
 
+class HandedSprite;
+
 // Where the rows go: Start once the size is known, then Row for each row
 // from the top, `width` pixels of R, G, B, A; false from either stops the
 // translation, which then fails as out of memory. A caller that keeps the
@@ -49,6 +51,12 @@ class RgbaRowStream : public BitmapRowStream {
     const std::vector<uint8>* fAlpha;
     std::vector<unsigned char> fConverted;
 };
+
+// Translates the sprite `handed` made, read through `in`, as Identify
+// described it in `info`, handing its rows to `rows`; on failure says why,
+// naming `name`.
+result translate_handed(const AddOn& translator, RecordingStream& in, const HandedSprite& handed,
+                        const translator_info& info, const std::string& name, const rgba_rows& rows);
 
 // Identifies and translates `source` from its start (loaded in B_RGBA32
 // or any space), handing its rows to `rows`; on failure says why, naming
