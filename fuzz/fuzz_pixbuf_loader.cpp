@@ -43,9 +43,13 @@ void take(GdkPixbuf* pixbuf, outcome* out)
                            p + size_t(y) * size_t(stride) + size_t(out->width) * 4);
 }
 
+// The pixbuf is announced before its rows are written, as gdk-pixbuf's
+// own loaders do: it is kept, and read once the load ended.
 void prepared(GdkPixbuf* pixbuf, GdkPixbufAnimation*, gpointer data)
 {
-    take(pixbuf, static_cast<outcome*>(data));
+    auto** kept = static_cast<GdkPixbuf**>(data);
+    if (*kept != nullptr) std::abort(); // announced twice
+    *kept = GDK_PIXBUF(g_object_ref(pixbuf));
 }
 
 void failed(GError* error, outcome* out)
@@ -60,7 +64,8 @@ outcome fed(const uint8_t* data, size_t size, size_t piece)
 {
     outcome out;
     GError* error = nullptr;
-    gpointer context = module.begin_load(nullptr, prepared, nullptr, &out, &error);
+    GdkPixbuf* pixbuf = nullptr;
+    gpointer context = module.begin_load(nullptr, prepared, nullptr, &pixbuf, &error);
     bool ok = true;
     for (size_t at = 0; ok && at < size; at += piece)
         ok = module.load_increment(context, data + at, guint(std::min(piece, size - at)), &error);
@@ -68,9 +73,12 @@ outcome fed(const uint8_t* data, size_t size, size_t piece)
         // gdk-pixbuf still ends a load that failed, without asking for an error.
         module.stop_load(context, nullptr);
         failed(error, &out);
-        return out;
+    } else if (!module.stop_load(context, &error)) {
+        failed(error, &out);
+    } else if (pixbuf != nullptr) {
+        take(pixbuf, &out);
     }
-    if (!module.stop_load(context, &error)) failed(error, &out);
+    if (pixbuf != nullptr) g_object_unref(pixbuf);
     if (!out.ok && error == nullptr && out.code == 0) out.code = -1;
     return out;
 }

@@ -416,6 +416,59 @@ TEST(PixbufLoader, LongTailsAndHugeClaimsCostLittle)
     g_clear_error(&error);
 }
 
+// What a loader told of its pixbuf while it loaded.
+struct progress {
+    int prepared = 0;
+    int width = 0, height = 0; // at prepared
+    int next_row = 0;          // the row after the last updated, when they came in order
+    bool in_order = true;
+};
+
+// The loader announces the pixbuf as soon as the header is judged, before
+// the rest of the bytes are in, then each row as it is written, top to
+// bottom, every row once.
+TEST(PixbufLoader, AnnouncesThePixbufThenEachRow)
+{
+    sprite_recipe s = small_masked_sprite();
+    s.height_lines = 5;
+    s.image.resize(words_of(s), 0x11111111);
+    s.mask.resize(words_of(s), 0xFFFFFFFF);
+    const bytes file = build_sprite(s);
+    for (size_t piece : {file.size(), size_t(5)}) {
+        progress seen;
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+        g_signal_connect(loader, "area-prepared", G_CALLBACK(+[](GdkPixbufLoader* l, gpointer data) {
+                             auto* p = static_cast<progress*>(data);
+                             GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(l);
+                             ++p->prepared;
+                             p->width = gdk_pixbuf_get_width(pixbuf);
+                             p->height = gdk_pixbuf_get_height(pixbuf);
+                         }),
+                         &seen);
+        g_signal_connect(
+            loader, "area-updated",
+            G_CALLBACK(+[](GdkPixbufLoader*, gint x, gint y, gint width, gint height, gpointer data) {
+                auto* p = static_cast<progress*>(data);
+                p->in_order = p->in_order && p->prepared == 1 && x == 0 && width == p->width &&
+                              y == p->next_row && height >= 1;
+                p->next_row = y + height;
+            }),
+            &seen);
+        bool ok = true;
+        for (size_t at = 0; ok && at < file.size(); at += piece)
+            ok =
+                gdk_pixbuf_loader_write(loader, file.data() + at, std::min(piece, file.size() - at), nullptr);
+        ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
+        EXPECT_TRUE(ok) << piece;
+        EXPECT_EQ(seen.prepared, 1) << piece;
+        EXPECT_EQ(seen.width, 8) << piece;
+        EXPECT_EQ(seen.height, 6) << piece;
+        EXPECT_TRUE(seen.in_order) << piece;
+        EXPECT_EQ(seen.next_row, 6) << piece;
+        g_object_unref(loader);
+    }
+}
+
 // The pixel a large_full_colour_file() holds at `i`, row by row, as R, G, B.
 bool large_pixel_right(const guchar* p, size_t i)
 {

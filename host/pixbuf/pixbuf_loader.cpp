@@ -68,7 +68,15 @@ struct Context {
     gpointer user_data;
     SpriteGathering gathering;
     bool size_told = false;
-    bool wanted = true; // false once the caller asked for the size alone
+    bool wanted = true;          // false once the caller asked for the size alone
+    GdkPixbuf* pixbuf = nullptr; // announced, its rows still to come
+
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+    ~Context()
+    {
+        if (pixbuf != nullptr) g_object_unref(pixbuf);
+    }
 };
 
 Context* new_context(GdkPixbufModuleSizeFunc size_func, GdkPixbufModulePreparedFunc prepared_func,
@@ -78,8 +86,21 @@ Context* new_context(GdkPixbufModuleSizeFunc size_func, GdkPixbufModulePreparedF
                        SpriteGathering(the_addon().addon, in_process_memory_budget, image_name)};
 }
 
-// Takes the next bytes and tells the caller the size once the header is
-// judged; false with `error` set when the load is refused.
+// The pixbuf of `width` x `height`, clear until its rows come, told to
+// the caller; false when memory ran out.
+bool announce(Context* context, uint32 width, uint32 height)
+{
+    context->pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, int(width), int(height));
+    if (context->pixbuf == nullptr) return false;
+    gdk_pixbuf_fill(context->pixbuf, 0);
+    if (context->prepared_func != nullptr)
+        context->prepared_func(context->pixbuf, nullptr, context->user_data);
+    return true;
+}
+
+// Takes the next bytes and, once the header is judged, tells the caller
+// the size and hands it the pixbuf to come, as gdk-pixbuf's own loaders
+// do; false with `error` set when the load is refused.
 bool take(Context* context, const void* bytes, size_t size, GError** error)
 {
     if (const result r = context->gathering.Add(bytes, size); r.what != outcome::ok) {
@@ -88,38 +109,45 @@ bool take(Context* context, const void* bytes, size_t size, GError** error)
     }
     if (context->size_told || !context->gathering.Judged()) return true;
     context->size_told = true;
-    if (context->size_func == nullptr) return true;
-    gint w = gint(context->gathering.Extent().width), h = gint(context->gathering.Extent().height);
-    context->size_func(&w, &h, context->user_data);
-    if (w == 0 || h == 0) context->wanted = false;
-    return true;
+    const sprite_extent& extent = context->gathering.Extent();
+    if (context->size_func != nullptr) {
+        gint w = gint(extent.width), h = gint(extent.height);
+        context->size_func(&w, &h, context->user_data);
+        if (w == 0 || h == 0) context->wanted = false;
+    }
+    if (!context->wanted || context->prepared_func == nullptr) return true;
+    if (announce(context, extent.width, extent.height)) return true;
+    set_no_memory(error);
+    return false;
 }
 
-// The sprite gathered as a new pixbuf, announced to the caller when it is
-// made and each row as it is written; null with `error` set on failure.
+// The sprite gathered, its rows written into the pixbuf announced when
+// the header was judged (made now if none was) and each told to the
+// caller as it is written; a new reference, or null with `error` set.
 GdkPixbuf* decode(Context* context, GError** error)
 {
-    GdkPixbuf* pixbuf = nullptr;
     guchar* pixels = nullptr;
     size_t stride = 0;
     rgba_rows rows;
     rows.start = [&](uint32 width, uint32 height) {
-        pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, int(width), int(height));
-        if (pixbuf == nullptr) return false;
+        if (context->pixbuf == nullptr && !announce(context, width, height)) return false;
+        GdkPixbuf* pixbuf = context->pixbuf;
+        // The memory was judged for the size the header announced.
+        if (gdk_pixbuf_get_width(pixbuf) != int(width) || gdk_pixbuf_get_height(pixbuf) != int(height))
+            return false;
         pixels = gdk_pixbuf_get_pixels(pixbuf);
         stride = size_t(gdk_pixbuf_get_rowstride(pixbuf));
-        if (context->prepared_func != nullptr) context->prepared_func(pixbuf, nullptr, context->user_data);
         return true;
     };
     rows.place = [&](uint32 y) { return pixels + size_t(y) * stride; };
     if (context->updated_func != nullptr)
         rows.row = [&](uint32 y, const unsigned char*) {
-            context->updated_func(pixbuf, 0, int(y), gdk_pixbuf_get_width(pixbuf), 1, context->user_data);
+            context->updated_func(context->pixbuf, 0, int(y), gdk_pixbuf_get_width(context->pixbuf), 1,
+                                  context->user_data);
             return true;
         };
     const result r = context->gathering.Translate(rows);
-    if (r.what == outcome::ok) return pixbuf;
-    if (pixbuf != nullptr) g_object_unref(pixbuf);
+    if (r.what == outcome::ok) return GDK_PIXBUF(g_object_ref(context->pixbuf));
     set_error(error, r);
     return nullptr;
 }
@@ -148,7 +176,7 @@ gboolean stop_load(gpointer data, GError** error)
     auto* context = static_cast<Context*>(data);
     gboolean ok = TRUE;
     if (context->wanted) {
-        // Announced as it was made: the caller holds its own reference.
+        // Announced when it was made: the caller holds its own reference.
         GdkPixbuf* pixbuf = decode(context, error);
         if (pixbuf != nullptr)
             g_object_unref(pixbuf);
