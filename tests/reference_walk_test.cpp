@@ -169,9 +169,9 @@ TEST_P(ReferenceWalk, RandomSpritesInEverySpace)
 
 // Sprites large enough to be read in bands and walked by several threads:
 // odd bit fields, rows that do not fill a chunk evenly, with and without
-// masks, in spaces of each pixel size; the tall ones of several MiB have
-// their words held a few bands at a time, each band's place read into
-// again while other threads may still walk the band before.
+// masks, in spaces of each pixel size; the tall ones have their words held
+// a few bands at a time, each band's place read into again while other
+// threads may still walk the band before.
 TEST_P(ReferenceWalk, LargeSpritesWalkedInParallel)
 {
     struct shape {
@@ -179,16 +179,16 @@ TEST_P(ReferenceWalk, LargeSpritesWalkedInParallel)
         bool masked;
     };
     const shape shapes[] = {
-        {27, 150, 1020, 4, 27, true},          // 4 bits, 1208 px x 1021 rows
-        {0, 40, 1300, 3, 30, true},            // 1 bit
-        {28, 300, 900, 8, 15, false},          // 8 bits, 1194 px
-        {6u << 27, 1100, 1000, 0, 31, false},  // 32 bits
-        {26, 90, 1100, 6, 9, true},            // 2 bits, 1439 px
-        {5u << 27, 700, 1100, 16, 15, true},   // 16 bits
-        {6u << 27, 1100, 1100, 0, 31, true},   // 32 bits, masked
-        {27, 255, 1000, 0, 31, true},          // 4 bits, whole words: one run
-        {6u << 27, 300, 16000, 0, 31, true},   // 32 bits, masked, tall
-        {5u << 27, 200, 12000, 16, 15, false}, // 16 bits, tall
+        {27, 150, 1020, 4, 27, true},         // 4 bits, 1208 px x 1021 rows
+        {0, 40, 1300, 3, 30, true},           // 1 bit
+        {28, 300, 900, 8, 15, false},         // 8 bits, 1194 px
+        {6u << 27, 1100, 1000, 0, 31, false}, // 32 bits
+        {26, 90, 1100, 6, 9, true},           // 2 bits, 1439 px
+        {5u << 27, 700, 1100, 16, 15, true},  // 16 bits
+        {6u << 27, 1100, 1100, 0, 31, true},  // 32 bits, masked
+        {27, 255, 1000, 0, 31, true},         // 4 bits, whole words: one run
+        {6u << 27, 63, 40000, 0, 31, true},   // 32 bits, masked, tall
+        {5u << 27, 40, 30000, 16, 15, false}, // 16 bits, tall
     };
     std::mt19937 random(7);
     const translator_info info = {SPRITE_FORMAT, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
