@@ -8,6 +8,7 @@
 
 #include <CheckedSize.h>
 
+#include "rgba_image.h"
 #include "rgba_rows.h"
 #include "shown_size.h"
 
@@ -142,15 +143,13 @@ bool decode_tile(const AddOn& translator, const SpriteSource& source, const spri
     const bool whole =
         shown_width(extent.width, extent.shape) <= side && shown_height(extent.height, extent.shape) <= side;
     std::unique_ptr<Reducer> reducer;
+    const rgba_rows into_image = image_rows(&tile->image);
     rgba_rows rows;
     rows.start = [&](uint32 width, uint32 height) {
         // The memory was judged for the extent the header announced.
         if (width != extent.width || height != extent.height) return false;
         try {
-            if (whole) {
-                tile->image = QImage(int(width), int(height), QImage::Format_ARGB32);
-                return !tile->image.isNull();
-            }
+            if (whole) return into_image.start(width, height);
             reducer = std::make_unique<Reducer>(width, height, extent.shape, side);
             return true;
         } catch (const std::bad_alloc&) {
@@ -159,13 +158,8 @@ bool decode_tile(const AddOn& translator, const SpriteSource& source, const spri
     };
     rows.row = [&](uint32 y, const unsigned char* rgba) {
         if (cancelled.load()) return false;
-        if (reducer != nullptr) {
-            reducer->Row(y, rgba);
-            return true;
-        }
-        auto* out = reinterpret_cast<QRgb*>(tile->image.scanLine(int(y)));
-        for (int x = 0; x < tile->image.width(); ++x, rgba += 4)
-            out[x] = qRgba(rgba[0], rgba[1], rgba[2], rgba[3]);
+        if (reducer == nullptr) return into_image.row(y, rgba);
+        reducer->Row(y, rgba);
         return true;
     };
     OneSpriteIO stream(source, sprite);
@@ -213,6 +207,7 @@ bool decode_large(const AddOn& translator, const SpriteSource& source, const spr
     // ends.
     auto image_hold = std::make_shared<BudgetHold>(budget, image_bytes);
     const BudgetHold decoding(budget, needed - image_bytes);
+    const rgba_rows into_image = image_rows(&large->image);
     rgba_rows rows;
     rows.start = [&](uint32 width, uint32 height) {
         // The memory was judged for the extent the header announced; the
@@ -220,15 +215,10 @@ bool decode_large(const AddOn& translator, const SpriteSource& source, const spr
         if (width != extent.width || height != extent.height || width > uint32(INT32_MAX) / 4 ||
             height > uint32(INT32_MAX))
             return false;
-        large->image = QImage(int(width), int(height), QImage::Format_ARGB32);
-        return !large->image.isNull();
+        return into_image.start(width, height);
     };
     rows.row = [&](uint32 y, const unsigned char* rgba) {
-        if (cancelled.load()) return false;
-        auto* out = reinterpret_cast<QRgb*>(large->image.scanLine(int(y)));
-        for (int x = 0; x < large->image.width(); ++x, rgba += 4)
-            out[x] = qRgba(rgba[0], rgba[1], rgba[2], rgba[3]);
-        return true;
+        return !cancelled.load() && into_image.row(y, rgba);
     };
     OneSpriteIO stream(source, sprite);
     const result r = translate_rows(translator, stream, label, budget->Limit(), rows, &info);
