@@ -627,37 +627,25 @@ struct sprite_bands {
     unsigned char* out;
     uint64 row_words;
     uint64 row_bytes;
-    uint64 rows_held; // the image and mask buffers' rows
 };
 
-// Reads rows [first, first + rows) of the image (and mask) into their
-// place in the buffers.
+// Reads rows [first, first + rows) of the image (and mask) into place.
 bool read_band(void* data, uint64 first, uint64 rows)
 {
     const sprite_bands& b = *static_cast<const sprite_bands*>(data);
     const uint64 word = first * b.row_words, words = rows * b.row_words;
-    const uint64 at = first % b.rows_held * b.row_words;
     const off_t64 offset = off_t64(word * word_bytes);
-    return read_words(b.source, SPRITE_START + off_t64(b.h->image_offset) + offset, b.image + at, words) &&
+    return read_words(b.source, SPRITE_START + off_t64(b.h->image_offset) + offset, b.image + word, words) &&
            (b.mask == nullptr ||
-            read_words(b.source, SPRITE_START + off_t64(b.h->mask_offset) + offset, b.mask + at, words));
+            read_words(b.source, SPRITE_START + off_t64(b.h->mask_offset) + offset, b.mask + word, words));
 }
 
 // Walks rows [first, first + rows), already in place.
 void walk_rows(void* data, uint64 first, uint32 rows)
 {
     const sprite_bands& b = *static_cast<const sprite_bands*>(data);
-    const uint64 at = first % b.rows_held * b.row_words;
-    b.walk(*b.t, *b.h, b.image + at, b.mask == nullptr ? nullptr : b.mask + at, b.out + first * b.row_bytes,
-           rows);
-}
-
-// The rows a translation's image and mask buffers hold: a large sprite's
-// words are read into them a few bands at a time.
-banded_walk walk_of(const translation_state& t, const spr_hdr& h, sprite_bands* b)
-{
-    return {
-        b, read_band, walk_rows, t.sprite->height, t.row_pixels, (uint64(h.width_words) + 1) * word_bytes};
+    b.walk(*b.t, *b.h, b.image + first * b.row_words,
+           b.mask == nullptr ? nullptr : b.mask + first * b.row_words, b.out + first * b.row_bytes, rows);
 }
 
 // Fills the image and mask buffers from the stream and walks them into
@@ -674,10 +662,9 @@ status_t read_and_walk(BPositionIO* source, const translation_state& t, const sp
                       mask,
                       out,
                       uint64(h.width_words) + 1,
-                      uint64(t.row_pixels) * t.output_bytespp,
-                      0};
-    const banded_walk job = walk_of(t, h, &b);
-    b.rows_held = rows_held(job);
+                      uint64(t.row_pixels) * t.output_bytespp};
+    const banded_walk job = {
+        &b, read_band, walk_rows, t.sprite->height, t.row_pixels, b.row_words * word_bytes};
     return read_and_walk_bands(job) ? B_OK : B_NO_TRANSLATOR;
 }
 
@@ -747,12 +734,8 @@ status_t Translate(BPositionIO* source, const translator_info* info, BMessage*, 
         return B_NO_TRANSLATOR;
     // Where memory's sizes are 32 bits, a sprite may need more than they
     // can say: it cannot have its buffers.
-    // The words are held a few bands at a time: no second copy of a large
-    // sprite beside the one the host holds.
-    sprite_bands sizing = {};
-    const uint64 held_bytes = rows_held(walk_of(t, h, &sizing)) * (uint64(h.width_words) + 1) * word_bytes;
-    const size_t plane_size = size_t(held_bytes), output_size = size_t(out_size);
-    if (plane_size != held_bytes || output_size != out_size) return B_ERROR;
+    const size_t plane_size = size_t(plane_bytes), output_size = size_t(out_size);
+    if (plane_size != plane_bytes || output_size != out_size) return B_ERROR;
     AreaBuffer image, mask, output;
     if (!image.Allocate(plane_size) || (masked && !mask.Allocate(plane_size)) ||
         !output.Allocate(output_size))

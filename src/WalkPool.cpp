@@ -19,20 +19,11 @@ constexpr uint64 chunk_pixels = uint64(1) << 16;
 // their pages.
 constexpr uint64 band_bytes = uint64(1) << 20;
 constexpr uint32 max_walkers = 16;
-// Bands a large sprite's words are held in at once: enough that the
-// helpers walk one while this thread reads the next, few enough that
-// they are small beside the output.
-constexpr uint32 held_bands = 4;
 
 struct sprite_walk {
     const banded_walk* job = nullptr;
     uint32 chunk_rows = 0;
     uint32 chunks = 0;
-    uint32 band_chunks = 0; // chunks a band, each band whole chunks
-    bool reusing = false;   // bands' places are read into again
-    // Chunks walked of the band each place holds; the release of each
-    // count lets this thread read over the rows walked.
-    std::atomic<uint32> walked[held_bands] = {};
     std::atomic<uint32> next_chunk{0};
     std::atomic<uint32> rows_read{0};
     std::atomic<bool> failed{false};
@@ -90,29 +81,7 @@ status_t walk_chunks(void* data)
         wait_for_rows(w, first + rows);
         if (w.failed.load()) return B_OK;
         w.job->walk(w.job->data, first, rows);
-        if (w.reusing) w.walked[(chunk / w.band_chunks) % held_bands].fetch_add(1, std::memory_order_release);
     }
-}
-
-// Walks chunks already read, on this thread, until every chunk of the band
-// that last held place `place` is walked and the place may be read into.
-void free_place(sprite_walk& w, uint32 place)
-{
-    const banded_walk& job = *w.job;
-    while (w.walked[place].load(std::memory_order_acquire) < w.band_chunks) {
-        uint32 chunk = w.next_chunk.load(std::memory_order_relaxed);
-        const uint64 read = w.rows_read.load();
-        if (chunk < w.chunks && uint64(chunk + 1) * w.chunk_rows <= read &&
-            w.next_chunk.compare_exchange_weak(chunk, chunk + 1, std::memory_order_relaxed)) {
-            const uint64 first = uint64(chunk) * w.chunk_rows;
-            job.walk(job.data, first, w.chunk_rows);
-            w.walked[(chunk / w.band_chunks) % held_bands].fetch_add(1, std::memory_order_release);
-            continue;
-        }
-        // Every chunk of that band is taken: a helper is walking it.
-        std::this_thread::yield();
-    }
-    w.walked[place].store(0, std::memory_order_relaxed);
 }
 
 uint32 helper_count(const sprite_walk& w)
@@ -233,49 +202,22 @@ void pool_finish()
 
 } // namespace
 
-namespace {
-
-struct walk_layout {
-    uint32 chunk_rows;
-    uint64 band_rows; // whole chunks
-    uint64 held_rows; // whole bands, or every row
-};
-
-walk_layout layout_of(const banded_walk& job)
-{
-    const uint32 height = job.height;
-    if (uint64(job.row_pixels) * height < min_parallel_pixels) return {height, height, height};
-    const uint32 chunk_rows = uint32(std::max<uint64>(1, chunk_pixels / job.row_pixels));
-    const uint64 band_rows = std::max<uint64>(1, band_bytes / job.row_in_bytes / chunk_rows) * chunk_rows;
-    return {chunk_rows, band_rows, std::min<uint64>(height, band_rows * held_bands)};
-}
-
-} // namespace
-
-uint64 rows_held(const banded_walk& job)
-{
-    return layout_of(job).held_rows;
-}
-
 bool read_and_walk_bands(const banded_walk& job)
 {
     sprite_walk w;
     w.job = &job;
     const uint32 height = job.height;
-    const walk_layout layout = layout_of(job);
-    w.chunk_rows = layout.chunk_rows;
+    const bool parallel = uint64(job.row_pixels) * height >= min_parallel_pixels;
+    w.chunk_rows = parallel ? uint32(std::max<uint64>(1, chunk_pixels / job.row_pixels)) : height;
     w.chunks = height / w.chunk_rows + (height % w.chunk_rows != 0);
-    const uint64 band_rows = layout.band_rows;
-    w.band_chunks = uint32(band_rows / w.chunk_rows);
-    w.reusing = layout.held_rows < height;
+    const uint64 band_rows = parallel ? std::max<uint64>(1, band_bytes / job.row_in_bytes) : uint64(height);
 
     const uint32 wanted = helper_count(w);
     const bool helped = wanted > 0 && pool_start(&w, wanted) > 0;
 
     bool read = true;
-    for (uint64 first = 0, band = 0; first < height && read; first += band_rows, ++band) {
+    for (uint64 first = 0; first < height && read; first += band_rows) {
         const uint64 rows = std::min<uint64>(height - first, band_rows);
-        if (w.reusing && band >= held_bands) free_place(w, uint32(band % held_bands));
         read = job.read(job.data, first, rows);
         if (read)
             w.rows_read.store(uint32(first + rows));

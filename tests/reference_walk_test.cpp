@@ -169,9 +169,7 @@ TEST_P(ReferenceWalk, RandomSpritesInEverySpace)
 
 // Sprites large enough to be read in bands and walked by several threads:
 // odd bit fields, rows that do not fill a chunk evenly, with and without
-// masks, in spaces of each pixel size; the tall ones have their words held
-// a few bands at a time, each band's place read into again while other
-// threads may still walk the band before.
+// masks, in spaces of each pixel size.
 TEST_P(ReferenceWalk, LargeSpritesWalkedInParallel)
 {
     struct shape {
@@ -187,8 +185,6 @@ TEST_P(ReferenceWalk, LargeSpritesWalkedInParallel)
         {5u << 27, 700, 1100, 16, 15, true},  // 16 bits
         {6u << 27, 1100, 1100, 0, 31, true},  // 32 bits, masked
         {27, 255, 1000, 0, 31, true},         // 4 bits, whole words: one run
-        {6u << 27, 63, 40000, 0, 31, true},   // 32 bits, masked, tall
-        {5u << 27, 40, 30000, 16, 15, false}, // 16 bits, tall
     };
     std::mt19937 random(7);
     const translator_info info = {SPRITE_FORMAT, 0, B_TRANSLATOR_BITMAP, 0, 0, "", ""};
