@@ -400,11 +400,11 @@ test('large files are listed, and running out of memory is told and left behind'
   const tooLarge = await refusal(decode(large, 0));
   assert.equal(tooLarge?.code, 'too_large', String(tooLarge));
 
-  // Within the budget, but beside 1.3 GB more of file the module has no
-  // room for the add-on's bitmap and the image (which failed as
-  // write_failed, a code index.d.ts does not list); then the largest
-  // sprite the budget allows, which a fresh module decodes, decodes.
-  const crowded = spriteFile({ width: 9000, height: 9000, bpp: 32, tail: 1300 << 20 });
+  // Within the budget, but beside 1 GB more of file the module has no
+  // room for the image's bitmap (which failed as write_failed, a code
+  // index.d.ts does not list); then the largest sprite the budget allows,
+  // which a fresh module decodes, decodes.
+  const crowded = spriteFile({ width: 9000, height: 9000, bpp: 32, tail: 1000 << 20 });
   const error = await refusal(decode(crowded, 0));
   assert.ok(error instanceof SpriteError, String(error));
   assert.equal(error.code, 'no_memory', error.message);
