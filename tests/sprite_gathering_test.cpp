@@ -5,12 +5,16 @@
 // translation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <DataIO.h>
 #include <GraphicsDefs.h>
 #include <TranslatorFormats.h>
 
 #include "addon.h"
 #include "decode.h"
+#include "device_stream.h"
 #include "settings_override.h"
 #include "sprite_gathering.h"
 #include "test_support.h"
@@ -100,18 +104,35 @@ TEST_F(Gathering, HeaderJudgedOncePerRead)
     const struct {
         const char* what;
         sprite_recipe recipe;
-        size_t piece;
+        size_t piece; // 0: read where it lies, in a device between other bytes
         uint8_t first_alpha;
     } cases[] = {
         {"a masked sprite at once", small_masked_sprite(), 65536, 0},
         {"a masked sprite 3 bytes at a time", small_masked_sprite(), 3, 0},
         {"an alpha mask, re-laid by the host", alpha_masked(), 7, 0x80},
+        {"a masked sprite where it lies", small_masked_sprite(), 0, 0},
+        {"an alpha mask where it lies", alpha_masked(), 0, 0x80},
     };
     for (const auto& c : cases) {
         const bytes file = build_sprite(c.recipe);
         counted = {};
         SpriteGathering gathering(translator, no_memory_budget, "in");
-        for (size_t at = 0; at < file.size(); at += c.piece)
+        bytes device(40 + file.size() + 100, 0xEE);
+        std::copy(file.begin(), file.end(), device.begin() + 40);
+        // A device that gives at most 5 bytes a read.
+        uint64 read_to = 0;
+        const device_reader five_at_a_time = [&](uint64 at, void* into, size_t size) {
+            const size_t n = std::min<size_t>({size, 5, at < device.size() ? device.size() - at : 0});
+            std::memcpy(into, device.data() + at, n);
+            read_to = std::max<uint64>(read_to, at + n);
+            return long(n);
+        };
+        if (c.piece == 0) {
+            ASSERT_EQ(gathering.JudgeHead(file.data(), std::min(file.size(), identify_bytes)).what,
+                      outcome::ok)
+                << c.what;
+        }
+        for (size_t at = 0; c.piece != 0 && at < file.size(); at += c.piece)
             ASSERT_EQ(gathering.Add(file.data() + at, std::min(c.piece, file.size() - at)).what, outcome::ok)
                 << c.what;
         EXPECT_TRUE(gathering.Judged()) << c.what;
@@ -123,10 +144,15 @@ TEST_F(Gathering, HeaderJudgedOncePerRead)
             return true;
         };
         rows.place = [&](uint32 y) { return pixels.data() + size_t(y) * 8 * 4; };
-        ASSERT_EQ(gathering.Translate(rows).what, outcome::ok) << c.what;
+        ASSERT_EQ((c.piece == 0 ? gathering.Translate(rows, five_at_a_time, 40, device.size() - 40)
+                                : gathering.Translate(rows))
+                      .what,
+                  outcome::ok)
+            << c.what;
         ASSERT_EQ(pixels.size(), size_t(8 * 2 * 4)) << c.what;
         EXPECT_EQ(pixels[3], c.first_alpha) << c.what;
         EXPECT_EQ(pixels[7], 255) << c.what;
+        EXPECT_LE(read_to, 40 + file.size()) << c.what << ": read past the sprite";
         // Once to judge it, once for the add-on's own translation.
         EXPECT_EQ(counted.identifies, 1) << c.what;
         EXPECT_EQ(counted.header_reads, 2) << c.what;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sprite_gathering.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <DataIO.h>
@@ -13,17 +14,21 @@ constexpr size_t read_chunk = 65536;
 
 } // namespace
 
+result SpriteGathering::JudgeStream(BPositionIO& stream)
+{
+    result r = sprite_extent_of(fTranslator, stream, fName, &fExtent, &fInfo);
+    // The add-on's one bitmap and the caller's image made from it.
+    if (r.what == outcome::ok) r = within_budget(fExtent, decoding_bytes(fExtent, 2), fBudget, fName);
+    fJudged = r.what == outcome::ok;
+    return r;
+}
+
 result SpriteGathering::Judge(bool final)
 {
     const std::vector<unsigned char>& data = fData.Data();
     BMemoryIO stream(data.data(), data.size());
-    result r = sprite_extent_of(fTranslator, stream, fName, &fExtent, &fInfo);
-    // The add-on's one bitmap and the caller's image made from it.
-    if (r.what == outcome::ok) r = within_budget(fExtent, decoding_bytes(fExtent, 2), fBudget, fName);
-    if (r.what == outcome::ok) {
-        fJudged = true;
-        return fData.Reserve() ? r : fail(outcome::no_memory, fName);
-    }
+    result r = JudgeStream(stream);
+    if (r.what == outcome::ok) return fData.Reserve() ? r : fail(outcome::no_memory, fName);
     // Before all that Identify reads is in, more bytes may still make a
     // sprite of it; a sprite too large stays too large.
     if (!final && r.what != outcome::too_large && !fData.Judgeable()) return {};
@@ -37,6 +42,18 @@ result SpriteGathering::Add(const void* bytes, size_t size)
     return Judge(false);
 }
 
+result SpriteGathering::JudgeHead(const void* head, size_t size)
+{
+    BMemoryIO stream(head, size);
+    const result r = JudgeStream(stream);
+    // The extent judged is that of the sprite the add-on is handed, which
+    // for a re-laid mask is not the file's own.
+    spr_hdr header;
+    if (r.what == outcome::ok && read_sprite_header(static_cast<const unsigned char*>(head), size, &header))
+        fLiesIn = SPRITE_START + uint64(header.next_offset);
+    return r;
+}
+
 result SpriteGathering::Translate(const rgba_rows& rows)
 {
     if (!fJudged)
@@ -46,14 +63,24 @@ result SpriteGathering::Translate(const rgba_rows& rows)
     return translate_rows(fTranslator, stream, fName, fBudget, rows, &fInfo);
 }
 
+result SpriteGathering::Translate(const rgba_rows& rows, const device_reader& read, uint64 start, uint64 held)
+{
+    if (!fJudged) return fail(outcome::not_sprite, fName);
+    DeviceStream device(read, start, std::min(fLiesIn, held));
+    return translate_rows(fTranslator, device, fName, fBudget, rows, &fInfo);
+}
+
+result read_failure(const std::string& name, int error)
+{
+    return fail(outcome::unreadable, name, std::string("read error: ") + std::strerror(error));
+}
+
 result gather_sprite(SpriteGathering* gathering, const std::function<long(void*, size_t)>& read)
 {
     unsigned char chunk[read_chunk];
     while (!gathering->Complete()) {
         const long n = read(chunk, gathering->Wanted(sizeof chunk));
-        if (n < 0)
-            return fail(outcome::unreadable, gathering->Name(),
-                        std::string("read error: ") + std::strerror(int(-n)));
+        if (n < 0) return read_failure(gathering->Name(), int(-n));
         if (n == 0) break;
         if (result r = gathering->Add(chunk, size_t(n)); r.what != outcome::ok) return r;
     }
