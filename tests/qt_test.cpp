@@ -14,7 +14,9 @@
 #include <QImageWriter>
 #include <QLibraryInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -228,6 +230,50 @@ TEST(QtPlugin, RealNewFormatMasks)
         EXPECT_TRUE(same_rgba(sprites[0].rgba, got.data(), got.size(), &why)) << row.file << ": " << why;
     }
     EXPECT_GE(files, 6);
+}
+
+// A device that gives a few bytes a read and cannot seek, as a pipe.
+class TricklingDevice : public QIODevice {
+  public:
+    explicit TricklingDevice(const bytes& data) : fData(data) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+  protected:
+    qint64 readData(char* into, qint64 most) override
+    {
+        const size_t n = std::min({size_t(most), size_t(7), fData.size() - fAt});
+        std::memcpy(into, fData.data() + fAt, n);
+        fAt += n;
+        return qint64(n);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    const bytes fData;
+    size_t fAt = 0;
+};
+
+// A device that can seek is read where the sprite lies, from wherever the
+// device stands, and left after the sprite; one that cannot is read as it
+// comes: the same image both ways.
+TEST(QtPlugin, ReadsWhereTheSpriteLiesOrAsItComes)
+{
+    const bytes sprite = build_sprite(small_masked_sprite());
+    bytes data(20 + sprite.size() + 50, 0x5A);
+    std::copy(sprite.begin(), sprite.end(), data.begin() + 20);
+    QByteArray array(reinterpret_cast<const char*>(data.data()), int(data.size()));
+    QBuffer buffer(&array);
+    buffer.open(QIODevice::ReadOnly);
+    buffer.seek(20);
+    const QImage lying = QImageReader(&buffer, "spr").read();
+    ASSERT_FALSE(lying.isNull());
+    EXPECT_EQ(buffer.pos(), qint64(20 + sprite.size()));
+
+    TricklingDevice trickling(bytes(data.begin() + 20, data.end()));
+    const QImage trickled = QImageReader(&trickling, "spr").read();
+    ASSERT_FALSE(trickled.isNull());
+    EXPECT_EQ(lying, trickled);
+    EXPECT_EQ(lying.size(), QSize(8, 2));
 }
 
 TEST(QtPlugin, RefusalsAreErrors)

@@ -15,6 +15,7 @@
 #include <DataIO.h>
 
 #include "decode.h"
+#include "device_reader.h"
 #include "loaded_addon.h"
 #include "rgba_image.h"
 #include "sprite_gathering.h"
@@ -80,11 +81,28 @@ bool SpriteHandler::read(QImage* image)
         fError = QString::fromStdString(r.message);
         return false;
     };
+    SpriteGathering gathering(loaded.addon, in_process_memory_budget, image_name);
+    QIODevice* from = device();
+    QImage out;
+    if (!from->isSequential()) {
+        // The sprite is read where it lies, the header judged from its
+        // first bytes; the device is left after the sprite, as a read of
+        // its bytes would leave it.
+        const qint64 start = from->pos();
+        const QByteArray head = from->peek(qint64(identify_bytes));
+        result r = gathering.JudgeHead(head.constData(), size_t(head.size()));
+        const uint64 held = uint64(std::max<qint64>(from->size() - start, 0));
+        if (r.what == outcome::ok) {
+            r = gathering.Translate(image_rows(&out), qt_device_reader(from), uint64(start), held);
+            from->seek(start + qint64(std::min(gathering.LiesIn(), held)));
+        }
+        if (r.what != outcome::ok) return failed(r);
+        *image = out;
+        return true;
+    }
     // Only the first sprite's bytes are taken, and no more than its header
     // of a sprite too large to decode. Reads go on until the sprite is in,
     // as a pipe-like device gives a few bytes at a time.
-    SpriteGathering gathering(loaded.addon, in_process_memory_budget, image_name);
-    QIODevice* from = device();
     if (const result r = gather_sprite(&gathering,
                                        [from](void* into, size_t most) {
                                            // A device that fails ends the data, as Qt's own readers take it.
@@ -93,7 +111,6 @@ bool SpriteHandler::read(QImage* image)
                                        });
         r.what != outcome::ok)
         return failed(r);
-    QImage out;
     if (const result r = gathering.Translate(image_rows(&out)); r.what != outcome::ok) return failed(r);
     *image = out;
     return true;
