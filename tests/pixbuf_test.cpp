@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -476,33 +477,54 @@ bool large_pixel_right(const guchar* p, size_t i)
     return p[0] == (word & 0xFF) && p[1] == ((word >> 8) & 0xFF) && p[2] == (word >> 16) && p[3] == 255;
 }
 
-// A loader fed a large sprite in pieces holds the sprite's bytes, the
-// add-on's output and the pixbuf, and nothing of their size besides.
-TEST(PixbufLoader, LargeSpritePeaksNearThreeImages)
+// A file is read where it lies: the add-on's words, its output and the
+// pixbuf, and nothing of their size besides. A loader is given the bytes
+// and holds them while the add-on keeps its words and its output: a fourth
+// image.
+TEST(PixbufLoader, LargeSpritePeaksNearItsImages)
 {
+    TempDir dir;
     const bytes large = large_full_colour_file();
+    write_file(dir / "large.spr", large);
     const bytes small = build_sprite(small_masked_sprite());
-    const long growth = peak_growth_kib(
-        [&] {
-            // The loader, the add-on and gdk-pixbuf's own start-up in first.
-            GdkPixbuf* warm = load_in_pieces(small, 65536, nullptr);
-            if (warm == nullptr) ::_exit(1);
-            g_object_unref(warm);
-        },
-        [&] {
-            GdkPixbuf* pixbuf = load_in_pieces(large, 65536, nullptr);
-            if (pixbuf == nullptr) ::_exit(1);
-            const guchar* p = gdk_pixbuf_read_pixels(pixbuf);
-            const size_t stride = size_t(gdk_pixbuf_get_rowstride(pixbuf)), last = large_side - 1;
-            if (gdk_pixbuf_get_width(pixbuf) != int(large_side) || !large_pixel_right(p + 4, 1) ||
-                !large_pixel_right(p + last * stride + last * 4, last * large_side + last))
-                ::_exit(1);
-        });
-    ASSERT_GT(growth, 0) << "the large sprite should load";
-    std::printf("gdk-pixbuf loader peak: %.2f x the image above the bare process\n", times_the_image(growth));
+    write_file(dir / "small.spr", small);
+    const std::string file = dir / "large.spr", small_file = dir / "small.spr";
+    struct read_case {
+        const char* what;
+        std::function<GdkPixbuf*()> load;
+        double most;
+    };
+    const read_case cases[] = {
+        {"gdk_pixbuf_new_from_file", [&] { return gdk_pixbuf_new_from_file(file.c_str(), nullptr); },
+         most_times_the_image},
+        {"GdkPixbufLoader", [&] { return load_in_pieces(large, 65536, nullptr); },
+         most_times_the_image + 1.0},
+    };
+    for (const read_case& c : cases) {
+        const long growth = peak_growth_kib(
+            [&] {
+                // The loader, the add-on and gdk-pixbuf's own start-up in first.
+                GdkPixbuf* warm = gdk_pixbuf_new_from_file(small_file.c_str(), nullptr);
+                GdkPixbuf* pieces = load_in_pieces(small, 65536, nullptr);
+                if (warm == nullptr || pieces == nullptr) ::_exit(1);
+                g_object_unref(warm);
+                g_object_unref(pieces);
+            },
+            [&] {
+                GdkPixbuf* pixbuf = c.load();
+                if (pixbuf == nullptr) ::_exit(1);
+                const guchar* p = gdk_pixbuf_read_pixels(pixbuf);
+                const size_t stride = size_t(gdk_pixbuf_get_rowstride(pixbuf)), last = large_side - 1;
+                if (gdk_pixbuf_get_width(pixbuf) != int(large_side) || !large_pixel_right(p + 4, 1) ||
+                    !large_pixel_right(p + last * stride + last * 4, last * large_side + last))
+                    ::_exit(1);
+            });
+        ASSERT_GT(growth, 0) << c.what << ": the large sprite should load";
+        std::printf("%s peak: %.2f x the image above the bare process\n", c.what, times_the_image(growth));
 #ifndef UNDER_SANITIZER
-    EXPECT_LE(times_the_image(growth), most_times_the_image) << growth << " KiB";
+        EXPECT_LE(times_the_image(growth), c.most) << c.what << ": " << growth << " KiB";
 #endif
+    }
 }
 
 // What the MIME database says `data` is, from its bytes alone.

@@ -16,9 +16,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <DataIO.h>
 
 #include "decode.h"
+#include "device_stream.h"
 #include "loaded_addon.h"
 #include "rgba_rows.h"
 #include "sprite_gathering.h"
@@ -121,10 +124,19 @@ bool take(Context* context, const void* bytes, size_t size, GError** error)
     return false;
 }
 
-// The sprite gathered, its rows written into the pixbuf announced when
-// the header was judged (made now if none was) and each told to the
-// caller as it is written; a new reference, or null with `error` set.
-GdkPixbuf* decode(Context* context, GError** error)
+// Where a sprite lies in a regular file: the file from `start`, `held`
+// bytes of it.
+struct lying {
+    FILE* file;
+    uint64 start;
+    uint64 held;
+};
+
+// The sprite gathered, or read from `in` where it lies, its rows written
+// into the pixbuf announced when the header was judged (made now if none
+// was) and each told to the caller as it is written; a new reference, or
+// null with `error` set.
+GdkPixbuf* decode(Context* context, GError** error, const lying* in = nullptr)
 {
     guchar* pixels = nullptr;
     size_t stride = 0;
@@ -146,7 +158,9 @@ GdkPixbuf* decode(Context* context, GError** error)
                                   context->user_data);
             return true;
         };
-    const result r = context->gathering.Translate(rows);
+    const result r = in != nullptr
+                         ? context->gathering.Translate(rows, file_reader(in->file), in->start, in->held)
+                         : context->gathering.Translate(rows);
     if (r.what == outcome::ok) return GDK_PIXBUF(g_object_ref(context->pixbuf));
     set_error(error, r);
     return nullptr;
@@ -189,14 +203,31 @@ gboolean stop_load(gpointer data, GError** error)
 
 GdkPixbuf* load(FILE* file, GError** error)
 {
-    // As an incremental load fed from the file, so that a long tail is
-    // never read and a sprite too large is refused from its header.
     if (!addon_ready(error)) return nullptr;
     std::unique_ptr<Context> context(new_context(nullptr, nullptr, nullptr, nullptr));
-    const result r = gather_sprite(&context->gathering, [file](void* into, size_t most) {
+    const auto read = [file](void* into, size_t most) {
         const size_t n = std::fread(into, 1, most, file);
         return n == 0 && std::ferror(file) ? -long(errno) : long(n);
-    });
+    };
+    // A sprite too large is refused from its header, and a long tail is
+    // never read.
+    struct stat st;
+    const off_t start = ftello(file);
+    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && start >= 0 && start <= st.st_size) {
+        // Read where it lies, the header judged from the file's first bytes.
+        unsigned char head[identify_bytes];
+        const size_t got = std::fread(head, 1, sizeof head, file);
+        const result r =
+            std::ferror(file) ? read_failure(image_name, errno) : context->gathering.JudgeHead(head, got);
+        if (r.what != outcome::ok) {
+            set_error(error, r);
+            return nullptr;
+        }
+        const lying in = {file, uint64(start), uint64(st.st_size - start)};
+        return decode(context.get(), error, &in);
+    }
+    // Any other file, a pipe say: as an incremental load fed from it.
+    const result r = gather_sprite(&context->gathering, read);
     if (r.what != outcome::ok) {
         set_error(error, r);
         return nullptr;
