@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Arbitrary bytes through the gdk-pixbuf loader, loaded by name as
 // gdk-pixbuf loads it: fed whole, in chunks, a byte at a time and from a
-// file, every way must give the same pixels or the same kind of error.
+// file in memory and from a real one, every way must give the same pixels
+// or the same kind of error.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -83,11 +84,15 @@ outcome fed(const uint8_t* data, size_t size, size_t piece)
     return out;
 }
 
-outcome from_file(const uint8_t* data, size_t size)
+// From a file in memory, which is gathered as it is read, or from a real
+// one, which is read where the sprite lies.
+outcome from_file(const uint8_t* data, size_t size, bool real)
 {
     outcome out;
-    FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    FILE* file = real ? std::tmpfile() : fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (file == nullptr) std::abort();
+    if (real && (std::fwrite(data, 1, size, file) != size || std::fseek(file, 0, SEEK_SET) != 0))
+        std::abort();
     GError* error = nullptr;
     GdkPixbuf* pixbuf = module.load(file, &error);
     std::fclose(file);
@@ -121,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An empty load is gdk-pixbuf's to refuse before any module sees it.
     if (size == 0) return 0;
     const outcome whole = fed(data, size, size);
-    const outcome ways[] = {fed(data, size, 61), fed(data, size, 1), from_file(data, size)};
+    const outcome ways[] = {fed(data, size, 61), fed(data, size, 1), from_file(data, size, false),
+                            from_file(data, size, true)};
     for (const outcome& way : ways)
         if (!(way == whole)) {
             std::fprintf(stderr, "the feeds disagree: whole %d/%d, other %d/%d\n", whole.ok, whole.code,
