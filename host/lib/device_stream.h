@@ -20,8 +20,8 @@ using device_reader = std::function<long(uint64 at, void* into, size_t size)>;
 
 // A read-only stream over the `extent` bytes of a device from `start`:
 // position 0 is `start`, and reads end at `extent`, or sooner at the
-// device's end. The device has one position, and the add-on
-// may read from several threads, so the device is read by one at a time.
+// device's end. The device has one position, and the add-on may read from
+// several threads, so the device is read by one at a time.
 class DeviceStream : public BPositionIO {
   public:
     DeviceStream(device_reader read, uint64 start, uint64 extent)

@@ -205,10 +205,6 @@ GdkPixbuf* load(FILE* file, GError** error)
 {
     if (!addon_ready(error)) return nullptr;
     std::unique_ptr<Context> context(new_context(nullptr, nullptr, nullptr, nullptr));
-    const auto read = [file](void* into, size_t most) {
-        const size_t n = std::fread(into, 1, most, file);
-        return n == 0 && std::ferror(file) ? -long(errno) : long(n);
-    };
     // A sprite too large is refused from its header, and a long tail is
     // never read.
     struct stat st;
@@ -227,7 +223,10 @@ GdkPixbuf* load(FILE* file, GError** error)
         return decode(context.get(), error, &in);
     }
     // Any other file, a pipe say: as an incremental load fed from it.
-    const result r = gather_sprite(&context->gathering, read);
+    const result r = gather_sprite(&context->gathering, [file](void* into, size_t most) {
+        const size_t n = std::fread(into, 1, most, file);
+        return n == 0 && std::ferror(file) ? -long(errno) : long(n);
+    });
     if (r.what != outcome::ok) {
         set_error(error, r);
         return nullptr;
