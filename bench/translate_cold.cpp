@@ -21,20 +21,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <GraphicsDefs.h>
 
 #include "bench_measure.h"
 #include "bench_sprites.h"
-
-extern char** environ;
+#include "fresh_process.h"
 
 namespace {
 
@@ -183,70 +177,6 @@ int run_sequence()
     return 0;
 }
 
-// Runs this program afresh with `args` and answers the numbers it printed,
-// or nothing when it failed.
-std::vector<double> run_fresh(std::vector<std::string> args)
-{
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
-    std::string self = "/proc/self/exe";
-    std::vector<char*> argv = {self.data()};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_ends[1]);
-    if (spawned != 0) {
-        ::close(pipe_ends[0]);
-        return {};
-    }
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, size_t(got));
-    ::close(pipe_ends[0]);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    std::istringstream in(text);
-    std::vector<double> numbers;
-    for (double v; in >> v;) numbers.push_back(v);
-    return numbers;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double least(const std::vector<double>& values)
-{
-    return *std::min_element(values.begin(), values.end());
-}
-
-// Milliseconds, or microseconds below one.
-std::string duration(double seconds)
-{
-    char text[32];
-    if (seconds < 1e-3)
-        std::snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
-    else
-        std::snprintf(text, sizeof text, "%.1f ms", seconds * 1e3);
-    return text;
-}
-
-void pause(double idle)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(idle));
-}
-
 int report_cases(const std::vector<std::string>& names, int runs, double idle)
 {
     std::printf("First translation of a fresh process (cold) and the ones after it (warm), medians of %d "
@@ -258,7 +188,7 @@ int report_cases(const std::vector<std::string>& names, int runs, double idle)
     for (const std::string& name : names) {
         std::vector<double> load, cold, warm, cold_ratio, warm_ratio, faults;
         for (int run = 0; run < runs; ++run) {
-            pause(idle);
+            idle_for(idle);
             const std::vector<double> r = run_fresh({"--child", name});
             if (r.size() != 6) {
                 std::fprintf(stderr, "translate_cold: %s failed\n", name.c_str());
@@ -288,7 +218,7 @@ int report_sequence(int runs, double idle)
     // [call] -> one value a run
     std::vector<std::vector<double>> seconds(calls), faults(calls), ratio(calls);
     for (int run = 0; run < runs; ++run) {
-        pause(idle);
+        idle_for(idle);
         const std::vector<double> r = run_fresh({"--sequence-child"});
         if (r.size() != calls * 3) {
             std::fprintf(stderr, "translate_cold: the sequence failed\n");

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// Figures taken in fresh processes of the benchmark's own: running this
+// program again with other arguments, reading back the numbers it prints,
+// and the summaries the tables give of several runs.
+#ifndef BENCH_FRESH_PROCESS_H
+#define BENCH_FRESH_PROCESS_H
+
+#include <string>
+#include <vector>
+
+// Runs `argv` (no shell) and answers what it printed on standard output,
+// or false when it could not be run or did not exit with 0.
+bool run_capturing(const std::vector<std::string>& argv, std::string* out);
+
+// Runs this program afresh with `args` and answers the numbers it printed,
+// or nothing when it failed.
+std::vector<double> run_fresh(const std::vector<std::string>& args);
+
+double median(std::vector<double> values);
+double least(const std::vector<double>& values);
+
+// Milliseconds, or microseconds below one: "12.3 ms".
+std::string duration(double seconds);
+
+// Sleeps `seconds`, for the machine to settle between processes.
+void idle_for(double seconds);
+
+#endif
