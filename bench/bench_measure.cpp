@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -61,4 +64,45 @@ long minor_faults()
     rusage usage;
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+namespace {
+
+// The figure of `field` ("VmRSS:") in /proc/self/status, in KiB.
+long status_kib(const char* field)
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    long kib = -1;
+    char line[256];
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::strncmp(line, field, length) == 0) {
+            if (std::sscanf(line + length, "%ld", &kib) != 1) kib = -1;
+            break;
+        }
+    std::fclose(status);
+    return kib;
+}
+
+} // namespace
+
+long resident_kib()
+{
+    return status_kib("VmRSS:");
+}
+
+long peak_resident_kib()
+{
+    return status_kib("VmHWM:");
+}
+
+bool reset_peak_resident()
+{
+    // Linux's way: 5 written to clear_refs sets the peak to what is
+    // resident.
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, "5", 1) == 1;
+    return ::close(fd) == 0 && written;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the benchmarks time and count: one translation through the exported
 // Translate as a host calls it, the memory limit it is measured against,
-// and the page faults taken.
+// the page faults taken and the memory resident.
 #ifndef BENCH_BENCH_MEASURE_H
 #define BENCH_BENCH_MEASURE_H
 
@@ -26,5 +26,13 @@ double memcpy_seconds(size_t size);
 
 // Page faults of the process so far.
 long minor_faults();
+
+// The memory resident in the process now, and the most it held since it
+// started or since reset_peak_resident, in KiB; -1 when unknown.
+long resident_kib();
+long peak_resident_kib();
+// Starts the peak again from what is resident now; false when the system
+// does not let it.
+bool reset_peak_resident();
 
 #endif
