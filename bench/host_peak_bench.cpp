@@ -213,7 +213,11 @@ int run(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         const host_read* host = host_named(argv[2]);
-        return host == nullptr ? 2 : run_child(*host, argv[3]);
+        if (host == nullptr) {
+            std::fprintf(stderr, "host_peak_bench: no host %s in this build\n", argv[2]);
+            return 2;
+        }
+        return run_child(*host, argv[3]);
     }
     int runs = 3;
     // As translate_cold: long enough for the machine to take back what the
