@@ -68,7 +68,7 @@ const host_read* host_named(const std::string& name)
 // line writes its stream there).
 int run_child(const host_read& host, const std::string& path)
 {
-    const int figures_fd = ::dup(STDOUT_FILENO);
+    const int figures_fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (figures_fd < 0 || null_fd < 0 || ::dup2(null_fd, STDOUT_FILENO) < 0) {
         std::perror("host_peak_bench");
@@ -81,9 +81,9 @@ int run_child(const host_read& host, const std::string& path)
         std::fprintf(stderr, "host_peak_bench: %s: %s\n", host.name, got.error.c_str());
         return 1;
     }
-    ::dprintf(figures_fd, "%ld %ld %.9g %u %u\n", figures.BareKib(), figures.PeakKib(), figures.Seconds(),
-              unsigned(got.width), unsigned(got.height));
-    return ::close(figures_fd) == 0 ? 0 : 1;
+    const bool written = ::dprintf(figures_fd, "%ld %ld %.9g %u %u\n", figures.BareKib(), figures.PeakKib(),
+                                   figures.Seconds(), unsigned(got.width), unsigned(got.height)) > 0;
+    return ::close(figures_fd) == 0 && written ? 0 : 1;
 }
 
 struct sprite_case {
