@@ -43,6 +43,7 @@ const std::vector<host_read>& host_reads()
         {"cli", "command line, raw stream", read_with_cli, false},
 #ifdef MIRVANE_BENCH_PIXBUF_MODULE
         {"pixbuf", "gdk-pixbuf, GdkPixbufLoader", read_with_pixbuf, true},
+        {"pixbuf-file", "gdk-pixbuf, gdk_pixbuf_new_from_file", read_with_pixbuf_file, true},
 #endif
 #ifdef MIRVANE_BENCH_QT_PLUGIN_DIR
         {"qt", "Qt, QImageReader", read_with_qt, true},
@@ -151,6 +152,21 @@ bool prepare_environment(const WorkDir& work)
     const std::string cache_file = work.Path() + "/loaders.cache";
     write_file(cache_file, bytes(cache.begin(), cache.end()));
     ::setenv("GDK_PIXBUF_MODULE_FILE", cache_file.c_str(), 1);
+    // gdk-pixbuf picks the loader for a file by its MIME type: the
+    // project's MIME package in a database of the run's own, in front of
+    // the system's.
+    const std::string mime = work.Path() + "/mime";
+    std::filesystem::create_directories(mime + "/packages");
+    std::filesystem::copy_file(MIRVANE_BENCH_MIME_PACKAGE, mime + "/packages/mirvane.xml");
+    std::string ignored;
+    if (!run_capturing({"/usr/bin/update-mime-database", mime}, &ignored)) {
+        std::fprintf(stderr, "host_peak_bench: update-mime-database failed on %s\n", mime.c_str());
+        return false;
+    }
+    const char* data_dirs = std::getenv("XDG_DATA_DIRS");
+    const std::string system_dirs =
+        data_dirs != nullptr && *data_dirs != '\0' ? data_dirs : "/usr/local/share:/usr/share";
+    ::setenv("XDG_DATA_DIRS", (work.Path() + ":" + system_dirs).c_str(), 1);
 #endif
     return true;
 }

@@ -69,3 +69,21 @@ read_outcome read_with_pixbuf(const std::string& path, ReadFigures* figures)
     if (loader != nullptr) g_object_unref(loader);
     return got;
 }
+
+read_outcome read_with_pixbuf_file(const std::string& path, ReadFigures* figures)
+{
+    read_outcome got;
+    g_type_class_unref(g_type_class_ref(GDK_TYPE_PIXBUF_LOADER));
+    if (!figures->Start(&got.error)) return got;
+    GError* error = nullptr;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+    figures->Stop();
+    if (pixbuf == nullptr) {
+        got.error = message_of(error);
+        return got;
+    }
+    got.width = uint32(gdk_pixbuf_get_width(pixbuf));
+    got.height = uint32(gdk_pixbuf_get_height(pixbuf));
+    g_object_unref(pixbuf);
+    return got;
+}

@@ -48,6 +48,8 @@ read_outcome read_with_cli(const std::string& path, ReadFigures* figures);
 // cache GDK_PIXBUF_MODULE_FILE names, fed the file in the pieces
 // gdk-pixbuf reads files in.
 read_outcome read_with_pixbuf(const std::string& path, ReadFigures* figures);
+// gdk_pixbuf_new_from_file, as most GTK programs open an image.
+read_outcome read_with_pixbuf_file(const std::string& path, ReadFigures* figures);
 
 // QImageReader on the file's name, the plugin found through
 // QT_PLUGIN_PATH.
