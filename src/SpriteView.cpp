@@ -8,6 +8,7 @@
 #include <PopUpMenu.h>
 #include <TranslatorAddOn.h>
 
+#include "ColorSpaces.h"
 #include "PrefsLoader.h"
 
 namespace {
@@ -18,15 +19,6 @@ const char title_text[] = "RiscOSMirvane";
 const char version_text[] = "v 1.00 31 Dec 1998";
 const char credits_text[] = "Reads RISC OS sprite files as bitmaps";
 constexpr float divider_gap = 16;
-
-const struct {
-    const char* label;
-    color_space space;
-} menu_items[] = {
-    {"RGB 8:8:8 32 bits", B_RGB32}, {"RGBA 8:8:8:8 32 bits", B_RGBA32},
-    {"RGB 5:5:5 16 bits", B_RGB15}, {"RGBA 5:5:5:1 16 bits", B_RGBA15},
-    {"RGB 5:6:5 16 bits", B_RGB16}, {"System Palette 8 bits", B_CMAP8},
-};
 
 const BRect config_frame(0, 0, 220, 100);
 const BRect field_frame(8, 70, 100, 90);
@@ -40,7 +32,7 @@ SpriteView::SpriteView(const BRect& frame, const char* name, uint32 resizing_mod
 {
     SetViewColor(220, 220, 220, 0);
     menu = new BPopUpMenu(menu_label, true, true, B_ITEMS_IN_COLUMN);
-    for (const auto& item : menu_items) {
+    for (const color_space_entry& item : color_spaces) {
         BMessage* message = new BMessage(SPRITE_SPACE_MESSAGE);
         message->AddInt32(space_field, item.space);
         menu->AddItem(new BMenuItem(item.label, message, 0));

@@ -45,7 +45,7 @@ namespace {
 
 constexpr int exit_ok = 0, exit_failed = 1, exit_usage = 2, exit_no_output = 3;
 
-const char usage_text[] =
+const char usage_head[] =
     "Usage: riscos-sprite [--addon PATH] COMMAND ...\n"
     "\n"
     "Converts RISC OS sprite files through the Mirvane translator add-on.\n"
@@ -66,17 +66,47 @@ const char usage_text[] =
     "  settings set SPACE             save a new output colour space\n"
     "\n"
     "Options:\n"
-    "  --addon PATH   load this add-on instead of the one installed beside riscos-sprite\n"
-    "  --space SPACE  colour space for this run only: cmap8, rgb15, rgba15, rgb16,\n"
-    "                 rgb32, rgba32 or a number; the saved setting is not changed\n"
-    "  -j N           convert on N threads (default: one per core)\n"
-    "  --max-memory MIB  refuse sprites whose conversion would need more memory\n"
-    "                 (default: no limit; for thumbnail, 512)\n"
-    "  --help         show this help\n"
-    "  --version      show the version\n"
-    "\n"
-    "Exit status: 0 success, 1 some input could not be converted or identified,\n"
-    "2 usage error, 3 some output could not be written.\n";
+    "  --addon PATH   load this add-on instead of the one installed beside riscos-sprite\n";
+const char usage_tail[] = "  -j N           convert on N threads (default: one per core)\n"
+                          "  --max-memory MIB  refuse sprites whose conversion would need more memory\n"
+                          "                 (default: no limit; for thumbnail, 512)\n"
+                          "  --help         show this help\n"
+                          "  --version      show the version\n"
+                          "\n"
+                          "Exit status: 0 success, 1 some input could not be converted or identified,\n"
+                          "2 usage error, 3 some output could not be written.\n";
+
+// An option and what it does, the words wrapped under their column.
+std::string option_help(const char* option, const std::string& text)
+{
+    constexpr size_t width = 79, column = 17;
+    std::string out = std::string("  ") + option;
+    out.resize(std::max(out.size() + 1, column), ' ');
+    size_t line_start = 0;
+    bool line_empty = true;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        if (!line_empty && out.size() - line_start + 1 + (end - at) > width) {
+            out += '\n';
+            line_start = out.size();
+            out.append(column, ' ');
+            line_empty = true;
+        }
+        if (!line_empty) out += ' ';
+        out.append(text, at, end - at);
+        line_empty = false;
+        at = end + 1;
+    }
+    return out + '\n';
+}
+
+std::string usage_text()
+{
+    return usage_head +
+           option_help("--space SPACE", "colour space for this run only: " + space_choices() +
+                                            "; the saved setting is not changed") +
+           usage_tail;
+}
 
 int usage_error(const std::string& why)
 {
@@ -351,7 +381,7 @@ int store_setting(const options& opt)
 {
     int32 space;
     if (opt.args.size() != 2 || !parse_space(opt.args[1].c_str(), &space))
-        return usage_error("settings set needs cmap8, rgb15, rgba15, rgb16, rgb32, rgba32 or a number");
+        return usage_error("settings set needs " + space_choices());
     if (opt.have_space)
         return usage_error("settings set takes the colour space as its argument, not --space");
     // Without a settings directory the add-on would keep the setting in a
@@ -493,8 +523,7 @@ parsed parse_options(int argc, char** argv, options* opt, std::string* why)
             opt->addon_path = v;
         } else if (arg == "--space") {
             const char* v = value();
-            if (v == nullptr || !parse_space(v, &opt->space))
-                return bad("--space needs cmap8, rgb15, rgba15, rgb16, rgb32, rgba32 or a number");
+            if (v == nullptr || !parse_space(v, &opt->space)) return bad("--space needs " + space_choices());
             opt->have_space = true;
         } else if (arg == "--format") {
             const char* v = value();
@@ -554,7 +583,7 @@ int main(int argc, char** argv)
     std::string why;
     switch (parse_options(argc, argv, &opt, &why)) {
     case parsed::help:
-        std::fputs(usage_text, stdout);
+        std::fputs(usage_text().c_str(), stdout);
         std::fputs(file_commands_usage, stdout);
         return exit_ok;
     case parsed::version:

@@ -4,13 +4,19 @@
 #ifndef HOST_SPACES_H
 #define HOST_SPACES_H
 
+#include <string>
+
 #include <SupportDefs.h>
 
-// cmap8, rgb15, rgba15, rgb16, rgb32, rgba32, or a number (decimal, or
-// 0x hexadecimal) that fits 32 bits.
+// A colour space's name (cmap8 and the like), or a number (decimal, or 0x
+// hexadecimal) that fits 32 bits.
 bool parse_space(const char* text, int32* value);
 
 // "System Palette 8 bits" and the like; a value outside the six says so.
 const char* label_of(int32 space);
+
+// What parse_space takes, as the help and usage errors list it:
+// the names, by depth, "or a number".
+std::string space_choices();
 
 #endif
