@@ -8,24 +8,17 @@
 
 #include "PrefsLoader.h"
 
-namespace {
-
-std::string SettingsDir;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     char dir[] = "/tmp/mirvane-fuzz-settings-XXXXXX";
     if (::mkdtemp(dir) == nullptr) std::abort();
-    SettingsDir = dir;
     ::setenv("XDG_CONFIG_HOME", dir, 1);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = SettingsDir + "/Mirvane_Settings";
+    const std::string path = settings_file_path();
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) std::abort();
     std::fwrite(data, 1, size, file);

@@ -15,11 +15,11 @@
 #include <Path.h>
 #include <TranslatorAddOn.h>
 
+#include "SettingsFile.h"
+
 namespace {
 
-const char settings_file_name[] = "Mirvane_Settings";
 const char fallback_settings_dir[] = "/tmp";
-const char color_space_name[] = "color_space";
 const char config_space_field[] = "bits/space";
 // A line longer than this arrives in pieces, each read as a line.
 constexpr int line_buffer_size = 1024;
@@ -46,12 +46,12 @@ void read_line(PrefsLoader& settings, const char* line)
         std::fprintf(stderr, "unknown RiscOSMirvane settings line: %s", line);
         return;
     }
-    if (std::strcmp(name, color_space_name) != 0) {
+    if (std::strcmp(name, settings_space_name) != 0) {
         std::fprintf(stderr, "unknown RiscOSMirvane setting: %s", line);
         return;
     }
     const char* equals = std::strchr(line, '=');
-    const char* text = equals != nullptr ? equals + 1 : p + std::strlen(color_space_name);
+    const char* text = equals != nullptr ? equals + 1 : p + std::strlen(settings_space_name);
     int32 value;
     if (equals == nullptr || !parse_int32(text, &value)) {
         std::fprintf(stderr, "illegal color space in RiscOSMirvane settings: %s", text);
@@ -88,8 +88,8 @@ void save(const PrefsLoader& settings)
         ::unlink(temp.c_str());
         return;
     }
-    bool ok = std::fprintf(file, "# RiscOSMirvane settings version 1.0\n") > 0;
-    ok = ok && std::fprintf(file, "color_space = %d\n", settings.color_space.load()) > 0;
+    const std::string text = settings_text(settings.color_space.load());
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     ok = ok && std::fflush(file) == 0 && ::fsync(fd) == 0;
     ok = (std::fclose(file) == 0) && ok;
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());

@@ -24,8 +24,8 @@ class PrefsLoader {
     std::atomic<bool> changed;
 };
 
-// The settings file: "Mirvane_Settings" in the user's settings directory, or
-// in "/tmp" when there is none.
+// The settings file, in the user's settings directory, or in "/tmp" when
+// there is none.
 std::string settings_file_path();
 
 extern PrefsLoader prefs;

@@ -9,10 +9,9 @@
 #include <unistd.h>
 
 #include <FindDirectory.h>
+#include <SettingsFile.h>
 
 namespace {
-
-const char settings_file[] = "/Mirvane_Settings";
 
 // A private directory holding one setting, removed with its file when the
 // object goes; while it lives the kit answers it for the user's settings.
@@ -25,7 +24,7 @@ class SettingsOverride {
     {
         if (fPointed) set_user_settings_directory(nullptr);
         if (fDir.empty()) return;
-        ::unlink((fDir + settings_file).c_str());
+        ::unlink(File().c_str());
         ::rmdir(fDir.c_str());
     }
 
@@ -38,9 +37,9 @@ class SettingsOverride {
             return false;
         }
         fDir = dir;
-        const std::string path = fDir + settings_file;
-        FILE* file = std::fopen(path.c_str(), "w");
-        bool ok = file != nullptr && std::fprintf(file, "color_space = %d\n", int(space)) > 0;
+        const std::string text = settings_text(space);
+        FILE* file = std::fopen(File().c_str(), "w");
+        bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
         if (file != nullptr) ok = std::fclose(file) == 0 && ok;
         if (!ok) {
             *error = "cannot write a private settings file: " + std::string(std::strerror(errno));
@@ -52,6 +51,8 @@ class SettingsOverride {
     }
 
   private:
+    std::string File() const { return fDir + "/" + settings_file_name; }
+
     std::string fDir;
     bool fPointed = false;
 };
