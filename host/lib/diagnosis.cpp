@@ -4,6 +4,8 @@
 #include "image_format.h"
 #include "refusal_rules.h"
 
+const char no_memory_text[] = "out of memory";
+
 namespace {
 
 std::string brief_of(outcome what)
@@ -20,7 +22,7 @@ std::string brief_of(outcome what)
     case outcome::unsupported:
         return "cannot be converted";
     case outcome::no_memory:
-        return "out of memory";
+        return no_memory_text;
     case outcome::too_large:
         return "too large";
     case outcome::write_failed:
@@ -55,7 +57,7 @@ result fail(outcome what, const std::string& name, const std::string& detail)
         if (!detail.empty()) why += " (" + detail + ")";
         break;
     case outcome::no_memory:
-        why = "out of memory";
+        why = no_memory_text;
         break;
     case outcome::truncated:
         why = "truncated: " + detail;

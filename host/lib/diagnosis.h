@@ -31,6 +31,9 @@ struct result {
     }
 };
 
+// What running out of memory is called, wherever a host says so.
+extern const char no_memory_text[];
+
 // The failure and its words, made here alone: "NAME: " and what the
 // outcome says, with `detail` where it has one (the system's reason, where
 // a file ends, what a size would need).

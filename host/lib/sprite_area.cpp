@@ -7,6 +7,7 @@
 #include <new>
 
 #include "SpriteFile.h"
+#include "diagnosis.h"
 #include "sprite_file.h"
 #include "sprite_writer.h"
 
@@ -48,7 +49,7 @@ bool split_sprite_file(const unsigned char* data, size_t size, sprite_area* area
         }
         out.dropped = end < size ? size - end : 0;
     } catch (const std::bad_alloc&) {
-        *why = "out of memory";
+        *why = no_memory_text;
         return false;
     }
     *area = std::move(out);
@@ -69,7 +70,7 @@ bool join_sprite_file(const sprite_area& area, std::vector<unsigned char>* out, 
         out->insert(out->end(), area.extension.begin(), area.extension.end());
         for (const auto& s : area.sprites) out->insert(out->end(), s.begin(), s.end());
     } catch (const std::bad_alloc&) {
-        *why = "out of memory";
+        *why = no_memory_text;
         return false;
     }
     unsigned char* p = out->data();

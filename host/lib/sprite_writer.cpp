@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "diagnosis.h"
+
 namespace {
 
 constexpr uint32 word_bits = 32, word_bytes = 4;
@@ -153,7 +155,7 @@ bool write_sprite(const sprite_image& s, std::vector<unsigned char>* out, std::s
     try {
         out->assign(size_t(size), 0);
     } catch (const std::bad_alloc&) {
-        *why = "out of memory";
+        *why = no_memory_text;
         return false;
     }
     const uint32 palette_bytes = uint32(s.palette.size()) * PALETTE_ENTRY_BYTES;
