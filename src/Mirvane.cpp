@@ -16,6 +16,7 @@
 #include <TranslatorFormats.h>
 
 #include "PrefsLoader.h"
+#include "SpriteType.h"
 #include "VectorWalk.h"
 #include "WalkPool.h"
 
@@ -28,7 +29,7 @@ const char translatorInfo[] = "Mirvane 1.00: reads the first sprite of a RISC OS
 int32 translatorVersion = 100;
 
 translation_format inputFormats[] = {
-    {SPRITE_FORMAT, B_TRANSLATOR_BITMAP, 0.9f, 0.8f, "image/x-riscos-sprite", "RiscOS Sprite"},
+    {SPRITE_FORMAT, B_TRANSLATOR_BITMAP, 0.9f, 0.8f, MIRVANE_SPRITE_MIME_TYPE, "RiscOS Sprite"},
     {0, 0, 0, 0, "", ""},
 };
 

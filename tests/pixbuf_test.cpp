@@ -33,7 +33,7 @@ std::string module_path()
 std::string mime_package_path()
 {
     const char* from_env = std::getenv("MIRVANE_MIME_PACKAGE");
-    return from_env != nullptr ? from_env : std::string(MIRVANE_SOURCE_DIR) + "/data/mirvane.xml";
+    return from_env != nullptr ? from_env : MIRVANE_MIME_PACKAGE_PATH;
 }
 
 // gdk-pixbuf finds its loaders through a cache that names them; this one

@@ -8,6 +8,7 @@
 
 #include <CheckedSize.h>
 #include <File.h>
+#include <SpriteType.h>
 #include <TranslatorFormats.h>
 
 #include "bitmap_png.h"
@@ -73,7 +74,11 @@ std::string output_name_for(const std::string& input, out_format format)
 {
     const size_t slash = input.rfind('/');
     std::string base = slash == std::string::npos ? input : input.substr(slash + 1);
-    if (ends_with_nocase(base, ",ff9") || ends_with_nocase(base, ".spr")) base.resize(base.size() - 4);
+    for (const char* ending : sprite_endings) {
+        if (!ends_with_nocase(base, ending)) continue;
+        base.resize(base.size() - std::strlen(ending));
+        break;
+    }
     if (base.empty()) base = "_";
     return base + (format == out_format::png ? ".png" : ".bits");
 }

@@ -31,7 +31,8 @@ result convert_file(const AddOn& translator, const std::string& in, const std::s
 // Reads all of a file; on failure says why.
 bool read_whole_file(const std::string& name, std::vector<unsigned char>* data, std::string* error);
 
-// "X.png" for "X,ff9" or "X.spr" (or plain "X"), without any directory.
+// "X.png" for "X" with a sprite file's ending or none, without any
+// directory.
 std::string output_name_for(const std::string& input, out_format format);
 
 // "X-INDEX-NAME.png" for sprite INDEX of "X,ff9", one of `count` sprites,

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <DataIO.h>
+#include <SpriteType.h>
 
 #include "decode.h"
 #include "device_stream.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-const char image_name[] = "RISC OS sprite";
+const char image_name[] = MIRVANE_SPRITE_TYPE_NAME;
 
 const LoadedAddOn& the_addon()
 {
@@ -322,8 +323,7 @@ GdkPixbufModulePattern signature[] = {
      const_cast<char*>("xxxx zzzxxxxxxxxxxxxxxxxxxxxxxxxxxxxxzzzxzzzxxzz"), 80},
     {nullptr, nullptr, 0},
 };
-const char* mime_types[] = {"image/x-riscos-sprite", nullptr};
-const char* extensions[] = {"spr", "ff9", nullptr};
+const char* mime_types[] = {MIRVANE_SPRITE_MIME_TYPE, nullptr};
 
 } // namespace
 
@@ -344,9 +344,9 @@ G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info)
     info->name = const_cast<gchar*>("riscos-sprite");
     info->signature = signature;
     info->domain = const_cast<gchar*>("mirvane");
-    info->description = const_cast<gchar*>("RISC OS sprite");
+    info->description = const_cast<gchar*>(image_name);
     info->mime_types = const_cast<gchar**>(mime_types);
-    info->extensions = const_cast<gchar**>(extensions);
+    info->extensions = const_cast<gchar**>(sprite_words);
     // Each load has its own context and the add-on keeps no state between
     // translations, so loads may run on several threads at once.
     info->flags = GDK_PIXBUF_FORMAT_THREADSAFE | GDK_PIXBUF_FORMAT_WRITABLE;

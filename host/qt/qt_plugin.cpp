@@ -13,6 +13,7 @@
 #include <new>
 
 #include <DataIO.h>
+#include <SpriteType.h>
 
 #include "decode.h"
 #include "device_reader.h"
@@ -23,7 +24,14 @@
 
 namespace {
 
-const char image_name[] = "RISC OS sprite";
+const char image_name[] = MIRVANE_SPRITE_TYPE_NAME;
+
+bool is_sprite_word(const QByteArray& format)
+{
+    for (const char* const* word = sprite_words; *word != nullptr; ++word)
+        if (format == *word) return true;
+    return false;
+}
 
 // The forms a writer may ask for by sub-type: a depth, or an old screen
 // mode for programs that must run on RISC OS 3.1.
@@ -64,7 +72,7 @@ bool SpriteHandler::CanRead(QIODevice* device)
 bool SpriteHandler::canRead() const
 {
     if (!CanRead(device())) return false;
-    setFormat("spr");
+    setFormat(sprite_words[0]);
     return true;
 }
 
@@ -171,7 +179,7 @@ QVariant SpriteHandler::option(ImageOption option) const
 
 SpritePlugin::Capabilities SpritePlugin::capabilities(QIODevice* device, const QByteArray& format) const
 {
-    if (format == "spr" || format == "ff9") return CanRead | CanWrite;
+    if (is_sprite_word(format)) return CanRead | CanWrite;
     if (!format.isEmpty() || device == nullptr || !device->isOpen()) return {};
     return SpriteHandler::CanRead(device) ? CanRead : Capabilities();
 }
@@ -180,6 +188,6 @@ QImageIOHandler* SpritePlugin::create(QIODevice* device, const QByteArray& forma
 {
     auto* handler = new SpriteHandler;
     handler->setDevice(device);
-    handler->setFormat(format.isEmpty() ? QByteArray("spr") : format);
+    handler->setFormat(format.isEmpty() ? QByteArray(sprite_words[0]) : format);
     return handler;
 }
