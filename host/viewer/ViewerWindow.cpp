@@ -43,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <DataIO.h>
+#include <SpriteType.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -101,7 +102,18 @@ QString text_of(const std::string& s)
 bool is_picture_file(const QString& path)
 {
     const QByteArray format = QImageReader(path).format();
-    return !format.isEmpty() && format != "spr" && format != "ff9";
+    if (format.isEmpty()) return false;
+    for (const char* const* word = sprite_words; *word != nullptr; ++word)
+        if (format == *word) return false;
+    return true;
+}
+
+// The file dialogs' choice of sprite files, "Sprite files (*,ff9 ...)".
+QString sprite_files_filter()
+{
+    QStringList patterns;
+    for (const char* ending : sprite_endings) patterns << QStringLiteral("*") + QLatin1String(ending);
+    return ViewerWindow::tr("Sprite files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
 }
 
 // The sprite of `pic` in the smallest exact form, as the command line
@@ -671,7 +683,7 @@ void ViewerWindow::SaveAs()
     if (fSheet == nullptr || !fEditable) return;
     const QString path = QFileDialog::getSaveFileName(this, tr("Save sprite file"),
                                                       fPath.isEmpty() ? QStringLiteral("Sprites,ff9") : fPath,
-                                                      tr("Sprite files (*,ff9 *.spr);;All files (*)"));
+                                                      sprite_files_filter());
     if (path.isEmpty()) return;
     const QString problem = SaveTo(path);
     if (!problem.isEmpty()) ask_plainly(this, QMessageBox::Warning, tr("Save"), problem, QMessageBox::Ok);
@@ -857,8 +869,8 @@ QString ViewerWindow::Folder() const
 
 void ViewerWindow::ChooseAndOpen()
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(this, tr("Open sprite files"), Folder(),
-                                                            tr("Sprite files (*,ff9 *.spr);;All files (*)"));
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(this, tr("Open sprite files"), Folder(), sprite_files_filter());
     for (const QString& path : paths) Open(path);
 }
 
