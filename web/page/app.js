@@ -478,7 +478,7 @@ async function makeSpriteFile(images) {
     }
     const options = JSON.parse(document.getElementById('make-form').value);
     const bytes = await encode(pictures, options);
-    save('Sprites,ff9', bytes, 'application/x-riscos-sprite');
+    save('Sprites,ff9', bytes, 'image/x-riscos-sprite');
     await addFile('Sprites,ff9', new Blob([bytes]));
     status.textContent = `Made Sprites,ff9: ${pictures.length} sprites`;
   } catch (error) {
