@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Files that are shipped as written, and so cannot be made from the one
-// C++ statement of a fact, held to it here: the web package's script,
-// which writes the settings file before any C++ of its module runs.
+// statement of a fact, held to it here: the web package's script, which
+// writes the settings file before any C++ of its module runs, and the
+// page's scripts, which name sprite files and their type.
+#include <filesystem>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <GraphicsDefs.h>
 #include <SettingsFile.h>
+#include <SpriteType.h>
 
 #include "test_support.h"
 
@@ -27,6 +31,17 @@ std::string js_literal(const std::string& text)
     return out + "'";
 }
 
+// Every script of the page, one after another.
+std::string page_scripts()
+{
+    std::string all;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(MIRVANE_SOURCE_DIR) + "/web/page"))
+        if (entry.path().extension() == ".js")
+            all += source_text("web/page/" + entry.path().filename().string());
+    return all;
+}
+
 } // namespace
 
 TEST(Facts, WebPackageWritesTheSettingsFileAsTheAddOnReadsIt)
@@ -38,4 +53,25 @@ TEST(Facts, WebPackageWritesTheSettingsFileAsTheAddOnReadsIt)
         << "web/package/index.js does not write " << settings_text(B_RGBA32);
     EXPECT_NE(script.find(std::string("/") + settings_file_name + "`"), std::string::npos)
         << "web/package/index.js does not name the file " << settings_file_name;
+}
+
+TEST(Facts, PageNamesSpriteFilesAndTheirTypeAsTheOneStatementDoes)
+{
+    const std::string scripts = page_scripts();
+    ASSERT_FALSE(scripts.empty());
+    // A name loses its sprite ending, whichever it has, before it names
+    // what is made of it: a regular expression of the endings in order.
+    std::string endings = "(";
+    for (const char* ending : sprite_endings) {
+        if (endings.size() > 1) endings += '|';
+        for (const char* c = ending; *c != '\0'; ++c) endings += std::string(*c == '.' ? "\\" : "") + *c;
+    }
+    endings += ")$/i";
+    EXPECT_NE(scripts.find(endings), std::string::npos) << "the page does not strip " << endings;
+
+    // Any type the page gives a sprite file is the one.
+    const std::regex type("'([a-z]+/[-+.a-z0-9]*sprite[-+.a-z0-9]*)'");
+    for (auto m = std::sregex_iterator(scripts.begin(), scripts.end(), type); m != std::sregex_iterator();
+         ++m)
+        EXPECT_EQ((*m)[1].str(), MIRVANE_SPRITE_MIME_TYPE);
 }
