@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Files that are shipped as written, and so cannot be made from the one
 // statement of a fact, held to it here: the web package's script, which
-// writes the settings file before any C++ of its module runs, and the
-// page's scripts, which name sprite files and their type.
+// writes the settings file before any C++ of its module runs and words
+// running out of memory where the module could not, and the page's
+// scripts, which name sprite files and their type.
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -13,6 +14,7 @@
 #include <SettingsFile.h>
 #include <SpriteType.h>
 
+#include "diagnosis.h"
 #include "test_support.h"
 
 namespace {
@@ -53,6 +55,17 @@ TEST(Facts, WebPackageWritesTheSettingsFileAsTheAddOnReadsIt)
         << "web/package/index.js does not write " << settings_text(B_RGBA32);
     EXPECT_NE(script.find(std::string("/") + settings_file_name + "`"), std::string::npos)
         << "web/package/index.js does not name the file " << settings_file_name;
+}
+
+TEST(Facts, WebPackageSaysOutOfMemoryInTheHostsWords)
+{
+    const std::string script = source_text("web/package/index.js");
+    // The words of an error made here rather than by the module: an
+    // out-of-memory error, or the words when the module's are missing.
+    const std::regex memory_text(R"((?:'no_memory', |\|\| )'([^'\n]*memory[^'\n]*)'\))");
+    for (auto m = std::sregex_iterator(script.begin(), script.end(), memory_text);
+         m != std::sregex_iterator(); ++m)
+        EXPECT_EQ((*m)[1].str(), no_memory_text);
 }
 
 TEST(Facts, PageNamesSpriteFilesAndTheirTypeAsTheOneStatementDoes)

@@ -12,7 +12,8 @@
 // hexadecimal) that fits 32 bits.
 bool parse_space(const char* text, int32* value);
 
-// "System Palette 8 bits" and the like; a value outside the six says so.
+// The settings view's label of a colour space; a value outside the six
+// says so.
 const char* label_of(int32 space);
 
 // What parse_space takes, as the help and usage errors list it:
