@@ -26,13 +26,6 @@ namespace {
 
 const char image_name[] = MIRVANE_SPRITE_TYPE_NAME;
 
-bool is_sprite_word(const QByteArray& format)
-{
-    for (const char* const* word = sprite_words; *word != nullptr; ++word)
-        if (format == *word) return true;
-    return false;
-}
-
 // The forms a writer may ask for by sub-type: a depth, or an old screen
 // mode for programs that must run on RISC OS 3.1.
 const char* const sub_types[] = {"1bpp",  "2bpp",   "4bpp",   "8bpp",  "16bpp",
@@ -179,7 +172,7 @@ QVariant SpriteHandler::option(ImageOption option) const
 
 SpritePlugin::Capabilities SpritePlugin::capabilities(QIODevice* device, const QByteArray& format) const
 {
-    if (is_sprite_word(format)) return CanRead | CanWrite;
+    if (is_sprite_word(format.constData())) return CanRead | CanWrite;
     if (!format.isEmpty() || device == nullptr || !device->isOpen()) return {};
     return SpriteHandler::CanRead(device) ? CanRead : Capabilities();
 }

@@ -102,10 +102,7 @@ QString text_of(const std::string& s)
 bool is_picture_file(const QString& path)
 {
     const QByteArray format = QImageReader(path).format();
-    if (format.isEmpty()) return false;
-    for (const char* const* word = sprite_words; *word != nullptr; ++word)
-        if (format == *word) return false;
-    return true;
+    return !format.isEmpty() && !is_sprite_word(format.constData());
 }
 
 // The file dialogs' choice of sprite files, "Sprite files (*,ff9 ...)".
