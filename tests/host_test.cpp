@@ -233,6 +233,37 @@ TEST_F(Host, SpaceForOneRunLeavesTheSettingAlone)
     EXPECT_EQ(translate({"--space", "99", "settings"}).out, "99 (not one of the six colour spaces)\n");
 }
 
+// Each colour space by the name users type, as the help and the usage
+// errors list them (--space's is among the usage errors above), and with
+// the label the settings view shows.
+TEST_F(Host, ColourSpacesByNameAsTheHelpListsThem)
+{
+    const struct {
+        const char* name;
+        uint32_t space;
+        const char* label;
+    } spaces[] = {
+        {"cmap8", B_CMAP8, "System Palette 8 bits"},  {"rgb15", B_RGB15, "RGB 5:5:5 16 bits"},
+        {"rgba15", B_RGBA15, "RGBA 5:5:5:1 16 bits"}, {"rgb16", B_RGB16, "RGB 5:6:5 16 bits"},
+        {"rgb32", B_RGB32, "RGB 8:8:8 32 bits"},      {"rgba32", B_RGBA32, "RGBA 8:8:8:8 32 bits"},
+    };
+    for (const auto& s : spaces) {
+        const std::string out = dir / (std::string(s.name) + ".bits");
+        ASSERT_EQ(translate({"convert", "--space", s.name, sprite, out}).exit_code, 0) << s.name;
+        EXPECT_EQ(be32_at(read_file(out), 24), s.space) << s.name;
+        EXPECT_EQ(translate({"--space", s.name, "settings"}).out,
+                  std::to_string(s.space) + " (" + s.label + ")\n");
+    }
+    const std::string choices = "cmap8, rgb15, rgba15, rgb16, rgb32, rgba32 or a number";
+    EXPECT_NE(translate({"--help"})
+                  .out.find("  --space SPACE  colour space for this run only: cmap8, rgb15, rgba15, "
+                            "rgb16,\n                 rgb32, rgba32 or a number; the saved setting "
+                            "is not changed\n  -j N "),
+              std::string::npos);
+    EXPECT_EQ(translate({"settings", "set", "rgb24"}).err,
+              "riscos-sprite: settings set needs " + choices + "\nTry 'riscos-sprite --help'.\n");
+}
+
 TEST_F(Host, FailuresLeaveNothingBehind)
 {
     const bytes file = build_sprite(small_masked_sprite());
