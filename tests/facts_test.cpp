@@ -39,7 +39,7 @@ std::string page_scripts()
     std::string all;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(MIRVANE_SOURCE_DIR) + "/web/page"))
-        if (entry.path().extension() == ".js")
+        if (entry.path().extension() == ".js" || entry.path().extension() == ".mjs")
             all += source_text("web/page/" + entry.path().filename().string());
     return all;
 }
