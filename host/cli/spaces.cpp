@@ -3,13 +3,25 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 #include <ColorSpaces.h>
 
 namespace {
 
 // The order the help and the messages list the names in: by depth.
-const color_space listed[] = {B_CMAP8, B_RGB15, B_RGBA15, B_RGB16, B_RGB32, B_RGBA32};
+constexpr color_space listed[] = {B_CMAP8, B_RGB15, B_RGBA15, B_RGB16, B_RGB32, B_RGBA32};
+
+constexpr bool lists_every_space()
+{
+    for (const color_space space : listed) {
+        bool known = false;
+        for (const color_space_entry& e : color_spaces) known = known || e.space == space;
+        if (!known) return false;
+    }
+    return std::size(listed) == std::size(color_spaces);
+}
+static_assert(lists_every_space(), "the help lists every colour space");
 
 } // namespace
 
