@@ -5,11 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include <CheckedSize.h>
-#include <TranslatorFormats.h>
-
 #include "decode.h"
-#include "handed_sprite.h"
+#include "prepared_sprite.h"
 #include "recording_stream.h"
 
 namespace {
@@ -148,29 +145,21 @@ outcome ThumbnailStream::Finish(rgba_bitmap* out, std::string* detail)
 result thumbnail_of(const AddOn& translator, BPositionIO& source, const std::string& name, uint32 size,
                     uint64 budget, rgba_bitmap* out)
 {
-    // One image: the add-on's bitmap; the thumbnail's own rows are added below.
-    HandedSprite handed;
-    if (result r = handed.Make(source, name, true, budget, 1); r.what != outcome::ok) return r;
-    RecordingStream in(handed.Stream());
-    translator_info info;
-    sprite_extent extent;
-    if (result r = identify_extent(translator, in, name, &info, &extent); r.what != outcome::ok) return r;
     // The add-on's copy of the words and its one bitmap, and what the
     // thumbnail holds as the rows arrive.
-    uint64 needed;
-    if (!size_add(decoding_bytes(extent, 1), thumbnail_bytes(extent.width, extent.height, extent.shape, size),
-                  &needed) ||
-        !size_add(needed, handed.Bytes(), &needed))
-        needed = ~uint64(0);
-    if (result r = within_budget(extent, needed, budget, name); r.what != outcome::ok) return r;
-    ThumbnailStream thumbnail(size, extent.shape, &handed.Alpha());
+    prepared_sprite sprite;
+    handing how;
+    how.extra = [size](const sprite_extent& extent) {
+        return thumbnail_bytes(extent.width, extent.height, extent.shape, size);
+    };
+    if (result r = prepare_sprite(translator, source, name, budget, how, &sprite); r.what != outcome::ok)
+        return r;
+    ThumbnailStream thumbnail(size, sprite.extent.shape, &sprite.handed.Alpha());
     RecordingStream destination(thumbnail);
-    in.Seek(0, SEEK_SET);
-    const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
-    if (status == B_NO_TRANSLATOR) return translate_refusal(in, name);
-    if (in.ReadFailed()) return translate_failure(in, name, destination, "the thumbnail");
-    if (thumbnail.Failure() != outcome::ok) return fail(thumbnail.Failure(), name, thumbnail.Error());
-    if (status != B_OK) return translate_failure(in, name, destination, "the thumbnail");
+    if (result r = translate_prepared(translator, sprite, destination, destination, "the thumbnail",
+                                      [&] { return fail(thumbnail.Failure(), name, thumbnail.Error()); });
+        r.what != outcome::ok)
+        return r;
     std::string detail;
     return fail(thumbnail.Finish(out, &detail), name, detail);
 }

@@ -6,14 +6,13 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <CheckedSize.h>
 #include <File.h>
 #include <SpriteType.h>
 #include <TranslatorFormats.h>
 
 #include "bitmap_png.h"
-#include "handed_sprite.h"
 #include "output_file.h"
+#include "prepared_sprite.h"
 #include "recording_stream.h"
 
 namespace {
@@ -100,16 +99,10 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
 {
     // The add-on's copy of the words and its one bitmap: PNG rows are
     // encoded as they come.
-    constexpr uint32 images = 1;
-    HandedSprite handed;
-    if (result r = handed.Make(stream, in_name, true, budget, images); r.what != outcome::ok) return r;
-    RecordingStream in(handed.Stream());
-    translator_info info;
-    sprite_extent extent;
-    if (result r = identify_extent(translator, in, in_name, &info, &extent); r.what != outcome::ok) return r;
-    uint64 needed;
-    if (!size_add(decoding_bytes(extent, images), handed.Bytes(), &needed)) needed = ~uint64(0);
-    if (result r = within_budget(extent, needed, budget, in_name); r.what != outcome::ok) return r;
+    prepared_sprite sprite;
+    if (result r = prepare_sprite(translator, stream, in_name, budget, handing{}, &sprite);
+        r.what != outcome::ok)
+        return r;
 
     // The raw stream goes straight into the output file or standard output.
     if (format == out_format::bits) {
@@ -121,11 +114,9 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
             if (const int error = file.Open(out, rule))
                 return fail(outcome::write_failed, out, reason_of(error));
         RecordingStream destination(to_stdout ? static_cast<BPositionIO&>(standard_output) : file.Stream());
-        in.Seek(0, SEEK_SET);
-        const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
-        if (status == B_NO_TRANSLATOR) return translate_refusal(in, in_name);
-        if (status != B_OK) return translate_failure(in, in_name, destination, out_name);
-        if (to_stdout) return {};
+        if (result r = translate_prepared(translator, sprite, destination, destination, out_name);
+            r.what != outcome::ok || to_stdout)
+            return r;
         if (const int error = file.Commit()) return fail(outcome::write_failed, out, reason_of(error));
         return {};
     }
@@ -138,14 +129,16 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
     const png_sink sink = [&](const void* bytes, size_t n) {
         return destination.Write(bytes, n) == ssize_t(n);
     };
-    PngStream png(sink, extent.shape);
-    png.SetAlpha(&handed.Alpha());
-    in.Seek(0, SEEK_SET);
-    const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &png);
-    if (status == B_NO_TRANSLATOR) return translate_refusal(in, in_name);
-    if (in.ReadFailed() || destination.WriteFailed()) return translate_failure(in, in_name, destination, out);
-    if (png.Failure() != outcome::ok) return fail(png.Failure(), in_name, png.Error());
-    if (status != B_OK) return translate_failure(in, in_name, destination, out);
+    PngStream png(sink, sprite.extent.shape);
+    png.SetAlpha(&sprite.handed.Alpha());
+    if (result r = translate_prepared(translator, sprite, png, destination, out,
+                                      [&] {
+                                          if (destination.WriteFailed())
+                                              return translate_failure(*sprite.in, in_name, destination, out);
+                                          return fail(png.Failure(), in_name, png.Error());
+                                      });
+        r.what != outcome::ok)
+        return r;
     std::string error;
     if (!png.Finish(&error)) return fail(png.Failure(), in_name, error);
     if (const int commit_error = file.Commit())

@@ -7,7 +7,7 @@
 #include <CheckedSize.h>
 #include <TranslatorFormats.h>
 
-#include "handed_sprite.h"
+#include "prepared_sprite.h"
 #include "recording_stream.h"
 #include "rgba_rows.h"
 #include "sprite_file.h"
@@ -54,11 +54,14 @@ result identify_extent(const AddOn& translator, RecordingStream& in, const std::
 result sprite_extent_of(const AddOn& translator, BPositionIO& source, const std::string& name,
                         sprite_extent* extent, translator_info* info)
 {
-    HandedSprite handed;
-    if (result r = handed.Make(source, name, false, no_memory_budget, 0); r.what != outcome::ok) return r;
-    RecordingStream in(handed.Stream());
-    translator_info own;
-    return identify_extent(translator, in, name, info != nullptr ? info : &own, extent);
+    prepared_sprite sprite;
+    handing how;
+    how.whole = false;
+    how.images = 0;
+    const result r = prepare_sprite(translator, source, name, no_memory_budget, how, &sprite);
+    if (sprite.identified) *extent = sprite.extent;
+    if (info != nullptr && sprite.identified) *info = sprite.info;
+    return r;
 }
 
 uint64 decoding_bytes(const sprite_extent& extent, uint32 images)
@@ -83,17 +86,13 @@ result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::s
                       uint64 budget, sprite_extent* announced, uint64 held)
 {
     // The add-on's bitmap and the RGBA image made from it.
-    constexpr uint32 images = 2;
-    HandedSprite handed;
-    if (result r = handed.Make(source, name, true, budget, images, held); r.what != outcome::ok) return r;
-    RecordingStream in(handed.Stream());
-    translator_info info;
-    sprite_extent own;
-    sprite_extent& extent = announced != nullptr ? *announced : own;
-    if (result r = identify_extent(translator, in, name, &info, &extent); r.what != outcome::ok) return r;
-    uint64 needed;
-    if (!size_sum(&needed, decoding_bytes(extent, images), handed.Bytes(), held)) needed = ~uint64(0);
-    if (result r = within_budget(extent, needed, budget, name); r.what != outcome::ok) return r;
+    prepared_sprite sprite;
+    handing how;
+    how.images = 2;
+    how.held = held;
+    const result r = prepare_sprite(translator, source, name, budget, how, &sprite);
+    if (announced != nullptr && sprite.identified) *announced = sprite.extent;
+    if (r.what != outcome::ok) return r;
     // The rows go straight into the image.
     rgba_rows rows;
     rows.start = [out](uint32 width, uint32 height) {
@@ -109,7 +108,7 @@ result decode_to_rgba(const AddOn& translator, BPositionIO& source, const std::s
         return true;
     };
     rows.place = [out](uint32 y) { return out->pixels.data() + size_t(y) * out->width * rgba_bytes; };
-    return translate_handed(translator, in, handed, info, name, rows);
+    return translate_rows(translator, sprite, rows);
 }
 
 bool FirstSpriteBytes::Add(const void* bytes, size_t size)

@@ -4,10 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include <TranslatorFormats.h>
-
-#include "decode.h"
-#include "handed_sprite.h"
+#include "prepared_sprite.h"
 #include "recording_stream.h"
 
 bool RgbaRowStream::Begin(const bitmap_header& header)
@@ -34,34 +31,25 @@ bool RgbaRowStream::Row(uint32 y, const unsigned char* row)
     return !fRows.row || fRows.row(y, rgba) || Fail(outcome::no_memory, {});
 }
 
-result translate_handed(const AddOn& translator, RecordingStream& in, const HandedSprite& handed,
-                        const translator_info& info, const std::string& name, const rgba_rows& rows)
+result translate_rows(const AddOn& translator, prepared_sprite& sprite, const rgba_rows& rows)
 {
-    RgbaRowStream sink(rows, &handed.Alpha());
+    RgbaRowStream sink(rows, &sprite.handed.Alpha());
     RecordingStream destination(sink);
-    in.Seek(0, SEEK_SET);
-    const status_t status = translator.translate(&in, &info, nullptr, B_TRANSLATOR_BITMAP, &destination);
-    if (status == B_NO_TRANSLATOR) return translate_refusal(in, name);
-    std::string detail;
-    const outcome got = sink.Finish(&detail);
-    if (in.ReadFailed()) return translate_failure(in, name, destination, "the image in memory");
-    if (got != outcome::ok) return fail(got, name, detail);
-    if (status != B_OK) return translate_failure(in, name, destination, "the image in memory");
-    return {};
+    return translate_prepared(translator, sprite, destination, destination, "the image in memory", [&] {
+        std::string detail;
+        const outcome got = sink.Finish(&detail);
+        return fail(got, sprite.name, detail);
+    });
 }
 
 result translate_rows(const AddOn& translator, BPositionIO& source, const std::string& name, uint64 budget,
                       const rgba_rows& rows, const translator_info* judged)
 {
     // The add-on's one bitmap beside what the host hands it.
-    HandedSprite handed;
-    if (result r = handed.Make(source, name, true, budget, 1); r.what != outcome::ok) return r;
-    RecordingStream in(handed.Stream());
-    translator_info info;
-    sprite_extent extent;
-    if (judged != nullptr)
-        info = *judged;
-    else if (result r = identify_extent(translator, in, name, &info, &extent); r.what != outcome::ok)
+    prepared_sprite sprite;
+    handing how;
+    how.judged = judged;
+    if (result r = prepare_sprite(translator, source, name, budget, how, &sprite); r.what != outcome::ok)
         return r;
-    return translate_handed(translator, in, handed, info, name, rows);
+    return translate_rows(translator, sprite, rows);
 }

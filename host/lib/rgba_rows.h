@@ -17,7 +17,7 @@
 #include "bitmap_rows.h"
 #include "diagnosis.h"
 
-class HandedSprite;
+struct prepared_sprite;
 
 // Where the rows go: Start once the size is known, then Row for each row
 // from the top, `width` pixels of R, G, B, A; false from either stops the
@@ -52,19 +52,16 @@ class RgbaRowStream : public BitmapRowStream {
     std::vector<unsigned char> fConverted;
 };
 
-// Translates the sprite `handed` made, read through `in`, as Identify
-// described it in `info`, handing its rows to `rows`; on failure says why,
-// naming `name`.
-result translate_handed(const AddOn& translator, RecordingStream& in, const HandedSprite& handed,
-                        const translator_info& info, const std::string& name, const rgba_rows& rows);
+// Translates `sprite`, handing its rows to `rows`; on failure says why.
+result translate_rows(const AddOn& translator, prepared_sprite& sprite, const rgba_rows& rows);
 
 // Identifies and translates `source` from its start (loaded in B_RGBA32
 // or any space), handing its rows to `rows`; on failure says why, naming
-// `name`. The caller judges the memory from the extent beforehand, and
-// the sprite the host hands the add-on in its place (see HandedSprite)
-// within `budget`.
-// With `judged`, what identifying the same bytes said already, the
-// header is not judged again.
+// `name`. The sprite the host hands the add-on in its place (see
+// HandedSprite) is made within `budget`. With `judged`, what identifying
+// the same bytes said already, the header is not judged again: the caller
+// judged the memory from the extent beforehand; else the add-on's one
+// bitmap is judged here.
 result translate_rows(const AddOn& translator, BPositionIO& source, const std::string& name, uint64 budget,
                       const rgba_rows& rows, const translator_info* judged = nullptr);
 
