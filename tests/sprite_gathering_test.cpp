@@ -159,4 +159,32 @@ TEST_F(Gathering, HeaderJudgedOncePerRead)
     }
 }
 
+// Rows asked for without what identifying said: the header is judged
+// there, the budget with it.
+TEST_F(Gathering, RowsOfAnUnjudgedStreamAreJudgedFirst)
+{
+    sprite_recipe large;
+    large.mode = 6u << 27;
+    large.width_words = 1023;
+    large.height_lines = 1023;
+    large.image.assign(words_of(large), 0x80402010u);
+    const bytes file = build_sprite(large);
+    rgba_rows rows;
+    uint32 got = 0;
+    rows.start = [](uint32, uint32) { return true; };
+    rows.row = [&](uint32, const unsigned char*) { return ++got, true; };
+
+    counted = {};
+    BMemoryIO refused(file.data(), file.size());
+    const result r = translate_rows(translator, refused, "in", uint64(1) << 20, rows);
+    EXPECT_EQ(r.what, outcome::too_large);
+    EXPECT_EQ(r.message, "in: too large: 1024 x 1024 would need 9 MiB, more than the 1 MiB allowed");
+    EXPECT_EQ(got, 0u);
+
+    BMemoryIO allowed(file.data(), file.size());
+    ASSERT_EQ(translate_rows(translator, allowed, "in", uint64(9) << 20, rows).what, outcome::ok);
+    EXPECT_EQ(got, 1024u);
+    EXPECT_EQ(counted.identifies, 2);
+}
+
 } // namespace
