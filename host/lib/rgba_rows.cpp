@@ -49,12 +49,14 @@ result translate_rows(const AddOn& translator, prepared_sprite& sprite, const rg
 }
 
 result translate_rows(const AddOn& translator, BPositionIO& source, const std::string& name, uint64 budget,
-                      const rgba_rows& rows, const translator_info* judged)
+                      const rgba_rows& rows, const translator_info* judged, uint32 images)
 {
-    // The add-on's one bitmap beside what the host hands it.
+    // The add-on's one bitmap and the caller's own images beside what the
+    // host hands it.
     prepared_sprite sprite;
     handing how;
     how.judged = judged;
+    how.images = images;
     if (result r = prepare_sprite(translator, source, name, budget, how, &sprite); r.what != outcome::ok)
         return r;
     return translate_rows(translator, sprite, rows);

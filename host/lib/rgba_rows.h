@@ -60,9 +60,10 @@ result translate_rows(const AddOn& translator, prepared_sprite& sprite, const rg
 // `name`. The sprite the host hands the add-on in its place (see
 // HandedSprite) is made within `budget`. With `judged`, what identifying
 // the same bytes said already, the header is not judged again: the caller
-// judged the memory from the extent beforehand; else the add-on's one
-// bitmap is judged here.
+// judged the memory from the extent beforehand; else the `images` RGBA
+// images of its size (the add-on's bitmap among them) that the host and
+// its caller keep are judged here.
 result translate_rows(const AddOn& translator, BPositionIO& source, const std::string& name, uint64 budget,
-                      const rgba_rows& rows, const translator_info* judged = nullptr);
+                      const rgba_rows& rows, const translator_info* judged = nullptr, uint32 images = 1);
 
 #endif
