@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The web host: the add-on, built into the module, loaded by name as
 // everywhere, and the host library, answering what JavaScript asks: the
-// sprites of a file, one of them decoded to RGBA, and pictures made into a
-// sprite file.
+// sprites of a file, one of them decoded to RGBA or PNG, and pictures made
+// into a sprite file or a PNG image.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -18,11 +20,31 @@
 #include <emscripten/emscripten.h>
 
 #include "addon.h"
+#include "bitmap_png.h"
 #include "decode.h"
+#include "png_rows.h"
+#include "rgba_rows.h"
 #include "sprite_area.h"
 #include "sprite_file.h"
 #include "sprite_saving.h"
 #include "sprite_source.h"
+
+// What a decoding makes goes to the JavaScript that asked, as it is made:
+// the RGBA rows into the result it owns, the PNG bytes into its pieces.
+// Nothing of them is kept here, so the module's memory, which never
+// shrinks, holds at most the file and the add-on's one bitmap. Each says
+// false where JavaScript could not have the memory.
+// clang-format off
+EM_JS(int, web_rows_start, (uint32 width, uint32 height), {
+    return Module.mirvaneSink.start(width, height) ? 1 : 0;
+});
+EM_JS(int, web_row, (uint32 y, const unsigned char* rgba), {
+    return Module.mirvaneSink.row(y, rgba >>> 0) ? 1 : 0;
+});
+EM_JS(int, web_png_bytes, (const void* data, uint32 size), {
+    return Module.mirvaneSink.png(data >>> 0, size) ? 1 : 0;
+});
+// clang-format on
 
 namespace {
 
@@ -113,21 +135,20 @@ std::string list_json(const AddOn& addon, const web_file& file)
 
 } // namespace
 
-// What JavaScript reads of a decoded sprite; the layout is the module's
-// interface, mirrored in index.js.
+// What JavaScript reads of a decoded sprite, its pixels or PNG bytes gone
+// to JavaScript as they came; index.js reads where each field lies from
+// mirvane_layout.
 struct web_decoded {
     int32 outcome; // 0 ok
     uint32 width, height;
     uint32 x_factor, y_factor;
     float x_dpi, y_dpi;
     uint32 x_per_metre, y_per_metre; // for PNG's pHYs; 0 for square pixels
-    uint8* rgba;                     // width x height x 4, unpremultiplied
-    rgba_bitmap* image;              // what holds them
     char* code;                      // the outcome's name
     char* message;                   // the host's diagnosis when not ok
 };
 
-// What JavaScript reads of an encoded file, mirrored in index.js like
+// What JavaScript reads of an encoded file, laid out for it like
 // web_decoded.
 struct web_encoded {
     int32 outcome; // 0 ok
@@ -140,8 +161,25 @@ struct web_encoded {
 
 namespace {
 
-// Sprite `index` of `file` decoded into `out`.
-result decode_sprite(const AddOn& addon, const web_file& file, uint32 index, web_decoded* out)
+// What a decoding makes of the sprite.
+enum class web_output { rgba, png };
+
+// Where the rows of a decoding go: JavaScript's result.
+const rgba_rows to_javascript = {
+    [](uint32 width, uint32 height) { return web_rows_start(width, height) != 0; },
+    [](uint32 y, const unsigned char* rgba) { return web_row(y, rgba) != 0; },
+    {}, // converted into the stream's own row, then copied out
+};
+
+// Where the PNG bytes go: JavaScript's pieces.
+const png_sink to_pieces = [](const void* data, size_t size) {
+    return web_png_bytes(data, uint32(size)) != 0;
+};
+
+// Sprite `index` of `file` decoded as `output` asks, its size and shape
+// in `out`.
+result decode_sprite(const AddOn& addon, const web_file& file, uint32 index, web_output output,
+                     web_decoded* out)
 {
     const sprite_list& list = file.list;
     // A sprite the list breaks at, cut short by the end of the file, is
@@ -170,16 +208,19 @@ result decode_sprite(const AddOn& addon, const web_file& file, uint32 index, web
     // what the host hands the add-on.
     sprite_extent extent;
     if (result r = sprite_extent_of(addon, stream, label, &extent); r.what != outcome::ok) return r;
-    if (result r = within_budget(extent, decoding_bytes(extent, 2), in_process_memory_budget, label);
+    // The add-on's bitmap, and the RGBA image JavaScript keeps; a PNG
+    // image is made as the rows come.
+    const uint32 images = output == web_output::png ? 1 : 2;
+    if (result r = within_budget(extent, decoding_bytes(extent, images), in_process_memory_budget, label);
         r.what != outcome::ok)
         return r;
-    auto* rgba = new rgba_bitmap;
-    out->image = rgba;
-    const result r = decode_to_rgba(addon, stream, label, rgba, in_process_memory_budget, &extent);
+    const result r =
+        output == web_output::png
+            ? translate_png(addon, stream, label, in_process_memory_budget, to_pieces)
+            : translate_rows(addon, stream, label, in_process_memory_budget, to_javascript, nullptr, images);
     if (r.what != outcome::ok) return r;
-    out->rgba = rgba->pixels.data();
-    out->width = rgba->width;
-    out->height = rgba->height;
+    out->width = extent.width;
+    out->height = extent.height;
     out->x_factor = extent.shape.x_factor;
     out->y_factor = extent.shape.y_factor;
     out->x_dpi = float(extent.shape.x_dpi);
@@ -318,14 +359,18 @@ EMSCRIPTEN_KEEPALIVE char* mirvane_list(const web_file* file)
     }
 }
 
-// Sprite `index` decoded in full colour with the mask as alpha; null only
-// when no record could be had. Freed with mirvane_free_decoded.
-EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const web_file* file, uint32 index)
+// Sprite `index` decoded in full colour with the mask as alpha, its rows
+// handed to Module.mirvaneSink (start, then row for each), or with `png`
+// as a PNG image handed to it in pieces (png); null only when no record
+// could be had. Freed with mirvane_free_decoded.
+EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const web_file* file, uint32 index, int32 png)
 {
     auto* out = static_cast<web_decoded*>(std::calloc(1, sizeof(web_decoded)));
     if (out == nullptr) return nullptr;
-    const result r = with_addon([&] { return "sprite " + std::to_string(index); },
-                                [&](const AddOn& addon) { return decode_sprite(addon, *file, index, out); });
+    const web_output output = png != 0 ? web_output::png : web_output::rgba;
+    const result r =
+        with_addon([&] { return "sprite " + std::to_string(index); },
+                   [&](const AddOn& addon) { return decode_sprite(addon, *file, index, output, out); });
     out->outcome = int32(r.what);
     // Where even these cannot be had, JavaScript tells a lack of memory.
     out->code = copy_of(code_of(r.what));
@@ -336,7 +381,6 @@ EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const web_file* file, uint32 in
 EMSCRIPTEN_KEEPALIVE void mirvane_free_decoded(web_decoded* decoded)
 {
     if (decoded == nullptr) return;
-    delete decoded->image;
     std::free(decoded->code);
     std::free(decoded->message);
     std::free(decoded);
@@ -380,6 +424,92 @@ EMSCRIPTEN_KEEPALIVE void mirvane_free_encoded(web_encoded* encoded)
     std::free(encoded->code);
     std::free(encoded->message);
     std::free(encoded);
+}
+
+// An RGBA image of `width` x `height` for JavaScript to fill and make a
+// PNG image of with mirvane_encode_png; null where it would not fit in
+// memory. Freed with mirvane_free_image.
+EMSCRIPTEN_KEEPALIVE rgba_bitmap* mirvane_image(uint32 width, uint32 height)
+{
+    uint64 bytes = 0;
+    if (!size_product(&bytes, width, height, 4) || bytes > SIZE_MAX) return nullptr;
+    try {
+        auto image = std::make_unique<rgba_bitmap>();
+        image->width = width;
+        image->height = height;
+        image->pixels.resize(size_t(bytes));
+        return image.release();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE uint8* mirvane_image_pixels(rgba_bitmap* image)
+{
+    return image->pixels.data();
+}
+
+EMSCRIPTEN_KEEPALIVE void mirvane_free_image(rgba_bitmap* image)
+{
+    delete image;
+}
+
+// `image` as an 8-bit RGBA PNG, the writer's pieces handed to
+// Module.mirvaneSink.png; pixels of `x_factor` x `y_factor` screen pixels
+// at `x_dpi` x `y_dpi` recorded in pHYs. The outcome's code, as a static
+// string.
+EMSCRIPTEN_KEEPALIVE const char* mirvane_encode_png(const rgba_bitmap* image, uint32 x_factor,
+                                                    uint32 y_factor, float x_dpi, float y_dpi)
+{
+    pixel_shape shape;
+    shape.x_factor = x_factor;
+    shape.y_factor = y_factor;
+    shape.x_dpi = x_dpi;
+    shape.y_dpi = y_dpi;
+    std::string detail;
+    try {
+        return code_of(write_rgba_png(*image, to_pieces, &detail, shape));
+    } catch (const std::bad_alloc&) {
+        return code_of(outcome::no_memory);
+    }
+}
+
+// Loads the add-on before any file comes in: what it keeps for the
+// process then lies below every file's memory rather than among it, where
+// it would leave the space a later decoding needs in pieces too small for
+// it, and the module would grow again. Null where it loaded, else why not
+// (freed with mirvane_free).
+EMSCRIPTEN_KEEPALIVE char* mirvane_load()
+{
+    std::string error;
+    return the_addon(&error) != nullptr ? nullptr
+                                        : copy_of(error.empty() ? "the add-on did not load" : error);
+}
+
+// Where JavaScript finds each field of the records, and the code of every
+// outcome, as JSON; freed with mirvane_free.
+EMSCRIPTEN_KEEPALIVE char* mirvane_layout()
+{
+    std::string json;
+    const auto field = [&](const char* name, size_t offset) {
+        json += (json.back() == '{' ? "\"" : ",\"") + std::string(name) + "\":" + std::to_string(offset);
+    };
+    json = "{\"decoded\":{";
+#define FIELD(record, name) field(#name, offsetof(record, name))
+    FIELD(web_decoded, outcome), FIELD(web_decoded, width), FIELD(web_decoded, height);
+    FIELD(web_decoded, x_factor), FIELD(web_decoded, y_factor), FIELD(web_decoded, x_dpi);
+    FIELD(web_decoded, y_dpi), FIELD(web_decoded, x_per_metre), FIELD(web_decoded, y_per_metre);
+    FIELD(web_decoded, code), FIELD(web_decoded, message);
+    json += "},\"encoded\":{";
+    FIELD(web_encoded, outcome), FIELD(web_encoded, size), FIELD(web_encoded, bytes);
+    FIELD(web_encoded, code), FIELD(web_encoded, message);
+#undef FIELD
+    json += "},\"codes\":[";
+    const std::string none = code_of(outcome(-1));
+    for (int i = 0; code_of(outcome(i)) != none; ++i)
+        json += (i > 0 ? "," : "") + quoted(code_of(outcome(i)));
+    return copy_of(json + "]}");
 }
 
 EMSCRIPTEN_KEEPALIVE void mirvane_free(void* p)

@@ -109,7 +109,10 @@ export function identify(bytes: SpriteBytes): Promise<SpriteInfo[]>;
  * be read, RangeError when the file has no sprite at `index`.
  */
 export function decode(bytes: SpriteBytes, index?: number): Promise<DecodedSprite>;
-/** Sprite `index` as an RGBA PNG image, with pHYs for pixels not square. */
+/**
+ * Sprite `index` as an RGBA PNG image, with pHYs for pixels not square: the
+ * bytes `riscos-sprite convert --space rgba32` writes.
+ */
 export function toPNG(bytes: SpriteBytes, index?: number): Promise<Uint8Array<ArrayBuffer>>;
 /**
  * The sprites `indices` of one file, each as decode() gives it or the
@@ -119,7 +122,11 @@ export function decodeEach(
   bytes: SpriteBytes,
   indices: Iterable<number>,
 ): Promise<Array<DecodedSprite | SpriteError | RangeError>>;
-/** A decoded sprite as an RGBA PNG image, with pHYs for pixels not square. */
+/**
+ * A decoded sprite as an RGBA PNG image, with pHYs for pixels not square,
+ * by the writer toPNG uses. Throws TypeError when `rgba` is not
+ * width x height x 4 bytes.
+ */
 export function encodePNG(image: DecodedSprite): Promise<Uint8Array<ArrayBuffer>>;
 
 /** A picture to make a sprite of. */

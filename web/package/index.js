@@ -10,23 +10,6 @@ import createMirvane from './mirvane.mjs';
 const settingsDirectory = '/mirvane';
 const settings = '# RiscOSMirvane settings version 1.0\ncolor_space = 8200\n';
 
-// The layout of the host's decoded record (host/web/web_api.cpp).
-const record = {
-  outcome: 0,
-  width: 4,
-  height: 8,
-  xFactor: 12,
-  yFactor: 16,
-  xDpi: 20,
-  yDpi: 24,
-  xPerMetre: 28,
-  yPerMetre: 32,
-  rgba: 36,
-  image: 40,
-  code: 44,
-  message: 48,
-};
-
 let ready;
 
 function mirvane() {
@@ -40,8 +23,72 @@ function mirvane() {
     ],
     print: () => {},
     printErr: () => {},
+  }).then((m) => {
+    // Where the module's records keep each field, and its outcomes' codes,
+    // as the module itself tells them.
+    const text = m._mirvane_layout();
+    if (text === 0) throw outOfMemory();
+    m.layout = JSON.parse(m.UTF8ToString(text));
+    m._mirvane_free(text);
+    // A module without its add-on still answers, each call telling why.
+    const why = m._mirvane_load();
+    if (why !== 0) m._mirvane_free(why);
+    return m;
   });
   return ready;
+}
+
+// Runs `call`, the module handing what it makes to a sink of JavaScript's
+// own: RGBA rows into one buffer (start, then row for each), PNG bytes as
+// pieces. The sink never throws, which would unwind the module past its
+// clean-up: memory JavaScript cannot have is its answer false.
+function withSink(m, call) {
+  const sink = {
+    rgba: null,
+    bytes: null,
+    stride: 0,
+    pieces: [],
+    size: 0,
+    start(width, height) {
+      try {
+        this.rgba = new Uint8ClampedArray(width * height * 4);
+      } catch {
+        return false;
+      }
+      this.bytes = new Uint8Array(this.rgba.buffer);
+      this.stride = width * 4;
+      return true;
+    },
+    row(y, at) {
+      this.bytes.set(m.HEAPU8.subarray(at, at + this.stride), y * this.stride);
+      return true;
+    },
+    png(at, size) {
+      try {
+        this.pieces.push(m.HEAPU8.slice(at, at + size));
+      } catch {
+        return false;
+      }
+      this.size += size;
+      return true;
+    },
+    // The pieces as one PNG image over a buffer of its own.
+    joined() {
+      const out = new Uint8Array(this.size);
+      let offset = 0;
+      for (const piece of this.pieces) {
+        out.set(piece, offset);
+        offset += piece.length;
+      }
+      return out;
+    },
+  };
+  m.mirvaneSink = sink;
+  try {
+    return [call(), sink];
+  } finally {
+    m.mirvaneSink = null;
+  }
 }
 
 /**
@@ -132,7 +179,7 @@ class SpriteFile {
 
   /** Sprite `index` as an RGBA PNG image; see toPNG(). */
   async toPNG(index = 0) {
-    return encodePNG(this.decode(index));
+    return decodeIn(this.#m, this.#opened(), index, true);
   }
 
   /** Gives the file's memory back; the file can no longer be read. */
@@ -198,34 +245,34 @@ export async function identify(bytes) {
   return withFile(bytes, (file) => file.sprites);
 }
 
-// Sprite `index` of the open `file`, copied out of the module's memory.
-function decodeIn(m, file, index) {
+// Sprite `index` of the open `file`: its RGBA rows written, as the module
+// makes them, into a buffer of the result's own (for ImageData and for
+// transfer to a Worker), or with `png` the PNG image the module writes.
+function decodeIn(m, file, index, png = false) {
   checkIndex(m._mirvane_count(file), index);
-  const decoded = m._mirvane_decode(file, index);
-  if (decoded === 0) throw new SpriteError('no_memory', 'out of memory');
+  const [decoded, sink] = withSink(m, () => m._mirvane_decode(file, index, png ? 1 : 0));
+  if (decoded === 0) throw outOfMemory();
   try {
+    const record = m.layout.decoded;
     const u32 = (offset) => m.HEAPU32[(decoded + offset) >>> 2];
     const f32 = (offset) => m.HEAPF32[(decoded + offset) >>> 2];
-    if (m.HEAP32[decoded >>> 2] !== 0) {
+    if (m.HEAP32[(decoded + record.outcome) >>> 2] !== 0) {
       // Where even the words could not be had, memory is what ran out.
       const code = m.UTF8ToString(u32(record.code)) || 'no_memory';
       throw new SpriteError(code, m.UTF8ToString(u32(record.message)) || 'out of memory');
     }
-    const width = u32(record.width);
-    const height = u32(record.height);
-    // A buffer of its own, for ImageData and for transfer to a Worker.
-    const rgba = new Uint8ClampedArray(m.HEAPU8.slice(u32(record.rgba), u32(record.rgba) + width * height * 4).buffer);
+    if (png) return sink.joined();
     return {
-      width,
-      height,
-      rgba,
+      width: u32(record.width),
+      height: u32(record.height),
+      rgba: sink.rgba,
       pixelShape: {
-        x: u32(record.xFactor),
-        y: u32(record.yFactor),
-        xDpi: f32(record.xDpi),
-        yDpi: f32(record.yDpi),
-        xPerMetre: u32(record.xPerMetre),
-        yPerMetre: u32(record.yPerMetre),
+        x: u32(record.x_factor),
+        y: u32(record.y_factor),
+        xDpi: f32(record.x_dpi),
+        yDpi: f32(record.y_dpi),
+        xPerMetre: u32(record.x_per_metre),
+        yPerMetre: u32(record.y_per_metre),
       },
     };
   } finally {
@@ -275,104 +322,38 @@ export async function decodeEach(bytes, indices) {
   );
 }
 
-const crcTable = new Uint32Array(256).map((_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-
-function chunk(type, data) {
-  const out = new Uint8Array(12 + data.length);
-  const view = new DataView(out.buffer);
-  view.setUint32(0, data.length);
-  for (let i = 0; i < 4; i++) out[4 + i] = type.charCodeAt(i);
-  out.set(data, 8);
-  view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
-  return out;
-}
-
-// Below this many bytes, starting the platform's compressor takes longer
-// than the few bytes it would save are worth.
-const smallest_compressed = 4096;
-
-// zlib's format: the platform's deflate where it has one and the image is
-// not tiny, else stored blocks, which every PNG reader takes.
-async function zlib(raw) {
-  if (typeof CompressionStream === 'function' && raw.length >= smallest_compressed) {
-    const stream = new Blob([raw]).stream().pipeThrough(new CompressionStream('deflate'));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
-  }
-  const blocks = Math.max(1, Math.ceil(raw.length / 65535));
-  const out = new Uint8Array(2 + raw.length + blocks * 5 + 4);
-  out[0] = 0x78;
-  out[1] = 0x01;
-  let at = 2;
-  for (let i = 0; i < blocks; i++) {
-    const part = raw.subarray(i * 65535, Math.min(raw.length, (i + 1) * 65535));
-    out[at] = i === blocks - 1 ? 1 : 0;
-    out[at + 1] = part.length & 0xff;
-    out[at + 2] = part.length >>> 8;
-    out[at + 3] = ~part.length & 0xff;
-    out[at + 4] = (~part.length >>> 8) & 0xff;
-    out.set(part, at + 5);
-    at += 5 + part.length;
-  }
-  let a = 1;
-  let b = 0;
-  for (const byte of raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  new DataView(out.buffer).setUint32(at, ((b << 16) | a) >>> 0);
-  return out;
-}
-
 /**
- * A decoded sprite as an 8-bit RGBA PNG image; pixels that are not square
- * are recorded in a pHYs chunk.
+ * A decoded sprite as an 8-bit RGBA PNG image, written as the command line
+ * writes one; pixels that are not square are recorded in a pHYs chunk.
  */
 export async function encodePNG(image) {
-  const header = new Uint8Array(13);
-  const view = new DataView(header.buffer);
-  view.setUint32(0, image.width);
-  view.setUint32(4, image.height);
-  header.set([8, 6, 0, 0, 0], 8);
-  const row = image.width * 4;
-  const raw = new Uint8Array((row + 1) * image.height);
-  for (let y = 0; y < image.height; y++) raw.set(image.rgba.subarray(y * row, (y + 1) * row), y * (row + 1) + 1);
-  const parts = [Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a), chunk('IHDR', header)];
-  if (image.pixelShape.xPerMetre > 0) {
-    const phys = new Uint8Array(9);
-    const p = new DataView(phys.buffer);
-    p.setUint32(0, image.pixelShape.xPerMetre);
-    p.setUint32(4, image.pixelShape.yPerMetre);
-    phys[8] = 1; // a metre
-    parts.push(chunk('pHYs', phys));
+  const m = await mirvane();
+  const width = image.width >>> 0;
+  const height = image.height >>> 0;
+  const rgba = asBytes(image.rgba);
+  if (rgba.length !== width * height * 4) {
+    throw new TypeError(`rgba holds ${rgba.length} bytes, not ${width} x ${height} x 4`);
   }
-  parts.push(chunk('IDAT', await zlib(raw)), chunk('IEND', new Uint8Array(0)));
-  const out = new Uint8Array(parts.reduce((n, part) => n + part.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
+  const held = m._mirvane_image(width, height);
+  if (held === 0) throw outOfMemory();
+  try {
+    m.HEAPU8.set(rgba, m._mirvane_image_pixels(held));
+    const shape = image.pixelShape ?? {};
+    const [code, sink] = withSink(m, () =>
+      m.UTF8ToString(m._mirvane_encode_png(held, shape.x ?? 1, shape.y ?? 1, shape.xDpi ?? 0, shape.yDpi ?? 0)),
+    );
+    if (code === 'no_memory') throw outOfMemory();
+    if (code !== 'ok') throw new SpriteError(code, `a ${width} x ${height} image cannot be written as PNG`);
+    return sink.joined();
+  } finally {
+    m._mirvane_free_image(held);
   }
-  return out;
 }
 
-/** Sprite `index` as an 8-bit RGBA PNG image, as encodePNG makes it. */
+/** Sprite `index` as an 8-bit RGBA PNG image, as the command line writes one. */
 export async function toPNG(bytes, index = 0) {
-  return encodePNG(await decode(bytes, index));
+  return withFile(bytes, (file) => file.toPNG(index));
 }
-
-// The layout of the host's encoded record (host/web/web_api.cpp).
-const encodedRecord = { outcome: 0, size: 4, bytes: 8, code: 16, message: 20 };
-
 // Options as the host takes them: "key=value" lines.
 function optionLines(options) {
   const lines = [];
@@ -434,8 +415,9 @@ export async function encode(sprites, options = {}) {
     );
     if (encoded === 0) throw new SpriteError('no_memory', 'out of memory');
     try {
+      const encodedRecord = m.layout.encoded;
       const u32 = (offset) => m.HEAPU32[(encoded + offset) >>> 2];
-      if (m.HEAP32[encoded >>> 2] !== 0) {
+      if (m.HEAP32[(encoded + encodedRecord.outcome) >>> 2] !== 0) {
         // Where even the words could not be had, memory is what ran out.
         const code = m.UTF8ToString(u32(encodedRecord.code)) || 'no_memory';
         throw new SpriteError(code, m.UTF8ToString(u32(encodedRecord.message)) || 'out of memory');

@@ -112,7 +112,8 @@ function sameRGBA(got, want) {
   return true;
 }
 
-// What the native host writes for every sprite of `file`, by index.
+// What the native host writes for every sprite of `file`, by index: the
+// PNG file's bytes and its pixels.
 function nativeSprites(file) {
   const dir = mkdtempSync(join(tmpdir(), 'mirvane-'));
   try {
@@ -122,7 +123,8 @@ function nativeSprites(file) {
     const out = new Map();
     for (const name of readdirSync(dir)) {
       const index = Number.parseInt(name.slice(base.length + 1), 10);
-      out.set(index, rgbaOfPNG(readFileSync(join(dir, name))));
+      const png = readFileSync(join(dir, name));
+      out.set(index, { png, ...rgbaOfPNG(png) });
     }
     return out;
   } finally {
@@ -154,6 +156,10 @@ async function sameAsNative(file) {
     assert.equal(got.width, want.width, `${file}[${sprite.index}] width`);
     assert.equal(got.height, want.height, `${file}[${sprite.index}] height`);
     assert.ok(sameRGBA(got.rgba, want.rgba), `${file}[${sprite.index}] pixels`);
+    // The PNG writer is the native one: the same bytes, whose rows are
+    // decode's RGBA.
+    const png = await toPNG(bytes, sprite.index);
+    assert.ok(want.png.equals(png), `${file}[${sprite.index}] PNG bytes`);
     decoded++;
   }
   return decoded;
@@ -221,6 +227,8 @@ test('new-format masks decode as the format says', { skip: !fixtures }, async ()
     assert.deepEqual([got.width, got.height], [sprite.width, sprite.height], file);
     const want = readFileSync(file.replace(/\.spr$/, '.rgba'));
     assert.ok(sameRGBA(got.rgba, want), `${file}: pixels`);
+    const png = rgbaOfPNG(await toPNG(bytes, 0));
+    assert.ok(sameRGBA(png.rgba, got.rgba), `${file}: PNG rows`);
   }
 });
 
@@ -400,11 +408,11 @@ test('large files are listed, and running out of memory is told and left behind'
   const tooLarge = await refusal(decode(large, 0));
   assert.equal(tooLarge?.code, 'too_large', String(tooLarge));
 
-  // Within the budget, but beside 1 GB more of file the module has no
-  // room for the image's bitmap (which failed as write_failed, a code
+  // Within the budget, but beside 1.5 GB more of file the module has no
+  // room for the add-on's bitmap (which failed as write_failed, a code
   // index.d.ts does not list); then the largest sprite the budget allows,
   // which a fresh module decodes, decodes.
-  const crowded = spriteFile({ width: 9000, height: 9000, bpp: 32, tail: 1000 << 20 });
+  const crowded = spriteFile({ width: 9000, height: 9000, bpp: 32, tail: 1500 << 20 });
   const error = await refusal(decode(crowded, 0));
   assert.ok(error instanceof SpriteError, String(error));
   assert.equal(error.code, 'no_memory', error.message);
@@ -434,6 +442,31 @@ test('a listing that runs out of memory is told as no_memory', { timeout: 120000
   assert.equal(error.code, 'no_memory');
   const sprites = await identify(tinySprites(3));
   assert.equal(sprites.length, 3);
+});
+
+// The module tells where its records keep each field and the codes of its
+// outcomes: index.js reads no field it does not lay out, and index.d.ts
+// lists every code but success and an output not written, which the web,
+// writing no files, never meets.
+test("the records and the codes are the module's", async () => {
+  const { default: create } = await import('../package/mirvane.mjs');
+  const m = await create({ print: () => {}, printErr: () => {} });
+  const text = m._mirvane_layout();
+  const layout = JSON.parse(m.UTF8ToString(text));
+  m._mirvane_free(text);
+  const source = readFileSync(new URL('../package/index.js', import.meta.url), 'utf8');
+  for (const [name, record] of [
+    ['record', layout.decoded],
+    ['encodedRecord', layout.encoded],
+  ]) {
+    const read = new Set([...source.matchAll(new RegExp(`\\b${name}\\.([a-z_]+)`, 'g'))].map((x) => x[1]));
+    assert.ok(read.size >= 5, `index.js reads ${name} fields`);
+    for (const field of read) assert.equal(typeof record[field], 'number', `${name}.${field}`);
+  }
+  const types = readFileSync(new URL('../package/index.d.ts', import.meta.url), 'utf8');
+  const union = types.match(/type SpriteErrorCode =([^;]*);/)[1];
+  const listed = [...union.matchAll(/'([a-z_]+)'/g)].map((x) => x[1]).sort();
+  assert.deepEqual(listed, layout.codes.filter((code) => code !== 'ok' && code !== 'write_failed').sort());
 });
 
 // index.d.ts names every code a refusal carries.
@@ -615,7 +648,9 @@ test('decodeEach gives what decode gives, in the order asked', async () => {
         [alone.width, alone.height, alone.pixelShape],
       );
       assert.ok(Buffer.from(each[k].rgba).equals(Buffer.from(alone.rgba)), `sprite ${index}`);
-      assert.deepEqual(await encodePNG(each[k]), await toPNG(file, index));
+      // The same pixels, whichever writes the PNG.
+      const [made, written] = [await encodePNG(each[k]), await toPNG(file, index)].map(rgbaOfPNG);
+      assert.ok(sameRGBA(made.rgba, written.rgba) && sameRGBA(made.rgba, alone.rgba), `PNG of sprite ${index}`);
     }
   }
   assert.deepEqual(
@@ -923,11 +958,13 @@ test('an opened file of 5,000 sprites is listed once and each sprite decoded onc
   assert.deepEqual(
     Object.fromEntries(Object.entries(calls).filter(([, n]) => n > 0)),
     {
+      _mirvane_layout: 1,
+      _mirvane_load: 1,
       _mirvane_open: 1,
       _mirvane_list: 1,
       _mirvane_count: 5002,
       _mirvane_decode: 5001,
-      _mirvane_free: 1,
+      _mirvane_free: 2,
       _mirvane_free_decoded: 5001,
       _mirvane_close: 1,
     },
