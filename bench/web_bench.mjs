@@ -1,77 +1,181 @@
 // SPDX-License-Identifier: MIT
-// The WebAssembly build against the native one: 4096 x 4096 sprites decoded
-// in Node (the SIMD build, one thread) and by the native command pinned to
-// one core (`taskset -c 2`), medians of five runs. The native figure is a
-// whole process (start, read, translate, write to /dev/null); the Node one
-// is decode() alone (Identify, Translate and the RGBA copy out).
-// Usage: node bench/web_bench.mjs NATIVE_BIN_DIR
+// The package against a plain JavaScript decoder and the native build, side
+// by side in one run on one core (the script runs itself, and the native
+// programs, under `taskset -c CORE`): decode() of a 4096 x 4096 8-bit
+// sprite against a plain JavaScript decoder of that one case and against
+// the add-on's own translation in a native process, cold (the first of a
+// process) and warm (the ones after it); toPNG() against `riscos-sprite
+// convert --space rgba32`, which writes the same RGBA PNG, and the native
+// command's own choice (an indexed PNG for these); and the resident set of
+// a fresh Node process after ten decodes against the image. Medians of
+// five runs.
+// Usage: node bench/web_bench.mjs NATIVE_BIN_DIR [CORE]   (the default build's
+// bin: riscos-sprite and translate_cold; scripts/web puts the module in
+// web/package)
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 
-import { decode } from '../web/package/index.js';
-
 const native = process.argv[2];
-const side = 4096;
+const core = process.argv[3] ?? '2';
+const script = new URL(import.meta.url).pathname;
+if (!native) {
+  console.error('usage: node bench/web_bench.mjs NATIVE_BIN_DIR [CORE]');
+  process.exit(2);
+}
+if (!process.env.MIRVANE_BENCH_PINNED) {
+  const run = spawnSync('taskset', ['-c', core, process.execPath, script, ...process.argv.slice(2)], {
+    stdio: 'inherit',
+    env: { ...process.env, MIRVANE_BENCH_PINNED: '1' },
+  });
+  process.exit(run.status ?? 1);
+}
 
-// mode word, bits a pixel, palette entries, masked
-const kinds = [
-  ['1bpp', 18, 1, 0, false],
-  ['4bpp_mask', 27, 4, 0, true],
-  ['8bpp_pal256', 28, 8, 256, false],
-  ['32bpp', (6 << 27) | (90 << 14) | (90 << 1) | 1, 32, 0, false],
-];
+const { decode, toPNG } = await import('../web/package/index.js');
 
-function sprite(mode, bpp, entries, masked) {
-  const rowWords = (side * bpp) / 32;
-  const words = rowWords * side;
+// A one-sprite file of `width` x `height` pixels: mode 28 (8 bits) with a
+// palette of 256 entries, or mode 18 (1 bit) with none; smooth bands, like
+// a drawn picture rather than noise.
+function sprite(width, height, bpp) {
+  const rowWords = (width * bpp) / 32;
+  const words = rowWords * height;
+  const entries = bpp === 8 ? 256 : 0;
   const palette = entries * 8;
-  const size = 44 + palette + words * 4 * (masked ? 2 : 1);
+  const size = 44 + palette + words * 4;
   const file = new Uint8Array(12 + size);
   const v = new DataView(file.buffer);
   [1, 16, 16 + size, size].forEach((x, i) => v.setUint32(i * 4, x, true));
   file.set(new TextEncoder().encode('bench'), 16);
-  [rowWords - 1, side - 1, 0, 31, 44 + palette, masked ? 44 + palette + words * 4 : 44 + palette, mode >>> 0].forEach(
-    (x, i) => v.setUint32(28 + i * 4, x, true),
+  [rowWords - 1, height - 1, 0, 31, 44 + palette, 44 + palette, bpp === 8 ? 28 : 18].forEach((x, i) =>
+    v.setUint32(28 + i * 4, x, true),
   );
   for (let i = 0; i < entries; i++) v.setUint32(56 + i * 8, ((i << 8) | ((255 - i) << 16) | ((i * 7) << 24)) >>> 0, true);
   const image = 12 + 44 + palette;
-  for (let w = 0; w < words; w++) {
-    const y = Math.floor(w / rowWords);
-    v.setUint32(image + w * 4, (Math.imul(y >> 6, 0x01010101) ^ Math.imul(w % rowWords >> 4, 0x00ff00ff)) >>> 0, true);
-    if (masked) v.setUint32(image + (words + w) * 4, (w & 63) === 0 ? 0x0000ffff : 0xffffffff, true);
-  }
+  const perByte = 8 / bpp;
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x += perByte) {
+      const band = ((x >> 6) + (y >> 6)) & 255;
+      file[image + y * rowWords * 4 + x / perByte] = bpp === 8 ? band : band & 1 ? 0xf0 : 0x0f;
+    }
   return file;
 }
 
-const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const work = mkdtempSync(join(tmpdir(), 'mirvane-bench-'));
-console.log('| 4096 x 4096 to RGBA | Node, WebAssembly SIMD | native, one core | ratio |');
-console.log('|---|---:|---:|---:|');
-try {
-  for (const [name, mode, bpp, entries, masked] of kinds) {
-    const bytes = sprite(mode, bpp, entries, masked);
-    const file = join(work, `${name}.spr`);
-    writeFileSync(file, bytes);
-    await decode(bytes, 0); // the module, once
-    const web = [];
-    for (let i = 0; i < 5; i++) {
-      const start = performance.now();
-      await decode(bytes, 0);
-      web.push(performance.now() - start);
-    }
-    const own = [];
-    for (let i = 0; i < 5; i++) {
-      const start = performance.now();
-      spawnSync('taskset', ['-c', '2', join(native, 'riscos-sprite'), 'convert', '--space', 'rgba32', file, '/dev/null']);
-      own.push(performance.now() - start);
-    }
-    const w = median(web);
-    const n = median(own);
-    console.log(`| ${name} | ${w.toFixed(1)} ms | ${n.toFixed(1)} ms | ${(w / n).toFixed(2)} |`);
+// What someone would write for this one case: an 8-bit sprite, no mask,
+// whole words a row, its palette's entries (0xBBGGRR00) looked up per pixel.
+function plainDecode(bytes) {
+  const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const at = v.getUint32(4, true) - 4;
+  const width = (v.getUint32(at + 16, true) + 1) * 4;
+  const height = v.getUint32(at + 20, true) + 1;
+  const image = at + v.getUint32(at + 32, true);
+  const rgba = new Uint8ClampedArray(width * height * 4);
+  for (let i = 0; i < width * height; i++) {
+    const entry = v.getUint32(at + 44 + bytes[image + i] * 8, true);
+    rgba[i * 4] = (entry >>> 8) & 255;
+    rgba[i * 4 + 1] = (entry >>> 16) & 255;
+    rgba[i * 4 + 2] = entry >>> 24;
+    rgba[i * 4 + 3] = 255;
   }
+  return { width, height, rgba };
+}
+
+const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+async function timed(body, runs = 5) {
+  await body(); // compiled and warmed once
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const start = performance.now();
+    await body();
+    times.push(performance.now() - start);
+  }
+  return median(times);
+}
+
+function command(args) {
+  const times = [];
+  for (let i = 0; i < 6; i++) {
+    const start = performance.now();
+    const run = spawnSync(join(native, 'riscos-sprite'), args);
+    if (run.status !== 0) throw new Error(`riscos-sprite ${args.join(' ')}: ${run.stderr}`);
+    if (i > 0) times.push(performance.now() - start);
+  }
+  return median(times);
+}
+
+// translate_cold's cold and warm medians, in ms, of `kase`.
+function nativeTranslation(kase) {
+  const run = spawnSync(join(native, 'translate_cold'), ['--runs', '5', '--idle', '0.2', kase], { encoding: 'utf8' });
+  const row = run.stdout.split('\n').find((line) => line.startsWith(`| ${kase} |`));
+  if (!row) throw new Error(`translate_cold ${kase}: ${run.stderr}`);
+  const [, , , cold, warm] = row.split('|').map((cell) => Number.parseFloat(cell));
+  return { cold, warm };
+}
+
+// The resident set of a fresh Node process, in MiB, with the module loaded
+// and after ten decodes of `file`, nothing of them kept.
+function residentAfterDecodes(file) {
+  const child = `
+    const { decode } = await import(${JSON.stringify(new URL('../web/package/index.js', import.meta.url).href)});
+    const { readFileSync } = await import('node:fs');
+    const bytes = readFileSync(${JSON.stringify(file)});
+    await decode(new Uint8Array(64), 0).catch(() => {});
+    const bare = process.memoryUsage().rss;
+    for (let i = 0; i < 10; i++) await decode(bytes, 0);
+    console.log(JSON.stringify({ bare, after: process.memoryUsage().rss }));`;
+  const run = spawnSync(process.execPath, ['--input-type=module', '-e', child], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(run.stderr);
+  const { bare, after } = JSON.parse(run.stdout);
+  return { bare: bare / 2 ** 20, after: after / 2 ** 20 };
+}
+
+const ms = (t) => `${t.toFixed(1)} ms`;
+const times = (a, b) => `${(a / b).toFixed(2)}x`;
+const work = mkdtempSync(join(tmpdir(), 'mirvane-bench-'));
+try {
+  const eight = sprite(4096, 4096, 8);
+  const one = sprite(4096, 3328, 1);
+  const eightFile = join(work, 'eight.spr');
+  const oneFile = join(work, 'one.spr');
+  writeFileSync(eightFile, eight);
+  writeFileSync(oneFile, one);
+
+  const web = await decode(eight, 0);
+  const plain = plainDecode(eight);
+  if (!Buffer.from(web.rgba.buffer).equals(Buffer.from(plain.rgba.buffer)))
+    throw new Error('the plain decoder and decode() disagree');
+  const decodeTime = await timed(() => decode(eight, 0));
+  const plainTime = await timed(() => plainDecode(eight));
+  const translation = nativeTranslation('8bpp_pal256/RGBA32');
+
+  console.log(`One core (${core}); medians of five runs.\n`);
+  console.log('| 4096 x 4096, 8 bits, to RGBA | time | decode() against it |');
+  console.log('|---|---:|---:|');
+  console.log(`| decode() | ${ms(decodeTime)} | |`);
+  console.log(`| plain JavaScript decoder | ${ms(plainTime)} | ${times(plainTime, decodeTime)} faster |`);
+  console.log(`| native translation, first of a process | ${ms(translation.cold)} | ${times(decodeTime, translation.cold)} |`);
+  console.log(`| native translation, warm | ${ms(translation.warm)} | ${times(decodeTime, translation.warm)} |`);
+
+  console.log('\n| to PNG | toPNG() | riscos-sprite convert --space rgba32 | ratio | convert (indexed) |');
+  console.log('|---|---:|---:|---:|---:|');
+  for (const [name, bytes, file] of [
+    ['4096 x 4096, 8 bits', eight, eightFile],
+    ['4096 x 3328, 1 bit', one, oneFile],
+  ]) {
+    const png = await timed(() => toPNG(bytes, 0));
+    const same = command(['convert', '--space', 'rgba32', file, join(work, 'out.png')]);
+    const own = command(['convert', file, join(work, 'out.png')]);
+    console.log(`| ${name} | ${ms(png)} | ${ms(same)} | ${times(png, same)} | ${ms(own)} |`);
+  }
+
+  const image = (4096 * 4096 * 4) / 2 ** 20;
+  const rss = residentAfterDecodes(eightFile);
+  console.log('\n| resident set, fresh Node | MiB | against the image (64 MiB) |');
+  console.log('|---|---:|---:|');
+  console.log(`| module loaded | ${rss.bare.toFixed(0)} | ${times(rss.bare, image)} |`);
+  console.log(`| after ten decodes | ${rss.after.toFixed(0)} | ${times(rss.after, image)} |`);
 } finally {
   rmSync(work, { recursive: true, force: true });
 }
