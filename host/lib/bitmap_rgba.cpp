@@ -52,7 +52,7 @@ inline uint32 le16(const unsigned char* p)
 {
     return uint32(p[0]) | uint32(p[1]) << 8;
 }
-inline uint32 le32(const unsigned char* p)
+[[maybe_unused]] inline uint32 le32(const unsigned char* p)
 {
     return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
 }
@@ -60,6 +60,29 @@ inline uint32 le32(const unsigned char* p)
 inline void put(unsigned char* out, uint8 r, uint8 g, uint8 b, uint8 a)
 {
     out[0] = r, out[1] = g, out[2] = b, out[3] = a;
+}
+
+// B_RGB32 or, `keyed`, B_RGBA32 (its transparent value clear): the widest
+// images take this path. On a little-endian machine a word a pixel without
+// a branch, which the compiler makes vector shuffles of.
+void rgb32_row_to_rgba(const unsigned char* in, uint32 width, bool keyed, unsigned char* out)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (size_t x = 0; x < width; ++x) {
+        uint32 v;
+        std::memcpy(&v, in + x * 4, 4);
+        uint32 rgba = ((v >> 16) & 0xFFu) | (v & 0xFF00u) | ((v & 0xFFu) << 16) | 0xFF000000u;
+        if (keyed && v == B_TRANSPARENT_MAGIC_RGBA32) rgba = 0;
+        std::memcpy(out + x * rgba_bytes, &rgba, 4);
+    }
+#else
+    for (uint32 x = 0; x < width; ++x, in += 4, out += rgba_bytes) {
+        if (keyed && le32(in) == B_TRANSPARENT_MAGIC_RGBA32)
+            put(out, 0, 0, 0, 0);
+        else
+            put(out, in[2], in[1], in[0], 255);
+    }
+#endif
 }
 
 } // namespace
@@ -163,13 +186,7 @@ void row_to_rgba(uint32 space, const unsigned char* in, uint32 width, unsigned c
         break;
     case B_RGB32:
     case B_RGBA32:
-        for (uint32 x = 0; x < width; ++x, in += 4, out += rgba_bytes) {
-            if (space == B_RGBA32 && le32(in) == B_TRANSPARENT_MAGIC_RGBA32) {
-                put(out, 0, 0, 0, 0);
-                continue;
-            }
-            put(out, in[2], in[1], in[0], 255);
-        }
+        rgb32_row_to_rgba(in, width, space == B_RGBA32, out);
         break;
     default:
         std::memset(out, 0, size_t(width) * rgba_bytes);
