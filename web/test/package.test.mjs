@@ -886,8 +886,8 @@ test('npm pack ships the module and refuses without it', () => {
 });
 
 // The package with its module wrapped so that every call into it is
-// counted: index.js beside a mirvane.mjs that hands out the real module,
-// each of its functions counted.
+// counted: index.js beside a mirvane.mjs that hands out the real module
+// (as `module` too), each of its functions counted.
 async function countedPackage() {
   const dir = mkdtempSync(join(tmpdir(), 'mirvane-counted-'));
   writeFileSync(join(dir, 'index.js'), readFileSync(join(repository, 'web/package/index.js')));
@@ -897,8 +897,10 @@ async function countedPackage() {
     [
       `import create from ${real};`,
       'export const calls = {};',
+      'export let module;',
       'export default async (options) => {',
       '  const m = await create(options);',
+      '  module = m;',
       "  for (const name of Object.keys(m).filter((k) => k.startsWith('_mirvane'))) {",
       // The module replaces a function by its export at the first call:
       // the replacement is kept beneath the count.
@@ -912,10 +914,32 @@ async function countedPackage() {
     ].join('\n'),
   );
   const pkg = await import(join(dir, 'index.js'));
-  const { calls } = await import(join(dir, 'mirvane.mjs'));
+  const wrapper = await import(join(dir, 'mirvane.mjs'));
   rmSync(dir, { recursive: true, force: true });
-  return { pkg, calls };
+  return { pkg, calls: wrapper.calls, wrapper };
 }
+
+// The rows go into the result as they come, and what a call took of the
+// module's memory, which never shrinks, serves the next: decoding a large
+// sprite and making its PNG again and again grows it no further than the
+// first time did (it grew by an image more, where what the add-on keeps
+// for the process split it), and it never holds two images. The result's
+// buffer is its own, to transfer.
+test('the module holds no image of its own and grows only at the first decode', async () => {
+  const { pkg, wrapper } = await countedPackage();
+  const bytes = spriteFile({ width: 4096, height: 4096, bpp: 1, fill: 0x0f });
+  const first = await pkg.decode(bytes, 0);
+  await pkg.toPNG(bytes, 0);
+  const grown = wrapper.module.HEAPU8.length;
+  for (let i = 0; i < 3; i++) {
+    assert.ok(Buffer.from((await pkg.decode(bytes, 0)).rgba).equals(Buffer.from(first.rgba)));
+    await pkg.toPNG(bytes, 0);
+  }
+  assert.equal(wrapper.module.HEAPU8.length, grown, 'grown again');
+  assert.ok(grown < 2 * first.rgba.length, `${grown} bytes of module memory for an image of ${first.rgba.length}`);
+  const moved = structuredClone(first.rgba.buffer, { transfer: [first.rgba.buffer] });
+  assert.deepEqual([first.rgba.byteLength, moved.byteLength], [0, 4096 * 4096 * 4]);
+});
 
 // `count` 4-bit sprites of 8 x 2 pixels, sprite k's first pixel word k.
 function manySprites(count) {
