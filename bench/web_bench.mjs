@@ -7,33 +7,39 @@
 // process) and warm (the ones after it); toPNG() against `riscos-sprite
 // convert --space rgba32`, which writes the same RGBA PNG, and the native
 // command's own choice (an indexed PNG for these); and the resident set of
-// a fresh Node process after ten decodes against the image. Medians of
+// a fresh Node process after ten decodes against the image; beside them,
+// the first write to a fresh buffer of the image's size, which every
+// decoder of a new image pays before it computes anything. Medians of
 // five runs.
 // Usage: node bench/web_bench.mjs NATIVE_BIN_DIR [CORE]   (the default build's
 // bin: riscos-sprite and translate_cold; scripts/web puts the module in
 // web/package)
-import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { performance } from 'node:perf_hooks';
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { performance } from "node:perf_hooks";
 
 const native = process.argv[2];
-const core = process.argv[3] ?? '2';
+const core = process.argv[3] ?? "2";
 const script = new URL(import.meta.url).pathname;
 if (!native) {
-  console.error('usage: node bench/web_bench.mjs NATIVE_BIN_DIR [CORE]');
+  console.error("usage: node bench/web_bench.mjs NATIVE_BIN_DIR [CORE]");
   process.exit(2);
 }
 if (!process.env.MIRVANE_BENCH_PINNED) {
-  const run = spawnSync('taskset', ['-c', core, process.execPath, script, ...process.argv.slice(2)], {
-    stdio: 'inherit',
-    env: { ...process.env, MIRVANE_BENCH_PINNED: '1' },
-  });
+  const run = spawnSync(
+    "taskset",
+    ["-c", core, process.execPath, script, ...process.argv.slice(2)],
+    {
+      stdio: "inherit",
+      env: { ...process.env, MIRVANE_BENCH_PINNED: "1" },
+    },
+  );
   process.exit(run.status ?? 1);
 }
 
-const { decode, toPNG } = await import('../web/package/index.js');
+const { decode, toPNG } = await import("../web/package/index.js");
 
 // A one-sprite file of `width` x `height` pixels: mode 28 (8 bits) with a
 // palette of 256 entries, or mode 18 (1 bit) with none; smooth bands, like
@@ -47,17 +53,29 @@ function sprite(width, height, bpp) {
   const file = new Uint8Array(12 + size);
   const v = new DataView(file.buffer);
   [1, 16, 16 + size, size].forEach((x, i) => v.setUint32(i * 4, x, true));
-  file.set(new TextEncoder().encode('bench'), 16);
-  [rowWords - 1, height - 1, 0, 31, 44 + palette, 44 + palette, bpp === 8 ? 28 : 18].forEach((x, i) =>
-    v.setUint32(28 + i * 4, x, true),
-  );
-  for (let i = 0; i < entries; i++) v.setUint32(56 + i * 8, ((i << 8) | ((255 - i) << 16) | ((i * 7) << 24)) >>> 0, true);
+  file.set(new TextEncoder().encode("bench"), 16);
+  [
+    rowWords - 1,
+    height - 1,
+    0,
+    31,
+    44 + palette,
+    44 + palette,
+    bpp === 8 ? 28 : 18,
+  ].forEach((x, i) => v.setUint32(28 + i * 4, x, true));
+  for (let i = 0; i < entries; i++)
+    v.setUint32(
+      56 + i * 8,
+      ((i << 8) | ((255 - i) << 16) | ((i * 7) << 24)) >>> 0,
+      true,
+    );
   const image = 12 + 44 + palette;
   const perByte = 8 / bpp;
   for (let y = 0; y < height; y++)
     for (let x = 0; x < width; x += perByte) {
       const band = ((x >> 6) + (y >> 6)) & 255;
-      file[image + y * rowWords * 4 + x / perByte] = bpp === 8 ? band : band & 1 ? 0xf0 : 0x0f;
+      file[image + y * rowWords * 4 + x / perByte] =
+        bpp === 8 ? band : band & 1 ? 0xf0 : 0x0f;
     }
   return file;
 }
@@ -81,7 +99,16 @@ function plainDecode(bytes) {
   return { width, height, rgba };
 }
 
-const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+// What any decoder of a new image pays before it computes anything: the
+// first write to each page of a fresh buffer of the image's size.
+function freshBuffer(bytes) {
+  const out = new Uint8Array(bytes);
+  for (let at = 0; at < bytes; at += 4096) out[at] = 1;
+  return out;
+}
+
+const median = (values) =>
+  values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function timed(body, runs = 5) {
   await body(); // compiled and warmed once
@@ -98,8 +125,9 @@ function command(args) {
   const times = [];
   for (let i = 0; i < 6; i++) {
     const start = performance.now();
-    const run = spawnSync(join(native, 'riscos-sprite'), args);
-    if (run.status !== 0) throw new Error(`riscos-sprite ${args.join(' ')}: ${run.stderr}`);
+    const run = spawnSync(join(native, "riscos-sprite"), args);
+    if (run.status !== 0)
+      throw new Error(`riscos-sprite ${args.join(" ")}: ${run.stderr}`);
     if (i > 0) times.push(performance.now() - start);
   }
   return median(times);
@@ -107,10 +135,18 @@ function command(args) {
 
 // translate_cold's cold and warm medians, in ms, of `kase`.
 function nativeTranslation(kase) {
-  const run = spawnSync(join(native, 'translate_cold'), ['--runs', '5', '--idle', '0.2', kase], { encoding: 'utf8' });
-  const row = run.stdout.split('\n').find((line) => line.startsWith(`| ${kase} |`));
+  const run = spawnSync(
+    join(native, "translate_cold"),
+    ["--runs", "5", "--idle", "0.2", kase],
+    { encoding: "utf8" },
+  );
+  const row = run.stdout
+    .split("\n")
+    .find((line) => line.startsWith(`| ${kase} |`));
   if (!row) throw new Error(`translate_cold ${kase}: ${run.stderr}`);
-  const [, , , cold, warm] = row.split('|').map((cell) => Number.parseFloat(cell));
+  const [, , , cold, warm] = row
+    .split("|")
+    .map((cell) => Number.parseFloat(cell));
   return { cold, warm };
 }
 
@@ -118,14 +154,18 @@ function nativeTranslation(kase) {
 // and after ten decodes of `file`, nothing of them kept.
 function residentAfterDecodes(file) {
   const child = `
-    const { decode } = await import(${JSON.stringify(new URL('../web/package/index.js', import.meta.url).href)});
+    const { decode } = await import(${JSON.stringify(new URL("../web/package/index.js", import.meta.url).href)});
     const { readFileSync } = await import('node:fs');
     const bytes = readFileSync(${JSON.stringify(file)});
     await decode(new Uint8Array(64), 0).catch(() => {});
     const bare = process.memoryUsage().rss;
     for (let i = 0; i < 10; i++) await decode(bytes, 0);
     console.log(JSON.stringify({ bare, after: process.memoryUsage().rss }));`;
-  const run = spawnSync(process.execPath, ['--input-type=module', '-e', child], { encoding: 'utf8' });
+  const run = spawnSync(
+    process.execPath,
+    ["--input-type=module", "-e", child],
+    { encoding: "utf8" },
+  );
   if (run.status !== 0) throw new Error(run.stderr);
   const { bare, after } = JSON.parse(run.stdout);
   return { bare: bare / 2 ** 20, after: after / 2 ** 20 };
@@ -133,49 +173,75 @@ function residentAfterDecodes(file) {
 
 const ms = (t) => `${t.toFixed(1)} ms`;
 const times = (a, b) => `${(a / b).toFixed(2)}x`;
-const work = mkdtempSync(join(tmpdir(), 'mirvane-bench-'));
+const work = mkdtempSync(join(tmpdir(), "mirvane-bench-"));
 try {
   const eight = sprite(4096, 4096, 8);
   const one = sprite(4096, 3328, 1);
-  const eightFile = join(work, 'eight.spr');
-  const oneFile = join(work, 'one.spr');
+  const eightFile = join(work, "eight.spr");
+  const oneFile = join(work, "one.spr");
   writeFileSync(eightFile, eight);
   writeFileSync(oneFile, one);
 
   const web = await decode(eight, 0);
   const plain = plainDecode(eight);
   if (!Buffer.from(web.rgba.buffer).equals(Buffer.from(plain.rgba.buffer)))
-    throw new Error('the plain decoder and decode() disagree');
+    throw new Error("the plain decoder and decode() disagree");
   const decodeTime = await timed(() => decode(eight, 0));
   const plainTime = await timed(() => plainDecode(eight));
-  const translation = nativeTranslation('8bpp_pal256/RGBA32');
+  const floor = await timed(() => freshBuffer(web.rgba.length));
+  const translation = nativeTranslation("8bpp_pal256/RGBA32");
 
   console.log(`One core (${core}); medians of five runs.\n`);
-  console.log('| 4096 x 4096, 8 bits, to RGBA | time | decode() against it |');
-  console.log('|---|---:|---:|');
+  console.log("| 4096 x 4096, 8 bits, to RGBA | time | decode() against it |");
+  console.log("|---|---:|---:|");
   console.log(`| decode() | ${ms(decodeTime)} | |`);
-  console.log(`| plain JavaScript decoder | ${ms(plainTime)} | ${times(plainTime, decodeTime)} faster |`);
-  console.log(`| native translation, first of a process | ${ms(translation.cold)} | ${times(decodeTime, translation.cold)} |`);
-  console.log(`| native translation, warm | ${ms(translation.warm)} | ${times(decodeTime, translation.warm)} |`);
+  console.log(
+    `| plain JavaScript decoder | ${ms(plainTime)} | ${times(plainTime, decodeTime)} faster |`,
+  );
+  console.log(
+    `| native translation, first of a process | ${ms(translation.cold)} | ${times(decodeTime, translation.cold)} |`,
+  );
+  console.log(
+    `| native translation, warm | ${ms(translation.warm)} | ${times(decodeTime, translation.warm)} |`,
+  );
+  console.log(
+    `| a fresh 64 MiB buffer, each page written once | ${ms(floor)} | |`,
+  );
 
-  console.log('\n| to PNG | toPNG() | riscos-sprite convert --space rgba32 | ratio | convert (indexed) |');
-  console.log('|---|---:|---:|---:|---:|');
+  console.log(
+    "\n| to PNG | toPNG() | riscos-sprite convert --space rgba32 | ratio | convert (indexed) |",
+  );
+  console.log("|---|---:|---:|---:|---:|");
   for (const [name, bytes, file] of [
-    ['4096 x 4096, 8 bits', eight, eightFile],
-    ['4096 x 3328, 1 bit', one, oneFile],
+    ["4096 x 4096, 8 bits", eight, eightFile],
+    ["4096 x 3328, 1 bit", one, oneFile],
   ]) {
     const png = await timed(() => toPNG(bytes, 0));
-    const same = command(['convert', '--space', 'rgba32', file, join(work, 'out.png')]);
-    const own = command(['convert', file, join(work, 'out.png')]);
-    console.log(`| ${name} | ${ms(png)} | ${ms(same)} | ${times(png, same)} | ${ms(own)} |`);
+    const same = command([
+      "convert",
+      "--space",
+      "rgba32",
+      file,
+      join(work, "out.png"),
+    ]);
+    const own = command(["convert", file, join(work, "out.png")]);
+    console.log(
+      `| ${name} | ${ms(png)} | ${ms(same)} | ${times(png, same)} | ${ms(own)} |`,
+    );
   }
 
   const image = (4096 * 4096 * 4) / 2 ** 20;
   const rss = residentAfterDecodes(eightFile);
-  console.log('\n| resident set, fresh Node | MiB | against the image (64 MiB) |');
-  console.log('|---|---:|---:|');
-  console.log(`| module loaded | ${rss.bare.toFixed(0)} | ${times(rss.bare, image)} |`);
-  console.log(`| after ten decodes | ${rss.after.toFixed(0)} | ${times(rss.after, image)} |`);
+  console.log(
+    "\n| resident set, fresh Node | MiB | against the image (64 MiB) |",
+  );
+  console.log("|---|---:|---:|");
+  console.log(
+    `| module loaded | ${rss.bare.toFixed(0)} | ${times(rss.bare, image)} |`,
+  );
+  console.log(
+    `| after ten decodes | ${rss.after.toFixed(0)} | ${times(rss.after, image)} |`,
+  );
 } finally {
   rmSync(work, { recursive: true, force: true });
 }
