@@ -513,6 +513,9 @@ test('PNG output and the pixel shape of a mode 12 sprite', async () => {
   const phys = png.subarray(text.indexOf('pHYs') + 4, text.indexOf('pHYs') + 13);
   const p = new DataView(phys.buffer, phys.byteOffset, 9);
   assert.equal(p.getUint32(0), 2 * p.getUint32(4), 'twice as many pixels a metre across');
+  const made = await encodePNG(image);
+  assert.ok(Buffer.from(made).includes('pHYs') && sameRGBA(rgbaOfPNG(made).rgba, rgbaOfPNG(png).rgba));
+  await assert.rejects(encodePNG({ ...image, rgba: image.rgba.subarray(4) }), TypeError);
   await assert.rejects(decode(file, 5), RangeError);
   await assert.rejects(identify(new Uint8Array(3)), SpriteError);
 });
