@@ -153,6 +153,34 @@ TEST(Png, HugeClaimsCostNoMemory)
     EXPECT_EQ(code, 0);
 }
 
+// A row wide enough for the word-at-a-time conversion, its pixels all
+// different and the transparent value among them, converts each pixel as
+// a pixel alone does: B, G, R as R, G, B, and the value clear only where
+// the space keys it.
+TEST(PngExport, WideRowsConvertEachPixel)
+{
+    std::vector<uint32_t> pixels;
+    for (uint32_t i = 0; i < 37; ++i)
+        pixels.push_back(i % 5 == 2 ? B_TRANSPARENT_MAGIC_RGBA32 : (0x00030507u * (i + 1)) ^ (i << 24));
+    for (const uint32_t space : {uint32_t(B_RGB32), uint32_t(B_RGBA32)}) {
+        const bytes stream = one_row(space, pixels, 4);
+        rgba_bitmap image;
+        std::string detail;
+        ASSERT_EQ(bitmap_to_rgba(stream.data(), stream.size(), &image, &detail), outcome::ok) << detail;
+        ASSERT_EQ(image.width, pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t v = pixels[i];
+            const bool clear = space == B_RGBA32 && v == B_TRANSPARENT_MAGIC_RGBA32;
+            const std::vector<int> want =
+                clear ? std::vector<int>{0, 0, 0, 0}
+                      : std::vector<int>{int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF), 255};
+            const uint8_t* p = image.pixels.data() + i * 4;
+            EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), want)
+                << "space " << space << ", pixel " << i;
+        }
+    }
+}
+
 // What the helpers say of a failure is its kind, for the caller to tell
 // the user; no caller compares words.
 TEST(PngExport, FailuresAreTheirKind)
