@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <DataIO.h>
 #include <GraphicsDefs.h>
 
+#include "addon.h"
 #include "bitmap_png.h"
+#include "decode.h"
+#include "png_rows.h"
+#include "settings_override.h"
 #include "test_support.h"
 
 namespace {
@@ -205,6 +210,38 @@ TEST(PngExport, FailuresAreTheirKind)
     EXPECT_EQ(write_rgba_png(
                   image, [](const void*, size_t) { return true; }, &detail),
               outcome::ok);
+}
+
+// translate_png writes what the command line writes for the same sprite
+// in the same space, a one-bit mask as alpha among it; a sink that says
+// no is memory that could not be had, as the web's JavaScript says it.
+TEST(PngExport, TranslatedAsTheCommandLineWritesIt)
+{
+    const int32 space = B_RGBA32;
+    AddOn translator;
+    std::string error;
+    ASSERT_TRUE(load_addon_in_space(addon_path, &space, &translator, &error)) << error;
+    TempDir dir;
+    const bytes sprite = build_sprite(small_masked_sprite());
+    write_file(dir / "in.spr", sprite);
+    const run_result cli =
+        run(emulated({translate_path, "convert", "--space", "rgba32", dir / "in.spr", dir / "out.png"}),
+            {"XDG_CONFIG_HOME=" + dir.Path()});
+    ASSERT_EQ(cli.exit_code, 0) << cli.err;
+
+    bytes png;
+    BMemoryIO in(sprite.data(), sprite.size());
+    const result r = translate_png(translator, in, "in", no_memory_budget, [&](const void* d, size_t n) {
+        png.insert(png.end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
+        return true;
+    });
+    ASSERT_EQ(r.what, outcome::ok) << r.message;
+    EXPECT_EQ(png, read_file(dir / "out.png"));
+
+    BMemoryIO again(sprite.data(), sprite.size());
+    const result refused =
+        translate_png(translator, again, "in", no_memory_budget, [](const void*, size_t) { return false; });
+    EXPECT_EQ(refused.what, outcome::no_memory) << refused.message;
 }
 
 } // namespace
