@@ -323,8 +323,8 @@ export async function decodeEach(bytes, indices) {
 }
 
 /**
- * A decoded sprite as an 8-bit RGBA PNG image, written as the command line
- * writes one; pixels that are not square are recorded in a pHYs chunk.
+ * A decoded sprite as an 8-bit RGBA PNG image, by the command line's PNG
+ * writer; pixels that are not square are recorded in a pHYs chunk.
  */
 export async function encodePNG(image) {
   const m = await mirvane();
