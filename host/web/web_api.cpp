@@ -32,8 +32,9 @@
 // What a decoding makes goes to the JavaScript that asked, as it is made:
 // the RGBA rows into the result it owns, the PNG bytes into its pieces.
 // Nothing of them is kept here, so the module's memory, which never
-// shrinks, holds at most the file and the add-on's one bitmap. Each says
-// false where JavaScript could not have the memory.
+// shrinks, holds the file and what the add-on takes for one sprite, its
+// bitmap the only image. Each says false where JavaScript could not have
+// the memory.
 // clang-format off
 EM_JS(int, web_rows_start, (uint32 width, uint32 height), {
     return Module.mirvaneSink.start(width, height) ? 1 : 0;
