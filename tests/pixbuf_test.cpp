@@ -419,14 +419,15 @@ TEST(PixbufLoader, LongTailsAndHugeClaimsCostLittle)
 
 // What a loader told of its pixbuf while it loaded.
 struct progress {
+    int sized = 0;
     int prepared = 0;
     int width = 0, height = 0; // at prepared
     int next_row = 0;          // the row after the last updated, when they came in order
     bool in_order = true;
 };
 
-// The loader announces the pixbuf as soon as the header is judged, before
-// the rest of the bytes are in, then each row as it is written, top to
+// The loader tells the size once the header is judged, announces the
+// pixbuf as its rows begin, then each row as it is written, top to
 // bottom, every row once.
 TEST(PixbufLoader, AnnouncesThePixbufThenEachRow)
 {
@@ -438,10 +439,16 @@ TEST(PixbufLoader, AnnouncesThePixbufThenEachRow)
     for (size_t piece : {file.size(), size_t(5)}) {
         progress seen;
         GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+        g_signal_connect(loader, "size-prepared",
+                         G_CALLBACK(+[](GdkPixbufLoader*, gint, gint, gpointer data) {
+                             ++static_cast<progress*>(data)->sized;
+                         }),
+                         &seen);
         g_signal_connect(loader, "area-prepared", G_CALLBACK(+[](GdkPixbufLoader* l, gpointer data) {
                              auto* p = static_cast<progress*>(data);
                              GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(l);
                              ++p->prepared;
+                             p->in_order = p->in_order && p->sized == 1;
                              p->width = gdk_pixbuf_get_width(pixbuf);
                              p->height = gdk_pixbuf_get_height(pixbuf);
                          }),
@@ -461,6 +468,7 @@ TEST(PixbufLoader, AnnouncesThePixbufThenEachRow)
                 gdk_pixbuf_loader_write(loader, file.data() + at, std::min(piece, file.size() - at), nullptr);
         ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
         EXPECT_TRUE(ok) << piece;
+        EXPECT_EQ(seen.sized, 1) << piece;
         EXPECT_EQ(seen.prepared, 1) << piece;
         EXPECT_EQ(seen.width, 8) << piece;
         EXPECT_EQ(seen.height, 6) << piece;
@@ -479,8 +487,8 @@ bool large_pixel_right(const guchar* p, size_t i)
 
 // A file is read where it lies: the add-on's words, its output and the
 // pixbuf, and nothing of their size besides. A loader is given the bytes
-// and holds them while the add-on keeps its words and its output: a fourth
-// image.
+// and holds them while the add-on reads its words, but lets them go before
+// the pixbuf is made: three images at any one time either way.
 TEST(PixbufLoader, LargeSpritePeaksNearItsImages)
 {
     TempDir dir;
@@ -497,8 +505,7 @@ TEST(PixbufLoader, LargeSpritePeaksNearItsImages)
     const read_case cases[] = {
         {"gdk_pixbuf_new_from_file", [&] { return gdk_pixbuf_new_from_file(file.c_str(), nullptr); },
          most_times_the_image},
-        {"GdkPixbufLoader", [&] { return load_in_pieces(large, 65536, nullptr); },
-         most_times_the_image + 1.0},
+        {"GdkPixbufLoader", [&] { return load_in_pieces(large, 65536, nullptr); }, most_times_the_image},
     };
     for (const read_case& c : cases) {
         const long growth = peak_growth_kib(

@@ -89,6 +89,8 @@ class FirstSpriteBytes {
     // All that Identify reads is in, or the whole first sprite.
     bool Judgeable() const { return fData.size() >= identify_bytes || Complete(); }
     const std::vector<unsigned char>& Data() const { return fData; }
+    // Lets the bytes go: nothing more is added or read.
+    void Release() { std::vector<unsigned char>().swap(fData); }
 
   private:
     std::vector<unsigned char> fData;

@@ -2,7 +2,10 @@
 #include "sprite_gathering.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
+#include <mutex>
 
 #include <DataIO.h>
 
@@ -58,9 +61,37 @@ result SpriteGathering::Translate(const rgba_rows& rows)
 {
     if (!fJudged)
         if (result r = Judge(true); r.what != outcome::ok) return r;
+    // The add-on reads all it reads of the sprite before it writes its
+    // bitmap: the bytes are let go as its first rows come, before the
+    // caller's image is made, so that they are never held beside the
+    // add-on's words, its bitmap and that image at once. A read after
+    // that fails rather than reading freed memory.
+    std::mutex lock;
+    bool released = false;
     const std::vector<unsigned char>& data = fData.Data();
-    BMemoryIO stream(data.data(), data.size());
-    return translate_rows(fTranslator, stream, fName, fBudget, rows, &fInfo);
+    const uint64 size = data.size();
+    const device_reader from_bytes = [&](uint64 at, void* into, size_t most) -> long {
+        const std::lock_guard<std::mutex> held(lock);
+        if (released) {
+            errno = EIO;
+            return -long(EIO);
+        }
+        if (at >= data.size()) return 0;
+        const size_t n = std::min<size_t>(most, std::min<size_t>(data.size() - size_t(at), size_t(LONG_MAX)));
+        std::memcpy(into, data.data() + at, n);
+        return long(n);
+    };
+    DeviceStream stream(from_bytes, 0, size);
+    rgba_rows own = rows;
+    own.start = [&](uint32 width, uint32 height) {
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            released = true;
+            fData.Release();
+        }
+        return !rows.start || rows.start(width, height);
+    };
+    return translate_rows(fTranslator, stream, fName, fBudget, own, &fInfo);
 }
 
 result SpriteGathering::Translate(const rgba_rows& rows, const device_reader& read, uint64 start, uint64 held)

@@ -49,7 +49,8 @@ class SpriteGathering {
     uint64 LiesIn() const { return fLiesIn; }
 
     // Once no more bytes come: the sprite translated into `rows`, its
-    // header judged now if it was not before.
+    // header judged now if it was not before. The bytes are let go as the
+    // first rows come, before `rows` is started: the read is over.
     result Translate(const rgba_rows& rows);
     // The sprite judged by JudgeHead translated into `rows`, read with
     // `read` where it lies in a device holding `held` bytes from `start`,

@@ -64,7 +64,10 @@ void set_no_memory(GError** error)
 }
 // One load, by file or in increments: the first sprite's bytes gathered as
 // they come, its size told as soon as its header is judged, and its rows
-// converted straight into the pixbuf as the add-on writes them.
+// converted straight into the pixbuf as the add-on writes them. The pixbuf
+// is made and announced as the rows begin, once the gathered bytes are let
+// go: made earlier it would be held beside them, the add-on's words and its
+// bitmap at once.
 struct Context {
     GdkPixbufModuleSizeFunc size_func;
     GdkPixbufModulePreparedFunc prepared_func;
@@ -103,8 +106,8 @@ bool announce(Context* context, uint32 width, uint32 height)
 }
 
 // Takes the next bytes and, once the header is judged, tells the caller
-// the size and hands it the pixbuf to come, as gdk-pixbuf's own loaders
-// do; false with `error` set when the load is refused.
+// the size, as gdk-pixbuf's own loaders do; false with `error` set when
+// the load is refused.
 bool take(Context* context, const void* bytes, size_t size, GError** error)
 {
     if (const result r = context->gathering.Add(bytes, size); r.what != outcome::ok) {
@@ -119,10 +122,7 @@ bool take(Context* context, const void* bytes, size_t size, GError** error)
         context->size_func(&w, &h, context->user_data);
         if (w == 0 || h == 0) context->wanted = false;
     }
-    if (!context->wanted || context->prepared_func == nullptr) return true;
-    if (announce(context, extent.width, extent.height)) return true;
-    set_no_memory(error);
-    return false;
+    return true;
 }
 
 // Where a sprite lies in a regular file: the file from `start`, `held`
@@ -134,20 +134,19 @@ struct lying {
 };
 
 // The sprite gathered, or read from `in` where it lies, its rows written
-// into the pixbuf announced when the header was judged (made now if none
-// was) and each told to the caller as it is written; a new reference, or
-// null with `error` set.
+// into the pixbuf, made and announced as they begin, and each told to the
+// caller as it is written; a new reference, or null with `error` set.
 GdkPixbuf* decode(Context* context, GError** error, const lying* in = nullptr)
 {
     guchar* pixels = nullptr;
     size_t stride = 0;
     rgba_rows rows;
     rows.start = [&](uint32 width, uint32 height) {
-        if (context->pixbuf == nullptr && !announce(context, width, height)) return false;
-        GdkPixbuf* pixbuf = context->pixbuf;
         // The memory was judged for the size the header announced.
-        if (gdk_pixbuf_get_width(pixbuf) != int(width) || gdk_pixbuf_get_height(pixbuf) != int(height))
+        const sprite_extent& extent = context->gathering.Extent();
+        if (width != extent.width || height != extent.height || !announce(context, width, height))
             return false;
+        GdkPixbuf* pixbuf = context->pixbuf;
         pixels = gdk_pixbuf_get_pixels(pixbuf);
         stride = size_t(gdk_pixbuf_get_rowstride(pixbuf));
         return true;
