@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -88,4 +89,21 @@ std::string duration(double seconds)
 void idle_for(double seconds)
 {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+run_option read_run_option(int argc, char** argv, int* i, int* runs, double* idle)
+{
+    const std::string arg = argv[*i];
+    if ((arg != "--runs" && arg != "--idle") || *i + 1 >= argc) return run_option::none;
+    char* end = nullptr;
+    const char* text = argv[++*i];
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || value < 0) return run_option::bad;
+    if (arg == "--runs") {
+        if (value < 1) return run_option::bad;
+        *runs = int(value);
+    } else {
+        *idle = value;
+    }
+    return run_option::taken;
 }

@@ -25,4 +25,11 @@ std::string duration(double seconds);
 // Sleeps `seconds`, for the machine to settle between processes.
 void idle_for(double seconds);
 
+// What `--runs N` and `--idle SECONDS` ask of the fresh processes.
+enum class run_option { none, taken, bad };
+// Reads `--runs N` or `--idle SECONDS` at `argv[*i]`, moving `*i` past its
+// value: none when it is neither, bad when its value is not a number of
+// runs (at least 1) or of seconds (at least 0).
+run_option read_run_option(int argc, char** argv, int* i, int* runs, double* idle);
+
 #endif

@@ -296,16 +296,8 @@ int main(int argc, char** argv)
     std::vector<std::string> names;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--runs" || arg == "--idle") && i + 1 < argc) {
-            char* end = nullptr;
-            const double value = std::strtod(argv[++i], &end);
-            if (end == argv[i] || *end != '\0' || value < 0) return usage();
-            if (arg == "--runs") {
-                if (value < 1) return usage();
-                runs = int(value);
-            } else {
-                idle = value;
-            }
+        if (const run_option got = read_run_option(argc, argv, &i, &runs, &idle); got != run_option::none) {
+            if (got == run_option::bad) return usage();
         } else if (arg == "--help") {
             std::fputs(usage_text, stdout);
             return 0;
