@@ -225,7 +225,7 @@ TEST(PngExport, TranslatedAsTheCommandLineWritesIt)
     const bytes sprite = build_sprite(small_masked_sprite());
     write_file(dir / "in.spr", sprite);
     const run_result cli =
-        run(emulated({translate_path, "convert", "--space", "rgba32", dir / "in.spr", dir / "out.png"}),
+        run({translate_path, "convert", "--space", "rgba32", dir / "in.spr", dir / "out.png"},
             {"XDG_CONFIG_HOME=" + dir.Path()});
     ASSERT_EQ(cli.exit_code, 0) << cli.err;
 
