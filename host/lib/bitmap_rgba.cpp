@@ -199,14 +199,6 @@ bool space_has_transparency(uint32 space)
     return space == B_CMAP8 || space == B_RGBA15 || space == B_RGBA32;
 }
 
-void apply_alpha(const unsigned char* stream, const std::vector<uint8>& alpha, rgba_bitmap* image)
-{
-    if (alpha.empty() || alpha.size() != size_t(image->width) * image->height ||
-        !space_has_transparency(be32(stream + offsetof(TranslatorBitmap, colors))))
-        return;
-    for (size_t i = 0; i < alpha.size(); ++i) image->pixels[i * rgba_bytes + 3] = alpha[i];
-}
-
 outcome bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out, std::string* detail)
 {
     bitmap_header header;

@@ -48,11 +48,6 @@ struct rgba_bitmap {
 // Whether `space` has a transparent value: B_CMAP8, B_RGBA15, B_RGBA32.
 bool space_has_transparency(uint32 space);
 
-// Gives `image`, made from the bitmap stream `stream`, the alpha bytes
-// `alpha` (one a pixel, row by row) as they are, when that stream's space
-// has transparency; nothing when it has none or `alpha` is empty.
-void apply_alpha(const unsigned char* stream, const std::vector<uint8>& alpha, rgba_bitmap* image);
-
 // A whole bitmap stream in memory as RGBA: ok, unsupported when the stream
 // is not whole (`detail` says why), or no_memory.
 outcome bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out, std::string* detail);
