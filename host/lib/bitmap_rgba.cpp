@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "bitmap_rgba.h"
+#ifdef MIRVANE_RGBA_VECTOR
+#include "rgba_vector.h"
+#endif
 
 #include <cmath>
 #include <cstddef>
@@ -63,12 +66,17 @@ inline void put(unsigned char* out, uint8 r, uint8 g, uint8 b, uint8 a)
 }
 
 // B_RGB32 or, `keyed`, B_RGBA32 (its transparent value clear): the widest
-// images take this path. On a little-endian machine a word a pixel without
-// a branch, which the compiler makes vector shuffles of.
+// images take this path, most of each row in vectors where the build has
+// them. On a little-endian machine the rest a word a pixel without a
+// branch.
 void rgb32_row_to_rgba(const unsigned char* in, uint32 width, bool keyed, unsigned char* out)
 {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    for (size_t x = 0; x < width; ++x) {
+    size_t x = 0;
+#ifdef MIRVANE_RGBA_VECTOR
+    x = rgb32_vector_to_rgba(in, width, keyed, out);
+#endif
+    for (; x < width; ++x) {
         uint32 v;
         std::memcpy(&v, in + x * 4, 4);
         uint32 rgba = ((v >> 16) & 0xFFu) | (v & 0xFF00u) | ((v & 0xFFu) << 16) | 0xFF000000u;
