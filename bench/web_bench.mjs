@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The package against a plain JavaScript decoder and the native build, side
 // by side in one run on one core (the script runs itself, and the native
-// programs, under `taskset -c CORE`): decode() of a 4096 x 4096 8-bit
-// sprite against a plain JavaScript decoder of that one case and against
-// the add-on's own translation in a native process, cold (the first of a
-// process) and warm (the ones after it); toPNG() against `riscos-sprite
-// convert --space rgba32`, which writes the same RGBA PNG, and the native
-// command's own choice (an indexed PNG for these); and the resident set of
-// a fresh Node process after ten decodes against the image; beside them,
-// the first write to a fresh buffer of the image's size, which every
-// decoder of a new image pays before it computes anything. Medians of
-// five runs.
+// programs, under `taskset -c CORE`):
+// - decode() of a 4096 x 4096 8-bit sprite against a plain JavaScript
+//   decoder of that one case, both also beyond the first write to a fresh
+//   buffer of the image's size, which every decoder of a new image pays
+//   before it computes anything; against the host library's decoding of
+//   the same file in memory into an RGBA image made new for each call, in
+//   a native process (decode_in_process); and against the add-on's own
+//   translation, cold (the first of a process) and warm (the ones after
+//   it, its buffers kept);
+// - toPNG() against `riscos-sprite convert --space rgba32`, which writes the
+//   same RGBA PNG, and the native command's own choice (an indexed PNG);
+// - the resident set of a fresh Node process after ten decodes, and the
+//   least and most after any of them, against the image.
+// Medians of five runs.
 // Usage: node bench/web_bench.mjs NATIVE_BIN_DIR [CORE]   (the default build's
-// bin: riscos-sprite and translate_cold; scripts/web puts the module in
-// web/package)
+// bin: riscos-sprite, translate_cold and decode_in_process; scripts/web
+// puts the module in web/package)
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -150,6 +154,21 @@ function nativeTranslation(kase) {
   return { cold, warm };
 }
 
+// decode_in_process's first call and the median of the calls after it, in
+// ms, on `file`.
+function nativeDecoding(file) {
+  const run = spawnSync(
+    join(native, "decode_in_process"),
+    ["--runs", "5", file],
+    {
+      encoding: "utf8",
+    },
+  );
+  if (run.status !== 0) throw new Error(`decode_in_process: ${run.stderr}`);
+  const [first, after] = run.stdout.trim().split("\n").map(Number.parseFloat);
+  return { first, after };
+}
+
 // The resident set of a fresh Node process, in MiB, with the module loaded
 // and after ten decodes of `file`, nothing of them kept.
 function residentAfterDecodes(file) {
@@ -159,16 +178,26 @@ function residentAfterDecodes(file) {
     const bytes = readFileSync(${JSON.stringify(file)});
     await decode(new Uint8Array(64), 0).catch(() => {});
     const bare = process.memoryUsage().rss;
-    for (let i = 0; i < 10; i++) await decode(bytes, 0);
-    console.log(JSON.stringify({ bare, after: process.memoryUsage().rss }));`;
+    const each = [];
+    for (let i = 0; i < 10; i++) {
+      await decode(bytes, 0);
+      each.push(process.memoryUsage().rss);
+    }
+    console.log(JSON.stringify({ bare, each }));`;
   const run = spawnSync(
     process.execPath,
     ["--input-type=module", "-e", child],
     { encoding: "utf8" },
   );
   if (run.status !== 0) throw new Error(run.stderr);
-  const { bare, after } = JSON.parse(run.stdout);
-  return { bare: bare / 2 ** 20, after: after / 2 ** 20 };
+  const { bare, each } = JSON.parse(run.stdout);
+  const mib = each.map((bytes) => bytes / 2 ** 20);
+  return {
+    bare: bare / 2 ** 20,
+    after: mib.at(-1),
+    least: Math.min(...mib),
+    most: Math.max(...mib),
+  };
 }
 
 const ms = (t) => `${t.toFixed(1)} ms`;
@@ -190,22 +219,32 @@ try {
   const plainTime = await timed(() => plainDecode(eight));
   const floor = await timed(() => freshBuffer(web.rgba.length));
   const translation = nativeTranslation("8bpp_pal256/RGBA32");
+  const decoding = nativeDecoding(eightFile);
 
   console.log(`One core (${core}); medians of five runs.\n`);
-  console.log("| 4096 x 4096, 8 bits, to RGBA | time | decode() against it |");
-  console.log("|---|---:|---:|");
-  console.log(`| decode() | ${ms(decodeTime)} | |`);
   console.log(
-    `| plain JavaScript decoder | ${ms(plainTime)} | ${times(plainTime, decodeTime)} faster |`,
+    "| 4096 x 4096, 8 bits, to RGBA | time | decode() against it | beyond the fresh buffer | decode() against that |",
+  );
+  console.log("|---|---:|---:|---:|---:|");
+  console.log(
+    `| decode() | ${ms(decodeTime)} | | ${ms(decodeTime - floor)} | |`,
+  );
+  // Both JavaScript decoders write their image into a buffer of the same
+  // kind, so the floor comes off both alike.
+  console.log(
+    `| plain JavaScript decoder | ${ms(plainTime)} | ${times(plainTime, decodeTime)} faster | ${ms(plainTime - floor)} | ${times(plainTime - floor, decodeTime - floor)} faster |`,
   );
   console.log(
-    `| native translation, first of a process | ${ms(translation.cold)} | ${times(decodeTime, translation.cold)} |`,
+    `| native decoding into a new image, in process | ${ms(decoding.after)} | ${times(decodeTime, decoding.after)} | | |`,
   );
   console.log(
-    `| native translation, warm | ${ms(translation.warm)} | ${times(decodeTime, translation.warm)} |`,
+    `| native translation, first of a process | ${ms(translation.cold)} | ${times(decodeTime, translation.cold)} | | |`,
   );
   console.log(
-    `| a fresh 64 MiB buffer, each page written once | ${ms(floor)} | |`,
+    `| native translation, warm (its buffers kept) | ${ms(translation.warm)} | ${times(decodeTime, translation.warm)} | | |`,
+  );
+  console.log(
+    `| a fresh 64 MiB buffer, each page written once | ${ms(floor)} | | | |`,
   );
 
   console.log(
@@ -241,6 +280,12 @@ try {
   );
   console.log(
     `| after ten decodes | ${rss.after.toFixed(0)} | ${times(rss.after, image)} |`,
+  );
+  // Nothing of a decoding is kept; how many of its images are still held
+  // is for the collector to say, so the figure differs by one image from
+  // one decoding to the next.
+  console.log(
+    `| after each decode, least and most | ${rss.least.toFixed(0)} to ${rss.most.toFixed(0)} | ${times(rss.least, image)} to ${times(rss.most, image)} |`,
   );
 } finally {
   rmSync(work, { recursive: true, force: true });

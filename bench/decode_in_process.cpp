@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// The native build's counterpart of the web package's decode(): the first
+// sprite of a file already in memory decoded by the host library into an
+// RGBA image of its own, made new for each call, in one process. Prints
+// the first call's milliseconds and the median of the `--runs` after it,
+// one to a line, for bench/web_bench.mjs to set beside decode().
+//
+//   decode_in_process [--runs N] FILE
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <DataIO.h>
+#include <GraphicsDefs.h>
+
+#include "decode.h"
+#include "fresh_process.h"
+#include "settings_override.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// Milliseconds of one decoding into a new image; negative when it failed.
+double decode_once(const AddOn& translator, const std::vector<char>& file)
+{
+    const auto start = clock_type::now();
+    BMemoryIO source(file.data(), file.size());
+    rgba_bitmap image;
+    if (decode_to_rgba(translator, source, "bench", &image).what != outcome::ok) return -1;
+    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 5;
+    double idle = 0;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const run_option option = read_run_option(argc, argv, &i, &runs, &idle);
+        if (option == run_option::bad) return 2;
+        if (option == run_option::none) path = argv[i];
+    }
+    if (path == nullptr) {
+        std::fprintf(stderr, "usage: decode_in_process [--runs N] FILE\n");
+        return 2;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    AddOn translator;
+    std::string error;
+    const int32 full_colour = B_RGBA32;
+    if (!in || !load_addon_in_space(default_addon_path(), &full_colour, &translator, &error)) {
+        std::fprintf(stderr, "decode_in_process: %s\n", error.empty() ? path : error.c_str());
+        return 1;
+    }
+    const double first = decode_once(translator, file);
+    std::vector<double> after;
+    for (int i = 0; i < runs; ++i) after.push_back(decode_once(translator, file));
+    for (const double t : after)
+        if (t < 0 || first < 0) {
+            std::fprintf(stderr, "decode_in_process: %s cannot be decoded\n", path);
+            return 1;
+        }
+    std::printf("%.2f\n%.2f\n", first, median(after));
+    return 0;
+}
