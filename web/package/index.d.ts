@@ -54,15 +54,16 @@ export interface RefusedSprite {
 /** One sprite of a file; test `error` to tell which. */
 export type SpriteInfo = ReadableSprite | RefusedSprite;
 
-export interface DecodedSprite {
+export interface DecodedSprite<Buffer extends ArrayBufferLike = ArrayBuffer> {
   width: number;
   height: number;
   /**
    * width x height x 4 bytes: red, green, blue, alpha, not premultiplied,
    * over a buffer of its own: `new ImageData(rgba, width, height)` and
-   * `postMessage(rgba.buffer, [rgba.buffer])` take it as it is.
+   * `postMessage(rgba.buffer, [rgba.buffer])` take it as it is. Decoded
+   * `into` a buffer of the caller's, the first bytes of that one.
    */
-  rgba: Uint8ClampedArray<ArrayBuffer>;
+  rgba: Uint8ClampedArray<Buffer>;
   pixelShape: PixelShape & {
     /** Dots per inch across and down, 0 where unknown. */
     xDpi: number;
@@ -71,6 +72,16 @@ export interface DecodedSprite {
     xPerMetre: number;
     yPerMetre: number;
   };
+}
+
+/**
+ * Where decode() writes the pixels instead of a buffer of their own: at
+ * least width x height x 4 bytes (too few is a RangeError), written once
+ * the sprite has been read. Reusing one buffer saves making and touching a
+ * new one for each sprite.
+ */
+export interface DecodeInto<Buffer extends ArrayBufferLike> {
+  into: Uint8ClampedArray<Buffer> | Uint8Array<Buffer>;
 }
 
 /** A sprite file's bytes; they are copied, never kept or changed. */
@@ -90,6 +101,7 @@ export interface SpriteFile {
   readonly sprites: SpriteInfo[];
   /** Sprite `index` (0 by default) as RGBA; see decode(). */
   decode(index?: number): DecodedSprite;
+  decode<Buffer extends ArrayBufferLike>(index: number, options: DecodeInto<Buffer>): DecodedSprite<Buffer>;
   /** Sprite `index` as an RGBA PNG image; see toPNG(). */
   toPNG(index?: number): Promise<Uint8Array<ArrayBuffer>>;
   /** Also the file's [Symbol.dispose], where the runtime has one. */
@@ -109,6 +121,11 @@ export function identify(bytes: SpriteBytes): Promise<SpriteInfo[]>;
  * be read, RangeError when the file has no sprite at `index`.
  */
 export function decode(bytes: SpriteBytes, index?: number): Promise<DecodedSprite>;
+export function decode<Buffer extends ArrayBufferLike>(
+  bytes: SpriteBytes,
+  index: number,
+  options: DecodeInto<Buffer>,
+): Promise<DecodedSprite<Buffer>>;
 /**
  * Sprite `index` as an RGBA PNG image, with pHYs for pixels not square: the
  * bytes `riscos-sprite convert --space rgba32` writes.
@@ -127,7 +144,7 @@ export function decodeEach(
  * by the writer toPNG uses. Throws TypeError when `rgba` is not
  * width x height x 4 bytes.
  */
-export function encodePNG(image: DecodedSprite): Promise<Uint8Array<ArrayBuffer>>;
+export function encodePNG(image: DecodedSprite<ArrayBufferLike>): Promise<Uint8Array<ArrayBuffer>>;
 
 /** A picture to make a sprite of. */
 export interface SpritePicture {

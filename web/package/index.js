@@ -39,23 +39,35 @@ function mirvane() {
 }
 
 // Runs `call`, the module handing what it makes to a sink of JavaScript's
-// own: RGBA rows into one buffer (start, then row for each), PNG bytes as
-// pieces. The sink never throws, which would unwind the module past its
-// clean-up: memory JavaScript cannot have is its answer false.
-function withSink(m, call) {
+// own: RGBA rows into one buffer (start, then row for each), a new one or
+// the caller's `into`, PNG bytes as pieces. The sink never throws, which
+// would unwind the module past its clean-up: memory JavaScript cannot have,
+// or an `into` too small (`needed` then says what it needs), is its answer
+// false.
+function withSink(m, call, into = null) {
   const sink = {
     rgba: null,
     bytes: null,
     stride: 0,
+    needed: '',
     pieces: [],
     size: 0,
     start(width, height) {
-      try {
-        this.rgba = new Uint8ClampedArray(width * height * 4);
-      } catch {
-        return false;
+      const size = width * height * 4;
+      if (into !== null) {
+        if (into.length < size) {
+          this.needed = `${size} (${width} x ${height} x 4)`;
+          return false;
+        }
+        this.rgba = new Uint8ClampedArray(into.buffer, into.byteOffset, size);
+      } else {
+        try {
+          this.rgba = new Uint8ClampedArray(size);
+        } catch {
+          return false;
+        }
       }
-      this.bytes = new Uint8Array(this.rgba.buffer);
+      this.bytes = new Uint8Array(this.rgba.buffer, this.rgba.byteOffset, size);
       this.stride = width * 4;
       return true;
     },
@@ -173,8 +185,8 @@ class SpriteFile {
   }
 
   /** Sprite `index` (0 by default) as RGBA; see decode(). */
-  decode(index = 0) {
-    return decodeIn(this.#m, this.#opened(), index);
+  decode(index = 0, options = undefined) {
+    return decodeIn(this.#m, this.#opened(), index, false, intoOf(options));
   }
 
   /** Sprite `index` as an RGBA PNG image; see toPNG(). */
@@ -245,17 +257,28 @@ export async function identify(bytes) {
   return withFile(bytes, (file) => file.sprites);
 }
 
+// The caller's buffer for the pixels, from decode's options: null for a
+// new one.
+function intoOf(options) {
+  const into = options?.into;
+  if (into === undefined || into === null) return null;
+  if (into instanceof Uint8ClampedArray || into instanceof Uint8Array) return into;
+  throw new TypeError('into must be a Uint8ClampedArray or a Uint8Array');
+}
+
 // Sprite `index` of the open `file`: its RGBA rows written, as the module
 // makes them, into a buffer of the result's own (for ImageData and for
-// transfer to a Worker), or with `png` the PNG image the module writes.
-function decodeIn(m, file, index, png = false) {
+// transfer to a Worker) or into the caller's `into`, or with `png` the PNG
+// image the module writes.
+function decodeIn(m, file, index, png = false, into = null) {
   checkIndex(m._mirvane_count(file), index);
-  const [decoded, sink] = withSink(m, () => m._mirvane_decode(file, index, png ? 1 : 0));
+  const [decoded, sink] = withSink(m, () => m._mirvane_decode(file, index, png ? 1 : 0), into);
   if (decoded === 0) throw outOfMemory();
   try {
     const record = m.layout.decoded;
     const u32 = (offset) => m.HEAPU32[(decoded + offset) >>> 2];
     const f32 = (offset) => m.HEAPF32[(decoded + offset) >>> 2];
+    if (sink.needed) throw new RangeError(`into holds ${into.length} bytes, but sprite ${index} needs ${sink.needed}`);
     if (m.HEAP32[(decoded + record.outcome) >>> 2] !== 0) {
       // Where even the words could not be had, memory is what ran out.
       const code = m.UTF8ToString(u32(record.code)) || 'no_memory';
@@ -280,12 +303,6 @@ function decodeIn(m, file, index, png = false) {
   }
 }
 
-/**
- * Sprite `index` of a sprite file as RGBA: `rgba` holds width x height x 4
- * bytes, not premultiplied, transparent pixels with alpha 0; `pixelShape`
- * says how many screen pixels across (x) and down (y) one pixel takes at
- * its true proportions, with its dots per inch where known.
- */
 // A RangeError for an index the file has no sprite at: not a whole number
 // from 0 up to its count. Sprite 0 is left to the reader, which says why a
 // file without one is no sprite file; so is the sprite a list breaks at.
@@ -300,8 +317,18 @@ function checkIndex(counted, index) {
   throw new RangeError(`sprite index ${String(index)} is out of range: ${whole}`);
 }
 
-export async function decode(bytes, index = 0) {
-  return withFile(bytes, (file) => file.decode(index));
+/**
+ * Sprite `index` of a sprite file as RGBA: `rgba` holds width x height x 4
+ * bytes, not premultiplied, transparent pixels with alpha 0, over a buffer
+ * of its own or, with `options.into` (a Uint8ClampedArray or Uint8Array
+ * of at least that many bytes), over the first bytes of that one, written
+ * once the sprite has been read; `pixelShape` says how many screen pixels
+ * across (x) and down (y) one pixel takes at its true proportions, with
+ * its dots per inch where known.
+ */
+export async function decode(bytes, index = 0, options = undefined) {
+  const into = intoOf(options);
+  return withFile(bytes, (file) => file.decode(index, { into }));
 }
 
 /**

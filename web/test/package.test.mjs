@@ -837,6 +837,50 @@ test('decoded pixels are a Uint8ClampedArray over a buffer of their own', async 
   assert.deepEqual((await decode(shared, 0)).rgba, image.rgba);
 });
 
+// One buffer for every sprite of a file: each written over its first bytes,
+// the rest left as it was; one too small, or not of bytes, is refused and
+// left untouched.
+test("decode writes into a buffer of the caller's", async () => {
+  const pixels = (width, height, seed) =>
+    Uint8ClampedArray.from({ length: width * height * 4 }, (_, i) => (i % 4 === 3 ? 255 : (i * seed) & 255));
+  const pictures = [
+    { name: 'wide', width: 5, height: 3, rgba: pixels(5, 3, 7) },
+    { name: 'small', width: 2, height: 2, rgba: pixels(2, 2, 11) },
+  ];
+  const bytes = await encode(pictures);
+  const file = await open(bytes);
+  try {
+    for (const backing of [ArrayBuffer, SharedArrayBuffer]) {
+      const into = new Uint8ClampedArray(new backing(5 * 3 * 4 + 4)).fill(9);
+      for (const [index, picture] of pictures.entries()) {
+        const image = file.decode(index, { into });
+        assert.equal(image.rgba.buffer, into.buffer);
+        assert.deepEqual(
+          [image.width, image.height, image.rgba.length],
+          [picture.width, picture.height, picture.rgba.length],
+        );
+        assert.deepEqual(Array.from(image.rgba), Array.from(picture.rgba));
+        assert.deepEqual(Array.from(into.subarray(-4)), [9, 9, 9, 9]);
+      }
+    }
+    const again = await decode(bytes, 1, { into: new Uint8Array(16) });
+    assert.deepEqual(Array.from(again.rgba), Array.from(pictures[1].rgba));
+
+    const small = new Uint8Array(59).fill(3);
+    assert.throws(() => file.decode(0, { into: small }), {
+      name: 'RangeError',
+      message: 'into holds 59 bytes, but sprite 0 needs 60 (5 x 3 x 4)',
+    });
+    assert.ok(small.every((byte) => byte === 3));
+    for (const into of [new Uint16Array(60), new ArrayBuffer(60), [0]]) {
+      assert.throws(() => file.decode(0, { into }), { name: 'TypeError' });
+      await assert.rejects(decode(bytes, 0, { into }), { name: 'TypeError' });
+    }
+  } finally {
+    file.close();
+  }
+});
+
 // The types against a small usage file, as a TypeScript user with the
 // DOM's types compiles it, under both module resolutions.
 const tsc = join(repository, 'web/node_modules/.bin/tsc');

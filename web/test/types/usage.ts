@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a TypeScript user writes against the package, with the DOM's types:
 // it must compile under --strict with either module resolution.
-import { SpriteError, decode, identify, open, toPNG, type SpriteInfo } from 'riscos-sprite';
+import { SpriteError, decode, encodePNG, identify, open, toPNG, type SpriteInfo } from 'riscos-sprite';
 
 export async function show(bytes: Uint8Array, canvas: HTMLCanvasElement, picked: File): Promise<Blob> {
   const sprites: SpriteInfo[] = await identify(bytes);
@@ -31,6 +31,16 @@ export async function show(bytes: Uint8Array, canvas: HTMLCanvasElement, picked:
   try {
     const first: ImageData = new ImageData(file.decode(0).rgba, file.sprites[0]?.error ? 1 : width);
     console.log(first.width, file.sprites.length);
+    // Every sprite drawn through one reused buffer.
+    const reused = new Uint8ClampedArray(width * height * 4);
+    for (const sprite of file.sprites) {
+      if (sprite.error || sprite.width * sprite.height * 4 > reused.length) continue;
+      const drawn = file.decode(sprite.index, { into: reused });
+      canvas.getContext('2d')?.putImageData(new ImageData(drawn.rgba, drawn.width, drawn.height), 0, 0);
+    }
+    const shared = await decode(bytes, 0, { into: new Uint8Array(new SharedArrayBuffer(width * height * 4)) });
+    const sharedPixels: Uint8ClampedArray<SharedArrayBuffer> = shared.rgba;
+    console.log(sharedPixels.length, (await encodePNG(shared)).length);
     return new Blob([await file.toPNG(0)], { type: 'image/png' });
   } finally {
     file.close();
