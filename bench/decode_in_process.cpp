@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The native build's counterpart of the web package's decode(): the first
 // sprite of a file already in memory decoded by the host library into an
-// RGBA image of its own, made new for each call, in one process. Prints
-// the first call's milliseconds and the median of the `--runs` after it,
-// one to a line, for bench/web_bench.mjs to set beside decode().
+// RGBA image of its own, made new for each call or, with --reuse, one image
+// written again each time, in one process. Prints the first call's
+// milliseconds and the median of the `--runs` after it, one to a line, for
+// bench/web_bench.mjs to set beside decode().
 //
-//   decode_in_process [--runs N] FILE
+//   decode_in_process [--runs N] [--reuse] FILE
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,13 +26,15 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// Milliseconds of one decoding into a new image; negative when it failed.
-double decode_once(const AddOn& translator, const std::vector<char>& file)
+// Milliseconds of one decoding into `image`, made new for the call when it
+// is null; negative when it failed.
+double decode_once(const AddOn& translator, const std::vector<char>& file, rgba_bitmap* image)
 {
     const auto start = clock_type::now();
     BMemoryIO source(file.data(), file.size());
-    rgba_bitmap image;
-    if (decode_to_rgba(translator, source, "bench", &image).what != outcome::ok) return -1;
+    rgba_bitmap made;
+    if (decode_to_rgba(translator, source, "bench", image != nullptr ? image : &made).what != outcome::ok)
+        return -1;
     return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
 }
 
@@ -41,13 +45,17 @@ int main(int argc, char** argv)
     int runs = 5;
     double idle = 0;
     const char* path = nullptr;
+    bool reuse = false;
     for (int i = 1; i < argc; ++i) {
         const run_option option = read_run_option(argc, argv, &i, &runs, &idle);
         if (option == run_option::bad) return 2;
-        if (option == run_option::none) path = argv[i];
+        if (option == run_option::none && std::strcmp(argv[i], "--reuse") == 0)
+            reuse = true;
+        else if (option == run_option::none)
+            path = argv[i];
     }
     if (path == nullptr) {
-        std::fprintf(stderr, "usage: decode_in_process [--runs N] FILE\n");
+        std::fprintf(stderr, "usage: decode_in_process [--runs N] [--reuse] FILE\n");
         return 2;
     }
     std::ifstream in(path, std::ios::binary);
@@ -59,9 +67,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "decode_in_process: %s\n", error.empty() ? path : error.c_str());
         return 1;
     }
-    const double first = decode_once(translator, file);
+    rgba_bitmap kept;
+    rgba_bitmap* image = reuse ? &kept : nullptr;
+    const double first = decode_once(translator, file, image);
     std::vector<double> after;
-    for (int i = 0; i < runs; ++i) after.push_back(decode_once(translator, file));
+    for (int i = 0; i < runs; ++i) after.push_back(decode_once(translator, file, image));
     for (const double t : after)
         if (t < 0 || first < 0) {
             std::fprintf(stderr, "decode_in_process: %s cannot be decoded\n", path);

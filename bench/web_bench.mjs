@@ -2,14 +2,14 @@
 // The package against a plain JavaScript decoder and the native build, side
 // by side in one run on one core (the script runs itself, and the native
 // programs, under `taskset -c CORE`):
-// - decode() of a 4096 x 4096 8-bit sprite against a plain JavaScript
-//   decoder of that one case, both also beyond the first write to a fresh
-//   buffer of the image's size, which every decoder of a new image pays
-//   before it computes anything; against the host library's decoding of
-//   the same file in memory into an RGBA image made new for each call, in
-//   a native process (decode_in_process); and against the add-on's own
-//   translation, cold (the first of a process) and warm (the ones after
-//   it, its buffers kept);
+// - decode() of a 4096 x 4096 8-bit sprite, into a new image each time and
+//   into one image reused, against a plain JavaScript decoder of that one
+//   case doing the same; against the host library's decoding of the same
+//   file in memory, likewise, in a native process (decode_in_process); and
+//   against the add-on's own translation, cold (the first of a process)
+//   and warm (the ones after it, its buffers kept); beside them, the first
+//   write to a fresh buffer of the image's size, which every decoder of a
+//   new image pays before it computes anything;
 // - toPNG() against `riscos-sprite convert --space rgba32`, which writes the
 //   same RGBA PNG, and the native command's own choice (an indexed PNG);
 // - the resident set of a fresh Node process after ten decodes, and the
@@ -85,14 +85,15 @@ function sprite(width, height, bpp) {
 }
 
 // What someone would write for this one case: an 8-bit sprite, no mask,
-// whole words a row, its palette's entries (0xBBGGRR00) looked up per pixel.
-function plainDecode(bytes) {
+// whole words a row, its palette's entries (0xBBGGRR00) looked up per pixel;
+// into a new image or, as decode() can, one of the caller's.
+function plainDecode(bytes, into = null) {
   const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const at = v.getUint32(4, true) - 4;
   const width = (v.getUint32(at + 16, true) + 1) * 4;
   const height = v.getUint32(at + 20, true) + 1;
   const image = at + v.getUint32(at + 32, true);
-  const rgba = new Uint8ClampedArray(width * height * 4);
+  const rgba = into ?? new Uint8ClampedArray(width * height * 4);
   for (let i = 0; i < width * height; i++) {
     const entry = v.getUint32(at + 44 + bytes[image + i] * 8, true);
     rgba[i * 4] = (entry >>> 8) & 255;
@@ -155,11 +156,11 @@ function nativeTranslation(kase) {
 }
 
 // decode_in_process's first call and the median of the calls after it, in
-// ms, on `file`.
-function nativeDecoding(file) {
+// ms, on `file`, each into a new image or, `reuse`, all into one.
+function nativeDecoding(file, reuse) {
   const run = spawnSync(
     join(native, "decode_in_process"),
-    ["--runs", "5", file],
+    ["--runs", "5", ...(reuse ? ["--reuse"] : []), file],
     {
       encoding: "utf8",
     },
@@ -215,33 +216,30 @@ try {
   const plain = plainDecode(eight);
   if (!Buffer.from(web.rgba.buffer).equals(Buffer.from(plain.rgba.buffer)))
     throw new Error("the plain decoder and decode() disagree");
+  const into = new Uint8ClampedArray(web.rgba.length);
   const decodeTime = await timed(() => decode(eight, 0));
+  const decodeInto = await timed(() => decode(eight, 0, { into }));
   const plainTime = await timed(() => plainDecode(eight));
+  const plainInto = await timed(() => plainDecode(eight, into));
   const floor = await timed(() => freshBuffer(web.rgba.length));
   const translation = nativeTranslation("8bpp_pal256/RGBA32");
-  const decoding = nativeDecoding(eightFile);
+  const decoding = nativeDecoding(eightFile, false);
+  const reusing = nativeDecoding(eightFile, true);
 
   console.log(`One core (${core}); medians of five runs.\n`);
   console.log(
-    "| 4096 x 4096, 8 bits, to RGBA | time | decode() against it | beyond the fresh buffer | decode() against that |",
+    "| 4096 x 4096, 8 bits, to RGBA | each image new | decode() against it | one image reused | decode() against it |",
   );
   console.log("|---|---:|---:|---:|---:|");
+  console.log(`| decode() | ${ms(decodeTime)} | | ${ms(decodeInto)} | |`);
   console.log(
-    `| decode() | ${ms(decodeTime)} | | ${ms(decodeTime - floor)} | |`,
-  );
-  // Both JavaScript decoders write their image into a buffer of the same
-  // kind, so the floor comes off both alike.
-  console.log(
-    `| plain JavaScript decoder | ${ms(plainTime)} | ${times(plainTime, decodeTime)} faster | ${ms(plainTime - floor)} | ${times(plainTime - floor, decodeTime - floor)} faster |`,
+    `| plain JavaScript decoder | ${ms(plainTime)} | ${times(plainTime, decodeTime)} faster | ${ms(plainInto)} | ${times(plainInto, decodeInto)} faster |`,
   );
   console.log(
-    `| native decoding into a new image, in process | ${ms(decoding.after)} | ${times(decodeTime, decoding.after)} | | |`,
+    `| native decoding, in process | ${ms(decoding.after)} | ${times(decodeTime, decoding.after)} | ${ms(reusing.after)} | ${times(decodeInto, reusing.after)} |`,
   );
   console.log(
-    `| native translation, first of a process | ${ms(translation.cold)} | ${times(decodeTime, translation.cold)} | | |`,
-  );
-  console.log(
-    `| native translation, warm (its buffers kept) | ${ms(translation.warm)} | ${times(decodeTime, translation.warm)} | | |`,
+    `| native translation: first of a process; warm, its buffers kept | ${ms(translation.cold)} | ${times(decodeTime, translation.cold)} | ${ms(translation.warm)} | ${times(decodeInto, translation.warm)} |`,
   );
   console.log(
     `| a fresh 64 MiB buffer, each page written once | ${ms(floor)} | | | |`,
