@@ -12,7 +12,38 @@ const settings = '# RiscOSMirvane settings version 1.0\ncolor_space = 8200\n';
 
 let ready;
 
+// The module's memory grows to what the largest file and decoding it met
+// need and never shrinks. Once it has grown past `keptMemory` and no file
+// of it has been open for a while, the module is let go, its memory with
+// it, and made again at the next call (some 30 ms), as the native build
+// gives back the buffers it keeps; one that met only small sprites stays.
+const idleTime = 3000;
+const keptMemory = 64 * 2 ** 20;
+let idle = null;
+
+// Called as each call ends: starts the wait once no file is open.
+function settle() {
+  clearTimeout(idle);
+  idle = null;
+  if (ready === undefined) return;
+  const waited = ready;
+  waited.then(
+    (m) => {
+      if (m.filesOpen > 0 || m.HEAPU8.length <= keptMemory || ready !== waited || idle !== null) return;
+      idle = setTimeout(() => {
+        idle = null;
+        if (ready === waited && m.filesOpen === 0) ready = undefined;
+      }, idleTime);
+      // In Node the wait keeps no process alive.
+      idle.unref?.();
+    },
+    () => {},
+  );
+}
+
 function mirvane() {
+  clearTimeout(idle);
+  idle = null;
   ready ??= createMirvane({
     preRun: [
       (m) => {
@@ -30,6 +61,7 @@ function mirvane() {
     if (text === 0) throw outOfMemory();
     m.layout = JSON.parse(m.UTF8ToString(text));
     m._mirvane_free(text);
+    m.filesOpen = 0;
     // A module without its add-on still answers, each call telling why.
     const why = m._mirvane_load();
     if (why !== 0) m._mirvane_free(why);
@@ -151,6 +183,8 @@ const unclosed =
     ? new FinalizationRegistry(({ m, at, file }) => {
         m._mirvane_close(file);
         m._free(at);
+        m.filesOpen--;
+        settle();
       })
     : null;
 
@@ -168,6 +202,7 @@ class SpriteFile {
     this.#m = m;
     this.#at = at;
     this.#file = file;
+    m.filesOpen++;
     unclosed?.register(this, { m, at, file }, this);
   }
 
@@ -201,6 +236,8 @@ class SpriteFile {
     this.#m._mirvane_close(this.#file);
     this.#m._free(this.#at);
     this.#file = 0;
+    this.#m.filesOpen--;
+    settle();
   }
 }
 
@@ -212,14 +249,18 @@ if (typeof Symbol.dispose === 'symbol') SpriteFile.prototype[Symbol.dispose] = S
  * copied once; the caller's are never kept or changed.
  */
 export async function open(source) {
-  const m = await mirvane();
   const data = await bytesOf(source);
+  const m = await mirvane();
   const at = m._malloc(Math.max(1, data.length));
-  if (at === 0) throw outOfMemory();
+  if (at === 0) {
+    settle();
+    throw outOfMemory();
+  }
   m.HEAPU8.set(data, at);
   const file = m._mirvane_open(at, data.length);
   if (file === 0) {
     m._free(at);
+    settle();
     throw outOfMemory();
   }
   return new SpriteFile(m, at, file);
@@ -354,15 +395,18 @@ export async function decodeEach(bytes, indices) {
  * writer; pixels that are not square are recorded in a pHYs chunk.
  */
 export async function encodePNG(image) {
-  const m = await mirvane();
   const width = image.width >>> 0;
   const height = image.height >>> 0;
   const rgba = asBytes(image.rgba);
   if (rgba.length !== width * height * 4) {
     throw new TypeError(`rgba holds ${rgba.length} bytes, not ${width} x ${height} x 4`);
   }
+  const m = await mirvane();
   const held = m._mirvane_image(width, height);
-  if (held === 0) throw outOfMemory();
+  if (held === 0) {
+    settle();
+    throw outOfMemory();
+  }
   try {
     m.HEAPU8.set(rgba, m._mirvane_image_pixels(held));
     const shape = image.pixelShape ?? {};
@@ -374,6 +418,7 @@ export async function encodePNG(image) {
     return sink.joined();
   } finally {
     m._mirvane_free_image(held);
+    settle();
   }
 }
 
@@ -399,8 +444,8 @@ function optionLines(options) {
  * mode), `dpi` (90 or "90x45"), `palette: 'default'`, `dither`, `alpha`.
  */
 export async function encode(sprites, options = {}) {
-  const m = await mirvane();
   const list = Array.from(sprites);
+  const m = await mirvane();
   const held = [];
   const grab = (size) => {
     const at = m._malloc(Math.max(1, size));
@@ -456,5 +501,6 @@ export async function encode(sprites, options = {}) {
     }
   } finally {
     for (const at of held) m._free(at);
+    settle();
   }
 }

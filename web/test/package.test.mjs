@@ -934,7 +934,8 @@ test('npm pack ships the module and refuses without it', () => {
 
 // The package with its module wrapped so that every call into it is
 // counted: index.js beside a mirvane.mjs that hands out the real module
-// (as `module` too), each of its functions counted.
+// (as `module` too, the modules made as `created`), each of its functions
+// counted.
 async function countedPackage() {
   const dir = mkdtempSync(join(tmpdir(), 'mirvane-counted-'));
   writeFileSync(join(dir, 'index.js'), readFileSync(join(repository, 'web/package/index.js')));
@@ -945,9 +946,11 @@ async function countedPackage() {
       `import create from ${real};`,
       'export const calls = {};',
       'export let module;',
+      'export let created = 0;',
       'export default async (options) => {',
       '  const m = await create(options);',
       '  module = m;',
+      '  created++;',
       "  for (const name of Object.keys(m).filter((k) => k.startsWith('_mirvane'))) {",
       // The module replaces a function by its export at the first call:
       // the replacement is kept beneath the count.
@@ -986,6 +989,29 @@ test('the module holds no image of its own and grows only at the first decode', 
   assert.ok(grown < 2 * first.rgba.length, `${grown} bytes of module memory for an image of ${first.rgba.length}`);
   const moved = structuredClone(first.rgba.buffer, { transfer: [first.rgba.buffer] });
   assert.deepEqual([first.rgba.byteLength, moved.byteLength], [0, 4096 * 4096 * 4]);
+});
+
+// Its memory never shrinks, so a module grown large that no file has been
+// open in for a few seconds is let go, and made again at the next call; an
+// open file keeps its module as long as it is open, and a module that met
+// only small sprites stays.
+test('a large module no file has been open in for a while is let go', { timeout: 60000 }, async () => {
+  const { pkg, wrapper } = await countedPackage();
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const small = oneSprite();
+  await pkg.decode(small, 0);
+  await sleep(3500);
+  const large = spriteFile({ width: 4096, height: 4096, bpp: 1, fill: 0x0f });
+  const want = (await pkg.decode(large, 0)).rgba;
+  assert.equal(wrapper.created, 1, 'a small module let go');
+  const file = await pkg.open(large);
+  await sleep(3500);
+  assert.ok(Buffer.from(file.decode(0).rgba).equals(Buffer.from(want)));
+  assert.equal(wrapper.created, 1, 'let go while a file was open');
+  file.close();
+  await sleep(3500);
+  assert.ok(Buffer.from((await pkg.decode(large, 0)).rgba).equals(Buffer.from(want)));
+  assert.equal(wrapper.created, 2, 'not let go once idle');
 });
 
 // `count` 4-bit sprites of 8 x 2 pixels, sprite k's first pixel word k.
