@@ -100,7 +100,7 @@ export interface SpriteFile {
    */
   readonly sprites: SpriteInfo[];
   /** Sprite `index` (0 by default) as RGBA; see decode(). */
-  decode(index?: number): DecodedSprite;
+  decode(index?: number, options?: { into?: null }): DecodedSprite;
   decode<Buffer extends ArrayBufferLike>(index: number, options: DecodeInto<Buffer>): DecodedSprite<Buffer>;
   /** Sprite `index` as an RGBA PNG image; see toPNG(). */
   toPNG(index?: number): Promise<Uint8Array<ArrayBuffer>>;
@@ -120,7 +120,7 @@ export function identify(bytes: SpriteBytes): Promise<SpriteInfo[]>;
  * Sprite `index` (0 by default) as RGBA. Throws SpriteError when it cannot
  * be read, RangeError when the file has no sprite at `index`.
  */
-export function decode(bytes: SpriteBytes, index?: number): Promise<DecodedSprite>;
+export function decode(bytes: SpriteBytes, index?: number, options?: { into?: null }): Promise<DecodedSprite>;
 export function decode<Buffer extends ArrayBufferLike>(
   bytes: SpriteBytes,
   index: number,

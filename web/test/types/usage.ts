@@ -15,7 +15,7 @@ export async function show(bytes: Uint8Array, canvas: HTMLCanvasElement, picked:
     const area: number = sprite.width * sprite.height * sprite.pixelShape.y;
     console.log(sprite.name, area, sprite.bpp, sprite.mask);
   }
-  const { width, height, rgba, pixelShape } = await decode(bytes, 0);
+  const { width, height, rgba, pixelShape } = await decode(bytes, 0, {});
   const picture = new ImageData(rgba, width, height);
   canvas.width = width * pixelShape.x;
   canvas.height = height * pixelShape.y;
@@ -40,6 +40,8 @@ export async function show(bytes: Uint8Array, canvas: HTMLCanvasElement, picked:
     }
     const shared = await decode(bytes, 0, { into: new Uint8Array(new SharedArrayBuffer(width * height * 4)) });
     const sharedPixels: Uint8ClampedArray<SharedArrayBuffer> = shared.rgba;
+    // @ts-expect-error: pixels go into bytes only
+    await decode(bytes, 0, { into: new Uint16Array(4) });
     console.log(sharedPixels.length, (await encodePNG(shared)).length);
     return new Blob([await file.toPNG(0)], { type: 'image/png' });
   } finally {
