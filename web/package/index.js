@@ -34,8 +34,10 @@ function settle() {
         idle = null;
         if (ready === waited && m.filesOpen === 0) ready = undefined;
       }, idleTime);
-      // In Node the wait keeps no process alive.
-      idle.unref?.();
+      // The wait keeps no process alive: Node's and Bun's timers are let
+      // go of themselves, Deno's through Deno.unrefTimer.
+      if (typeof idle === 'object') idle.unref?.();
+      else globalThis.Deno?.unrefTimer?.(idle);
     },
     () => {},
   );

@@ -18,7 +18,7 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { basename, join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { test } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
@@ -1012,6 +1012,23 @@ test('a large module no file has been open in for a while is let go', { timeout:
   await sleep(3500);
   assert.ok(Buffer.from((await pkg.decode(large, 0)).rgba).equals(Buffer.from(want)));
   assert.equal(wrapper.created, 2, 'not let go once idle');
+});
+
+// The wait before a large module is let go keeps no process alive: a
+// program that decoded one exits as soon as it is done, not seconds later.
+test('a program ends without waiting for its module to be let go', () => {
+  const file = join(mkdtempSync(join(tmpdir(), 'mirvane-exit-')), 'large.spr');
+  writeFileSync(file, spriteFile({ width: 4096, height: 4096, bpp: 1, fill: 0x0f }));
+  const index = new URL('../package/index.js', import.meta.url).href;
+  const program = `const { decode } = await import(${JSON.stringify(index)});
+    const { readFileSync } = await import('node:fs');
+    await decode(readFileSync(${JSON.stringify(file)}), 0);
+    console.log(Date.now());`;
+  const run = spawnSync(process.execPath, ['--input-type=module', '-e', program], { encoding: 'utf8' });
+  rmSync(dirname(file), { recursive: true, force: true });
+  assert.equal(run.status, 0, run.stderr);
+  const ended = Number.parseInt(run.stdout, 10);
+  assert.ok(Date.now() - ended < 2000, `ended ${Math.round(Date.now() - ended)} ms after its last call`);
 });
 
 // `count` 4-bit sprites of 8 x 2 pixels, sprite k's first pixel word k.
