@@ -8,6 +8,8 @@
 
 #include <Errors.h>
 
+#include "stream_seek.h"
+
 ssize_t DeviceStream::ReadAt(off_t64 position, void* buffer, size_t size)
 {
     if (position < 0) return B_BAD_VALUE;
@@ -39,16 +41,9 @@ ssize_t DeviceStream::WriteAt(off_t64, const void*, size_t)
 off_t64 DeviceStream::Seek(off_t64 position, uint32 seek_mode)
 {
     const std::lock_guard<std::mutex> hold(fLock);
-    off_t64 base = 0;
-    if (seek_mode == SEEK_CUR)
-        base = fPosition;
-    else if (seek_mode == SEEK_END)
-        base = off_t64(fExtent);
-    else if (seek_mode != SEEK_SET)
-        return B_BAD_VALUE;
-    // Positions past the extent read nothing; before the start, none.
-    if (position < -base || (position > 0 && base > INT64_MAX - position)) return B_BAD_VALUE;
-    fPosition = base + position;
+    const off_t64 target = seek_position(position, seek_mode, fPosition, off_t64(fExtent));
+    if (target < 0) return B_BAD_VALUE;
+    fPosition = target;
     return fPosition;
 }
 

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "stream_seek.h"
+
 namespace {
 
 // Headers are read a block at a time: a file of many small sprites is
@@ -177,15 +179,9 @@ ssize_t OneSpriteIO::ReadAt(off_t64 position, void* buffer, size_t size)
 
 off_t64 OneSpriteIO::Seek(off_t64 position, uint32 seek_mode)
 {
-    off_t64 base = 0;
-    if (seek_mode == SEEK_CUR)
-        base = fPosition;
-    else if (seek_mode == SEEK_END)
-        base = off_t64(fLength);
-    else if (seek_mode != SEEK_SET)
-        return B_BAD_VALUE;
-    if ((position > 0 && base > INT64_MAX - position) || base + position < 0) return B_BAD_VALUE;
-    fPosition = base + position;
+    const off_t64 target = seek_position(position, seek_mode, fPosition, off_t64(fLength));
+    if (target < 0) return B_BAD_VALUE;
+    fPosition = target;
     return fPosition;
 }
 
