@@ -11,6 +11,8 @@ const settingsDirectory = '/mirvane';
 const settings = '# RiscOSMirvane settings version 1.0\ncolor_space = 8200\n';
 
 let ready;
+// The module `ready` gave, once it has.
+let current = null;
 
 // The module's memory grows to what the largest file and decoding it met
 // need and never shrinks. Once it has grown past `keptMemory` and no file
@@ -21,26 +23,22 @@ const idleTime = 3000;
 const keptMemory = 64 * 2 ** 20;
 let idle = null;
 
-// Called as each call ends: starts the wait once no file is open.
-function settle() {
+// Called as each call on `m` ends: starts the wait once no file is open.
+function settle(m) {
   clearTimeout(idle);
   idle = null;
-  if (ready === undefined) return;
-  const waited = ready;
-  waited.then(
-    (m) => {
-      if (m.filesOpen > 0 || m.HEAPU8.length <= keptMemory || ready !== waited || idle !== null) return;
-      idle = setTimeout(() => {
-        idle = null;
-        if (ready === waited && m.filesOpen === 0) ready = undefined;
-      }, idleTime);
-      // The wait keeps no process alive: Node's and Bun's timers are let
-      // go of themselves, Deno's through Deno.unrefTimer.
-      if (typeof idle === 'object') idle.unref?.();
-      else globalThis.Deno?.unrefTimer?.(idle);
-    },
-    () => {},
-  );
+  if (m !== current || m.filesOpen > 0 || m.HEAPU8.length <= keptMemory) return;
+  // Every call and every open file asks for the module first, which stops
+  // the wait.
+  idle = setTimeout(() => {
+    idle = null;
+    ready = undefined;
+    current = null;
+  }, idleTime);
+  // The wait keeps no process alive: Node's and Bun's timers are let go of
+  // themselves, Deno's through Deno.unrefTimer.
+  if (typeof idle === 'object') idle.unref?.();
+  else globalThis.Deno?.unrefTimer?.(idle);
 }
 
 function mirvane() {
@@ -64,6 +62,7 @@ function mirvane() {
     m.layout = JSON.parse(m.UTF8ToString(text));
     m._mirvane_free(text);
     m.filesOpen = 0;
+    current = m;
     // A module without its add-on still answers, each call telling why.
     const why = m._mirvane_load();
     if (why !== 0) m._mirvane_free(why);
@@ -186,7 +185,7 @@ const unclosed =
         m._mirvane_close(file);
         m._free(at);
         m.filesOpen--;
-        settle();
+        settle(m);
       })
     : null;
 
@@ -239,7 +238,7 @@ class SpriteFile {
     this.#m._free(this.#at);
     this.#file = 0;
     this.#m.filesOpen--;
-    settle();
+    settle(this.#m);
   }
 }
 
@@ -255,14 +254,14 @@ export async function open(source) {
   const m = await mirvane();
   const at = m._malloc(Math.max(1, data.length));
   if (at === 0) {
-    settle();
+    settle(m);
     throw outOfMemory();
   }
   m.HEAPU8.set(data, at);
   const file = m._mirvane_open(at, data.length);
   if (file === 0) {
     m._free(at);
-    settle();
+    settle(m);
     throw outOfMemory();
   }
   return new SpriteFile(m, at, file);
@@ -406,7 +405,7 @@ export async function encodePNG(image) {
   const m = await mirvane();
   const held = m._mirvane_image(width, height);
   if (held === 0) {
-    settle();
+    settle(m);
     throw outOfMemory();
   }
   try {
@@ -420,7 +419,7 @@ export async function encodePNG(image) {
     return sink.joined();
   } finally {
     m._mirvane_free_image(held);
-    settle();
+    settle(m);
   }
 }
 
@@ -503,6 +502,6 @@ export async function encode(sprites, options = {}) {
     }
   } finally {
     for (const at of held) m._free(at);
-    settle();
+    settle(m);
   }
 }
