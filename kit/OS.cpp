@@ -177,7 +177,8 @@ void* map_pages(size_t size, uint32 protection)
 // An area from the heap. In WebAssembly it comes as the heap left it, as a
 // kept mapping does elsewhere: clearing it costs as much as a quarter of
 // the translation that fills it, and zeroed memory is promised only by a
-// mapping made new. Under the sanitizer it is cleared, as a new mapping is.
+// mapping made new. Elsewhere (small areas, and every area under the
+// sanitizer) it is cleared, as a new mapping is.
 void* heap_area(size_t size)
 {
 #ifdef __EMSCRIPTEN__

@@ -1,8 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "bitmap_rgba.h"
-#ifdef MIRVANE_RGBA_VECTOR
-#include "rgba_vector.h"
-#endif
 
 #include <cmath>
 #include <cstddef>
@@ -12,6 +9,10 @@
 #include <CheckedSize.h>
 #include <GraphicsDefs.h>
 #include <TranslatorFormats.h>
+
+#ifdef MIRVANE_RGBA_VECTOR
+#include "rgba_vector.h"
+#endif
 
 namespace {
 
