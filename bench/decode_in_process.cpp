@@ -2,9 +2,9 @@
 // The native build's counterpart of the web package's decode(): the first
 // sprite of a file already in memory decoded by the host library into an
 // RGBA image of its own, made new for each call or, with --reuse, one image
-// written again each time, in one process. Prints the first call's
-// milliseconds and the median of the `--runs` after it, one to a line, for
-// bench/web_bench.mjs to set beside decode().
+// written again each time, in one process. Prints the median milliseconds
+// of the `--runs` calls after a first that warms it, for bench/web_bench.mjs
+// to set beside decode().
 //
 //   decode_in_process [--runs N] [--reuse] FILE
 #include <chrono>
@@ -69,14 +69,15 @@ int main(int argc, char** argv)
     }
     rgba_bitmap kept;
     rgba_bitmap* image = reuse ? &kept : nullptr;
-    const double first = decode_once(translator, file, image);
     std::vector<double> after;
-    for (int i = 0; i < runs; ++i) after.push_back(decode_once(translator, file, image));
-    for (const double t : after)
-        if (t < 0 || first < 0) {
+    for (int i = 0; i <= runs; ++i) {
+        const double t = decode_once(translator, file, image);
+        if (t < 0) {
             std::fprintf(stderr, "decode_in_process: %s cannot be decoded\n", path);
             return 1;
         }
-    std::printf("%.2f\n%.2f\n", first, median(after));
+        if (i > 0) after.push_back(t);
+    }
+    std::printf("%.2f\n", median(after));
     return 0;
 }

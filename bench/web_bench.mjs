@@ -155,19 +155,16 @@ function nativeTranslation(kase) {
   return { cold, warm };
 }
 
-// decode_in_process's first call and the median of the calls after it, in
-// ms, on `file`, each into a new image or, `reuse`, all into one.
+// decode_in_process's median, in ms, on `file`, each call into a new image
+// or, `reuse`, all into one.
 function nativeDecoding(file, reuse) {
   const run = spawnSync(
     join(native, "decode_in_process"),
     ["--runs", "5", ...(reuse ? ["--reuse"] : []), file],
-    {
-      encoding: "utf8",
-    },
+    { encoding: "utf8" },
   );
   if (run.status !== 0) throw new Error(`decode_in_process: ${run.stderr}`);
-  const [first, after] = run.stdout.trim().split("\n").map(Number.parseFloat);
-  return { first, after };
+  return Number.parseFloat(run.stdout);
 }
 
 // The resident set of a fresh Node process, in MiB, with the module loaded
@@ -236,7 +233,7 @@ try {
     `| plain JavaScript decoder | ${ms(plainTime)} | ${times(plainTime, decodeTime)} faster | ${ms(plainInto)} | ${times(plainInto, decodeInto)} faster |`,
   );
   console.log(
-    `| native decoding, in process | ${ms(decoding.after)} | ${times(decodeTime, decoding.after)} | ${ms(reusing.after)} | ${times(decodeInto, reusing.after)} |`,
+    `| native decoding, in process | ${ms(decoding)} | ${times(decodeTime, decoding)} | ${ms(reusing)} | ${times(decodeInto, reusing)} |`,
   );
   console.log(
     `| native translation: first of a process; warm, its buffers kept | ${ms(translation.cold)} | ${times(decodeTime, translation.cold)} | ${ms(translation.warm)} | ${times(decodeInto, translation.warm)} |`,
