@@ -90,6 +90,10 @@ TEST(SpriteSource, WalksAsTheListDoes)
         expect_same(sprites, list.sprites, what);
         EXPECT_EQ(error, list.error) << what;
         EXPECT_EQ(needs, list.needs) << what;
+        const sprite_list listed = source.List();
+        expect_same(listed.sprites, list.sprites, what);
+        EXPECT_EQ(listed.error, list.error) << what;
+        EXPECT_EQ(listed.needs, list.needs) << what;
         SpriteSource viewed;
         viewed.View(data.data(), data.size());
         expect_same(walked(viewed, &error), list.sprites, what);

@@ -147,6 +147,18 @@ std::string SpriteSource::Walk(const sprite_visitor& each, uint64* needs) const
     return walk_sprites(buffered, fSize, each, needs);
 }
 
+sprite_list SpriteSource::List() const
+{
+    sprite_list list;
+    list.error = Walk(
+        [&list](const sprite_entry& sprite) {
+            list.sprites.push_back(sprite);
+            return true;
+        },
+        &list.needs);
+    return list;
+}
+
 OneSpriteIO::OneSpriteIO(const SpriteSource& source, const sprite_entry& sprite)
     : fSource(source), fOffset(sprite.offset), fLength(SPRITE_FILE_HEADER_SIZE + uint64(sprite.size))
 {

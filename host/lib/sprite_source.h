@@ -39,6 +39,8 @@ class SpriteSource {
     // walk_sprites walks them: the error that ended the walk early, empty
     // when none did; `needs` as there.
     std::string Walk(const sprite_visitor& each, uint64* needs = nullptr) const;
+    // Its sprites as list_sprites lists bytes in memory, walked as above.
+    sprite_list List() const;
     // Lets go of the file; what was learnt of it at Open stays.
     void Close();
     // Reads from `bytes` from now on, in place of the file: a file read

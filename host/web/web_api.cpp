@@ -17,6 +17,7 @@
 
 #include <CheckedSize.h>
 #include <DataIO.h>
+#include <File.h>
 #include <emscripten/emscripten.h>
 
 #include "addon.h"
@@ -32,8 +33,8 @@
 // What a decoding makes goes to the JavaScript that asked, as it is made:
 // the RGBA rows into the result it owns, the PNG bytes into its pieces.
 // Nothing of them is kept here, so the module's memory, which never
-// shrinks, holds the file and what the add-on takes for one sprite, its
-// bitmap the only image. Each says false where JavaScript could not have
+// shrinks, holds what the add-on takes for one sprite, its bitmap the
+// only image. Each says false where JavaScript could not have
 // the memory.
 // clang-format off
 EM_JS(int, web_rows_start, (uint32 width, uint32 height), {
@@ -94,14 +95,15 @@ char* copy_of(const std::string& text)
 
 } // namespace
 
-// A file JavaScript has put in the module's memory, listed once, so that
-// many of its sprites are decoded without walking the file again, and
-// read where it lies: its sprites are never copied to be handed over.
+// A file JavaScript has put in the module's file system, read by position
+// as the native hosts read a file where it lies: its bytes stay in
+// JavaScript's memory, so the module's memory, which never shrinks, holds
+// only what the add-on reads of them. Listed once, so that many of its
+// sprites are decoded without walking the file again.
 struct web_file {
-    const unsigned char* data;
-    size_t size;
-    sprite_list list;
+    std::string path;
     SpriteSource source; // named by no file: its labels are the web's own
+    sprite_list list;
 };
 
 namespace {
@@ -186,7 +188,7 @@ result decode_sprite(const AddOn& addon, const web_file& file, uint32 index, web
     // A sprite the list breaks at, cut short by the end of the file, is
     // truncated in the words the command line gives a cut file.
     if (index > 0 && index == list.sprites.size() && list.needs > 0)
-        return truncation(file.source.Label({index, 0, 0, {}}), file.size, list.needs);
+        return truncation(file.source.Label({index, 0, 0, {}}), file.source.Size(), list.needs);
     if (index >= list.sprites.size() && (index > 0 || !list.sprites.empty()))
         return list.sprites.empty() && !list.error.empty()
                    ? result{outcome::not_sprite, list.error}
@@ -201,9 +203,12 @@ result decode_sprite(const AddOn& addon, const web_file& file, uint32 index, web
     // The add-on reads the first sprite alone: the file as it is serves
     // for one where the add-on looks for it, a one-sprite file read where
     // it lies for every other.
-    BMemoryIO whole(file.data, file.size);
+    const bool first = entry.offset == SPRITE_START;
+    BFile whole;
+    if (first && whole.SetTo(file.path.c_str(), B_READ_ONLY) != B_OK)
+        return fail(outcome::unreadable, label, "the file is no longer open");
     OneSpriteIO one(file.source, entry);
-    BPositionIO& stream = entry.offset == SPRITE_START ? static_cast<BPositionIO&>(whole) : one;
+    BPositionIO& stream = first ? static_cast<BPositionIO&>(whole) : one;
     // Judged from its header before anything is allocated, as the hosts
     // inside other programs judge it; the decoding judges it again with
     // what the host hands the add-on.
@@ -311,15 +316,19 @@ result encode_all(uint32 count, const char* const* names, const uint32* widths, 
 
 extern "C" {
 
-// `size` bytes at `data` as a sprite file, listed; null when memory ran
-// out. The bytes stay the caller's and must outlive it; freed with
-// mirvane_close.
-EMSCRIPTEN_KEEPALIVE web_file* mirvane_open(const unsigned char* data, size_t size)
+// The file at `path` in the module's file system as a sprite file,
+// listed; null when memory ran out or no such file is there. The file
+// must stay there until mirvane_close frees this.
+EMSCRIPTEN_KEEPALIVE web_file* mirvane_open(const char* path)
 {
     try {
-        auto* file = new web_file{data, size, list_sprites(data, size), {}};
-        file->source.View(data, size);
-        return file;
+        auto file = std::make_unique<web_file>();
+        file->path = path;
+        std::string error;
+        if (!file->source.Open(file->path, &error)) return nullptr;
+        file->source.SetName({});
+        file->list = file->source.List();
+        return file.release();
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }

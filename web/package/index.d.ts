@@ -84,13 +84,16 @@ export interface DecodeInto<Buffer extends ArrayBufferLike> {
   into: Uint8ClampedArray<Buffer> | Uint8Array<Buffer>;
 }
 
-/** A sprite file's bytes; they are copied, never kept or changed. */
+/**
+ * A sprite file's bytes, never kept or changed: read where they lie during
+ * a one-call form, copied by open().
+ */
 export type SpriteBytes = ArrayBufferView | ArrayBuffer | SharedArrayBuffer | Blob;
 
 /**
- * A sprite file copied in once and walked once, for any number of
- * decodings; `close()` (or `using`, where the runtime has Symbol.dispose)
- * gives its memory back. A closed file throws TypeError.
+ * A sprite file opened once and walked once, for any number of decodings;
+ * `close()` (or `using`, where the runtime has Symbol.dispose) lets go of
+ * it. A closed file throws TypeError.
  */
 export interface SpriteFile {
   /**
@@ -108,7 +111,10 @@ export interface SpriteFile {
   close(): void;
 }
 
-/** Opens a sprite file: its bytes, or a Blob or File (read whole). */
+/**
+ * Opens a sprite file: its bytes, copied so that later changes to them do
+ * not reach it, or a Blob or File (read whole, not copied again).
+ */
 export function open(source: SpriteBytes): Promise<SpriteFile>;
 
 /**
@@ -133,7 +139,7 @@ export function decode<Buffer extends ArrayBufferLike>(
 export function toPNG(bytes: SpriteBytes, index?: number): Promise<Uint8Array<ArrayBuffer>>;
 /**
  * The sprites `indices` of one file, each as decode() gives it or the
- * SpriteError or RangeError it would throw, the file copied and walked once for all.
+ * SpriteError or RangeError it would throw, the file opened and walked once for all.
  */
 export function decodeEach(
   bytes: SpriteBytes,

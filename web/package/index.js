@@ -9,6 +9,11 @@ import createMirvane from './mirvane.mjs';
 // with the mask as alpha (B_RGBA32), written before the add-on starts.
 const settingsDirectory = '/mirvane';
 const settings = '# RiscOSMirvane settings version 1.0\ncolor_space = 8200\n';
+// Where each file opened lies in that file system, its bytes held by
+// JavaScript and read from there by position, never copied into the
+// module's memory, which never shrinks.
+const filesDirectory = '/sprites';
+let filesMade = 0;
 
 let ready;
 // The module `ready` gave, once it has.
@@ -50,6 +55,7 @@ function mirvane() {
         m.ENV.XDG_CONFIG_HOME = settingsDirectory;
         m.FS.mkdir(settingsDirectory);
         m.FS.writeFile(`${settingsDirectory}/Mirvane_Settings`, settings);
+        m.FS.mkdir(filesDirectory);
       },
     ],
     print: () => {},
@@ -181,30 +187,35 @@ function outOfMemory() {
 // runtime tells of that.
 const unclosed =
   typeof FinalizationRegistry === 'function'
-    ? new FinalizationRegistry(({ m, at, file }) => {
-        m._mirvane_close(file);
-        m._free(at);
-        m.filesOpen--;
+    ? new FinalizationRegistry(({ m, path, file }) => {
+        shut(m, path, file);
         settle(m);
       })
     : null;
 
+// Lets go of the module's record of a file and of its bytes.
+function shut(m, path, file) {
+  m._mirvane_close(file);
+  m.FS.unlink(path);
+  m.filesOpen--;
+}
+
 /**
- * A sprite file copied into the module once and its sprites walked once,
- * for any number of decodings; close() gives its memory back.
+ * A sprite file opened once and its sprites walked once, for any number
+ * of decodings; close() lets go of it.
  */
 class SpriteFile {
   #m;
-  #at;
+  #path;
   #file;
   #sprites = null;
 
-  constructor(m, at, file) {
+  constructor(m, path, file) {
     this.#m = m;
-    this.#at = at;
+    this.#path = path;
     this.#file = file;
     m.filesOpen++;
-    unclosed?.register(this, { m, at, file }, this);
+    unclosed?.register(this, { m, path, file }, this);
   }
 
   #opened() {
@@ -234,10 +245,8 @@ class SpriteFile {
   close() {
     if (this.#file === 0) return;
     unclosed?.unregister(this);
-    this.#m._mirvane_close(this.#file);
-    this.#m._free(this.#at);
+    shut(this.#m, this.#path, this.#file);
     this.#file = 0;
-    this.#m.filesOpen--;
     settle(this.#m);
   }
 }
@@ -252,24 +261,38 @@ if (typeof Symbol.dispose === 'symbol') SpriteFile.prototype[Symbol.dispose] = S
 export async function open(source) {
   const data = await bytesOf(source);
   const m = await mirvane();
-  const at = m._malloc(Math.max(1, data.length));
-  if (at === 0) {
-    settle(m);
-    throw outOfMemory();
-  }
-  m.HEAPU8.set(data, at);
-  const file = m._mirvane_open(at, data.length);
-  if (file === 0) {
-    m._free(at);
-    settle(m);
-    throw outOfMemory();
-  }
-  return new SpriteFile(m, at, file);
+  // A Blob's bytes are the package's own; the caller's are copied, so
+  // that what the caller does with them later cannot reach an open file.
+  return openIn(m, typeof Blob === 'function' && source instanceof Blob ? data : new Uint8Array(data));
 }
 
-// Runs `body` with the bytes opened, and closes them.
-async function withFile(bytes, body) {
-  const file = await open(bytes);
+// `data` opened in `m`, held until it is closed.
+function openIn(m, data) {
+  const path = `${filesDirectory}/${++filesMade}`;
+  const name = m._malloc(path.length + 1);
+  if (name === 0) {
+    settle(m);
+    throw outOfMemory();
+  }
+  m.stringToUTF8(path, name, path.length + 1);
+  m.FS.writeFile(path, data, { canOwn: true });
+  const file = m._mirvane_open(name);
+  m._free(name);
+  if (file === 0) {
+    m.FS.unlink(path);
+    settle(m);
+    throw outOfMemory();
+  }
+  return new SpriteFile(m, path, file);
+}
+
+// Runs `body` with the bytes opened, and closes them. The caller's bytes
+// are read where they lie, uncopied: `body` reads them before anything
+// of the caller's can run again.
+async function withFile(source, body) {
+  const data = await bytesOf(source);
+  const m = await mirvane();
+  const file = openIn(m, data);
   try {
     return await body(file);
   } finally {
@@ -375,7 +398,7 @@ export async function decode(bytes, index = 0, options = undefined) {
 
 /**
  * The sprites `indices` of one sprite file, each as `decode` gives it or
- * the SpriteError or RangeError it would throw, in the order asked: the file is copied
+ * the SpriteError or RangeError it would throw, in the order asked: the file is opened
  * and walked once for all of them.
  */
 export async function decodeEach(bytes, indices) {

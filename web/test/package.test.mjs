@@ -396,29 +396,44 @@ test('sprites within the budget decode, one after another', { timeout: 120000 },
 });
 
 // A file of 577 MB: listing it copies no picture (it threw an exception
-// JavaScript saw as a bare number); when the module's memory runs out, the
-// call says so and the next works as in a fresh module.
-test('large files are listed, and running out of memory is told and left behind', { timeout: 120000 }, async () => {
-  const large = spriteFile({ width: 12000, height: 12000, bpp: 32 });
-  const sprites = await identify(large);
-  assert.deepEqual(
-    sprites.map((s) => [s.width, s.height, s.bpp]),
-    [[12000, 12000, 32]],
-  );
-  const tooLarge = await refusal(decode(large, 0));
-  assert.equal(tooLarge?.code, 'too_large', String(tooLarge));
+// JavaScript saw as a bare number). A file of 1.8 GB, more than the
+// module's memory holds beside the add-on's buffers, is read where it
+// lies. When the module's memory runs out, the call says so and the next
+// works as in a fresh module.
+test(
+  'large files are listed and read, and running out of memory is told and left behind',
+  { timeout: 120000 },
+  async () => {
+    const large = spriteFile({ width: 12000, height: 12000, bpp: 32 });
+    const sprites = await identify(large);
+    assert.deepEqual(
+      sprites.map((s) => [s.width, s.height, s.bpp]),
+      [[12000, 12000, 32]],
+    );
+    const tooLarge = await refusal(decode(large, 0));
+    assert.equal(tooLarge?.code, 'too_large', String(tooLarge));
 
-  // Within the budget, but beside 1.5 GB more of file the module has no
-  // room for the add-on's bitmap (which failed as write_failed, a code
-  // index.d.ts does not list); then the largest sprite the budget allows,
-  // which a fresh module decodes, decodes.
-  const crowded = spriteFile({ width: 9000, height: 9000, bpp: 32, tail: 1500 << 20 });
-  const error = await refusal(decode(crowded, 0));
-  assert.ok(error instanceof SpriteError, String(error));
-  assert.equal(error.code, 'no_memory', error.message);
-  const largest = await decode(spriteFile({ width: 16384, height: 8000, bpp: 1 }), 0);
-  assert.deepEqual([largest.width, largest.height], [16384, 8000]);
-});
+    const long = spriteFile({ width: 9000, height: 9000, bpp: 32, tail: 1500 << 20 });
+    const read = await decode(long, 0);
+    assert.deepEqual([read.width, read.height, read.rgba.length], [9000, 9000, 9000 * 9000 * 4]);
+
+    // Within the budget, but with 1.5 GB of the module's memory taken the
+    // add-on has no room for its bitmap (which failed as write_failed, a
+    // code index.d.ts does not list); once that is let go, the largest
+    // sprite the budget allows decodes.
+    const { pkg, wrapper } = await countedPackage();
+    const sprite = spriteFile({ width: 9000, height: 9000, bpp: 32 });
+    await pkg.identify(sprite);
+    const taken = wrapper.module._malloc(1500 << 20);
+    assert.notEqual(taken, 0);
+    const error = await refusal(pkg.decode(sprite, 0));
+    assert.ok(error instanceof pkg.SpriteError, String(error));
+    assert.equal(error.code, 'no_memory', error.message);
+    wrapper.module._free(taken);
+    const largest = await pkg.decode(spriteFile({ width: 16384, height: 8000, bpp: 1 }), 0);
+    assert.deepEqual([largest.width, largest.height], [16384, 8000]);
+  },
+);
 
 // A file of `count` sprites of 32 x 1 pixels at 1 bit, each 48 bytes.
 function tinySprites(count) {
@@ -1043,6 +1058,21 @@ function manySprites(count) {
   }
   return file;
 }
+
+// open() keeps a copy, whatever holds the bytes: a Node Buffer's slice()
+// would share them. A one-call form reads them where they lie and lets
+// go of them.
+test('an opened file is a copy of the bytes, a Buffer and a shared view alike', async () => {
+  const want = await decode(oneSprite(), 0);
+  const shared = new Uint8Array(new SharedArrayBuffer(oneSprite().length));
+  shared.set(oneSprite());
+  for (const bytes of [oneSprite(), Buffer.from(oneSprite()), shared]) {
+    const file = await open(bytes);
+    bytes.fill(0);
+    assert.deepEqual(file.decode(0), want, bytes.constructor.name);
+    file.close();
+  }
+});
 
 test('an opened file of 5,000 sprites is listed once and each sprite decoded once', async () => {
   const { pkg, calls } = await countedPackage();
