@@ -19,11 +19,13 @@ let ready;
 // The module `ready` gave, once it has.
 let current = null;
 
-// The module's memory grows to what the largest file and decoding it met
-// need and never shrinks. Once it has grown past `keptMemory` and no file
-// of it has been open for a while, the module is let go, its memory with
-// it, and made again at the next call (some 30 ms), as the native build
-// gives back the buffers it keeps; one that met only small sprites stays.
+// The module's memory grows to what the largest decoding it met needs and
+// never shrinks. Once it has grown past `keptMemory` and no file of it has
+// been open for a while, the module is let go, its memory with it, and
+// made again at the next call (some 80 ms more for a 4096 x 4096 sprite,
+// its memory taken afresh and its code compiled again), as the native
+// build gives back the buffers it keeps; one that met only small sprites
+// stays.
 const idleTime = 3000;
 const keptMemory = 64 * 2 ** 20;
 let idle = null;
