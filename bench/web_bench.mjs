@@ -168,17 +168,19 @@ function nativeDecoding(file, reuse) {
 }
 
 // The resident set of a fresh Node process, in MiB, with the module loaded
-// and after ten decodes of `file`, nothing of them kept.
-function residentAfterDecodes(file) {
+// and after ten decodes of `file`, nothing of them kept, or with `reuse`
+// each into one buffer.
+function residentAfterDecodes(file, reuse) {
   const child = `
     const { decode } = await import(${JSON.stringify(new URL("../web/package/index.js", import.meta.url).href)});
     const { readFileSync } = await import('node:fs');
     const bytes = readFileSync(${JSON.stringify(file)});
     await decode(new Uint8Array(64), 0).catch(() => {});
     const bare = process.memoryUsage().rss;
+    const into = ${reuse} ? new Uint8ClampedArray(4096 * 4096 * 4) : null;
     const each = [];
     for (let i = 0; i < 10; i++) {
-      await decode(bytes, 0);
+      await decode(bytes, 0, { into });
       each.push(process.memoryUsage().rss);
     }
     console.log(JSON.stringify({ bare, each }));`;
@@ -265,7 +267,8 @@ try {
   }
 
   const image = (4096 * 4096 * 4) / 2 ** 20;
-  const rss = residentAfterDecodes(eightFile);
+  const rss = residentAfterDecodes(eightFile, false);
+  const reusedRss = residentAfterDecodes(eightFile, true);
   console.log(
     "\n| resident set, fresh Node | MiB | against the image (64 MiB) |",
   );
@@ -281,6 +284,9 @@ try {
   // one decoding to the next.
   console.log(
     `| after each decode, least and most | ${rss.least.toFixed(0)} to ${rss.most.toFixed(0)} | ${times(rss.least, image)} to ${times(rss.most, image)} |`,
+  );
+  console.log(
+    `| after ten decodes into one buffer; least and most after each | ${reusedRss.after.toFixed(0)}; ${reusedRss.least.toFixed(0)} to ${reusedRss.most.toFixed(0)} | ${times(reusedRss.after, image)}; ${times(reusedRss.least, image)} to ${times(reusedRss.most, image)} |`,
   );
 } finally {
   rmSync(work, { recursive: true, force: true });
