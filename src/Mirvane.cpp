@@ -490,6 +490,31 @@ inline unsigned char* emit_full_word(const translation_state& t, unsigned char* 
     return out;
 }
 
+#if defined(__wasm__)
+// Whole words of 8-bit pixels without a mask, each pixel looked up by its
+// own byte of the image (WebAssembly is little-endian: pixel k of a word is
+// its byte k) rather than shifted out of its word, 16 a step: WebAssembly
+// has no byte registers to take them from, and the shift and mask cost
+// more than a load. Natively the shifts are faster.
+template <encoding E>
+inline unsigned char* emit_byte_words(const translation_state& t, unsigned char* out, const uint32* image,
+                                      uint32 words)
+{
+    constexpr uint32 bytes = encoder<E>::bytes;
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(image);
+    uint32 w = 0;
+    for (; w + 4 <= words; w += 4, in += 16) {
+#pragma GCC unroll 16
+        for (uint32 k = 0; k < 16; ++k, out += bytes) write_bitmap<E, 8>(t, out, in[k], false);
+    }
+    for (; w < words; ++w, in += 4) {
+#pragma GCC unroll 4
+        for (uint32 k = 0; k < 4; ++k, out += bytes) write_bitmap<E, 8>(t, out, in[k], false);
+    }
+    return out;
+}
+#endif
+
 // Walks `rows` rows, the first at `image`, `mask` and `out`.
 template <encoding E, uint32 Bpp, bool Masked>
 void walk(const translation_state& t, const spr_hdr& h, const uint32* image, const uint32* mask,
@@ -539,6 +564,13 @@ void walk(const translation_state& t, const spr_hdr& h, const uint32* image, con
                 if constexpr (Masked) mask += m;
                 out += size_t(m) * pword * bytes;
             }
+#if defined(__wasm__)
+            if constexpr (Bpp == 8 && !Masked) {
+                out = emit_byte_words<E>(t, out, image, middle_words - m);
+                image += middle_words - m;
+                m = middle_words;
+            }
+#endif
             for (; m < middle_words; ++m)
                 out = emit_full_word<E, Bpp, Masked>(t, out, *image++, Masked ? *mask++ : 0);
             out = emit_word<E, Bpp, Masked>(t, out, *image++, Masked ? *mask++ : 0, 0, last_count);
