@@ -8,6 +8,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 #include <ByteOrder.h>
 #include <CheckedSize.h>
 #include <GraphicsDefs.h>
@@ -496,6 +500,8 @@ inline unsigned char* emit_full_word(const translation_state& t, unsigned char* 
 // its byte k) rather than shifted out of its word, 16 a step: WebAssembly
 // has no byte registers to take them from, and the shift and mask cost
 // more than a load. Natively the shifts are faster.
+// With vectors, four 32-bit pixels are loaded into the lanes of one and
+// stored at once, which takes fewer instructions than four stores.
 template <encoding E>
 inline unsigned char* emit_byte_words(const translation_state& t, unsigned char* out, const uint32* image,
                                       uint32 words)
@@ -503,6 +509,20 @@ inline unsigned char* emit_byte_words(const translation_state& t, unsigned char*
     constexpr uint32 bytes = encoder<E>::bytes;
     const unsigned char* in = reinterpret_cast<const unsigned char*>(image);
     uint32 w = 0;
+#if defined(__wasm_simd128__)
+    if constexpr (bytes == 4) {
+        for (; w + 4 <= words; w += 4, in += 16) {
+#pragma GCC unroll 4
+            for (uint32 j = 0; j < 16; j += 4, out += 16) {
+                v128_t v = wasm_v128_load32_zero(t.encoded + in[j]);
+                v = wasm_v128_load32_lane(t.encoded + in[j + 1], v, 1);
+                v = wasm_v128_load32_lane(t.encoded + in[j + 2], v, 2);
+                v = wasm_v128_load32_lane(t.encoded + in[j + 3], v, 3);
+                wasm_v128_store(out, v);
+            }
+        }
+    }
+#endif
     for (; w + 4 <= words; w += 4, in += 16) {
 #pragma GCC unroll 16
         for (uint32 k = 0; k < 16; ++k, out += bytes) write_bitmap<E, 8>(t, out, in[k], false);
