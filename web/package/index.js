@@ -2,7 +2,7 @@
 // RISC OS sprite files in JavaScript, read and made: the same reader and
 // writer as the command line's, built to WebAssembly, for Node 18+ and
 // browsers.
-import createMirvane from './mirvane.mjs';
+import createMirvane, { wasmBinary } from './mirvane.mjs';
 
 // The add-on reads its colour space from its settings file, as it does
 // everywhere: the module's own file system holds one saying full colour
@@ -22,8 +22,8 @@ let current = null;
 // The module's memory grows to what the largest decoding it met needs and
 // never shrinks. Once it has grown past `keptMemory` and no file of it has
 // been open for a while, the module is let go, its memory with it, and
-// made again at the next call (some 80 ms more for a 4096 x 4096 sprite,
-// its memory taken afresh and its code compiled again), as the native
+// made again at the next call from the code compiled once (some 70 ms more
+// for a 4096 x 4096 sprite, its memory taken afresh), as the native
 // build gives back the buffers it keeps; one that met only small sprites
 // stays.
 const idleTime = 3000;
@@ -48,10 +48,42 @@ function settle(m) {
   else globalThis.Deno?.unrefTimer?.(idle);
 }
 
+// The module's code, compiled when the first module is made and kept for
+// every one made after it: a module made again after the last was let go
+// starts with its code compiled and optimised.
+let compiled = null;
+
+function code() {
+  const text = atob(wasmBinary);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+// A new module over the code compiled once; its instantiation failing ends
+// the wait for it, and the code is compiled again at the next try.
+function made(options) {
+  return new Promise((resolve, reject) => {
+    createMirvane({
+      ...options,
+      instantiateWasm(imports, receive) {
+        compiled ??= WebAssembly.compile(code());
+        compiled
+          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch((error) => {
+            compiled = null;
+            reject(error);
+          });
+        return {};
+      },
+    }).then(resolve, reject);
+  });
+}
+
 function mirvane() {
   clearTimeout(idle);
   idle = null;
-  ready ??= createMirvane({
+  ready ??= made({
     preRun: [
       (m) => {
         m.ENV.XDG_CONFIG_HOME = settingsDirectory;

@@ -464,8 +464,8 @@ test('a listing that runs out of memory is told as no_memory', { timeout: 120000
 // lists every code but success and an output not written, which the web,
 // writing no files, never meets.
 test("the records and the codes are the module's", async () => {
-  const { default: create } = await import('../package/mirvane.mjs');
-  const m = await create({ print: () => {}, printErr: () => {} });
+  const { default: create, wasmBinary } = await import('../package/mirvane.mjs');
+  const m = await create({ print: () => {}, printErr: () => {}, wasmBinary: Buffer.from(wasmBinary, 'base64') });
   const text = m._mirvane_layout();
   const layout = JSON.parse(m.UTF8ToString(text));
   m._mirvane_free(text);
@@ -959,6 +959,7 @@ async function countedPackage() {
     join(dir, 'mirvane.mjs'),
     [
       `import create from ${real};`,
+      `export { wasmBinary } from ${real};`,
       'export const calls = {};',
       'export let module;',
       'export let created = 0;',
@@ -1007,10 +1008,14 @@ test('the module holds no image of its own and grows only at the first decode', 
 });
 
 // Its memory never shrinks, so a module grown large that no file has been
-// open in for a few seconds is let go, and made again at the next call; an
-// open file keeps its module as long as it is open, and a module that met
-// only small sprites stays.
-test('a large module no file has been open in for a while is let go', { timeout: 60000 }, async () => {
+// open in for a few seconds is let go, and made again at the next call
+// from the code compiled for the first; an open file keeps its module as
+// long as it is open, and a module that met only small sprites stays.
+test('a large module no file has been open in for a while is let go', { timeout: 60000 }, async (t) => {
+  const compile = WebAssembly.compile;
+  let compiles = 0;
+  WebAssembly.compile = (...args) => (compiles++, compile(...args));
+  t.after(() => (WebAssembly.compile = compile));
   const { pkg, wrapper } = await countedPackage();
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   const small = oneSprite();
@@ -1027,6 +1032,7 @@ test('a large module no file has been open in for a while is let go', { timeout:
   await sleep(3500);
   assert.ok(Buffer.from((await pkg.decode(large, 0)).rgba).equals(Buffer.from(want)));
   assert.equal(wrapper.created, 2, 'not let go once idle');
+  assert.equal(compiles, 1, 'compiled again');
 });
 
 // The wait before a large module is let go keeps no process alive: a
