@@ -13,7 +13,8 @@
 // - toPNG() against `riscos-sprite convert --space rgba32`, which writes the
 //   same RGBA PNG, and the native command's own choice (an indexed PNG);
 // - the resident set of a fresh Node process after ten decodes, and the
-//   least and most after any of them, against the image.
+//   least and most after any of them, against the image, with a new image
+//   each time and into one image reused.
 // Medians of five runs.
 // Usage: node bench/web_bench.mjs NATIVE_BIN_DIR [CORE]   (the default build's
 // bin: riscos-sprite, translate_cold and decode_in_process; scripts/web
@@ -168,16 +169,16 @@ function nativeDecoding(file, reuse) {
 }
 
 // The resident set of a fresh Node process, in MiB, with the module loaded
-// and after ten decodes of `file`, nothing of them kept, or with `reuse`
-// each into one buffer.
-function residentAfterDecodes(file, reuse) {
+// and after ten decodes of `file`, nothing of them kept, or each into one
+// buffer of `intoBytes` when that is given.
+function residentAfterDecodes(file, intoBytes = 0) {
   const child = `
     const { decode } = await import(${JSON.stringify(new URL("../web/package/index.js", import.meta.url).href)});
     const { readFileSync } = await import('node:fs');
     const bytes = readFileSync(${JSON.stringify(file)});
     await decode(new Uint8Array(64), 0).catch(() => {});
     const bare = process.memoryUsage().rss;
-    const into = ${reuse} ? new Uint8ClampedArray(4096 * 4096 * 4) : null;
+    const into = ${intoBytes} > 0 ? new Uint8ClampedArray(${intoBytes}) : null;
     const each = [];
     for (let i = 0; i < 10; i++) {
       await decode(bytes, 0, { into });
@@ -266,9 +267,9 @@ try {
     );
   }
 
-  const image = (4096 * 4096 * 4) / 2 ** 20;
-  const rss = residentAfterDecodes(eightFile, false);
-  const reusedRss = residentAfterDecodes(eightFile, true);
+  const image = web.rgba.length / 2 ** 20;
+  const rss = residentAfterDecodes(eightFile);
+  const reusedRss = residentAfterDecodes(eightFile, web.rgba.length);
   console.log(
     "\n| resident set, fresh Node | MiB | against the image (64 MiB) |",
   );
