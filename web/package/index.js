@@ -507,7 +507,7 @@ export async function encode(sprites, options = {}) {
   const held = [];
   const grab = (size) => {
     const at = m._malloc(Math.max(1, size));
-    if (at === 0) throw new SpriteError('no_memory', 'out of memory');
+    if (at === 0) throw outOfMemory();
     held.push(at);
     return at;
   };
@@ -543,7 +543,7 @@ export async function encode(sprites, options = {}) {
       table + list.length * 12,
       text(optionLines(options)),
     );
-    if (encoded === 0) throw new SpriteError('no_memory', 'out of memory');
+    if (encoded === 0) throw outOfMemory();
     try {
       const encodedRecord = m.layout.encoded;
       const u32 = (offset) => m.HEAPU32[(encoded + offset) >>> 2];
