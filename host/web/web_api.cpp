@@ -34,8 +34,7 @@
 // the RGBA rows into the result it owns, the PNG bytes into its pieces.
 // Nothing of them is kept here, so the module's memory, which never
 // shrinks, holds what the add-on takes for one sprite, its bitmap the
-// only image. Each says false where JavaScript could not have
-// the memory.
+// only image. Each says false where JavaScript could not have the memory.
 // clang-format off
 EM_JS(int, web_rows_start, (uint32 width, uint32 height), {
     return Module.mirvaneSink.start(width, height) ? 1 : 0;
