@@ -268,11 +268,11 @@ void warm_figures(const std::vector<build>& builds, const fs::path& work, int pi
             const fs::path program = builds[i].bin / "translate_bench";
             if (!fs::exists(program)) continue;
             const fs::path csv = work / ("warm-" + std::to_string(i) + ".csv");
-            std::string ignored;
-            if (!run_capturing({program.string(), std::string("--benchmark_filter=") + filter,
-                                "--benchmark_min_time=0.3", "--benchmark_out=" + csv.string(),
-                                "--benchmark_out_format=csv"},
-                               &ignored) ||
+            process_cost ignored;
+            if (!run_measured({program.string(), std::string("--benchmark_filter=") + filter,
+                               "--benchmark_min_time=0.3", "--benchmark_out=" + csv.string(),
+                               "--benchmark_out_format=csv"},
+                              &ignored) ||
                 !read_translate_bench(csv, &figures[i]))
                 std::fprintf(stderr, "whole_process_bench: %s gave no figures\n", program.c_str());
         }
