@@ -229,18 +229,13 @@ void* map_pages(size_t size, uint32 protection)
     return memory == MAP_FAILED ? nullptr : memory;
 }
 
-// An area from the heap. In WebAssembly it comes as the heap left it, as a
-// kept mapping does elsewhere: clearing it costs as much as a quarter of
-// the translation that fills it, and zeroed memory is promised only by a
-// mapping made new. Elsewhere (small areas, and every area under the
-// sanitizer) it is cleared, as a new mapping is.
+// An area from the heap (small areas, and every area under the sanitizer
+// or in WebAssembly) comes as the heap left it, as a kept mapping does:
+// its contents are its caller's to write, and clearing it is work the
+// caller writes over (in WebAssembly, a quarter of the translation).
 void* heap_area(size_t size)
 {
-#ifdef __EMSCRIPTEN__
     return std::malloc(size);
-#else
-    return std::calloc(1, size);
-#endif
 }
 
 } // namespace
