@@ -13,6 +13,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CheckedSize.h>
@@ -153,12 +154,23 @@ struct web_decoded {
 // What JavaScript reads of an encoded file, laid out for it like
 // web_decoded.
 struct web_encoded {
-    int32 outcome; // 0 ok
+    int32 outcome;  // 0 ok
+    int32 argument; // the caller's argument refused, a web_argument
     uint32 size;
     uint8* bytes;                     // the sprite file
     std::vector<unsigned char>* file; // what holds them
     char* code;
     char* message;
+};
+
+// The form of the sprites JavaScript asks for, its fields set as
+// mirvane_layout says.
+struct web_form {
+    uint32 depth;        // 0 for the smallest exact
+    int32 mode;          // an old screen mode; -1 for the new format
+    uint32 x_dpi, y_dpi; // 0 for the picture's own
+    int32 palette;       // 0 the picture's own colours, 1 the default
+    int32 dither, alpha; // 0 or 1
 };
 
 namespace {
@@ -262,52 +274,75 @@ template <typename Name, typename Body> result with_addon(Name name, Body body)
     });
 }
 
-// The options as "key=value" lines, set in `form`.
-result parse_options(const char* text, sprite_form* form)
+// What of the caller's arguments a refusal is about, for JavaScript to
+// throw the error it throws for a bad argument; none for a picture that
+// cannot be made as asked.
+enum class web_argument : int32 { none, options, name };
+
+// A refusal of the caller's argument `which`.
+struct web_refusal {
+    result r;
+    web_argument which = web_argument::none;
+};
+
+web_refusal refused(web_argument which, result r)
 {
-    std::string rest = text != nullptr ? text : "";
-    while (!rest.empty()) {
-        const size_t end = rest.find('\n');
-        const std::string line = rest.substr(0, end);
-        rest = end == std::string::npos ? "" : rest.substr(end + 1);
-        if (line.empty()) continue;
-        const size_t eq = line.find('=');
-        std::string why;
-        if (eq == std::string::npos || !set_form_option(line.substr(0, eq), line.substr(eq + 1), form, &why))
-            return fail(outcome::unsupported, "options", why.empty() ? "expected key=value" : why);
-    }
-    if (const std::string why = form_problem(*form); !why.empty())
-        return fail(outcome::unsupported, "options", why);
+    return {std::move(r), which};
+}
+
+// The form `in` asks for, as index.js set its fields: numbers, never text
+// to parse, so that no value can stand for another option. Each field is
+// judged here again, whatever JavaScript let through.
+web_refusal form_of(const web_form& in, sprite_form* form)
+{
+    const auto bad = [](const std::string& why) {
+        return refused(web_argument::options, fail(outcome::unsupported, "options", why));
+    };
+    if (in.mode < -1) return bad("mode " + std::to_string(in.mode) + " is no screen mode");
+    if (in.palette != 0 && in.palette != 1) return bad("palette is 'default' or not given");
+    if ((in.dither != 0 && in.dither != 1) || (in.alpha != 0 && in.alpha != 1))
+        return bad("dither and alpha are true or false");
+    form->depth = in.depth;
+    form->mode = in.mode;
+    form->x_dpi = in.x_dpi;
+    form->y_dpi = in.y_dpi;
+    form->palette = in.palette == 1 ? palette_choice::standard : palette_choice::own;
+    form->dither = in.dither != 0;
+    form->alpha = in.alpha != 0;
+    if (const std::string why = form_problem(*form); !why.empty()) return bad(why);
     return {};
 }
 
-// Every picture as a sprite in `form`, joined into a file.
-result encode_all(uint32 count, const char* const* names, const uint32* widths, const uint32* heights,
-                  const uint8* const* pixels, const sprite_form& form, std::vector<unsigned char>* out)
+// Every picture as a sprite in `form`, joined into a file. Names come
+// with their sizes: a NUL in one is a byte of it, refused as any other.
+web_refusal encode_all(uint32 count, const char* const* names, const uint32* name_sizes, const uint32* widths,
+                       const uint32* heights, const uint8* const* pixels, const sprite_form& form,
+                       std::vector<unsigned char>* out)
 {
     sprite_area area;
     for (uint32 i = 0; i < count; ++i) {
+        const std::string label = "sprites[" + std::to_string(i) + "].name";
         std::string name, why;
-        const std::string wanted = names[i] != nullptr ? names[i] : "";
-        if (!sprite_name_of(wanted, &name, &why))
-            return fail(outcome::unsupported, "sprite " + std::to_string(i), why);
+        if (!sprite_name_of(std::string(names[i], name_sizes[i]), &name, &why))
+            return refused(web_argument::name, fail(outcome::unsupported, label, why));
         for (const auto& kept : area.sprites)
             if (same_sprite_name(name_of_sprite(kept), name))
-                return fail(outcome::unsupported, name, "two sprites of one name");
+                return refused(web_argument::name, fail(outcome::unsupported, label,
+                                                        "two sprites of one name, whatever its case"));
         uint64 bytes = 0;
         if (!size_product(&bytes, widths[i], heights[i], 4) || bytes > SIZE_MAX)
-            return fail(outcome::too_large, name, "the picture is larger than memory");
+            return {fail(outcome::too_large, name, "the picture is larger than memory")};
         picture pic;
         pic.image.width = widths[i];
         pic.image.height = heights[i];
         pic.image.pixels.assign(pixels[i], pixels[i] + size_t(bytes));
         sprite_image sprite;
-        if (result r = make_sprite(pic, form, name, name, &sprite); r.what != outcome::ok) return r;
+        if (result r = make_sprite(pic, form, name, name, &sprite); r.what != outcome::ok) return {r};
         area.sprites.emplace_back();
-        if (!write_sprite(sprite, &area.sprites.back(), &why)) return fail(outcome::too_large, name, why);
+        if (!write_sprite(sprite, &area.sprites.back(), &why)) return {fail(outcome::too_large, name, why)};
     }
     std::string why;
-    if (!join_sprite_file(area, out, &why)) return fail(outcome::too_large, "the file", why);
+    if (!join_sprite_file(area, out, &why)) return {fail(outcome::too_large, "the file", why)};
     return {};
 }
 
@@ -395,31 +430,34 @@ EMSCRIPTEN_KEEPALIVE void mirvane_free_decoded(web_decoded* decoded)
     std::free(decoded);
 }
 
-// The pictures (count of them: names, widths, heights, RGBA pixels not
-// premultiplied) as a sprite file in the form `options` asks for ("key=value"
-// lines: depth, mode, dpi, palette, dither, alpha). Null only when no record
-// could be had; freed with mirvane_free_encoded.
-EMSCRIPTEN_KEEPALIVE web_encoded* mirvane_encode(uint32 count, const char* const* names, const uint32* widths,
+// The pictures (count of them: names of name_sizes bytes, widths,
+// heights, RGBA pixels not premultiplied) as a sprite file in `form`. Null
+// only when no record could be had; freed with mirvane_free_encoded.
+EMSCRIPTEN_KEEPALIVE web_encoded* mirvane_encode(uint32 count, const char* const* names,
+                                                 const uint32* name_sizes, const uint32* widths,
                                                  const uint32* heights, const uint8* const* pixels,
-                                                 const char* options)
+                                                 const web_form* form)
 {
     auto* out = static_cast<web_encoded*>(std::calloc(1, sizeof(web_encoded)));
     if (out == nullptr) return nullptr;
-    const result r =
-        guarded([] { return std::string("the sprite file"); },
-                [&] {
-                    sprite_form form;
-                    if (result parsed = parse_options(options, &form); parsed.what != outcome::ok)
-                        return parsed;
-                    out->file = new std::vector<unsigned char>;
-                    if (result made = encode_all(count, names, widths, heights, pixels, form, out->file);
-                        made.what != outcome::ok)
-                        return made;
-                    out->bytes = out->file->data();
-                    out->size = uint32(out->file->size());
-                    return result{};
-                });
+    web_argument which = web_argument::none;
+    const result r = guarded([] { return std::string("the sprite file"); },
+                             [&] {
+                                 sprite_form chosen;
+                                 web_refusal made = form_of(*form, &chosen);
+                                 if (made.r.what == outcome::ok) {
+                                     out->file = new std::vector<unsigned char>;
+                                     made = encode_all(count, names, name_sizes, widths, heights, pixels,
+                                                       chosen, out->file);
+                                 }
+                                 which = made.which;
+                                 if (made.r.what != outcome::ok) return made.r;
+                                 out->bytes = out->file->data();
+                                 out->size = uint32(out->file->size());
+                                 return result{};
+                             });
     out->outcome = int32(r.what);
+    out->argument = int32(which);
     // Where even these cannot be had, JavaScript tells a lack of memory.
     out->code = copy_of(code_of(r.what));
     if (r.what != outcome::ok) out->message = copy_of(r.message);
@@ -511,8 +549,12 @@ EMSCRIPTEN_KEEPALIVE char* mirvane_layout()
     FIELD(web_decoded, y_dpi), FIELD(web_decoded, x_per_metre), FIELD(web_decoded, y_per_metre);
     FIELD(web_decoded, code), FIELD(web_decoded, message);
     json += "},\"encoded\":{";
-    FIELD(web_encoded, outcome), FIELD(web_encoded, size), FIELD(web_encoded, bytes);
-    FIELD(web_encoded, code), FIELD(web_encoded, message);
+    FIELD(web_encoded, outcome), FIELD(web_encoded, argument), FIELD(web_encoded, size);
+    FIELD(web_encoded, bytes), FIELD(web_encoded, code), FIELD(web_encoded, message);
+    json += "},\"form\":{";
+    FIELD(web_form, depth), FIELD(web_form, mode), FIELD(web_form, x_dpi), FIELD(web_form, y_dpi);
+    FIELD(web_form, palette), FIELD(web_form, dither), FIELD(web_form, alpha);
+    field("size", sizeof(web_form));
 #undef FIELD
     json += "},\"codes\":[";
     const std::string none = code_of(outcome(-1));

@@ -156,6 +156,7 @@ export function encodePNG(image: DecodedSprite<ArrayBufferLike>): Promise<Uint8A
 export interface SpritePicture {
   /** At most 12 printable characters without spaces; kept in lower case. */
   name: string;
+  /** Whole numbers from 1. */
   width: number;
   height: number;
   /** width x height x 4 bytes: red, green, blue, alpha, not premultiplied. */
@@ -177,5 +178,12 @@ export interface EncodeOptions {
   alpha?: boolean;
 }
 
-/** The pictures as the bytes of a sprite file; throws SpriteError when one cannot be made. */
+/**
+ * The pictures as the bytes of a sprite file. Throws TypeError for an
+ * argument of the wrong type (an option not listed in EncodeOptions, a
+ * width that is not a number), RangeError for a value no sprite takes (a
+ * width of 2.5, a depth of 3, mode 12 with dpi, a name of 13 characters,
+ * two of one name), each naming it; SpriteError when a picture cannot be
+ * made as asked (more colours than the depth holds).
+ */
 export function encode(sprites: Iterable<SpritePicture>, options?: EncodeOptions): Promise<Uint8Array>;

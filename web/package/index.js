@@ -484,14 +484,110 @@ export async function encodePNG(image) {
 export async function toPNG(bytes, index = 0) {
   return withFile(bytes, (file) => file.toPNG(index));
 }
-// Options as the host takes them: "key=value" lines.
-function optionLines(options) {
-  const lines = [];
-  for (const [key, value] of Object.entries(options ?? {})) {
-    if (value === undefined || value === null || value === false) continue;
-    lines.push(`${key}=${value === true ? 'yes' : String(value)}`);
+// What a value is, for the errors that refuse it.
+function kindOf(value) {
+  if (value === null || value === undefined) return String(value);
+  if (Array.isArray(value)) return 'an array';
+  if (typeof value === 'string') return `the string ${JSON.stringify(value)}`;
+  if (typeof value === 'bigint') return `${value}n`;
+  if (typeof value === 'number' || typeof value === 'boolean') return String(value);
+  return typeof value === 'object' ? 'an object' : `a ${typeof value}`;
+}
+
+// A whole number from `least` that the module's 32-bit fields hold exactly;
+// what it must be beyond that, the module judges.
+function wholeNumber(value, what, least) {
+  if (typeof value !== 'number') throw new TypeError(`${what} must be a number, not ${kindOf(value)}`);
+  if (!Number.isInteger(value) || value < least || value > 2 ** 31 - 1) {
+    throw new RangeError(`${what} must be a whole number from ${least} to ${2 ** 31 - 1}, not ${kindOf(value)}`);
   }
-  return lines.join('\n');
+  return value;
+}
+
+const optionNames = ['depth', 'mode', 'dpi', 'palette', 'dither', 'alpha'];
+
+// encode()'s options as the module's form record takes them, each checked
+// for its type here and for its value again by the module: numbers, never
+// text, so that no value can stand for another option.
+function formOf(options) {
+  if (options === undefined || options === null) options = {};
+  if (typeof options !== 'object' || Array.isArray(options)) {
+    throw new TypeError(`options must be an object, not ${kindOf(options)}`);
+  }
+  for (const key of Object.keys(options)) {
+    if (!optionNames.includes(key)) {
+      throw new TypeError(`no option ${JSON.stringify(key)}: encode takes ${optionNames.join(', ')}`);
+    }
+  }
+  const given = (key) => options[key] !== undefined && options[key] !== null;
+  const flag = (key) => {
+    if (!given(key)) return 0;
+    if (typeof options[key] !== 'boolean') {
+      throw new TypeError(`option ${key} must be true or false, not ${kindOf(options[key])}`);
+    }
+    return options[key] ? 1 : 0;
+  };
+  const form = {
+    depth: given('depth') ? wholeNumber(options.depth, 'option depth', 1) : 0,
+    mode: given('mode') ? wholeNumber(options.mode, 'option mode', 0) : -1,
+    x_dpi: 0,
+    y_dpi: 0,
+    palette: 0,
+    dither: flag('dither'),
+    alpha: flag('alpha'),
+  };
+  if (given('dpi')) {
+    const dpi = options.dpi;
+    if (typeof dpi === 'number') {
+      form.x_dpi = form.y_dpi = wholeNumber(dpi, 'option dpi', 1);
+    } else if (typeof dpi === 'string') {
+      const parts = /^(\d+)(?:x(\d+))?$/.exec(dpi);
+      if (!parts) throw new RangeError(`option dpi must be a number or "XxY", not ${kindOf(dpi)}`);
+      form.x_dpi = wholeNumber(Number(parts[1]), 'option dpi across', 1);
+      form.y_dpi = wholeNumber(Number(parts[2] ?? parts[1]), 'option dpi down', 1);
+    } else {
+      throw new TypeError(`option dpi must be a number or a string, not ${kindOf(dpi)}`);
+    }
+  }
+  if (given('palette')) {
+    if (typeof options.palette !== 'string') {
+      throw new TypeError(`option palette must be 'default', not ${kindOf(options.palette)}`);
+    }
+    if (options.palette !== 'default')
+      throw new RangeError(`option palette must be 'default', not ${kindOf(options.palette)}`);
+    form.palette = 1;
+  }
+  return form;
+}
+
+// encode()'s pictures, each checked: an object with a string name, whole
+// width and height, and width x height x 4 bytes of RGBA.
+function picturesOf(sprites) {
+  if (sprites === null || typeof sprites !== 'object' || typeof sprites[Symbol.iterator] !== 'function') {
+    throw new TypeError(`sprites must be an array or other iterable of pictures, not ${kindOf(sprites)}`);
+  }
+  return Array.from(sprites, (sprite, i) => {
+    const what = `sprites[${i}]`;
+    if (sprite === null || typeof sprite !== 'object') {
+      throw new TypeError(`${what} must be a picture { name, width, height, rgba }, not ${kindOf(sprite)}`);
+    }
+    if (typeof sprite.name !== 'string')
+      throw new TypeError(`${what}.name must be a string, not ${kindOf(sprite.name)}`);
+    const width = wholeNumber(sprite.width, `${what}.width`, 1);
+    const height = wholeNumber(sprite.height, `${what}.height`, 1);
+    let rgba;
+    try {
+      rgba = asBytes(sprite.rgba);
+    } catch {
+      throw new TypeError(
+        `${what}.rgba must be a Uint8Array, an ArrayBuffer or a typed array, not ${kindOf(sprite.rgba)}`,
+      );
+    }
+    if (rgba.length !== width * height * 4) {
+      throw new TypeError(`${what}: rgba holds ${rgba.length} bytes, not ${width} x ${height} x 4`);
+    }
+    return { name: new TextEncoder().encode(sprite.name), width, height, rgba };
+  });
 }
 
 /**
@@ -500,9 +596,12 @@ function optionLines(options) {
  * sprite in the smallest form that holds it exactly, or in the form
  * `options` asks for: `depth` (1, 2, 4, 8, 16, 32), `mode` (an old screen
  * mode), `dpi` (90 or "90x45"), `palette: 'default'`, `dither`, `alpha`.
+ * An argument of the wrong type is a TypeError, a value no sprite can take
+ * a RangeError, each naming it.
  */
 export async function encode(sprites, options = {}) {
-  const list = Array.from(sprites);
+  const list = picturesOf(sprites);
+  const form = formOf(options);
   const m = await mirvane();
   const held = [];
   const grab = (size) => {
@@ -511,37 +610,42 @@ export async function encode(sprites, options = {}) {
     held.push(at);
     return at;
   };
-  const text = (value) => {
-    const bytes = new TextEncoder().encode(String(value));
-    const at = grab(bytes.length + 1);
+  const copied = (bytes) => {
+    const at = grab(bytes.length);
     m.HEAPU8.set(bytes, at);
-    m.HEAPU8[at + bytes.length] = 0;
     return at;
   };
   try {
-    const table = grab(list.length * 16);
+    const count = list.length;
+    const table = grab(count * 20);
+    const base = table >>> 2;
     list.forEach((sprite, i) => {
-      const width = sprite.width >>> 0;
-      const height = sprite.height >>> 0;
-      const rgba = asBytes(sprite.rgba);
-      if (rgba.length !== width * height * 4) {
-        throw new TypeError(`sprite ${i}: rgba holds ${rgba.length} bytes, not ${width} x ${height} x 4`);
-      }
-      const pixels = grab(rgba.length);
-      m.HEAPU8.set(rgba, pixels);
-      const base = table >>> 2;
-      m.HEAPU32[base + i] = text(sprite.name ?? '');
-      m.HEAPU32[base + list.length + i] = width;
-      m.HEAPU32[base + 2 * list.length + i] = height;
-      m.HEAPU32[base + 3 * list.length + i] = pixels;
+      m.HEAPU32[base + i] = copied(sprite.name);
+      m.HEAPU32[base + count + i] = sprite.name.length;
+      m.HEAPU32[base + 2 * count + i] = sprite.width;
+      m.HEAPU32[base + 3 * count + i] = sprite.height;
+      m.HEAPU32[base + 4 * count + i] = copied(sprite.rgba);
     });
+    const formRecord = m.layout.form;
+    const record = grab(formRecord.size);
+    const set = (offset, value) => {
+      m.HEAP32[(record + offset) >>> 2] = value;
+    };
+    set(formRecord.depth, form.depth);
+    set(formRecord.mode, form.mode);
+    set(formRecord.x_dpi, form.x_dpi);
+    set(formRecord.y_dpi, form.y_dpi);
+    set(formRecord.palette, form.palette);
+    set(formRecord.dither, form.dither);
+    set(formRecord.alpha, form.alpha);
     const encoded = m._mirvane_encode(
-      list.length,
+      count,
       table,
-      table + list.length * 4,
-      table + list.length * 8,
-      table + list.length * 12,
-      text(optionLines(options)),
+      table + count * 4,
+      table + count * 8,
+      table + count * 12,
+      table + count * 16,
+      record,
     );
     if (encoded === 0) throw outOfMemory();
     try {
@@ -550,7 +654,11 @@ export async function encode(sprites, options = {}) {
       if (m.HEAP32[(encoded + encodedRecord.outcome) >>> 2] !== 0) {
         // Where even the words could not be had, memory is what ran out.
         const code = m.UTF8ToString(u32(encodedRecord.code)) || 'no_memory';
-        throw new SpriteError(code, m.UTF8ToString(u32(encodedRecord.message)) || 'out of memory');
+        const message = m.UTF8ToString(u32(encodedRecord.message)) || 'out of memory';
+        // The caller's options or a name, not a picture, was what the
+        // module refused.
+        if (m.HEAP32[(encoded + encodedRecord.argument) >>> 2] !== 0) throw new RangeError(message);
+        throw new SpriteError(code, message);
       }
       const at = u32(encodedRecord.bytes);
       return m.HEAPU8.slice(at, at + u32(encodedRecord.size));

@@ -473,6 +473,7 @@ test("the records and the codes are the module's", async () => {
   for (const [name, record] of [
     ['record', layout.decoded],
     ['encodedRecord', layout.encoded],
+    ['formRecord', layout.form],
   ]) {
     const read = new Set([...source.matchAll(new RegExp(`\\b${name}\\.([a-z_]+)`, 'g'))].map((x) => x[1]));
     assert.ok(read.size >= 5, `index.js reads ${name} fields`);
@@ -605,29 +606,119 @@ test('encode makes files of several sprites and refuses what cannot be', async (
   );
   const back = await decode(file, 1);
   assert.deepEqual([...back.rgba.subarray(0, 8)], [...b.rgba.subarray(0, 8)]);
+  await assert.rejects(
+    encode([{ name: 'x', ...testPicture(40) }], { depth: 4 }),
+    (e) => e instanceof SpriteError && e.code === 'unsupported' && e.message.includes('more than the 16'),
+  );
+  await assert.rejects(encode([{ name: 'x', width: 2, height: 2, rgba: new Uint8Array(3) }]), TypeError);
+});
+
+// The caller's arguments are judged where they come in, each refusal
+// naming what it refuses; no value passes as text that could stand for
+// another option, and what the module rules on (a name's characters, the
+// depths and modes there are) it refuses as an argument too.
+test('encode refuses arguments of the wrong type or value, naming them', async () => {
+  const a = testPicture(4);
+  const one = (sprite) => [{ name: 'x', ...a, ...sprite }];
   const refused = [
-    [[{ name: 'x', ...testPicture(40) }], { depth: 4 }, 'unsupported', 'more than the 16'],
-    [[{ name: 'much_too_long', ...a }], {}, 'unsupported', 'at most 12'],
+    [one({}), { depth: '32\nmode=12' }, TypeError, 'option depth'],
+    [one({}), { 'depth=32\nalpha': true }, TypeError, 'no option "depth=32\\nalpha"'],
+    [one({}), { depth: 8, alpha: 'yes' }, TypeError, 'option alpha'],
+    [one({}), { dpi: '90x45\nmode=12' }, RangeError, 'option dpi'],
+    [one({}), { palette: 'default\ndither=yes' }, RangeError, 'option palette'],
+    [one({}), { palette: 1 }, TypeError, 'option palette'],
+    [one({}), { mode: 2 ** 32 + 12 }, RangeError, 'option mode'],
+    [one({}), { mode: 12.5 }, RangeError, 'option mode'],
+    [one({}), { depth: 0 }, RangeError, 'option depth'],
+    [one({}), { depth: 3 }, RangeError, 'depth'],
+    [one({}), { mode: 29 }, RangeError, 'mode 29'],
+    [one({}), { mode: 12, alpha: true }, RangeError, 'alpha'],
+    [one({}), 'depth=8', TypeError, 'options must be an object'],
+    [one({ width: 2 ** 32 + 1 }), {}, RangeError, 'sprites[0].width'],
+    [one({ width: 1.9 }), {}, RangeError, 'sprites[0].width'],
+    [one({ width: 2.5 }), {}, RangeError, 'sprites[0].width'],
+    [one({ height: -1 }), {}, RangeError, 'sprites[0].height'],
+    [one({ width: '2' }), {}, TypeError, 'sprites[0].width'],
+    [one({ name: 'a\0b' }), {}, RangeError, 'sprites[0].name'],
+    [one({ name: 'much_too_long' }), {}, RangeError, 'sprites[0].name'],
+    [one({ name: 7 }), {}, TypeError, 'sprites[0].name'],
+    [one({ rgba: 'pixels' }), {}, TypeError, 'sprites[0].rgba'],
     [
       [
         { name: 'x', ...a },
         { name: 'X', ...a },
       ],
       {},
-      'unsupported',
-      'two sprites of one name',
+      RangeError,
+      'sprites[1].name',
     ],
-    [[{ name: 'x', ...a }], { depth: 3 }, 'unsupported', 'depth'],
-    [[{ name: 'x', ...a }], { mode: 12, alpha: true }, 'unsupported', 'alpha'],
+    [[{ name: 'x', ...a }, null], {}, TypeError, 'sprites[1]'],
+    [5, {}, TypeError, 'sprites must be'],
+    ['pic', {}, TypeError, 'sprites must be'],
+    [undefined, {}, TypeError, 'sprites must be'],
   ];
-  for (const [pictures, options, code, words] of refused) {
+  for (const [pictures, options, kind, words] of refused) {
     await assert.rejects(
       encode(pictures, options),
-      (e) => e instanceof SpriteError && e.code === code && e.message.includes(words),
-      JSON.stringify(options),
+      (e) => e instanceof kind && e.message.includes(words),
+      `${JSON.stringify(options)} ${String(pictures?.[0]?.width ?? pictures)}: ${kind.name} naming ${words}`,
     );
   }
-  await assert.rejects(encode([{ name: 'x', width: 2, height: 2, rgba: new Uint8Array(3) }]), TypeError);
+  // Options not given, as undefined or null, take their default.
+  const plain = await encode(one({}));
+  assert.deepEqual(await encode(one({}), { depth: undefined, dither: null }), plain);
+  assert.deepEqual(await encode(one({}), null), plain);
+});
+
+// The module judges the form and the names it is handed for itself, as
+// if index.js had let anything through: a field out of range or a name
+// with a NUL in it is refused as the caller's argument.
+test('the module refuses a form or a name JavaScript would not hand it', async () => {
+  const { default: create, wasmBinary } = await import('../package/mirvane.mjs');
+  const m = await create({ print: () => {}, printErr: () => {}, wasmBinary: Buffer.from(wasmBinary, 'base64') });
+  const text = m._mirvane_layout();
+  const layout = JSON.parse(m.UTF8ToString(text));
+  m._mirvane_free(text);
+  const put = (bytes) => {
+    const at = m._malloc(Math.max(1, bytes.length));
+    m.HEAPU8.set(bytes, at);
+    return at;
+  };
+  const made = (name, fields) => {
+    const form = m._malloc(layout.form.size);
+    m.HEAPU8.fill(0, form, form + layout.form.size);
+    for (const [field, value] of Object.entries({ mode: -1, ...fields }))
+      m.HEAP32[(form + layout.form[field]) >>> 2] = value;
+    const table = m._malloc(20);
+    const words = [put(name), name.length, 1, 1, put([0, 0, 0, 255])];
+    words.forEach((word, i) => (m.HEAPU32[(table >>> 2) + i] = word));
+    const encoded = m._mirvane_encode(1, table, table + 4, table + 8, table + 12, table + 16, form);
+    const at = (field) => m.HEAP32[(encoded + layout.encoded[field]) >>> 2];
+    const out = {
+      outcome: at('outcome'),
+      argument: at('argument'),
+      message: at('outcome') === 0 ? '' : m.UTF8ToString(at('message')),
+    };
+    m._mirvane_free_encoded(encoded);
+    return out;
+  };
+  const name = [...new TextEncoder().encode('x')];
+  assert.equal(made(name, {}).outcome, 0);
+  for (const [bytes, fields, words] of [
+    [name, { palette: 7 }, 'palette'],
+    [name, { dither: 2 }, 'dither'],
+    [name, { mode: -5 }, 'mode'],
+    [name, { mode: 3 }, 'mode 3'],
+    [name, { x_dpi: 90 }, 'dots per inch'],
+    [name, { depth: 5 }, 'depth'],
+    [[0x61, 0, 0x62], {}, 'name'],
+    [[], {}, 'name'],
+  ]) {
+    const got = made(bytes, fields);
+    assert.notEqual(got.outcome, 0, JSON.stringify(fields));
+    assert.notEqual(got.argument, 0, JSON.stringify(fields));
+    assert.ok(got.message.includes(words), `${JSON.stringify(fields)}: ${got.message}`);
+  }
 });
 
 // decodeEach reads one file for many sprites: each answer is what decode
