@@ -158,26 +158,8 @@ void TranslateGate::Ended(bool whole, bool refused)
     fChanged.notify_all();
 }
 
-size_t TranslateGate::Waiting() const
+size_t TranslateGate::Counted(size_t TranslateGate::*count) const
 {
     std::lock_guard<std::mutex> hold(fLock);
-    return fWaiting;
-}
-
-size_t TranslateGate::Held() const
-{
-    std::lock_guard<std::mutex> hold(fLock);
-    return fHeld;
-}
-
-size_t TranslateGate::Whole() const
-{
-    std::lock_guard<std::mutex> hold(fLock);
-    return fWhole;
-}
-
-size_t TranslateGate::Refused() const
-{
-    std::lock_guard<std::mutex> hold(fLock);
-    return fRefused;
+    return this->*count;
 }

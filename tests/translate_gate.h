@@ -32,12 +32,12 @@ class TranslateGate {
     void Open();
 
     // Translations waiting at the gate now, and that waited there.
-    size_t Waiting() const;
-    size_t Held() const;
+    size_t Waiting() const { return Counted(&TranslateGate::fWaiting); }
+    size_t Held() const { return Counted(&TranslateGate::fHeld); }
     // Translations whose whole bitmap the host took, and whose bitmap it
     // refused before the end.
-    size_t Whole() const;
-    size_t Refused() const;
+    size_t Whole() const { return Counted(&TranslateGate::fWhole); }
+    size_t Refused() const { return Counted(&TranslateGate::fRefused); }
 
   private:
     class Stream;
@@ -46,6 +46,7 @@ class TranslateGate {
     // At the gate: goes through while it is open or a free pass is left.
     void Pass();
     void Ended(bool whole, bool refused);
+    size_t Counted(size_t TranslateGate::*count) const;
 
     const AddOn& fReal;
     AddOn fGated;

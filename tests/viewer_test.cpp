@@ -742,6 +742,7 @@ TEST(ViewerWindow, ExportRunsBesideTheWindowUntilCancelled)
     EXPECT_TRUE(run->Job()->Cancelled());
     EXPECT_EQ(run->Job()->Written(), free + 1) << "the sprite in hand finished, no other begun";
     EXPECT_EQ(gate.Whole(), free + 1);
+    EXPECT_EQ(gate.Held(), 1u) << "the gate held the export alone";
     EXPECT_EQ(whole_files(dir / "out"), free + 1);
 
     // Closing the window mid-export stops it likewise, and leaves only
