@@ -229,16 +229,27 @@ TEST_F(Outputs, SignalsLeaveNoUnfinishedFile)
             exec_or_exit(
                 {translate_path, "convert", "--space", "rgba32", dir / "large.spr", dir / "out.png"});
         }
-        // Once the temporary file is there, the conversion is under way.
-        bool writing = false;
-        for (int i = 0; i < 20000 && !writing; ++i) {
+        // Once the temporary file is there, the conversion is under way:
+        // stopped while it stands, the child takes the signal mid-way. The
+        // wait for it ends as soon as it is there, and lasts up to two
+        // minutes only so that a busy machine cannot fail it.
+        const auto temporary = [&] {
             for (const std::string& name : names())
-                if (name.rfind("out.png.tmp-", 0) == 0) writing = true;
+                if (name.rfind("out.png.tmp-", 0) == 0) return true;
+            return false;
+        };
+        bool writing = false;
+        for (int i = 0; i < 240000 && !writing; ++i) {
+            writing = temporary();
             if (!writing) ::usleep(500);
         }
-        EXPECT_TRUE(writing) << signal;
-        ::kill(child, signal);
+        ::kill(child, SIGSTOP);
         int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << signal << ": ended before it was stopped, " << status;
+        EXPECT_TRUE(writing && temporary()) << signal << ": stopped while it wrote";
+        ::kill(child, signal);
+        ::kill(child, SIGCONT);
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
         EXPECT_EQ(names(), (std::vector<std::string>{"large.spr", "small.spr"})) << signal;

@@ -250,17 +250,14 @@ TEST_F(Package, ASpriteFileOpensInTheWindow)
     const std::string ready = work / "openbox-ready";
     Background manager({"/usr/bin/openbox", "--startup", "/bin/touch " + ready},
                        {"DISPLAY=" + server.Display()});
-    ASSERT_TRUE(wait_for([&] { return fs::exists(ready); }, 30)) << "openbox did not start";
+    ASSERT_TRUE(wait_for([&] { return fs::exists(ready); })) << "openbox did not start";
     r = run({"/usr/bin/gio", "open", work / "Ten,ff9"}, env);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::string window;
-    EXPECT_TRUE(wait_for(
-        [&] {
-            window = run({"/usr/bin/xdotool", "search", "--name", "^Ten,ff9 - RISC OS sprites$"}, env).out;
-            return !window.empty();
-        },
-        30))
-        << "no window for Ten,ff9";
+    EXPECT_TRUE(wait_for([&] {
+        window = run({"/usr/bin/xdotool", "search", "--name", "^Ten,ff9 - RISC OS sprites$"}, env).out;
+        return !window.empty();
+    })) << "no window for Ten,ff9";
     if (window.empty()) return;
     window = window.substr(0, window.find('\n'));
     const std::string pid = run({"/usr/bin/xdotool", "getwindowpid", window}, env).out;

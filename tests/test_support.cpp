@@ -2,6 +2,8 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -34,6 +37,35 @@ TempDir::~TempDir()
         std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(fPath, ignored);
+}
+
+WriterlessPipe::WriterlessPipe(std::string path) : fPath(std::move(path))
+{
+    EXPECT_EQ(::mkfifo(fPath.c_str(), 0600), 0) << fPath << ": " << std::strerror(errno);
+    fGuard = std::thread([this] {
+        std::unique_lock<std::mutex> hold(fLock);
+        if (fDone.wait_for(hold, std::chrono::seconds(90), [this] { return fEnding; })) return;
+        fCame = true;
+        hold.unlock();
+        const int fd = ::open(fPath.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+}
+
+WriterlessPipe::~WriterlessPipe()
+{
+    {
+        std::lock_guard<std::mutex> hold(fLock);
+        fEnding = true;
+    }
+    fDone.notify_all();
+    fGuard.join();
+}
+
+bool WriterlessPipe::WriterCame() const
+{
+    std::lock_guard<std::mutex> hold(fLock);
+    return fCame;
 }
 
 namespace {

@@ -3,8 +3,11 @@
 #ifndef TESTS_TEST_SUPPORT_H
 #define TESTS_TEST_SUPPORT_H
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sprite_builder.h"
@@ -37,6 +40,29 @@ class TempDir {
 
   private:
     std::string fPath;
+};
+
+// A pipe made at `path` with no writer: opened as a plain file is, it
+// would hold its reader for ever. Should it still be there after a minute
+// and a half, longer than any wait of the tests, a writer opens and closes
+// it, so that a test that waited on it fails rather than hangs.
+class WriterlessPipe {
+  public:
+    explicit WriterlessPipe(std::string path);
+    ~WriterlessPipe();
+    WriterlessPipe(const WriterlessPipe&) = delete;
+    WriterlessPipe& operator=(const WriterlessPipe&) = delete;
+    const std::string& Path() const { return fPath; }
+    // The writer came: whatever read the pipe waited for it.
+    bool WriterCame() const;
+
+  private:
+    const std::string fPath;
+    mutable std::mutex fLock;
+    std::condition_variable fDone;
+    bool fEnding = false;
+    bool fCame = false;
+    std::thread fGuard;
 };
 
 // Joins path pieces: dir / "out" / "x.png".

@@ -4,7 +4,6 @@
 // pixels' true shape, export as `convert --all` writes it, files dropped
 // on it, files it refuses, and a file of thousands of sprites.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -15,7 +14,6 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextDocument>
-#include <QTimer>
 #include <QUrl>
 
 #include <filesystem>
@@ -35,6 +33,7 @@
 #include "output_file.h"
 #include "sprite_area.h"
 #include "test_support.h"
+#include "translate_gate.h"
 #include "window_support.h"
 
 namespace {
@@ -697,97 +696,92 @@ TEST(ViewerWindow, ExportWritesNamesAsLongAsTheFolderTakes)
     EXPECT_EQ(names_in(dir / "out"), std::vector<std::string>{stem + "-0-x.png"});
 }
 
-// A timer every 10 ms from when `clock` started: the longest gap between
-// its ticks is how long the window would not have answered.
-class Answers {
-  public:
-    explicit Answers(const QElapsedTimer& clock)
-    {
-        QObject::connect(&fTick, &QTimer::timeout, [this, &clock] {
-            fLongest = std::max(fLongest, clock.elapsed() - fLast);
-            fLast = clock.elapsed();
-        });
-        fTick.start(10);
-    }
-    qint64 LongestGap() const { return fLongest; }
-
-  private:
-    QTimer fTick;
-    qint64 fLast = 0, fLongest = 0;
-};
-
-// 20,000 tiny sprites exported: beside the interface, which keeps
-// answering, with progress whose Cancel stops the export and leaves only
-// whole files behind.
+// An export runs beside the interface, with progress whose Cancel stops
+// it before the next sprite. Its translation is held mid-sprite while the
+// window shows the progress and takes the Cancel; let go, that sprite is
+// written whole and none after it is begun.
 TEST(ViewerWindow, ExportRunsBesideTheWindowUntilCancelled)
 {
     TempDir dir;
-    const size_t count = 20000;
+    const size_t count = 100, free = 10;
     write_file(dir / "Many,ff9", build_sprite_file(std::vector<sprite_recipe>(count, small_masked_sprite())));
     fs::create_directories(dir / "out");
-    std::unique_ptr<ViewerWindow> window = open_window(dir / "Many,ff9");
-    ASSERT_TRUE(wait_until([&] { return window->Sheet()->rowCount() == int(count); }));
-    QElapsedTimer clock;
-    clock.start();
-    const Answers answers(clock);
+    TranslateGate gate(viewer->translator);
+    auto window = std::make_unique<ViewerWindow>(gate.Translator());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    window->Open(QString::fromStdString(dir / "Many,ff9"));
+    // Every tile and the large view in first: what the gate holds from
+    // then on is the export's.
+    ASSERT_TRUE(wait_until(
+        [&] { return all_tiles(window->Sheet()) && window->Sheet()->LargeRow() == window->ChosenRow(); }));
+    const auto whole_files = [](const std::string& folder) {
+        const std::vector<std::string> names = names_in(folder);
+        for (const std::string& name : names) {
+            rgba_image png;
+            EXPECT_TRUE(decode_png(read_file(folder / name), &png)) << name << ": whole";
+        }
+        return names.size();
+    };
+
+    gate.Hold(free);
     ExportRun* run = window->ExportTo(QString::fromStdString(dir / "out"), true);
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(window->ExportTo(QString::fromStdString(dir / "out"), true), nullptr) << "one at a time";
-    // Past looking at the names: some written.
     ASSERT_TRUE(wait_until([&] {
-        return run->Writing() && run->Progress()->isVisible() && run->Progress()->value() > 0;
+        return gate.Waiting() == 1 && run->Writing() && run->Progress()->isVisible();
     })) << "a long export shows its progress";
-    const qint64 shown_after = clock.elapsed();
     auto* cancel = run->Progress()->findChild<QPushButton*>();
     ASSERT_NE(cancel, nullptr);
     cancel->click();
+    EXPECT_EQ(run->Progress()->labelText(), "Cancelling...");
+    EXPECT_FALSE(run->Over());
+    EXPECT_EQ(gate.Waiting(), 1u) << "the window answered while the export was held";
+    gate.Open();
     ASSERT_TRUE(wait_until([&] { return run->Over(); }));
-    EXPECT_LT(clock.elapsed() - shown_after, 2000) << "ms from Cancel to the end";
     EXPECT_TRUE(run->Job()->Cancelled());
-    const size_t written = run->Job()->Written();
-    EXPECT_GT(written, 0u);
-    EXPECT_LT(written, count);
-    const std::vector<std::string> names = names_in(dir / "out");
-    EXPECT_EQ(names.size(), written);
-    for (const std::string& name : names) {
-        rgba_image png;
-        ASSERT_TRUE(decode_png(read_file(dir / "out" / name), &png)) << name << ": whole";
-    }
-    EXPECT_LT(answers.LongestGap(), 500) << "ms without an answer";
+    EXPECT_EQ(run->Job()->Written(), free + 1) << "the sprite in hand finished, no other begun";
+    EXPECT_EQ(gate.Whole(), free + 1);
+    EXPECT_EQ(gate.Held(), 1u) << "the gate held the export alone";
+    EXPECT_EQ(whole_files(dir / "out"), free + 1);
 
-    // Closing the window mid-export stops it, and leaves only whole files.
+    // Closing the window mid-export stops it likewise, and leaves only
+    // whole files.
     fs::create_directories(dir / "again");
+    gate.Hold(free);
     run = window->ExportTo(QString::fromStdString(dir / "again"), true);
     ASSERT_NE(run, nullptr);
-    ASSERT_TRUE(wait_until([&] { return run->Writing(); }));
+    ASSERT_TRUE(wait_until([&] { return gate.Waiting() == 1; }));
+    window->close();
+    gate.Open();
     window.reset();
-    for (const std::string& name : names_in(dir / "again")) {
-        rgba_image png;
-        ASSERT_TRUE(decode_png(read_file(dir / "again" / name), &png)) << name << ": whole";
-    }
-    EXPECT_LT(names_in(dir / "again").size(), count);
+    EXPECT_EQ(whole_files(dir / "again"), free + 1);
 }
 
-// 5,000 tiny sprites: the tiles fill off the interface thread, which keeps
-// answering meanwhile.
+// 5,000 tiny sprites: their tiles are decoded off the interface thread,
+// which answers while every decoding is held; let go, they all fill.
 TEST(ViewerWindow, ThousandsOfSpritesFillWhileTheWindowAnswers)
 {
     TempDir dir;
     sprite_recipe tiny = small_masked_sprite();
     write_file(dir / "Many,ff9", build_sprite_file(std::vector<sprite_recipe>(5000, tiny)));
-    ViewerWindow window(viewer->translator);
+    TranslateGate gate(viewer->translator);
+    gate.Hold();
+    ViewerWindow window(gate.Translator());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
-    QElapsedTimer clock;
-    clock.start();
     window.Open(QString::fromStdString(dir / "Many,ff9"));
-    const Answers answers(clock);
     ASSERT_TRUE(wait_until([&] { return window.Sheet()->rowCount() == 5000; }));
+    for (size_t row = 0; row < 64; ++row) window.Sheet()->RequestTile(row);
+    ASSERT_TRUE(wait_until([&] { return gate.Waiting() > 0; }));
     window.Tiles()->setFocus();
     QTest::keyClick(window.Tiles(), Qt::Key_Right);
     EXPECT_EQ(window.Tiles()->currentIndex().row(), 1);
+    EXPECT_EQ(window.Sheet()->Tile(0), nullptr);
+    EXPECT_EQ(gate.Whole(), 0u);
+    EXPECT_GT(gate.Waiting(), 0u) << "the window answered while the decodings were held";
+    gate.Open();
     ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
-    EXPECT_LT(answers.LongestGap(), 500) << "ms without an answer";
     ASSERT_NE(window.Sheet()->Tile(4999), nullptr);
     EXPECT_FALSE(window.Sheet()->Tile(4999)->image.isNull());
 }

@@ -34,11 +34,13 @@ class WindowTestEnvironment : public ::testing::Environment {
 // Set up before the first test of the program and torn down after the last.
 extern WindowTestEnvironment* const viewer;
 
-// Runs the event loop until `done` holds or `ms` pass.
-bool wait_until(const std::function<bool()>& done, int ms = 20000);
+// Runs the event loop until `done` holds or `ms` pass. It returns as soon
+// as `done` holds: the minute is there only so that a test stuck on a
+// window that never gets there fails, however busy the machine.
+bool wait_until(const std::function<bool()>& done, int ms = 60000);
 
 // Likewise, deleting as it goes what deleteLater left, windows closed
-// with WA_DeleteOnClose among them; a minute by default, for large files.
+// with WA_DeleteOnClose among them.
 bool wait_deleting(const std::function<bool()>& done, int ms = 60000);
 
 // Every tile asked for, a screenful at a time as a view scrolled through

@@ -1101,33 +1101,38 @@ test('the module holds no image of its own and grows only at the first decode', 
 // Its memory never shrinks, so a module grown large that no file has been
 // open in for a few seconds is let go, and made again at the next call
 // from the code compiled for the first; an open file keeps its module as
-// long as it is open, and a module that met only small sprites stays.
+// long as it is open, and a module that met only small sprites stays. The
+// test moves the clock on itself: a minute passes at once, however busy
+// the machine, and nothing else happens meanwhile.
 test('a large module no file has been open in for a while is let go', { timeout: 60000 }, async (t) => {
   const compile = WebAssembly.compile;
   let compiles = 0;
   WebAssembly.compile = (...args) => (compiles++, compile(...args));
   t.after(() => (WebAssembly.compile = compile));
   const { pkg, wrapper } = await countedPackage();
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const aMinute = () => t.mock.timers.tick(60000);
   const small = oneSprite();
   await pkg.decode(small, 0);
-  await sleep(3500);
+  aMinute();
   const large = spriteFile({ width: 4096, height: 4096, bpp: 1, fill: 0x0f });
   const want = (await pkg.decode(large, 0)).rgba;
   assert.equal(wrapper.created, 1, 'a small module let go');
   const file = await pkg.open(large);
-  await sleep(3500);
+  aMinute();
   assert.ok(Buffer.from(file.decode(0).rgba).equals(Buffer.from(want)));
   assert.equal(wrapper.created, 1, 'let go while a file was open');
   file.close();
-  await sleep(3500);
+  aMinute();
   assert.ok(Buffer.from((await pkg.decode(large, 0)).rgba).equals(Buffer.from(want)));
   assert.equal(wrapper.created, 2, 'not let go once idle');
   assert.equal(compiles, 1, 'compiled again');
 });
 
-// The wait before a large module is let go keeps no process alive: a
-// program that decoded one exits as soon as it is done, not seconds later.
+// The wait before a large module is let go keeps no process alive: once a
+// program's last call has returned, no timer of the package's holds its
+// event loop, and it ends. (One still running after a minute is stopped,
+// failing the test.)
 test('a program ends without waiting for its module to be let go', () => {
   const file = join(mkdtempSync(join(tmpdir(), 'mirvane-exit-')), 'large.spr');
   writeFileSync(file, spriteFile({ width: 4096, height: 4096, bpp: 1, fill: 0x0f }));
@@ -1135,12 +1140,14 @@ test('a program ends without waiting for its module to be let go', () => {
   const program = `const { decode } = await import(${JSON.stringify(index)});
     const { readFileSync } = await import('node:fs');
     await decode(readFileSync(${JSON.stringify(file)}), 0);
-    console.log(Date.now());`;
-  const run = spawnSync(process.execPath, ['--input-type=module', '-e', program], { encoding: 'utf8' });
+    console.log(JSON.stringify(process.getActiveResourcesInfo()));`;
+  const run = spawnSync(process.execPath, ['--input-type=module', '-e', program], {
+    encoding: 'utf8',
+    timeout: 60000,
+  });
   rmSync(dirname(file), { recursive: true, force: true });
-  assert.equal(run.status, 0, run.stderr);
-  const ended = Number.parseInt(run.stdout, 10);
-  assert.ok(Date.now() - ended < 2000, `ended ${Math.round(Date.now() - ended)} ms after its last call`);
+  assert.equal(run.status, 0, run.error?.message ?? run.stderr);
+  assert.ok(!JSON.parse(run.stdout).includes('Timeout'), `what held it once done: ${run.stdout}`);
 });
 
 // `count` 4-bit sprites of 8 x 2 pixels, sprite k's first pixel word k.
