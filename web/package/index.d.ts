@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The package's types; TypeScript 5.7 or later (typed arrays over a named
-// buffer type).
+// buffer type). A SpriteFile is Disposable, whatever lib the program names.
+/// <reference lib="esnext.disposable" />
 
 /** Why a file or sprite cannot be read, as the command line names it. */
 export type SpriteErrorCode = 'not_sprite' | 'truncated' | 'unsupported' | 'no_memory' | 'too_large' | 'unreadable';
@@ -107,8 +108,13 @@ export interface SpriteFile {
   decode<Buffer extends ArrayBufferLike>(index: number, options: DecodeInto<Buffer>): DecodedSprite<Buffer>;
   /** Sprite `index` as an RGBA PNG image; see toPNG(). */
   toPNG(index?: number): Promise<Uint8Array<ArrayBuffer>>;
-  /** Also the file's [Symbol.dispose], where the runtime has one. */
+  /** Gives the file's memory back; also its [Symbol.dispose]. */
   close(): void;
+  /**
+   * close(), for `using file = await open(bytes)`: defined where the
+   * runtime has Symbol.dispose (Node 20 and later, current browsers).
+   */
+  [Symbol.dispose](): void;
 }
 
 /**
@@ -186,4 +192,4 @@ export interface EncodeOptions {
  * two of one name), each naming it; SpriteError when a picture cannot be
  * made as asked (more colours than the depth holds).
  */
-export function encode(sprites: Iterable<SpritePicture>, options?: EncodeOptions): Promise<Uint8Array>;
+export function encode(sprites: Iterable<SpritePicture>, options?: EncodeOptions): Promise<Uint8Array<ArrayBuffer>>;

@@ -988,9 +988,10 @@ test("decode writes into a buffer of the caller's", async () => {
 });
 
 // The types against a small usage file, as a TypeScript user with the
-// DOM's types compiles it, under both module resolutions.
+// DOM's types compiles it, under both module resolutions, and with the
+// lib that names Disposable.
 const tsc = join(repository, 'web/node_modules/.bin/tsc');
-for (const resolution of ['nodenext', 'bundler']) {
+for (const resolution of ['nodenext', 'bundler', 'disposable']) {
   test(
     `the types compile under --strict with ${resolution} resolution`,
     { skip: !existsSync(tsc) ? 'needs typescript (npm ci in web/)' : false },

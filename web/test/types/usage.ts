@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What a TypeScript user writes against the package, with the DOM's types:
-// it must compile under --strict with either module resolution.
-import { SpriteError, decode, encodePNG, identify, open, toPNG, type SpriteInfo } from 'riscos-sprite';
+// it must compile under --strict with either module resolution, and with
+// the lib that names Disposable.
+import { SpriteError, decode, encode, encodePNG, identify, open, toPNG, type SpriteInfo } from 'riscos-sprite';
 
 export async function show(bytes: Uint8Array, canvas: HTMLCanvasElement, picked: File): Promise<Blob> {
   const sprites: SpriteInfo[] = await identify(bytes);
@@ -51,4 +52,14 @@ export async function show(bytes: Uint8Array, canvas: HTMLCanvasElement, picked:
 
 export async function png(bytes: ArrayBuffer): Promise<Blob> {
   return new Blob([await toPNG(bytes)], { type: 'image/png' });
+}
+
+// A file closed at the end of its block, and a sprite file made into a Blob.
+export async function listed(bytes: Uint8Array): Promise<Blob> {
+  using file = await open(bytes);
+  const names: string[] = file.sprites.map((s) => s.name);
+  const rgba = new Uint8Array(4);
+  return new Blob([await encode([{ name: names[0] ?? 'x', width: 1, height: 1, rgba }], { depth: 8 })], {
+    type: 'image/x-riscos-sprite',
+  });
 }
