@@ -470,6 +470,38 @@ TEST(MakingForm, Refusals)
     EXPECT_EQ(form_problem({}), "");
 }
 
+// Where a refusal points to the options, each host's words for them: the
+// same rule, the command line's flags or another host's terms.
+TEST(MakingForm, RefusalsInEachHostsTerms)
+{
+    const form_terms fields = {"mode or dpi", "alpha", "a greater depth", "palette 'default'", "dithering"};
+    sprite_form f;
+    f.mode = 20, f.x_dpi = f.y_dpi = 90;
+    EXPECT_NE(form_problem(f).find("give --mode or --dpi, not both"), std::string::npos);
+    EXPECT_NE(form_problem(f, fields).find("give mode or dpi, not both"), std::string::npos);
+    f = {};
+    f.mode = 12, f.alpha = true;
+    EXPECT_NE(form_problem(f).find("--alpha needs"), std::string::npos);
+    EXPECT_EQ(form_problem(f, fields).find("--"), std::string::npos);
+
+    // Too many colours: in a screen mode only its default ones, dithered,
+    // can hold them; else a greater depth too.
+    const picture many = test_picture(40, 8, false, 8);
+    sprite_image s;
+    sprite_form mode12;
+    mode12.mode = 12;
+    const result in_mode = make_sprite(many, mode12, "many", "many.png", &s, fields);
+    EXPECT_EQ(in_mode.what, outcome::unsupported);
+    EXPECT_NE(in_mode.message.find("give dithering for the nearest colours"), std::string::npos)
+        << in_mode.message;
+    EXPECT_EQ(in_mode.message.find("depth"), std::string::npos) << in_mode.message;
+    sprite_form four;
+    four.depth = 4;
+    const result at_depth = make_sprite(many, four, "many", "many.png", &s);
+    EXPECT_NE(at_depth.message.find("give a greater --depth, or --palette default"), std::string::npos)
+        << at_depth.message;
+}
+
 TEST(MakingForm, Names)
 {
     std::string name, why;
@@ -482,6 +514,34 @@ TEST(MakingForm, Names)
     }
     EXPECT_TRUE(same_sprite_name("Icon", "icON"));
     EXPECT_FALSE(same_sprite_name("icon", "icons"));
+}
+
+// Names given as text, as printable_name shows them: RISC OS Latin-1
+// bytes beyond ASCII, and back.
+TEST(MakingForm, NamesAsText)
+{
+    std::string name, why;
+    ASSERT_TRUE(sprite_name_of_text("\xc2\xa3"
+                                    "A\xe2\x80\xa6",
+                                    &name, &why))
+        << why; // "£A…"
+    EXPECT_EQ(name, "\xa3"
+                    "a\x8c");
+    EXPECT_EQ(printable_name(name), "\xc2\xa3"
+                                    "a\xe2\x80\xa6");
+    ASSERT_TRUE(sprite_name_of_text("\xc5\xb5\xe2\x82\xac", &name, &why)) << why; // "ŵ€"
+    EXPECT_EQ(name, "\x82\x80");
+    for (const char* bad : {"", "a\xf0\x9f\x98\x80", "two words",
+                            "no\xc2\xa0"
+                            "break",
+                            "\xc4\x80", "\xc3", "\xe0\x80\xaf", "a\x7f", "thirteen_char", "\xed\xa0\x80"}) {
+        EXPECT_FALSE(sprite_name_of_text(bad, &name, &why)) << bad;
+        EXPECT_FALSE(why.empty());
+    }
+    std::string bytes;
+    EXPECT_TRUE(riscos_latin1_of(std::string("a\0b", 3), &bytes));
+    EXPECT_EQ(bytes, std::string("a\0b", 3));
+    EXPECT_FALSE(sprite_name_of_text(std::string("a\0b", 3), &name, &why));
 }
 
 // Sizes the format's 32-bit offsets cannot reach are refused by
