@@ -2,7 +2,20 @@
 // What a TypeScript user writes against the package, with the DOM's types:
 // it must compile under --strict with either module resolution, and with
 // the lib that names Disposable.
-import { SpriteError, decode, encode, encodePNG, identify, open, toPNG, type SpriteInfo } from 'riscos-sprite';
+import {
+  SpriteError,
+  add,
+  decode,
+  encode,
+  encodePNG,
+  identify,
+  init,
+  open,
+  remove,
+  rename,
+  toPNG,
+  type SpriteInfo,
+} from 'riscos-sprite';
 
 export async function show(bytes: Uint8Array, canvas: HTMLCanvasElement, picked: File): Promise<Blob> {
   const sprites: SpriteInfo[] = await identify(bytes);
@@ -62,4 +75,19 @@ export async function listed(bytes: Uint8Array): Promise<Blob> {
   return new Blob([await encode([{ name: names[0] ?? 'x', width: 1, height: 1, rgba }], { depth: 8 })], {
     type: 'image/x-riscos-sprite',
   });
+}
+
+// An indexed sprite's numbers and palette, made again with that palette,
+// edited, and the WebAssembly from where the page serves it.
+export async function remade(bytes: Uint8Array, wasm: URL): Promise<Uint8Array<ArrayBuffer>> {
+  await init(wasm);
+  const { width, height, rgba, indices, palette, mode, bpp } = await decode(bytes, 0, { indices: true });
+  console.log(mode, bpp, indices?.length);
+  const made = await encode([{ name: 'again', width, height, rgba }], {
+    palette: palette ?? [[0, 0, 0]],
+    dither: true,
+  });
+  const added = await add(made, [{ name: 'more', width, height, rgba }], { mode: 12, palette: 'default' });
+  const both = await add(added, bytes);
+  return rename(await remove(both, ['more']), 'again', 'once');
 }
