@@ -7,28 +7,15 @@
 // WebAssembly taken from where the caller says.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { SpriteError, add, decode, encode, identify, open, remove, rename } from '../package/index.js';
+import { filesIn, fixtures, native, realSprites, repository } from './inputs.mjs';
 import { pngOf } from './png.mjs';
-
-const repository = new URL('../..', import.meta.url).pathname;
-const native =
-  process.env.MIRVANE_NATIVE ??
-  (existsSync(join(repository, 'build/dev/bin/riscos-sprite')) ? join(repository, 'build/dev/bin') : undefined);
-const fixtures = process.env.MIRVANE_FIXTURES;
-const realSprites = process.env.MIRVANE_SPRITES;
-
-function filesIn(dir) {
-  if (!dir || !existsSync(dir)) return [];
-  return readdirSync(dir)
-    .map((name) => join(dir, name))
-    .filter((path) => statSync(path).isFile() && !path.endsWith('.tsv'));
-}
 
 // A 7 x 5 picture of `colours` colours, a few pixels transparent.
 function picture(colours, name = 'pic') {

@@ -7,40 +7,15 @@
 // decodes, and running out of memory is told and leaves the module working.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import {
-  existsSync,
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  rmSync,
-  statSync,
-  writeFileSync,
-} from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { test } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
 import { SpriteError, decode, decodeEach, encode, encodePNG, identify, open, toPNG } from '../package/index.js';
+import { filesIn, fixtures, native, realSprites, regressions, repository } from './inputs.mjs';
 import { pngOf } from './png.mjs';
-
-const repository = new URL('../..', import.meta.url).pathname;
-// The native build to hold the package against: the one named, else the
-// developer's own build when there is one.
-const native =
-  process.env.MIRVANE_NATIVE ??
-  (existsSync(join(repository, 'build/dev/bin/riscos-sprite')) ? join(repository, 'build/dev/bin') : undefined);
-const fixtures = process.env.MIRVANE_FIXTURES;
-const regressions = process.env.MIRVANE_REGRESSIONS;
-const realSprites = process.env.MIRVANE_SPRITES;
-
-function filesIn(dir) {
-  if (!dir || !existsSync(dir)) return [];
-  return readdirSync(dir)
-    .map((name) => join(dir, name))
-    .filter((path) => statSync(path).isFile() && !path.endsWith('.tsv'));
-}
 
 // A PNG of 8-bit RGB or RGBA, as the native host writes one, as RGBA:
 // alpha as the file gives it, 255 without an alpha channel.
