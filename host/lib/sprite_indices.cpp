@@ -64,7 +64,7 @@ result indexed_pixels_of(const AddOn& translator, const std::vector<unsigned cha
     const uint64 width = uint64(visible_width(h, uint32(bpp))), height = uint64(h.height_lines) + 1;
     uint64 pixels = 0, held = 0;
     if (!size_mul(width, height, &pixels) ||
-        !size_sum(&held, plane, identity_bytes, pixels, SPRITE_HEADER_SIZE))
+        !size_sum(&held, uint64(one.size()), plane, identity_bytes, pixels, SPRITE_HEADER_SIZE))
         return fail(outcome::too_large, name, "its colour numbers would take more than memory");
     if (budget != no_memory_budget && held >= budget)
         return fail(outcome::too_large, name, "its colour numbers would take more than the memory allowed");

@@ -21,8 +21,8 @@ struct indexed_pixels {
 
 // The numbers and colours of the sprite of `one`, a file of that sprite
 // alone (as one_sprite_file makes one) whose RGBA decoding has succeeded;
-// nothing for a sprite of more than 8 bits a pixel. What it takes beyond
-// `one` counts against `budget`; failures name `name`.
+// nothing for a sprite of more than 8 bits a pixel. What it takes, with
+// `one`, counts against `budget`; failures name `name`.
 result indexed_pixels_of(const AddOn& translator, const std::vector<unsigned char>& one,
                          const std::string& name, uint64 budget, indexed_pixels* out);
 

@@ -122,11 +122,12 @@ function check(found, name) {
   want.forEach((v, i) => v === null || assert.equal(found.rgba[i], v, `${name}: byte ${i}`));
 }
 
-// An HTML page in out/ that runs `script`, a module or a classic script.
+// An HTML page in out/ that runs `script`, a module or a classic script,
+// once the page is parsed (a module is deferred of itself).
 function pageFor(name, script, module = true) {
   writeFileSync(
     join(project, 'out', `${name}.html`),
-    `<!DOCTYPE html><html><head><script ${module ? 'type="module" ' : ''}src="${script}"></script></head><body></body></html>\n`,
+    `<!DOCTYPE html><html><head><script ${module ? 'type="module"' : 'defer'} src="${script}"></script></head><body></body></html>\n`,
   );
 }
 
