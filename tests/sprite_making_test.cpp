@@ -15,6 +15,7 @@
 #include "decode.h"
 #include "settings_override.h"
 #include "sprite_area.h"
+#include "sprite_indices.h"
 #include "sprite_maker.h"
 #include "sprite_reference.h"
 #include "sprite_saving.h"
@@ -374,6 +375,66 @@ TEST_F(Making, MaskedLayoutBytes)
 
 // The old screen modes come back as the add-on's Identify takes them, at
 // the same pixels; a picture of square pixels keeps its shape in each.
+// An indexed sprite's colour numbers, read through the add-on, are the
+// values the writer put in it, and its palette the colours the add-on
+// shows for them; in every form with numbers, masked or not.
+TEST_F(Making, ColourNumbersThroughTheAddOn)
+{
+    std::vector<std::pair<const char*, sprite_form>> forms;
+    sprite_form f;
+    forms.push_back({"own palette", f});
+    f.depth = 8;
+    forms.push_back({"8 bits, own palette", f});
+    f = {};
+    f.palette = palette_choice::standard, f.depth = 4, f.dither = true;
+    forms.push_back({"default 16 colours", f});
+    f = {};
+    f.mode = 12;
+    forms.push_back({"mode 12", f});
+    f = {};
+    f.palette = palette_choice::standard, f.depth = 8, f.alpha = true;
+    forms.push_back({"default 256 colours, alpha", f});
+    for (uint32 colours : {2u, 3u, 12u, 200u}) {
+        const picture pic = test_picture(colours, 21, true, 7);
+        for (const auto& [label, form] : forms) {
+            SCOPED_TRACE(std::string(label) + ", " + std::to_string(colours) + " colours");
+            sprite_image s;
+            if (make_sprite(pic, form, "numbered", "pic.png", &s).what != outcome::ok) continue;
+            const bytes file = file_of({s});
+            indexed_pixels got;
+            const result r = indexed_pixels_of(translator, file, "made", in_process_memory_budget, &got);
+            ASSERT_EQ(r.what, outcome::ok) << r.message;
+            ASSERT_EQ(got.palette.size(), size_t(1) << s.bpp);
+            ASSERT_EQ(got.indices.size(), s.pixels.size());
+            const rgba_bitmap shown = through_host(file);
+            for (size_t i = 0; i < s.pixels.size(); ++i) {
+                EXPECT_EQ(got.indices[i], s.pixels[i]) << "pixel " << i;
+                if (shown.pixels[i * 4 + 3] == 0) continue;
+                const rgb_triple c = got.palette[got.indices[i]];
+                EXPECT_EQ((std::vector<uint8>{c.red, c.green, c.blue}),
+                          (std::vector<uint8>(shown.pixels.begin() + long(i * 4),
+                                              shown.pixels.begin() + long(i * 4 + 3))))
+                    << "pixel " << i;
+            }
+        }
+    }
+    // Full colour has no numbers; a sprite cut short is refused, not read
+    // past its end.
+    sprite_form deep;
+    deep.depth = 32;
+    sprite_image s;
+    ASSERT_EQ(make_sprite(test_picture(3, 5, false, 5), deep, "deep", "pic.png", &s).what, outcome::ok);
+    indexed_pixels none;
+    EXPECT_EQ(indexed_pixels_of(translator, file_of({s}), "made", in_process_memory_budget, &none).what,
+              outcome::ok);
+    EXPECT_TRUE(none.indices.empty());
+    sprite_image small;
+    ASSERT_EQ(make_sprite(test_picture(3, 30, false, 9), {}, "cut", "pic.png", &small).what, outcome::ok);
+    bytes cut = file_of({small});
+    cut.resize(cut.size() - 8);
+    EXPECT_NE(indexed_pixels_of(translator, cut, "made", in_process_memory_budget, &none).what, outcome::ok);
+}
+
 TEST_F(Making, OldModesThroughTheAddOn)
 {
     const picture pic = test_picture(16, 34, true, 34);
