@@ -87,7 +87,9 @@ before(async () => {
     });
     s.listen(0, '127.0.0.1', () => resolve(s));
   });
-  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: ['--no-sandbox'] });
+  // Chromium starts as root only without its sandbox.
+  const sandbox = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
+  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: sandbox });
 });
 
 after(async () => {
