@@ -15,6 +15,7 @@
 #include "decode.h"
 #include "settings_override.h"
 #include "sprite_area.h"
+#include "sprite_indices.h"
 #include "sprite_maker.h"
 #include "sprite_reference.h"
 #include "sprite_saving.h"
@@ -374,6 +375,66 @@ TEST_F(Making, MaskedLayoutBytes)
 
 // The old screen modes come back as the add-on's Identify takes them, at
 // the same pixels; a picture of square pixels keeps its shape in each.
+// An indexed sprite's colour numbers, read through the add-on, are the
+// values the writer put in it, and its palette the colours the add-on
+// shows for them; in every form with numbers, masked or not.
+TEST_F(Making, ColourNumbersThroughTheAddOn)
+{
+    std::vector<std::pair<const char*, sprite_form>> forms;
+    sprite_form f;
+    forms.push_back({"own palette", f});
+    f.depth = 8;
+    forms.push_back({"8 bits, own palette", f});
+    f = {};
+    f.palette = palette_choice::standard, f.depth = 4, f.dither = true;
+    forms.push_back({"default 16 colours", f});
+    f = {};
+    f.mode = 12;
+    forms.push_back({"mode 12", f});
+    f = {};
+    f.palette = palette_choice::standard, f.depth = 8, f.alpha = true;
+    forms.push_back({"default 256 colours, alpha", f});
+    for (uint32 colours : {2u, 3u, 12u, 200u}) {
+        const picture pic = test_picture(colours, 21, true, 7);
+        for (const auto& [label, form] : forms) {
+            SCOPED_TRACE(std::string(label) + ", " + std::to_string(colours) + " colours");
+            sprite_image s;
+            if (make_sprite(pic, form, "numbered", "pic.png", &s).what != outcome::ok) continue;
+            const bytes file = file_of({s});
+            indexed_pixels got;
+            const result r = indexed_pixels_of(translator, file, "made", in_process_memory_budget, &got);
+            ASSERT_EQ(r.what, outcome::ok) << r.message;
+            ASSERT_EQ(got.palette.size(), size_t(1) << s.bpp);
+            ASSERT_EQ(got.indices.size(), s.pixels.size());
+            const rgba_bitmap shown = through_host(file);
+            for (size_t i = 0; i < s.pixels.size(); ++i) {
+                EXPECT_EQ(got.indices[i], s.pixels[i]) << "pixel " << i;
+                if (shown.pixels[i * 4 + 3] == 0) continue;
+                const rgb_triple c = got.palette[got.indices[i]];
+                EXPECT_EQ((std::vector<uint8>{c.red, c.green, c.blue}),
+                          (std::vector<uint8>(shown.pixels.begin() + long(i * 4),
+                                              shown.pixels.begin() + long(i * 4 + 3))))
+                    << "pixel " << i;
+            }
+        }
+    }
+    // Full colour has no numbers; a sprite cut short is refused, not read
+    // past its end.
+    sprite_form deep;
+    deep.depth = 32;
+    sprite_image s;
+    ASSERT_EQ(make_sprite(test_picture(3, 5, false, 5), deep, "deep", "pic.png", &s).what, outcome::ok);
+    indexed_pixels none;
+    EXPECT_EQ(indexed_pixels_of(translator, file_of({s}), "made", in_process_memory_budget, &none).what,
+              outcome::ok);
+    EXPECT_TRUE(none.indices.empty());
+    sprite_image small;
+    ASSERT_EQ(make_sprite(test_picture(3, 30, false, 9), {}, "cut", "pic.png", &small).what, outcome::ok);
+    bytes cut = file_of({small});
+    cut.resize(cut.size() - 8);
+    EXPECT_NE(indexed_pixels_of(translator, cut, "made", in_process_memory_budget, &none).what, outcome::ok);
+}
+
 TEST_F(Making, OldModesThroughTheAddOn)
 {
     const picture pic = test_picture(16, 34, true, 34);
@@ -470,6 +531,38 @@ TEST(MakingForm, Refusals)
     EXPECT_EQ(form_problem({}), "");
 }
 
+// Where a refusal points to the options, each host's words for them: the
+// same rule, the command line's flags or another host's terms.
+TEST(MakingForm, RefusalsInEachHostsTerms)
+{
+    const form_terms fields = {"mode or dpi", "alpha", "a greater depth", "palette 'default'", "dithering"};
+    sprite_form f;
+    f.mode = 20, f.x_dpi = f.y_dpi = 90;
+    EXPECT_NE(form_problem(f).find("give --mode or --dpi, not both"), std::string::npos);
+    EXPECT_NE(form_problem(f, fields).find("give mode or dpi, not both"), std::string::npos);
+    f = {};
+    f.mode = 12, f.alpha = true;
+    EXPECT_NE(form_problem(f).find("--alpha needs"), std::string::npos);
+    EXPECT_EQ(form_problem(f, fields).find("--"), std::string::npos);
+
+    // Too many colours: in a screen mode only its default ones, dithered,
+    // can hold them; else a greater depth too.
+    const picture many = test_picture(40, 8, false, 8);
+    sprite_image s;
+    sprite_form mode12;
+    mode12.mode = 12;
+    const result in_mode = make_sprite(many, mode12, "many", "many.png", &s, fields);
+    EXPECT_EQ(in_mode.what, outcome::unsupported);
+    EXPECT_NE(in_mode.message.find("give dithering for the nearest colours"), std::string::npos)
+        << in_mode.message;
+    EXPECT_EQ(in_mode.message.find("depth"), std::string::npos) << in_mode.message;
+    sprite_form four;
+    four.depth = 4;
+    const result at_depth = make_sprite(many, four, "many", "many.png", &s);
+    EXPECT_NE(at_depth.message.find("give a greater --depth, or --palette default"), std::string::npos)
+        << at_depth.message;
+}
+
 TEST(MakingForm, Names)
 {
     std::string name, why;
@@ -482,6 +575,34 @@ TEST(MakingForm, Names)
     }
     EXPECT_TRUE(same_sprite_name("Icon", "icON"));
     EXPECT_FALSE(same_sprite_name("icon", "icons"));
+}
+
+// Names given as text, as printable_name shows them: RISC OS Latin-1
+// bytes beyond ASCII, and back.
+TEST(MakingForm, NamesAsText)
+{
+    std::string name, why;
+    ASSERT_TRUE(sprite_name_of_text("\xc2\xa3"
+                                    "A\xe2\x80\xa6",
+                                    &name, &why))
+        << why; // "£A…"
+    EXPECT_EQ(name, "\xa3"
+                    "a\x8c");
+    EXPECT_EQ(printable_name(name), "\xc2\xa3"
+                                    "a\xe2\x80\xa6");
+    ASSERT_TRUE(sprite_name_of_text("\xc5\xb5\xe2\x82\xac", &name, &why)) << why; // "ŵ€"
+    EXPECT_EQ(name, "\x82\x80");
+    for (const char* bad : {"", "a\xf0\x9f\x98\x80", "two words",
+                            "no\xc2\xa0"
+                            "break",
+                            "\xc4\x80", "\xc3", "\xe0\x80\xaf", "a\x7f", "thirteen_char", "\xed\xa0\x80"}) {
+        EXPECT_FALSE(sprite_name_of_text(bad, &name, &why)) << bad;
+        EXPECT_FALSE(why.empty());
+    }
+    std::string bytes;
+    EXPECT_TRUE(riscos_latin1_of(std::string("a\0b", 3), &bytes));
+    EXPECT_EQ(bytes, std::string("a\0b", 3));
+    EXPECT_FALSE(sprite_name_of_text(std::string("a\0b", 3), &name, &why));
 }
 
 // Sizes the format's 32-bit offsets cannot reach are refused by

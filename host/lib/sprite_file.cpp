@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "sprite_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "sprite_walk.h"
 
@@ -67,15 +70,60 @@ bool read_sprite_header(const unsigned char* data, size_t size, spr_hdr* header)
     return true;
 }
 
+namespace {
+
+// RISC OS Latin-1: ISO 8859-1 with 0x80-0x9F filled; the window-tool
+// glyphs at 0x83, 0x84 and 0x87 have no character of their own.
+constexpr char16_t upper_controls[32] = {0x20AC, 0x0174, 0x0175, 0,      0,      0x0176, 0x0177, 0,
+                                         0x21E6, 0x21E8, 0x21E9, 0x21E7, 0x2026, 0x2122, 0x2030, 0x2022,
+                                         0x2018, 0x2019, 0x2039, 0x203A, 0x201C, 0x201D, 0x201E, 0x2013,
+                                         0x2014, 0x2212, 0x0152, 0x0153, 0x2020, 0x2021, 0xFB01, 0xFB02};
+
+// The next character of UTF-8 `text` at `*at`, which it passes; false at
+// bytes that are not UTF-8 (overlong forms and surrogates among them).
+bool next_character(const std::string& text, size_t* at, char32_t* code)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(*at);
+    const size_t length = lead < 0x80                   ? 1
+                          : lead >= 0xC2 && lead < 0xE0 ? 2
+                          : lead >= 0xE0 && lead < 0xF0 ? 3
+                                                        : 0;
+    if (length == 0 || *at + length > text.size()) return false;
+    char32_t c = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(*at + k) & 0xC0) != 0x80) return false;
+        c = c << 6 | (byte(*at + k) & 0x3F);
+    }
+    if ((length == 3 && c < 0x800) || (c >= 0xD800 && c < 0xE000)) return false;
+    *at += length;
+    *code = c;
+    return true;
+}
+
+} // namespace
+
+bool riscos_latin1_of(const std::string& text, std::string* bytes)
+{
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        char32_t code = 0;
+        if (!next_character(text, &at, &code)) return false;
+        if (code < 0x80 || (code >= 0xA0 && code < 0x100)) {
+            out += char(code);
+            continue;
+        }
+        const char16_t* found = std::find(std::begin(upper_controls), std::end(upper_controls), code);
+        if (found == std::end(upper_controls)) return false;
+        out += char(0x80 + (found - std::begin(upper_controls)));
+    }
+    *bytes = std::move(out);
+    return true;
+}
+
 std::string printable_name(const std::string& name)
 {
-    // RISC OS Latin-1: ISO 8859-1 with 0x80-0x9F filled; the window-tool
-    // glyphs at 0x83, 0x84 and 0x87 have no character of their own, so
-    // they show as their code.
-    static const char16_t upper_controls[32] = {
-        0x20AC, 0x0174, 0x0175, 0,      0,      0x0176, 0x0177, 0,      0x21E6, 0x21E8, 0x21E9,
-        0x21E7, 0x2026, 0x2122, 0x2030, 0x2022, 0x2018, 0x2019, 0x2039, 0x203A, 0x201C, 0x201D,
-        0x201E, 0x2013, 0x2014, 0x2212, 0x0152, 0x0153, 0x2020, 0x2021, 0xFB01, 0xFB02};
+    // The glyphs that have no character show as their code.
     std::string out;
     for (const char c : name) {
         const unsigned char u = static_cast<unsigned char>(c);

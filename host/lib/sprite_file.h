@@ -44,6 +44,11 @@ bool read_sprite_header(const unsigned char* data, size_t size, spr_hdr* header)
 // RISC OS Latin-1 characters they stand for, control bytes as '?'.
 std::string printable_name(const std::string& name);
 
+// The bytes in RISC OS Latin-1 of a name given as UTF-8 `text`, as
+// printable_name shows them; false where `text` is not UTF-8 or holds a
+// character that set lacks.
+bool riscos_latin1_of(const std::string& text, std::string* bytes);
+
 // The name for a file: letters, digits, '_', '-', '!' and '.' kept, anything
 // else '_'; an empty name or one starting with '.' gets a leading '_'.
 std::string safe_file_name(const std::string& name);

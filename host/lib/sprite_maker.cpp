@@ -190,7 +190,10 @@ uint32 five_bits(uint8 v)
 
 } // namespace
 
-std::string form_problem(const sprite_form& form)
+const form_terms command_line_terms = {"--mode or --dpi", "--alpha", "a greater --depth", "--palette default",
+                                       "--palette default --dither"};
+
+std::string form_problem(const sprite_form& form, const form_terms& terms)
 {
     if (form.depth != 0 && !valid_depth(form.depth)) return "a depth is 1, 2, 4, 8, 16 or 32 bits";
     if (form.mode >= 0) {
@@ -201,8 +204,9 @@ std::string form_problem(const sprite_form& form)
             return "mode " + std::to_string(form.mode) + " has " + std::to_string(bpp_of_mode[form.mode]) +
                    " bits a pixel, not " + std::to_string(form.depth);
         if (form.x_dpi != 0)
-            return "a screen mode states its own pixel shape; give --mode or --dpi, not both";
-        if (form.alpha) return "old-format sprites have no alpha mask; --alpha needs the new format";
+            return "a screen mode states its own pixel shape; give " + terms.mode_or_dpi + ", not both";
+        if (form.alpha)
+            return "old-format sprites have no alpha mask; " + terms.alpha + " needs the new format";
     }
     if (form.x_dpi > max_sprite_dpi || form.y_dpi > max_sprite_dpi || (form.x_dpi == 0) != (form.y_dpi == 0))
         return "dots per inch run from 1 to " + std::to_string(max_sprite_dpi);
@@ -227,9 +231,9 @@ uint32 least_depth_of(const sprite_form& form)
 }
 
 result make_sprite(const picture& in, const sprite_form& form, const std::string& name,
-                   const std::string& in_name, sprite_image* out)
+                   const std::string& in_name, sprite_image* out, const form_terms& terms)
 {
-    if (const std::string problem = form_problem(form); !problem.empty())
+    if (const std::string problem = form_problem(form, terms); !problem.empty())
         return fail(outcome::unsupported, in_name, problem);
     if (in.image.width == 0 || in.image.height == 0)
         return fail(outcome::unsupported, in_name, "the picture is empty");
@@ -329,7 +333,11 @@ result make_sprite(const picture& in, const sprite_form& form, const std::string
                     outcome::unsupported, in_name,
                     (colours.size() > PALETTE_SIZE ? "more than 256" : std::to_string(colours.size())) +
                         " colours, more than " + held_by(depth) +
-                        "; give a greater --depth, or --palette default for the nearest colours");
+                        // A screen mode fixes the depth: only the nearest
+                        // of its colours can serve.
+                        (form.mode >= 0 ? "; give " + terms.dithered + " for the nearest colours, dithered"
+                                        : "; give " + terms.greater_depth + ", or " + terms.default_palette +
+                                              " for the nearest colours"));
             for (size_t i = 0; i < count; ++i)
                 if (shown[i]) s.pixels[i] = index[packed(image->pixels.data() + i * channels)];
             s.palette.assign(size_t(1) << depth, 0);

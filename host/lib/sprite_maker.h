@@ -47,8 +47,22 @@ struct sprite_form {
 constexpr uint8 mask_threshold = 128;
 constexpr uint32 default_sprite_dpi = 90;
 
-// Why the form cannot be, whatever the picture; empty when it can.
-std::string form_problem(const sprite_form& form);
+// How a host names a form's options where a refusal points to them: the
+// command line's flags, the web's fields. The rules are made here once;
+// each host has its own words for what the caller gives.
+struct form_terms {
+    std::string mode_or_dpi;     // "--mode or --dpi"
+    std::string alpha;           // "--alpha"
+    std::string greater_depth;   // "a greater --depth"
+    std::string default_palette; // "--palette default"
+    std::string dithered;        // "--palette default --dither"
+};
+
+extern const form_terms command_line_terms;
+
+// Why the form cannot be, whatever the picture, in `terms`; empty when it
+// can.
+std::string form_problem(const sprite_form& form, const form_terms& terms = command_line_terms);
 
 // The fewest bits a pixel of this form takes, for refusing a picture too
 // large before it is decoded.
@@ -61,9 +75,11 @@ void made_size(const picture& in, const sprite_form& form, uint32* width, uint32
 
 // The picture as sprite `name` (already as sprite_name_of gives it) in
 // `form`. The picture keeps its shape, as made_size says. Refused, naming `in_name`: more colours than the
-// depth holds with its own palette (unsupported), or a size beyond the format's fields (too_large).
+// depth holds with its own palette (unsupported, saying in `terms` what would hold them), or a size beyond
+// the format's fields (too_large).
 result make_sprite(const picture& in, const sprite_form& form, const std::string& name,
-                   const std::string& in_name, sprite_image* out);
+                   const std::string& in_name, sprite_image* out,
+                   const form_terms& terms = command_line_terms);
 
 // "34 x 17 pixels, 4 bits, mode 12, 16-colour palette, mask": for messages.
 std::string describe_sprite(const sprite_image& sprite);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "diagnosis.h"
+#include "sprite_file.h"
 
 namespace {
 
@@ -93,30 +94,56 @@ uint32 new_format_mode(uint32 bpp, uint32 x_dpi, uint32 y_dpi, bool alpha)
            mode_new_format;
 }
 
-bool sprite_name_of(const std::string& wanted, std::string* name, std::string* why)
+namespace {
+
+// `bytes` as a sprite name: 1 to 12 of them, in lower case, no control
+// character or space, from 0x80 on only with `latin1`; `shown` is the name
+// as the caller gave it, for `why`.
+bool checked_name(const std::string& bytes, const std::string& shown, bool latin1, std::string* name,
+                  std::string* why)
 {
-    if (wanted.empty()) {
+    if (bytes.empty()) {
         *why = "a sprite name cannot be empty";
         return false;
     }
-    if (wanted.size() > sprite_name_chars) {
-        *why = "a sprite name holds at most " + std::to_string(sprite_name_chars) + " characters, '" +
-               wanted + "' has " + std::to_string(wanted.size());
+    if (bytes.size() > sprite_name_chars) {
+        *why = "a sprite name holds at most " + std::to_string(sprite_name_chars) + " characters, '" + shown +
+               "' has " + std::to_string(bytes.size());
         return false;
     }
-    std::string out = wanted;
+    constexpr unsigned char no_break_space = 0xA0;
+    std::string out = bytes;
     for (char& c : out) {
         const unsigned char u = static_cast<unsigned char>(c);
-        // Names end at a control character, tools split them at spaces, and
-        // the file's character set is not this system's beyond ASCII.
-        if (u <= ' ' || u >= 127) {
-            *why = "a sprite name holds only printable ASCII characters other than space";
+        // Names end at a control character and tools split them at
+        // spaces; beyond ASCII, only a name given as text says which
+        // character a byte stands for.
+        if (u <= ' ' || u == 127 || u == no_break_space || (u > 127 && !latin1)) {
+            *why = latin1 ? "a sprite name holds only printable characters other than spaces"
+                          : "a sprite name holds only printable ASCII characters other than space";
             return false;
         }
         c = char(std::tolower(u));
     }
     *name = out;
     return true;
+}
+
+} // namespace
+
+bool sprite_name_of(const std::string& wanted, std::string* name, std::string* why)
+{
+    return checked_name(wanted, wanted, false, name, why);
+}
+
+bool sprite_name_of_text(const std::string& text, std::string* name, std::string* why)
+{
+    std::string bytes;
+    if (!riscos_latin1_of(text, &bytes)) {
+        *why = "a sprite name holds only characters of RISC OS Latin-1";
+        return false;
+    }
+    return checked_name(bytes, text, true, name, why);
 }
 
 bool same_sprite_name(const std::string& a, const std::string& b)

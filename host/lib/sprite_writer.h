@@ -52,6 +52,10 @@ uint32 new_format_mode(uint32 bpp, uint32 x_dpi, uint32 y_dpi, bool alpha);
 // `wanted` as RISC OS holds a sprite name: lower case, 1 to 12 printable
 // characters other than space; else false with why.
 bool sprite_name_of(const std::string& wanted, std::string* name, std::string* why);
+// The same of a name given as UTF-8 text, as printable_name shows one:
+// its characters in RISC OS Latin-1 (bytes from 0x80 on for the letters
+// beyond ASCII), ASCII letters in lower case.
+bool sprite_name_of_text(const std::string& text, std::string* name, std::string* why);
 
 // Whether two names are one to RISC OS, which ignores case.
 bool same_sprite_name(const std::string& a, const std::string& b);

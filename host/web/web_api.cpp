@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -24,10 +25,12 @@
 #include "addon.h"
 #include "bitmap_png.h"
 #include "decode.h"
+#include "image_format.h"
 #include "png_rows.h"
 #include "rgba_rows.h"
 #include "sprite_area.h"
 #include "sprite_file.h"
+#include "sprite_indices.h"
 #include "sprite_saving.h"
 #include "sprite_source.h"
 
@@ -147,9 +150,19 @@ struct web_decoded {
     uint32 x_factor, y_factor;
     float x_dpi, y_dpi;
     uint32 x_per_metre, y_per_metre; // for PNG's pHYs; 0 for square pixels
-    char* code;                      // the outcome's name
-    char* message;                   // the host's diagnosis when not ok
+    uint32 mode, bpp;                // the mode word, and its bits a pixel
+    // With web_output::indexed, of a sprite of up to 8 bits a pixel: the
+    // colour numbers, width x height, and the colour of each, red, green
+    // and blue, `colours` of them; else null.
+    uint8* indices;
+    uint8* palette;
+    uint32 colours;
+    indexed_pixels* indexed; // what holds them
+    char* code;              // the outcome's name
+    char* message;           // the host's diagnosis when not ok
 };
+
+static_assert(sizeof(rgb_triple) == 3, "a palette as red, green, blue bytes");
 
 // What JavaScript reads of an encoded file, laid out for it like
 // web_decoded.
@@ -166,17 +179,31 @@ struct web_encoded {
 // The form of the sprites JavaScript asks for, its fields set as
 // mirvane_layout says.
 struct web_form {
-    uint32 depth;        // 0 for the smallest exact
-    int32 mode;          // an old screen mode; -1 for the new format
-    uint32 x_dpi, y_dpi; // 0 for the picture's own
-    int32 palette;       // 0 the picture's own colours, 1 the default
-    int32 dither, alpha; // 0 or 1
+    uint32 depth;         // 0 for the smallest exact
+    int32 mode;           // an old screen mode; -1 for the new format
+    uint32 x_dpi, y_dpi;  // 0 for the picture's own
+    int32 palette;        // 0 the picture's own colours, 1 the default, 2 the caller's
+    const uint8* colours; // the caller's: red, green, blue for each
+    uint32 colour_count;  // how many
+    int32 dither, alpha;  // 0 or 1
+};
+
+// Pictures as index.js lays them out, `count` of each: names as UTF-8 of
+// their sizes (a NUL in one a byte of it), widths, heights, RGBA pixels
+// not premultiplied.
+struct web_pictures {
+    uint32 count;
+    const char* const* names;
+    const uint32* name_sizes;
+    const uint32* widths;
+    const uint32* heights;
+    const uint8* const* pixels;
 };
 
 namespace {
 
-// What a decoding makes of the sprite.
-enum class web_output { rgba, png };
+// What a decoding makes of the sprite: as JavaScript numbers them.
+enum class web_output { rgba, png, indexed };
 
 // Where the rows of a decoding go: JavaScript's result.
 const rgba_rows to_javascript = {
@@ -205,6 +232,14 @@ result decode_sprite(const AddOn& addon, const web_file& file, uint32 index, web
                    ? result{outcome::not_sprite, list.error}
                    : fail(outcome::not_sprite, file.source.Label({index, 0, 0, {}}),
                           "the file has no such sprite");
+    // Bytes of another image format are no sprite file at all: told as
+    // identify tells them, naming the format.
+    if (index == 0 && list.sprites.empty() && !list.error.empty()) {
+        unsigned char head[image_signature_size];
+        const ssize_t got = file.source.ReadSome(0, head, sizeof head);
+        if (got > 0 && other_image_format(head, size_t(got)) != nullptr)
+            return result{outcome::not_sprite, list.error};
+    }
     // A list that ends before its first sprite leaves that one to the
     // add-on as the file holds it, as `convert IN OUT` does, so that the
     // refusal names the rule it breaks.
@@ -226,7 +261,8 @@ result decode_sprite(const AddOn& addon, const web_file& file, uint32 index, web
     sprite_extent extent;
     if (result r = sprite_extent_of(addon, stream, label, &extent); r.what != outcome::ok) return r;
     // The add-on's bitmap, and the RGBA image JavaScript keeps; a PNG
-    // image is made as the rows come.
+    // image is made as the rows come. The colour numbers are read after,
+    // within the budget of their own.
     const uint32 images = output == web_output::png ? 1 : 2;
     if (result r = within_budget(extent, decoding_bytes(extent, images), in_process_memory_budget, label);
         r.what != outcome::ok)
@@ -243,6 +279,28 @@ result decode_sprite(const AddOn& addon, const web_file& file, uint32 index, web
     out->x_dpi = float(extent.shape.x_dpi);
     out->y_dpi = float(extent.shape.y_dpi);
     physical_size_of(extent.shape, &out->x_per_metre, &out->y_per_metre);
+    out->bpp = extent.bpp;
+    // The sprite as a file of it alone, its header and next_offset telling
+    // how much that is: for its mode word, and its colour numbers.
+    unsigned char head[SPRITE_HEADER_SIZE];
+    spr_hdr h;
+    if (stream.ReadAt(0, head, sizeof head) != ssize_t(sizeof head) ||
+        !read_sprite_header(head, sizeof head, &h))
+        return fail(outcome::unreadable, label, "the file is no longer whole");
+    out->mode = h.mode;
+    if (output != web_output::indexed || extent.bpp > 8) return r;
+    std::vector<unsigned char> alone(SPRITE_START + size_t(h.next_offset));
+    if (stream.ReadAt(0, alone.data(), alone.size()) != ssize_t(alone.size()))
+        return fail(outcome::unreadable, label, "the file is no longer whole");
+    one_sprite_file_header(h.next_offset, alone.data());
+    auto indexed = std::make_unique<indexed_pixels>();
+    if (result got = indexed_pixels_of(addon, alone, label, in_process_memory_budget, indexed.get());
+        got.what != outcome::ok)
+        return got;
+    out->indices = indexed->indices.data();
+    out->palette = &indexed->palette[0].red;
+    out->colours = uint32(indexed->palette.size());
+    out->indexed = indexed.release();
     return r;
 }
 
@@ -274,6 +332,10 @@ template <typename Name, typename Body> result with_addon(Name name, Body body)
     });
 }
 
+// encode()'s options as its callers write them.
+const form_terms web_terms = {"mode or dpi", "alpha", "a greater depth", "palette: 'default'",
+                              "palette: 'default' with dither: true"};
+
 // What of the caller's arguments a refusal is about, for JavaScript to
 // throw the error it throws for a bad argument; none for a picture that
 // cannot be made as asked.
@@ -299,48 +361,111 @@ web_refusal form_of(const web_form& in, sprite_form* form)
         return refused(web_argument::options, fail(outcome::unsupported, "options", why));
     };
     if (in.mode < -1) return bad("mode " + std::to_string(in.mode) + " is no screen mode");
-    if (in.palette != 0 && in.palette != 1) return bad("palette is 'default' or not given");
+    if (in.palette < 0 || in.palette > 2) return bad("palette is 'default', colours or not given");
+    // More than a palette holds is refused below, before any is read.
+    if (in.palette == 2 && in.colour_count > PALETTE_SIZE) return bad("a palette holds 1 to 256 colours");
     if ((in.dither != 0 && in.dither != 1) || (in.alpha != 0 && in.alpha != 1))
         return bad("dither and alpha are true or false");
     form->depth = in.depth;
     form->mode = in.mode;
     form->x_dpi = in.x_dpi;
     form->y_dpi = in.y_dpi;
-    form->palette = in.palette == 1 ? palette_choice::standard : palette_choice::own;
+    form->palette = in.palette == 2   ? palette_choice::given
+                    : in.palette == 1 ? palette_choice::standard
+                                      : palette_choice::own;
+    if (in.palette == 2)
+        for (uint32 k = 0; k < in.colour_count; ++k)
+            form->given.push_back({in.colours[3 * k], in.colours[3 * k + 1], in.colours[3 * k + 2]});
     form->dither = in.dither != 0;
     form->alpha = in.alpha != 0;
-    if (const std::string why = form_problem(*form); !why.empty()) return bad(why);
+    if (const std::string why = form_problem(*form, web_terms); !why.empty()) return bad(why);
     return {};
 }
 
-// Every picture as a sprite in `form`, joined into a file. Names come
-// with their sizes: a NUL in one is a byte of it, refused as any other.
-web_refusal encode_all(uint32 count, const char* const* names, const uint32* name_sizes, const uint32* widths,
-                       const uint32* heights, const uint8* const* pixels, const sprite_form& form,
-                       std::vector<unsigned char>* out)
+// Every picture made a sprite in `form`, each the bytes a file holds of
+// it, in `made`; two of one name are refused.
+web_refusal make_pictures(const web_pictures& in, const sprite_form& form,
+                          std::vector<std::vector<unsigned char>>* made)
 {
-    sprite_area area;
-    for (uint32 i = 0; i < count; ++i) {
+    for (uint32 i = 0; i < in.count; ++i) {
         const std::string label = "sprites[" + std::to_string(i) + "].name";
         std::string name, why;
-        if (!sprite_name_of(std::string(names[i], name_sizes[i]), &name, &why))
+        if (!sprite_name_of_text(std::string(in.names[i], in.name_sizes[i]), &name, &why))
             return refused(web_argument::name, fail(outcome::unsupported, label, why));
-        for (const auto& kept : area.sprites)
+        for (const auto& kept : *made)
             if (same_sprite_name(name_of_sprite(kept), name))
                 return refused(web_argument::name, fail(outcome::unsupported, label,
                                                         "two sprites of one name, whatever its case"));
+        const std::string shown = printable_name(name);
         uint64 bytes = 0;
-        if (!size_product(&bytes, widths[i], heights[i], 4) || bytes > SIZE_MAX)
-            return {fail(outcome::too_large, name, "the picture is larger than memory")};
+        if (!size_product(&bytes, in.widths[i], in.heights[i], 4) || bytes > SIZE_MAX)
+            return {fail(outcome::too_large, shown, "the picture is larger than memory")};
         picture pic;
-        pic.image.width = widths[i];
-        pic.image.height = heights[i];
-        pic.image.pixels.assign(pixels[i], pixels[i] + size_t(bytes));
+        pic.image.width = in.widths[i];
+        pic.image.height = in.heights[i];
+        pic.image.pixels.assign(in.pixels[i], in.pixels[i] + size_t(bytes));
         sprite_image sprite;
-        if (result r = make_sprite(pic, form, name, name, &sprite); r.what != outcome::ok) return {r};
-        area.sprites.emplace_back();
-        if (!write_sprite(sprite, &area.sprites.back(), &why)) return {fail(outcome::too_large, name, why)};
+        if (result r = make_sprite(pic, form, name, shown, &sprite, web_terms); r.what != outcome::ok)
+            return {r};
+        made->emplace_back();
+        if (!write_sprite(sprite, &made->back(), &why)) return {fail(outcome::too_large, shown, why)};
     }
+    return {};
+}
+
+// The sprites of `size` bytes at `data` to change, as the command line's
+// edits take a file: only one whose header and sprites agree and that has
+// nothing after them, so that rewriting it loses nothing.
+web_refusal editable(const uint8* data, uint32 size, const std::string& label, sprite_area* area)
+{
+    std::string why;
+    if (!split_sprite_file(data, size, area, &why)) return {fail(outcome::not_sprite, label, why)};
+    if (area->dropped != 0)
+        return {fail(outcome::unsupported, label,
+                     std::to_string(area->dropped) +
+                         (area->dropped == 1 ? " byte follows" : " bytes follow") +
+                         " its last sprite, which changing it would lose")};
+    return {};
+}
+
+// A name the caller gives for a sprite of the file, in its bytes.
+web_refusal named(const char* text, uint32 size, const std::string& label, std::string* name)
+{
+    if (!riscos_latin1_of(std::string(text, size), name))
+        return refused(web_argument::name, fail(outcome::unsupported, label,
+                                                "a sprite name holds only characters of RISC OS Latin-1"));
+    return {};
+}
+
+// What an edit or encode makes: the file's bytes in `out`, or the refusal.
+using web_making = std::function<web_refusal(std::vector<unsigned char>*)>;
+
+web_encoded* encoded_by(const std::string& what, const web_making& make)
+{
+    auto* out = static_cast<web_encoded*>(std::calloc(1, sizeof(web_encoded)));
+    if (out == nullptr) return nullptr;
+    web_argument which = web_argument::none;
+    const result r = guarded([&] { return what; },
+                             [&] {
+                                 out->file = new std::vector<unsigned char>;
+                                 const web_refusal made = make(out->file);
+                                 which = made.which;
+                                 if (made.r.what != outcome::ok) return made.r;
+                                 out->bytes = out->file->data();
+                                 out->size = uint32(out->file->size());
+                                 return result{};
+                             });
+    out->outcome = int32(r.what);
+    out->argument = int32(which);
+    // Where even these cannot be had, JavaScript tells a lack of memory.
+    out->code = copy_of(code_of(r.what));
+    if (r.what != outcome::ok) out->message = copy_of(r.message);
+    return out;
+}
+
+// The area as a file's bytes.
+web_refusal joined(const sprite_area& area, std::vector<unsigned char>* out)
+{
     std::string why;
     if (!join_sprite_file(area, out, &why)) return {fail(outcome::too_large, "the file", why)};
     return {};
@@ -404,14 +529,17 @@ EMSCRIPTEN_KEEPALIVE char* mirvane_list(const web_file* file)
 }
 
 // Sprite `index` decoded in full colour with the mask as alpha, its rows
-// handed to Module.mirvaneSink (start, then row for each), or with `png`
-// as a PNG image handed to it in pieces (png); null only when no record
-// could be had. Freed with mirvane_free_decoded.
-EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const web_file* file, uint32 index, int32 png)
+// handed to Module.mirvaneSink (start, then row for each), with `asked`
+// 2 its colour numbers too, or with `asked` 1 as a PNG image handed to it
+// in pieces (png); null only when no record could be had. Freed with
+// mirvane_free_decoded.
+EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const web_file* file, uint32 index, int32 asked)
 {
     auto* out = static_cast<web_decoded*>(std::calloc(1, sizeof(web_decoded)));
     if (out == nullptr) return nullptr;
-    const web_output output = png != 0 ? web_output::png : web_output::rgba;
+    const web_output output = asked == 1   ? web_output::png
+                              : asked == 2 ? web_output::indexed
+                                           : web_output::rgba;
     const result r =
         with_addon([&] { return "sprite " + std::to_string(index); },
                    [&](const AddOn& addon) { return decode_sprite(addon, *file, index, output, out); });
@@ -425,6 +553,7 @@ EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const web_file* file, uint32 in
 EMSCRIPTEN_KEEPALIVE void mirvane_free_decoded(web_decoded* decoded)
 {
     if (decoded == nullptr) return;
+    delete decoded->indexed;
     std::free(decoded->code);
     std::free(decoded->message);
     std::free(decoded);
@@ -432,36 +561,111 @@ EMSCRIPTEN_KEEPALIVE void mirvane_free_decoded(web_decoded* decoded)
 
 // The pictures (count of them: names of name_sizes bytes, widths,
 // heights, RGBA pixels not premultiplied) as a sprite file in `form`. Null
-// only when no record could be had; freed with mirvane_free_encoded.
+// only when no record could be had; freed with mirvane_free_encoded, as
+// the records of the edits below are.
 EMSCRIPTEN_KEEPALIVE web_encoded* mirvane_encode(uint32 count, const char* const* names,
                                                  const uint32* name_sizes, const uint32* widths,
                                                  const uint32* heights, const uint8* const* pixels,
                                                  const web_form* form)
 {
-    auto* out = static_cast<web_encoded*>(std::calloc(1, sizeof(web_encoded)));
-    if (out == nullptr) return nullptr;
-    web_argument which = web_argument::none;
-    const result r = guarded([] { return std::string("the sprite file"); },
-                             [&] {
-                                 sprite_form chosen;
-                                 web_refusal made = form_of(*form, &chosen);
-                                 if (made.r.what == outcome::ok) {
-                                     out->file = new std::vector<unsigned char>;
-                                     made = encode_all(count, names, name_sizes, widths, heights, pixels,
-                                                       chosen, out->file);
-                                 }
-                                 which = made.which;
-                                 if (made.r.what != outcome::ok) return made.r;
-                                 out->bytes = out->file->data();
-                                 out->size = uint32(out->file->size());
-                                 return result{};
-                             });
-    out->outcome = int32(r.what);
-    out->argument = int32(which);
-    // Where even these cannot be had, JavaScript tells a lack of memory.
-    out->code = copy_of(code_of(r.what));
-    if (r.what != outcome::ok) out->message = copy_of(r.message);
-    return out;
+    const web_pictures pictures{count, names, name_sizes, widths, heights, pixels};
+    return encoded_by("the sprite file", [&](std::vector<unsigned char>* out) {
+        sprite_form chosen;
+        sprite_area area;
+        web_refusal r = form_of(*form, &chosen);
+        if (r.r.what == outcome::ok) r = make_pictures(pictures, chosen, &area.sprites);
+        return r.r.what == outcome::ok ? joined(area, out) : r;
+    });
+}
+
+// The file of `size` bytes at `data` with the pictures (as mirvane_encode
+// takes them) made sprites in `form`, and every sprite of the file of
+// `from_size` bytes at `from` (none where null) copied as it stands: each
+// in place of the file's sprite of its name, else after its sprites, the
+// others kept byte for byte.
+EMSCRIPTEN_KEEPALIVE web_encoded* mirvane_add(const uint8* data, uint32 size, uint32 count,
+                                              const char* const* names, const uint32* name_sizes,
+                                              const uint32* widths, const uint32* heights,
+                                              const uint8* const* pixels, const web_form* form,
+                                              const uint8* from, uint32 from_size)
+{
+    const web_pictures pictures{count, names, name_sizes, widths, heights, pixels};
+    return encoded_by("the sprite file", [&](std::vector<unsigned char>* out) {
+        sprite_area area, copied;
+        sprite_form chosen;
+        std::vector<std::vector<unsigned char>> made;
+        web_refusal r = editable(data, size, "the file", &area);
+        if (r.r.what == outcome::ok && from != nullptr)
+            r = editable(from, from_size, "the sprites added", &copied);
+        if (r.r.what == outcome::ok) r = form_of(*form, &chosen);
+        if (r.r.what == outcome::ok) r = make_pictures(pictures, chosen, &made);
+        if (r.r.what != outcome::ok) return r;
+        // Two of one name among what is added would leave only the last.
+        for (auto& sprite : copied.sprites) {
+            for (const auto& kept : made)
+                if (same_sprite_name(name_of_sprite(kept), name_of_sprite(sprite)))
+                    return refused(web_argument::name,
+                                   fail(outcome::unsupported, "the sprites added",
+                                        "two sprites named " + printable_name(name_of_sprite(sprite))));
+            made.push_back(std::move(sprite));
+        }
+        for (const auto& sprite : made) put_sprite(&area, sprite);
+        return joined(area, out);
+    });
+}
+
+// The file of `size` bytes at `data` without the sprites named (count of
+// them, UTF-8 of their sizes), the others kept byte for byte; a name the
+// file holds no sprite of is refused, and nothing removed.
+EMSCRIPTEN_KEEPALIVE web_encoded* mirvane_remove(const uint8* data, uint32 size, uint32 count,
+                                                 const char* const* names, const uint32* name_sizes)
+{
+    return encoded_by("the sprite file", [&](std::vector<unsigned char>* out) {
+        sprite_area area;
+        if (web_refusal r = editable(data, size, "the file", &area); r.r.what != outcome::ok) return r;
+        for (uint32 i = 0; i < count; ++i) {
+            const std::string label = "names[" + std::to_string(i) + "]";
+            std::string name;
+            if (web_refusal r = named(names[i], name_sizes[i], label, &name); r.r.what != outcome::ok)
+                return r;
+            const long at = find_sprite(area, name);
+            if (at < 0)
+                return refused(web_argument::name, fail(outcome::unsupported, label,
+                                                        "the file holds no sprite named " +
+                                                            printable_name(name) + "; nothing was removed"));
+            area.sprites.erase(area.sprites.begin() + at);
+        }
+        return joined(area, out);
+    });
+}
+
+// The file of `size` bytes at `data` with its sprite `from` named `to`,
+// every other byte kept; refused where it holds no sprite `from`, or
+// another named `to`.
+EMSCRIPTEN_KEEPALIVE web_encoded* mirvane_rename(const uint8* data, uint32 size, const char* from,
+                                                 uint32 from_size, const char* to, uint32 to_size)
+{
+    return encoded_by("the sprite file", [&](std::vector<unsigned char>* out) {
+        sprite_area area;
+        std::string old_name, name, why;
+        if (web_refusal r = editable(data, size, "the file", &area); r.r.what != outcome::ok) return r;
+        if (web_refusal r = named(from, from_size, "from", &old_name); r.r.what != outcome::ok) return r;
+        if (!sprite_name_of_text(std::string(to, to_size), &name, &why))
+            return refused(web_argument::name, fail(outcome::unsupported, "to", why));
+        const long at = find_sprite(area, old_name);
+        if (at < 0)
+            return refused(web_argument::name,
+                           fail(outcome::unsupported, "from",
+                                "the file holds no sprite named " + printable_name(old_name)));
+        const long taken = find_sprite(area, name);
+        if (taken >= 0 && taken != at)
+            return refused(web_argument::name,
+                           fail(outcome::unsupported, "to",
+                                "the file holds another sprite named " +
+                                    printable_name(name_of_sprite(area.sprites[size_t(taken)]))));
+        set_sprite_name(&area.sprites[size_t(at)], name);
+        return joined(area, out);
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE void mirvane_free_encoded(web_encoded* encoded)
@@ -547,13 +751,16 @@ EMSCRIPTEN_KEEPALIVE char* mirvane_layout()
     FIELD(web_decoded, outcome), FIELD(web_decoded, width), FIELD(web_decoded, height);
     FIELD(web_decoded, x_factor), FIELD(web_decoded, y_factor), FIELD(web_decoded, x_dpi);
     FIELD(web_decoded, y_dpi), FIELD(web_decoded, x_per_metre), FIELD(web_decoded, y_per_metre);
+    FIELD(web_decoded, mode), FIELD(web_decoded, bpp), FIELD(web_decoded, indices);
+    FIELD(web_decoded, palette), FIELD(web_decoded, colours);
     FIELD(web_decoded, code), FIELD(web_decoded, message);
     json += "},\"encoded\":{";
     FIELD(web_encoded, outcome), FIELD(web_encoded, argument), FIELD(web_encoded, size);
     FIELD(web_encoded, bytes), FIELD(web_encoded, code), FIELD(web_encoded, message);
     json += "},\"form\":{";
     FIELD(web_form, depth), FIELD(web_form, mode), FIELD(web_form, x_dpi), FIELD(web_form, y_dpi);
-    FIELD(web_form, palette), FIELD(web_form, dither), FIELD(web_form, alpha);
+    FIELD(web_form, palette), FIELD(web_form, colours), FIELD(web_form, colour_count);
+    FIELD(web_form, dither), FIELD(web_form, alpha);
     field("size", sizeof(web_form));
 #undef FIELD
     json += "},\"codes\":[";

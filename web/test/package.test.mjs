@@ -7,40 +7,15 @@
 // decodes, and running out of memory is told and leaves the module working.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import {
-  existsSync,
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  rmSync,
-  statSync,
-  writeFileSync,
-} from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { test } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
 import { SpriteError, decode, decodeEach, encode, encodePNG, identify, open, toPNG } from '../package/index.js';
+import { filesIn, fixtures, native, realSprites, regressions, repository } from './inputs.mjs';
 import { pngOf } from './png.mjs';
-
-const repository = new URL('../..', import.meta.url).pathname;
-// The native build to hold the package against: the one named, else the
-// developer's own build when there is one.
-const native =
-  process.env.MIRVANE_NATIVE ??
-  (existsSync(join(repository, 'build/dev/bin/riscos-sprite')) ? join(repository, 'build/dev/bin') : undefined);
-const fixtures = process.env.MIRVANE_FIXTURES;
-const regressions = process.env.MIRVANE_REGRESSIONS;
-const realSprites = process.env.MIRVANE_SPRITES;
-
-function filesIn(dir) {
-  if (!dir || !existsSync(dir)) return [];
-  return readdirSync(dir)
-    .map((name) => join(dir, name))
-    .filter((path) => statSync(path).isFile() && !path.endsWith('.tsv'));
-}
 
 // A PNG of 8-bit RGB or RGBA, as the native host writes one, as RGBA:
 // alpha as the file gives it, 255 without an alpha channel.
@@ -606,10 +581,20 @@ test('encode makes files of several sprites and refuses what cannot be', async (
   );
   const back = await decode(file, 1);
   assert.deepEqual([...back.rgba.subarray(0, 8)], [...b.rgba.subarray(0, 8)]);
-  await assert.rejects(
-    encode([{ name: 'x', ...testPicture(40) }], { depth: 4 }),
-    (e) => e instanceof SpriteError && e.code === 'unsupported' && e.message.includes('more than the 16'),
-  );
+  // Too many colours for the depth, and what would hold them, in
+  // encode()'s own words.
+  for (const [options, words] of [
+    [{ depth: 4 }, "more than the 16 that 4 bits a pixel hold; give a greater depth, or palette: 'default'"],
+    [{ mode: 12 }, "more than the 16 that 4 bits a pixel hold; give palette: 'default' with dither: true"],
+  ]) {
+    await assert.rejects(
+      encode([{ name: 'x', ...testPicture(40) }], options),
+      (e) => e instanceof SpriteError && e.code === 'unsupported' && e.message.includes(words),
+      JSON.stringify(options),
+    );
+  }
+  const dithered = await encode([{ name: 'x', ...testPicture(40) }], { mode: 12, palette: 'default', dither: true });
+  assert.equal((await identify(dithered))[0].bpp, 4);
   await assert.rejects(encode([{ name: 'x', width: 2, height: 2, rgba: new Uint8Array(3) }]), TypeError);
 });
 
@@ -632,7 +617,8 @@ test('encode refuses arguments of the wrong type or value, naming them', async (
     [one({}), { depth: 0 }, RangeError, 'option depth'],
     [one({}), { depth: 3 }, RangeError, 'depth'],
     [one({}), { mode: 29 }, RangeError, 'mode 29'],
-    [one({}), { mode: 12, alpha: true }, RangeError, 'alpha'],
+    [one({}), { mode: 12, alpha: true }, RangeError, 'alpha needs the new format'],
+    [one({}), { mode: 12, dpi: 90 }, RangeError, 'give mode or dpi, not both'],
     [one({}), 'depth=8', TypeError, 'options must be an object'],
     [one({ width: 2 ** 32 + 1 }), {}, RangeError, 'sprites[0].width'],
     [one({ width: 1.9 }), {}, RangeError, 'sprites[0].width'],
@@ -660,7 +646,8 @@ test('encode refuses arguments of the wrong type or value, naming them', async (
   for (const [pictures, options, kind, words] of refused) {
     await assert.rejects(
       encode(pictures, options),
-      (e) => e instanceof kind && e.message.includes(words),
+      // In encode()'s terms, never the command line's flags.
+      (e) => e instanceof kind && e.message.includes(words) && !e.message.includes('--'),
       `${JSON.stringify(options)} ${String(pictures?.[0]?.width ?? pictures)}: ${kind.name} naming ${words}`,
     );
   }
@@ -855,7 +842,8 @@ async function refusalOf(bytes, index = 0) {
 }
 
 test("refusals are the command line's words", async (t) => {
-  for (const [fault, bytes] of faults()) {
+  // A file of another image format is told as identify tells it (below).
+  for (const [fault, bytes] of faults().filter(([f]) => !f.startsWith('a '))) {
     const error = await refusalOf(bytes);
     assert.ok(error instanceof SpriteError, `${fault}: ${error}`);
     // "sprite 0 NAME: " where the file lists it, "sprite 0: " where not.
@@ -863,7 +851,6 @@ test("refusals are the command line's words", async (t) => {
     assert.ok(label, `${fault}: ${error.message}`);
     const words = error.message.slice(label[0].length);
     if (fault === 'cut short') assert.equal(words, 'truncated: the file ends at byte 60 but the sprite needs 64 bytes');
-    if (fault.startsWith('a ')) assert.equal(words, `not a sprite this translator accepts (${fault})`);
     if (!native) continue;
     const said = nativeRefusal(bytes);
     assert.equal(said.status, 1, `${fault}: the command line failed so`);
@@ -873,12 +860,24 @@ test("refusals are the command line's words", async (t) => {
   if (!native) t.skip('no native riscos-sprite to compare the words with');
 });
 
-test('a file of another image format is named when listed', async () => {
-  for (const [fault, bytes] of faults().filter(([f]) => f.startsWith('a '))) {
-    await assert.rejects(
-      identify(bytes),
-      (e) => e instanceof SpriteError && e.code === 'not_sprite' && e.message === `${fault}, not a sprite file`,
-    );
+// One answer for a file of another format, whatever is asked of it: a
+// whole PNG image too, whose bytes read as a sprite header would break
+// another rule first.
+test('a file of another image format is named, listed or decoded', async () => {
+  const whole = ['a PNG image', pngOf(1, 1, new Uint8Array(4))];
+  for (const [fault, bytes] of [...faults().filter(([f]) => f.startsWith('a ')), whole]) {
+    for (const [asked, answer] of [
+      ['identify', identify(bytes)],
+      ['decode', decode(bytes)],
+      ['toPNG', toPNG(bytes)],
+      ['open', open(bytes).then((file) => file.decode(0))],
+    ]) {
+      await assert.rejects(
+        answer,
+        (e) => e instanceof SpriteError && e.code === 'not_sprite' && e.message === `${fault}, not a sprite file`,
+        `${asked} of ${fault}`,
+      );
+    }
   }
 });
 
@@ -988,9 +987,10 @@ test("decode writes into a buffer of the caller's", async () => {
 });
 
 // The types against a small usage file, as a TypeScript user with the
-// DOM's types compiles it, under both module resolutions.
+// DOM's types compiles it, under both module resolutions, and with the
+// lib that names Disposable.
 const tsc = join(repository, 'web/node_modules/.bin/tsc');
-for (const resolution of ['nodenext', 'bundler']) {
+for (const resolution of ['nodenext', 'bundler', 'disposable']) {
   test(
     `the types compile under --strict with ${resolution} resolution`,
     { skip: !existsSync(tsc) ? 'needs typescript (npm ci in web/)' : false },
@@ -1019,6 +1019,10 @@ test('npm pack ships the module and refuses without it', () => {
     assert.notEqual(without.status, 0, 'packed without mirvane.mjs');
     assert.match(without.stderr.toString(), /mirvane\.mjs is missing/);
     writeFileSync(join(dir, 'mirvane.mjs'), 'export default null;\n');
+    const halfway = spawnSync('npm', ['pack', '--dry-run', '--json'], { cwd: dir });
+    assert.notEqual(halfway.status, 0, 'packed without mirvane.wasm');
+    assert.match(halfway.stderr.toString(), /mirvane\.wasm is missing/);
+    writeFileSync(join(dir, 'mirvane.wasm'), new Uint8Array(8));
     const packed = spawnSync('npm', ['pack', '--dry-run', '--json'], { cwd: dir });
     assert.equal(packed.status, 0, packed.stderr.toString());
     const files = JSON.parse(packed.stdout.toString())[0].files.map((f) => f.path);
@@ -1029,10 +1033,14 @@ test('npm pack ships the module and refuses without it', () => {
       'index.d.ts',
       'index.js',
       'mirvane.mjs',
+      'mirvane.wasm',
       'package.json',
     ]);
     const manifest = JSON.parse(readFileSync(join(source, 'package.json'), 'utf8'));
     assert.equal(manifest.exports['./package.json'], './package.json');
+    assert.equal(manifest.exports['./mirvane.wasm'], './mirvane.wasm');
+    // No address stands in for one the project does not have.
+    assert.doesNotMatch(JSON.stringify(manifest), /placeholder|\.invalid/);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

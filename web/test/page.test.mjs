@@ -280,9 +280,24 @@ test('the page makes a sprite file of dropped images', { skip, timeout: 120000 }
     ];
     for (const [name, bytes] of images) writeFileSync(join(work, name), bytes);
     let page;
+    const all = images.map(([name]) => join(work, name));
+    const out = join(work, 'cli,ff9');
     // A fresh page for each form, as a browser keeps one download of a
-    // name from a page.
-    for (const form of ['{}', '{"mode":28}']) {
+
+    // name from a page; and the commands that make the same file. In mode
+    // 12 the photo, of more colours than it holds, takes its default ones,
+    // dithered.
+    for (const [form, commands] of [
+      ['{}', [['create', out, ...all]]],
+      ['{"mode":28}', [['create', '--mode', '28', out, ...all]]],
+      [
+        '{"mode":12}',
+        [
+          ['create', '--mode', '12', out, ...all.slice(0, 2)],
+          ['add', '--mode', '12', '--palette', 'default', '--dither', out, all[2]],
+        ],
+      ],
+    ]) {
       page = await pageOf(browser);
       await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'networkidle0' });
       const downloads = mkdtempSync(join(work, 'downloads-'));
@@ -303,14 +318,11 @@ test('the page makes a sprite file of dropped images', { skip, timeout: 120000 }
       await page.waitForFunction(() => document.body.dataset.made === '1', { timeout: 60000 });
       const file = join(downloads, 'Sprites,ff9');
       assert.ok(await downloaded(file), `${form}: the sprite file arrived`);
-      const args = [
-        'create',
-        ...Object.entries(JSON.parse(form)).flatMap(([k, v]) => [`--${k}`, String(v)]),
-        join(work, 'cli,ff9'),
-        ...images.map(([name]) => join(work, name)),
-      ];
-      const cli = spawnSync(join(native, 'riscos-sprite'), args);
-      assert.equal(cli.status, 0, String(cli.stderr));
+      rmSync(out, { force: true });
+      for (const args of commands) {
+        const cli = spawnSync(join(native, 'riscos-sprite'), args);
+        assert.equal(cli.status, 0, String(cli.stderr));
+      }
       assert.deepEqual(
         readFileSync(file),
         readFileSync(join(work, 'cli,ff9')),
@@ -322,6 +334,23 @@ test('the page makes a sprite file of dropped images', { skip, timeout: 120000 }
     assert.deepEqual(names, ['!myapp', 'tile', 'photo']);
     assert.match(await page.$eval('#status', (e) => e.textContent), /Made Sprites,ff9: 3 sprites/);
     await page.screenshot({ path: join(site, '..', 'page-made.png') });
+
+    // One image chosen through the input, the form changed, and the same
+    // image chosen again: the input is emptied each time, so that a
+    // browser tells of the second choice too.
+    const input = await page.$('#images');
+    for (const [form, made] of [
+      ['{}', '2'],
+      ['{"mode":20}', '3'],
+    ]) {
+      await page.select('#make-form', form);
+      await input.uploadFile(join(work, 'photo.png'));
+      await page.waitForFunction((n) => document.body.dataset.made === n, { timeout: 60000 }, made);
+      assert.equal(await page.$eval('#images', (e) => e.value), '', `${form}: the input emptied`);
+      assert.equal(await page.$eval('#status', (e) => e.textContent), 'Made Sprites,ff9: 1 sprite');
+    }
+    const last = await page.$$eval('.sheet:last-of-type .tile div:last-child', (t) => t.map((e) => e.textContent));
+    assert.deepEqual(last, ['40 × 20, 4 bpp']);
   } finally {
     await browser.close();
     server.close();
