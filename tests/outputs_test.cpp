@@ -282,10 +282,22 @@ TEST_F(Outputs, AKilledConversionLeavesNothing)
     EXPECT_EQ(read_file(dir / "out.png"), (bytes{'o', 'l', 'd'}));
 }
 
-// Standard output named as a file is written into as the descriptor it
-// is: at its end, never replaced.
+// Standard output named as a file (/dev/stdout, or "-" for create) is
+// written into as the descriptor it is: at its end, never replaced; what
+// is said beside a sprite file written there goes to standard error.
 TEST_F(Outputs, StandardOutputByName)
 {
+    ASSERT_EQ(translate({"convert", sprite, dir / "pic.png"}).exit_code, 0);
+    const run_result made = translate({"create", dir / "made,ff9", dir / "pic.png"});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const bytes file = read_file(dir / "made,ff9");
+    for (const char* out : {"/dev/stdout", "-"}) {
+        const run_result r = translate({"create", out, dir / "pic.png"});
+        ASSERT_EQ(r.exit_code, 0) << out << r.err;
+        EXPECT_EQ(bytes(r.out.begin(), r.out.end()), file) << out;
+        EXPECT_NE(r.err.find(": made pic from"), std::string::npos) << out << r.err;
+    }
+    EXPECT_FALSE(fs::exists("-"));
     const run_result bits = translate({"convert", sprite, "/dev/stdout"});
     ASSERT_EQ(bits.exit_code, 0) << bits.err;
     const run_result direct = translate({"convert", sprite, "-"});
