@@ -109,6 +109,14 @@ std::string descriptor_path(int fd)
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// Whether descriptors have such names here: without /proc, an unnamed
+// file could never be named.
+bool descriptors_named()
+{
+    static const bool named = ::access("/proc/self/fd", X_OK) == 0;
+    return named;
+}
+
 int error_of(const BFile& file)
 {
     return file.LastErrno() != 0 ? file.LastErrno() : EIO;
@@ -236,15 +244,14 @@ int OutputFile::OpenNew(const std::string& file)
     // Unnamed, where the folder's file system makes such files and /proc
     // lets Commit name it: nothing of it outlives a process killed before.
     const std::string dir = directory_of(file);
-    if (fFile.SetTo(dir.empty() ? "." : dir.c_str(), B_WRITE_ONLY | O_TMPFILE) == B_OK) {
+    if (descriptors_named() &&
+        fFile.SetTo(dir.empty() ? "." : dir.c_str(), B_WRITE_ONLY | O_TMPFILE) == B_OK) {
         fHandle = fFile.Dup();
-        if (fHandle >= 0 && ::access(descriptor_path(fHandle).c_str(), F_OK) == 0) {
+        if (fHandle >= 0) {
             fTarget = file;
             fRename = fUnnamed = true;
             return 0;
         }
-        if (fHandle >= 0) ::close(fHandle);
-        fHandle = -1;
         fFile.Unset();
     }
     // Created exclusively: nothing that stands at the name, a link planted
@@ -275,11 +282,16 @@ int OutputFile::KeepOwnerAndMode(const struct stat& replaced)
     // As an editor keeps them: the owner where the process may give it,
     // else the group at least; a bit that would now grant more than it did
     // is dropped.
+    // Asked of the system only where they differ, as they seldom do.
+    struct stat made;
+    if (::fstat(fHandle, &made) != 0) return errno;
     mode_t mode = replaced.st_mode & 07777;
-    const bool owner = ::fchown(fHandle, replaced.st_uid, replaced.st_gid) == 0;
+    const bool same = made.st_uid == replaced.st_uid && made.st_gid == replaced.st_gid;
+    const bool owner = same || ::fchown(fHandle, replaced.st_uid, replaced.st_gid) == 0;
     const bool group = owner || ::fchown(fHandle, uid_t(-1), replaced.st_gid) == 0;
     if (!owner) mode &= ~mode_t(S_ISUID);
     if (!group) mode = (mode & ~mode_t(S_ISGID | S_IRWXG)) | ((mode & S_IRWXO) << 3);
+    if (same && (made.st_mode & 07777) == mode) return 0;
     return ::fchmod(fHandle, mode) == 0 ? 0 : errno;
 }
 
