@@ -291,6 +291,7 @@ test('the page makes a sprite file of dropped images', { skip, timeout: 120000 }
       assert.ok(existsSync(file), `${form}: the sprite file arrived`);
       const args = [
         'create',
+        '--force',
         ...Object.entries(JSON.parse(form)).flatMap(([k, v]) => [`--${k}`, String(v)]),
         join(work, 'cli,ff9'),
         ...images.map(([name]) => join(work, name)),
