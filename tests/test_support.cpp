@@ -4,15 +4,23 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <pwd.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -115,6 +123,24 @@ void exec_or_exit(const std::vector<std::string>& plain_argv)
 run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                long file_size_limit, long address_limit_mib)
 {
+    return run_prepared(
+        [&] {
+            if (file_size_limit >= 0) {
+                const rlimit limit = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (address_limit_mib >= 0) {
+                const rlimit limit = {rlim_t(address_limit_mib) << 20, rlim_t(address_limit_mib) << 20};
+                ::setrlimit(RLIMIT_AS, &limit);
+            }
+            return true;
+        },
+        argv, env);
+}
+
+run_result run_prepared(const std::function<bool()>& prepare, const std::vector<std::string>& argv,
+                        const std::vector<std::string>& env)
+{
     TempDir scratch;
     const std::string out_path = scratch / "out", err_path = scratch / "err";
     const pid_t pid = ::fork();
@@ -126,14 +152,7 @@ run_result run(const std::vector<std::string>& argv, const std::vector<std::stri
         ::dup2(out, 1);
         ::dup2(err, 2);
         for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-        if (file_size_limit >= 0) {
-            const rlimit limit = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (address_limit_mib >= 0) {
-            const rlimit limit = {rlim_t(address_limit_mib) << 20, rlim_t(address_limit_mib) << 20};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
+        if (!prepare()) ::_exit(126);
         exec_or_exit(argv);
     }
     int status = 0;
@@ -146,6 +165,53 @@ run_result run(const std::vector<std::string>& argv, const std::vector<std::stri
     ::close(out);
     ::close(err);
     return r;
+}
+
+bool refuse_unnamed_files()
+{
+#if defined(__x86_64__)
+    constexpr uint32_t arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr uint32_t arch = AUDIT_ARCH_AARCH64;
+#else
+    constexpr uint32_t arch = 0;
+#endif
+    // The flag's own bit: O_TMPFILE also holds O_DIRECTORY, which opening
+    // any folder sets.
+    constexpr uint32_t unnamed = uint32_t(O_TMPFILE & ~O_DIRECTORY);
+    // openat's flags are its third argument, the low word first.
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 2 * sizeof(uint64_t)),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamed, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program = {sizeof filter / sizeof filter[0], filter};
+    return arch != 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+bool find_nobody(uid_t* uid, gid_t* gid)
+{
+    const passwd* user = ::getpwnam("nobody");
+    if (::geteuid() != 0 || user == nullptr) return false;
+    const group* nogroup = ::getgrnam("nogroup");
+    *uid = user->pw_uid;
+    *gid = nogroup != nullptr ? nogroup->gr_gid : user->pw_gid;
+    return true;
+}
+
+std::function<bool()> as_user(uid_t uid, gid_t gid)
+{
+    return [uid, gid] {
+        return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+               ::setresuid(uid, uid, uid) == 0;
+    };
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -98,6 +99,24 @@ run_result run(const std::vector<std::string>& argv, const std::vector<std::stri
 // In a child process: becomes `argv` (no shell, behind the emulator in a
 // cross build), or ends with exit code 127.
 [[noreturn]] void exec_or_exit(const std::vector<std::string>& argv);
+
+// As run, `prepare` called in the child before it becomes `argv` (an
+// exit code of 126 when it returns false).
+run_result run_prepared(const std::function<bool()>& prepare, const std::vector<std::string>& argv,
+                        const std::vector<std::string>& env = {});
+
+// In a child process: the system refuses unnamed temporary files
+// (O_TMPFILE) from now on, as a file system without them does; false where
+// that cannot be arranged.
+bool refuse_unnamed_files();
+
+// The unprivileged user nobody and group nogroup; false unless the tests
+// run as root and the system has them.
+bool find_nobody(uid_t* uid, gid_t* gid);
+
+// What makes a child process that user and group, in no other groups, for
+// run_prepared.
+std::function<bool()> as_user(uid_t uid, gid_t gid);
 
 // A PNG decoded to 8-bit RGBA.
 struct rgba_image {

@@ -3,6 +3,7 @@
 // `riscos-sprite identify --all` lists them, the large view's pixels, the
 // pixels' true shape, export as `convert --all` writes it, files dropped
 // on it, files it refuses, and a file of thousands of sprites.
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
@@ -14,6 +15,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 
 #include <filesystem>
@@ -569,6 +571,79 @@ TEST_F(Window, EditsAndSavesTheFile)
     EXPECT_NE(window->SaveTo(QString::fromStdString(dir / "no such folder" / "x,ff9")), "");
     EXPECT_TRUE(window->Modified());
     ASSERT_EQ(window->SaveTo(QString::fromStdString(saved)), "");
+}
+
+// Saving keeps the file's mode, and refuses a file its user may not write
+// to, as an editor does: the changes stay, unsaved.
+TEST_F(Window, SavingKeepsTheModeAndRefusesAReadOnlyFile)
+{
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    ASSERT_EQ(window->RenameSprite(0, "first"), "");
+    ASSERT_EQ(window->SaveTo(QString::fromStdString(file)), "");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
+    EXPECT_EQ(names_of(read_file(file)).front(), "first");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    const bytes saved = read_file(file);
+    ASSERT_EQ(window->RenameSprite(0, "again"), "");
+    const QString problem = window->SaveTo(QString::fromStdString(file));
+    EXPECT_TRUE(problem.contains("read-only") && problem.contains("Save as")) << problem.toStdString();
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(read_file(file), saved);
+}
+
+// Saving over a file that another program changed since the window read
+// it asks first, as editors do: Cancel keeps both, Reload shows theirs and
+// drops the window's changes, Overwrite puts the window's in its place.
+TEST_F(Window, SavingOverAChangeOnDiskAsks)
+{
+    QAction* save = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->text() == "&Save") save = action;
+    ASSERT_NE(save, nullptr);
+    const auto change_here_and_there = [&](const char* theirs) {
+        sprite_recipe r = small_masked_sprite();
+        r.name = theirs;
+        write_file(dir / "new,ff9", build_sprite_file({r}));
+        fs::rename(dir / "new,ff9", file);
+        return window->RenameSprite(0, "mine");
+    };
+    ASSERT_EQ(change_here_and_there("theirs"), "");
+    EXPECT_TRUE(window->ChangedOnDisk());
+    const QString refused = window->SaveTo(QString::fromStdString(file));
+    EXPECT_TRUE(refused.contains("Four,ff9 has changed on disk since it was read; nothing was saved"))
+        << refused.toStdString();
+    const struct {
+        const char* button;
+        std::vector<std::string> on_disk; // afterwards
+        bool modified;
+    } answers[] = {
+        {"Cancel", {"theirs"}, true},
+        {"Reload", {"theirs"}, false},
+        {"Overwrite", {"mine"}, false},
+    };
+    for (const auto& a : answers) {
+        // What the window reloaded, changed here and there again.
+        if (std::string(a.button) == "Overwrite") {
+            ASSERT_EQ(change_here_and_there("theirs2"), "");
+        }
+        QString asked;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            asked = box->text();
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_TRUE(click(box, a.button)) << a.button;
+        });
+        save->trigger();
+        EXPECT_TRUE(asked.contains("Four,ff9 has changed on disk since it was read")) << asked.toStdString();
+        if (std::string(a.button) == "Reload") {
+            ASSERT_TRUE(
+                wait_until([&] { return shown_names(window) == a.on_disk && all_tiles(window->Sheet()); }));
+        }
+        EXPECT_EQ(names_of(read_file(file)), a.on_disk) << a.button;
+        EXPECT_EQ(window->Modified(), a.modified) << a.button;
+        EXPECT_EQ(window->ChangedOnDisk(), a.modified) << a.button;
+    }
 }
 
 // Dragging tiles among themselves reorders the file, through the model's

@@ -9,6 +9,7 @@
 
 #include "convert.h"
 #include "file_commands.h"
+#include "input_file.h"
 #include "output_file.h"
 #include "png_picture.h"
 #include "sprite_file.h"
@@ -207,6 +208,8 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
             opt->form.dither = true;
         } else if (arg == "--alpha") {
             opt->form.alpha = true;
+        } else if (arg == "--force") {
+            opt->force = true;
         } else {
             return usage_error("unknown option " + arg), false;
         }
@@ -223,11 +226,16 @@ int make_inputs(const making_options& opt, const std::vector<std::string>& input
     if (!opt.name.empty() && inputs.size() != 1)
         return usage_error("--name names the sprite of a single input");
     for (const std::string& in : inputs) {
-        std::vector<unsigned char> data;
-        std::string why;
-        if (!read_whole_file(in, &data, &why)) return say(fail(outcome::unreadable, in, why));
-        const int code = is_png(data.data(), data.size()) ? make_from_png(opt, in, data, out)
-                                                          : copy_from_sprite_file(opt, in, data, out);
+        whole_input file;
+        if (result r = read_input_file(in, &file, wait_notice(in, "waiting for a program to write into it"));
+            r.what != outcome::ok)
+            return say(r);
+        if (!file.not_sprites.empty())
+            return say(fail(outcome::unreadable, in,
+                            "neither a PNG image nor a sprite file whole enough to copy (" +
+                                file.not_sprites + ")"));
+        const int code = file.png ? make_from_png(opt, in, file.bytes, out)
+                                  : copy_from_sprite_file(opt, in, file.bytes, out);
         if (code != exit_ok) return code;
     }
     // Names are one to RISC OS whatever their case: a second of a name
@@ -240,18 +248,45 @@ int make_inputs(const making_options& opt, const std::vector<std::string>& input
     return exit_ok;
 }
 
-int write_area(const sprite_area& area, const std::string& path)
+std::function<void()> wait_notice(const std::string& file, const char* why)
+{
+    return [file, why] { std::fprintf(stderr, "riscos-sprite: %s: %s\n", file.c_str(), why); };
+}
+
+int open_for_change(const std::string& file, bool force, bool may_be_new, EditedFile* edit)
+{
+    edit_rules rules;
+    rules.may_be_new = may_be_new;
+    rules.waiting = wait_notice(file, "waiting for another program to finish changing it");
+    if (result r = edit->Open(file, rules); r.what != outcome::ok) return say(r);
+    if (result r = edit->MayChange(force, "--force changes it all the same"); r.what != outcome::ok)
+        return say(r);
+    return exit_ok;
+}
+
+int write_area(const sprite_area& area, const std::string& path, EditedFile* edit)
 {
     std::vector<unsigned char> bytes;
     std::string why;
     if (!join_sprite_file(area, &bytes, &why)) return say(fail(outcome::too_large, path, why));
-    OutputFile file;
-    if (const int error = file.Open(path))
-        return say(fail(outcome::write_failed, path, std::strerror(error)));
-    if (file.Stream().Write(bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
-        const int error = file.Stream().LastErrno();
-        return say(fail(outcome::write_failed, path, std::strerror(error != 0 ? error : EIO)));
+    if (edit != nullptr) {
+        if (result r = edit->Replace(bytes.data(), bytes.size()); r.what != outcome::ok) return say(r);
+        return exit_ok;
     }
-    if (const int error = file.Commit()) return say(fail(outcome::write_failed, path, std::strerror(error)));
+    StandardOutput standard_output;
+    OutputFile file;
+    if (path != "-")
+        if (const int error = file.Open(path, at_target::follow,
+                                        wait_notice(path, "waiting for a program to read from it")))
+            return say(fail(outcome::write_failed, path, std::strerror(error)));
+    BPositionIO& stream = path == "-" ? static_cast<BPositionIO&>(standard_output) : file.Stream();
+    if (stream.Write(bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+        const int error = path == "-" ? errno : file.Stream().LastErrno();
+        return say(fail(outcome::write_failed, path == "-" ? "standard output" : path,
+                        std::strerror(error != 0 ? error : EIO)));
+    }
+    if (path != "-")
+        if (const int error = file.Commit())
+            return say(fail(outcome::write_failed, path, std::strerror(error)));
     return exit_ok;
 }

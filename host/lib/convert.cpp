@@ -28,40 +28,6 @@ bool ends_with_nocase(const std::string& s, const char* tail)
     return s.size() >= n && ::strcasecmp(s.c_str() + s.size() - n, tail) == 0;
 }
 
-bool write_all(int fd, const void* data, size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// Standard output as a stream the add-on writes into, in order.
-class StandardOutput : public BPositionIO {
-  public:
-    ssize_t Write(const void* buffer, size_t size) override
-    {
-        if (!write_all(STDOUT_FILENO, buffer, size)) return errno != 0 ? -errno : B_IO_ERROR;
-        fPosition += off_t64(size);
-        return ssize_t(size);
-    }
-    ssize_t ReadAt(off_t64, void*, size_t) override { return B_NOT_SUPPORTED; }
-    ssize_t WriteAt(off_t64, const void*, size_t) override { return B_NOT_SUPPORTED; }
-    off_t64 Seek(off_t64 position, uint32 mode) override
-    {
-        return (mode == SEEK_SET && position == fPosition) ? position : off_t64(B_NOT_SUPPORTED);
-    }
-    off_t64 Position() const override { return fPosition; }
-
-  private:
-    off_t64 fPosition = 0;
-};
-
 } // namespace
 
 out_format format_of_name(const std::string& out)

@@ -43,6 +43,11 @@ bool SpriteSource::Open(const std::string& path, std::string* error)
         *error = reason_of(errno);
         return false;
     }
+    return Adopt(fd, path, error);
+}
+
+bool SpriteSource::Adopt(int fd, const std::string& path, std::string* error)
+{
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         *error = reason_of(errno);
@@ -58,21 +63,12 @@ bool SpriteSource::Open(const std::string& path, std::string* error)
     if (fFd >= 0) ::close(fFd);
     fFd = fd;
     fSize = uint64(st.st_size);
-    fDevice = uint64(st.st_dev);
-    fInode = uint64(st.st_ino);
-    fChangedSeconds = int64(st.st_mtim.tv_sec);
-    fChangedNanoseconds = int64(st.st_mtim.tv_nsec);
+    fStamp = stamp_of(st);
     fHeld.reset();
     fInMemory = false;
     fBytes = nullptr;
     fName = path;
     return true;
-}
-
-bool SpriteSource::SameAs(const SpriteSource& other) const
-{
-    return fSize == other.fSize && fDevice == other.fDevice && fInode == other.fInode &&
-           fChangedSeconds == other.fChangedSeconds && fChangedNanoseconds == other.fChangedNanoseconds;
 }
 
 void SpriteSource::Hold(std::shared_ptr<const std::vector<unsigned char>> bytes)

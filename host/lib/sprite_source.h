@@ -16,6 +16,7 @@
 
 #include <DataIO.h>
 
+#include "file_stamp.h"
 #include "sprite_file.h"
 #include "sprite_walk.h"
 
@@ -29,6 +30,8 @@ class SpriteSource {
     // Opens `path` for reading, named by it; false with the reason in
     // `error` (a pipe or a device is refused as "not a regular file").
     bool Open(const std::string& path, std::string* error);
+    // As Open, for the file open at `fd`, which it takes and closes.
+    bool Adopt(int fd, const std::string& path, std::string* error);
     uint64 Size() const { return fSize; }
     // Up to `size` bytes at `offset`, fewer at the end: the count, or
     // -errno. Safe from several threads at once, as ReadAt is.
@@ -61,7 +64,9 @@ class SpriteSource {
     // left out where it is empty.
     std::string Label(const sprite_entry& sprite) const;
     // The same file, unchanged in size and time, as `other` opened.
-    bool SameAs(const SpriteSource& other) const;
+    bool SameAs(const SpriteSource& other) const { return fStamp == other.fStamp; }
+    // The file as it was when opened.
+    const file_stamp& Stamp() const { return fStamp; }
 
   private:
     int fFd = -1;
@@ -71,8 +76,7 @@ class SpriteSource {
     bool fInMemory = false;
     const unsigned char* fBytes = nullptr;
     std::string fName;
-    uint64 fDevice = 0, fInode = 0;
-    int64 fChangedSeconds = 0, fChangedNanoseconds = 0;
+    file_stamp fStamp;
 };
 
 // The one-sprite file of `sprite` (as one_sprite_file makes it), read

@@ -69,6 +69,13 @@ void SpriteSheet::Cancel()
 
 void SpriteSheet::Open(const QString& path)
 {
+    // What was shown before goes, with the work for it.
+    beginResetModel();
+    Restart();
+    fSource.reset();
+    fRows.clear();
+    fQueued.clear();
+    endResetModel();
     fPath = path;
     fFileName = QFileInfo(path).fileName().toStdString();
     const auto cancelled = fCancelled;

@@ -75,7 +75,8 @@ class SpriteSheet : public QAbstractListModel {
     explicit SpriteSheet(const AddOn& translator, QObject* parent = nullptr, const sheet_budget& budget = {});
     ~SpriteSheet() override;
 
-    // Starts reading `path`; Listed or Failed follows.
+    // Starts reading `path` in place of what is shown, the work for that
+    // dropped; Listed or Failed follows.
     void Open(const QString& path);
     // Shows `data` (an edited file, to be saved as `path`, which it may
     // not be yet) in place of what is shown: the work for the old sprites

@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -49,6 +50,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 #include "ExportRun.h"
 #include "HelpMenu.h"
@@ -63,7 +65,7 @@
 #include "ZoomSteps.h"
 #include "convert.h"
 #include "decode.h"
-#include "output_file.h"
+#include "edited_file.h"
 #include "png_picture.h"
 #include "rgba_image.h"
 #include "sprite_info.h"
@@ -450,6 +452,8 @@ void ViewerWindow::Attach(SpriteSheet* sheet)
             std::string why;
             fEditable = split_sprite_file(fSheet->Data()->data(), fSheet->Data()->size(), &fArea, &why) &&
                         fArea.dropped == 0;
+            fStamp = fSheet->Source()->Stamp();
+            fHasStamp = fEditable;
         }
         if (fSheet->rowCount() == 0) {
             ShowMessage(tr("No sprites. Drop or paste images here to add them."));
@@ -651,13 +655,22 @@ QString ViewerWindow::SaveTo(const QString& path)
     std::string why;
     if (!join_sprite_file(fArea, &bytes, &why)) return text_of(why);
     const std::string target = path.toStdString();
-    OutputFile file;
-    int error = file.Open(target);
-    if (error == 0 && file.Stream().Write(bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-        error = file.Stream().LastErrno() != 0 ? file.Stream().LastErrno() : EIO;
-    if (error == 0) error = file.Commit();
-    if (error != 0) return text_of(fail(outcome::write_failed, target, std::strerror(error)).message);
+    EditedFile file;
+    edit_rules rules;
+    rules.may_be_new = true;
+    // The window never waits on another program: it says so instead.
+    rules.wait = false;
+    if (const result r = file.Open(target, rules); r.what != outcome::ok) return text_of(r.message);
+    if (const result r = file.MayChange(false); r.what != outcome::ok)
+        return text_of(r.message) + "\n\n" + tr("Save it under another name with Save as.");
+    if (path == fPath && fHasStamp && file.Exists() && file.Stamp() != fStamp)
+        return tr("%1 has changed on disk since it was read; nothing was saved.")
+            .arg(QFileInfo(path).fileName());
+    if (const result r = file.Replace(bytes.data(), bytes.size()); r.what != outcome::ok)
+        return text_of(r.message);
     fPath = path;
+    fStamp = file.Written();
+    fHasStamp = true;
     setWindowModified(false);
     // What an undo would bring back is no longer what the file holds.
     fBeforeModified = true;
@@ -665,11 +678,48 @@ QString ViewerWindow::SaveTo(const QString& path)
     return {};
 }
 
+bool ViewerWindow::ChangedOnDisk() const
+{
+    struct stat st;
+    return fHasStamp && !fPath.isEmpty() && ::stat(fPath.toStdString().c_str(), &st) == 0 &&
+           stamp_of(st) != fStamp;
+}
+
+void ViewerWindow::Reload()
+{
+    if (fSheet == nullptr || fPath.isEmpty()) return;
+    fEditable = fCanUndo = fBeforeModified = fHasStamp = false;
+    fArea = {};
+    fBefore = {};
+    setWindowModified(false);
+    ShowMessage(tr("Reading %1...").arg(QFileInfo(fPath).fileName()));
+    fSheet->Open(fPath);
+}
+
 void ViewerWindow::Save()
 {
     if (fPath.isEmpty()) {
         SaveAs();
         return;
+    }
+    // As an editor asks: another program's change is never dropped unasked.
+    if (ChangedOnDisk()) {
+        QMessageBox box(QMessageBox::Warning, tr("Save"), QString(), QMessageBox::Cancel, this);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(tr("%1 has changed on disk since it was read.").arg(QFileInfo(fPath).fileName()));
+        box.setInformativeText(tr("Overwrite it with the changes made here, or reload it and lose them?"));
+        QPushButton* overwrite = box.addButton(tr("&Overwrite"), QMessageBox::DestructiveRole);
+        QPushButton* reload = box.addButton(tr("&Reload"), QMessageBox::ResetRole);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.exec();
+        if (box.clickedButton() == reload) {
+            Reload();
+            return;
+        }
+        if (box.clickedButton() != overwrite) return;
+        // What stands there now is what is overwritten.
+        struct stat st;
+        if (::stat(fPath.toStdString().c_str(), &st) == 0) fStamp = stamp_of(st);
     }
     const QString problem = SaveTo(fPath);
     if (!problem.isEmpty()) ask_plainly(this, QMessageBox::Warning, tr("Save"), problem, QMessageBox::Ok);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "addon.h"
+#include "file_stamp.h"
 #include "sprite_area.h"
 
 class ExportRun;
@@ -65,8 +66,15 @@ class ViewerWindow : public QMainWindow {
     // Moves `rows` to stand before row `to` (the count for the end).
     QString MoveSprites(std::vector<int> rows, int to);
     bool Undo();
-    // Writes the file whole or not at all; it is then the window's file.
+    // Writes the file whole or not at all, keeping the mode, owner and
+    // group of one it replaces; it is then the window's file. Refuses a
+    // file its user may not write to, and the window's own file when
+    // another program changed it since it was read.
     QString SaveTo(const QString& path);
+    // Whether the window's file changed on disk since it was read or saved.
+    bool ChangedOnDisk() const;
+    // Reads the window's file again, its changes here dropped.
+    void Reload();
     bool Modified() const { return isWindowModified(); }
     // What the status bar says of the pixel under the pointer.
     QString PixelText() const;
@@ -172,7 +180,11 @@ class ViewerWindow : public QMainWindow {
     bool fCanUndo = false;
     bool fBeforeModified = false; // whether the file as before differs from the saved one
     QString fPath;                // empty for a file not yet saved
-    int fWanted = -1;             // the tile to choose once the sheet shows the change
+    // The file as it was read or last saved, to know a change on disk by;
+    // none before it is known.
+    file_stamp fStamp;
+    bool fHasStamp = false;
+    int fWanted = -1; // the tile to choose once the sheet shows the change
 };
 
 #endif

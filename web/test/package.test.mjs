@@ -545,7 +545,7 @@ test('encode gives the bytes riscos-sprite create writes', { skip: !native }, as
     for (const [options, colours] of cases) {
       const picture = testPicture(colours);
       writeFileSync(join(dir, 'pic.png'), pngOf(picture.width, picture.height, picture.rgba));
-      const args = ['create'];
+      const args = ['create', '--force'];
       for (const [key, value] of Object.entries(options)) {
         args.push(`--${key}`);
         if (value !== true) args.push(String(value));
