@@ -5,7 +5,9 @@
 #include <dirent.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include <map>
 
@@ -76,6 +78,66 @@ void write_indexed_png(const std::string& path, const std::vector<std::array<uin
     write_file(path, bytes(static_cast<uint8_t*>(png), static_cast<uint8_t*>(png) + size));
     free(png);
     spng_ctx_free(ctx);
+}
+
+// A PNG of width x height pixels of one-bit grey, all black, made a row
+// at a time: a large picture in a small file.
+bytes black_png(uint32_t width, uint32_t height)
+{
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    EXPECT_NE(ctx, nullptr);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
+    spng_ihdr ihdr = {width, height, 1, SPNG_COLOR_TYPE_GRAYSCALE, 0, 0, 0};
+    spng_set_ihdr(ctx, &ihdr);
+    EXPECT_EQ(
+        spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE), 0);
+    const bytes row((width + 7) / 8, 0);
+    int code = 0;
+    for (uint32_t y = 0; y < height && code == 0; ++y) code = spng_encode_row(ctx, row.data(), row.size());
+    EXPECT_EQ(code, SPNG_EOI);
+    size_t size = 0;
+    int error = 0;
+    void* png = spng_get_png_buffer(ctx, &size, &error);
+    EXPECT_NE(png, nullptr);
+    bytes out(static_cast<uint8_t*>(png), static_cast<uint8_t*>(png) + size);
+    free(png);
+    spng_ctx_free(ctx);
+    return out;
+}
+
+// PNG's chunk check, for headers made by hand.
+uint32_t png_crc(const uint8_t* p, size_t n)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// 68 bytes that state a picture of width x height: the signature, a
+// header, a few bytes of image data and the end.
+bytes claiming_png(uint32_t width, uint32_t height)
+{
+    bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&png](const char* type, const bytes& data) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(data.size() >> shift));
+        const size_t from = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        const uint32_t crc = png_crc(&png[from], png.size() - from);
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+    };
+    bytes ihdr;
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(uint8_t(v >> shift));
+    ihdr.insert(ihdr.end(), {1, 0, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00});
+    chunk("IEND", {});
+    return png;
 }
 
 std::vector<reference_sprite> read_sprites(const std::string& path)
@@ -385,6 +447,80 @@ TEST(FileCommands, FailedChangesLeaveTheFile)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("losing part of it"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(file), broken);
+}
+
+// A PNG's stated size is judged before a row of it is decoded: by the
+// readers' limits, which the writer keeps too, and by --max-memory, given
+// after the command or before it. A picture cut short after its header
+// is found too large, not unreadable: its rows were never reached.
+TEST(FileCommands, LargePicturesAreJudgedFromTheirHeader)
+{
+    TempDir dir;
+    const bytes claim = claiming_png(2147483647, 1);
+    ASSERT_EQ(claim.size(), 68u);
+    write_file(dir / "claim.png", claim);
+    write_file(dir / "wide.png", black_png(16777217, 1));
+    bytes black = black_png(30000, 30000);
+    std::printf("30000 x 30000 black: %zu bytes of PNG\n", black.size());
+    black.resize(1000);
+    write_file(dir / "black.png", black);
+    const std::string file = dir / "kept,ff9";
+    const bytes kept = many_sprites();
+    write_file(file, kept);
+    const std::string out = dir / "out,ff9";
+    const std::string too_large = ": too large: 30000 x 30000 would need ";
+    struct attempt {
+        std::vector<std::string> args;
+        int code;
+        std::string words;
+    } attempts[] = {
+        {{"create", out, dir / "claim.png"},
+         1,
+         dir / "claim.png" +
+             ": too large: 2147483647 x 1 pixels: a bitmap stream states no side longer than 16777216"},
+        {{"create", out, dir / "wide.png"},
+         1,
+         dir / "wide.png" +
+             ": too large: 16777217 x 1 pixels: a bitmap stream states no side longer than 16777216"},
+        {{"create", "--max-memory", "64", out, dir / "black.png"}, 1, dir / "black.png" + too_large},
+        {{"--max-memory", "64", "create", out, dir / "black.png"}, 1, dir / "black.png" + too_large},
+        {{"add", "--max-memory", "64", file, dir / "black.png"}, 1, "MiB, more than the 64 MiB allowed"},
+        {{"create", "--max-memory", "0", out, dir / "black.png"},
+         2,
+         "--max-memory needs a number of MiB from 1 to 1073741824"},
+        {{"--space", "rgb16", "create", out, dir / "black.png"}, 2, "create takes no --space"},
+        {{"--max-memory", "64", "remove", file, "sprite1"}, 2, "remove takes no --max-memory"},
+    };
+    for (const attempt& a : attempts) {
+        std::vector<std::string> argv = {translate_path};
+        argv.insert(argv.end(), a.args.begin(), a.args.end());
+        const run_result r = run(argv);
+        EXPECT_EQ(r.exit_code, a.code) << a.words << ": " << r.err;
+        EXPECT_NE(r.err.find(a.words), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << a.words;
+        EXPECT_EQ(read_file(file), kept) << a.words;
+    }
+}
+
+// A PNG is decoded a row at a time into the sprite: a picture whose RGBA
+// takes twice the memory the process may map is made within it.
+TEST(FileCommands, PicturesAreMadeARowAtATime)
+{
+    TempDir dir;
+    write_file(dir / "black.png", black_png(6000, 6000));
+#ifdef UNDER_SANITIZER
+    const long address_limit = -1; // the sanitizers reserve more address space than that
+#else
+    const long address_limit = under_emulator() ? -1 : 80; // MiB; the RGBA alone takes 137
+#endif
+    const run_result r =
+        run({translate_path, "create", "--max-memory", "16", dir / "out,ff9", dir / "black.png"}, {}, -1,
+            address_limit);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("6000 x 6000 pixels, 1 bit"), std::string::npos) << r.out;
+    const std::vector<reference_sprite> made = read_sprites(dir / "out,ff9");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].rgba.size(), size_t(6000) * 6000 * 4);
 }
 
 // Sprites of sprite files are copied as they stand.

@@ -141,6 +141,36 @@ TEST(QtPlugin, WritesWhatItReads)
     }
 }
 
+// A save reads the picture a row at a time and holds, of the sprite, only
+// its mask: a large image costs little beside itself.
+TEST(QtPlugin, SavingCostsLittleBesideTheImage)
+{
+    TempDir dir;
+    const QString out = QString::fromStdString(dir / "large,ff9");
+    QImage image;
+    const long growth = peak_growth_kib(
+        [&] {
+            image = QImage(int(large_side), int(large_side), QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x) row[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+            }
+            // The plugin and the add-on loaded first.
+            QBuffer small;
+            small.open(QIODevice::WriteOnly);
+            if (!QImageWriter(&small, "spr").write(banded_image(4, 4, 5, false))) ::_exit(1);
+        },
+        [&] {
+            if (!QImageWriter(out, "spr").write(image)) ::_exit(1);
+        });
+    ASSERT_GE(growth, 0) << "the image should be saved";
+    std::printf("Qt plugin save: %ld KiB above a 64 MiB image\n", growth);
+    EXPECT_EQ(read_file(out.toStdString()).size(), 12 + 44 + size_t(large_side) * large_side * 4);
+#ifndef UNDER_SANITIZER
+    EXPECT_LT(growth, 16 * 1024) << "KiB, for an image of 64 MiB";
+#endif
+}
+
 TEST(QtPlugin, RealSpritesAsTranslateGivesThem)
 {
     if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "file_commands.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "convert.h"
 #include "making.h"
@@ -33,10 +35,14 @@ const char file_commands_usage[] =
     "                    the file; each pixel the nearest of them\n"
     "  --dither          spread the difference (Floyd-Steinberg) with --palette\n"
     "  --alpha           keep the alpha in an 8-bit mask (RISC OS 5)\n"
+    "  --max-memory MIB  refuse a picture whose making would need more memory\n"
+    "                    (default: no limit)\n"
     "  Every change appears whole or not at all; the file's other sprites stay\n"
     "  as they were, byte for byte.\n";
 
 namespace {
+
+constexpr long long most_memory_mib = 1ll << 30;
 
 int say_failure(const std::string& file, const std::string& why)
 {
@@ -67,9 +73,10 @@ void tell_made(const std::string& file, const made_sprite& made, const char* ver
     std::printf("\n");
 }
 
-int run_create(const std::vector<std::string>& args)
+int run_create(const std::vector<std::string>& args, uint64 max_memory)
 {
     making_options opt;
+    opt.max_memory = max_memory;
     int code;
     if (!parse_making_options(args, &opt, &code)) return code;
     if (opt.args.size() < 2) return usage_error("create needs OUT and at least one IN");
@@ -84,9 +91,10 @@ int run_create(const std::vector<std::string>& args)
     return exit_ok;
 }
 
-int run_add(const std::vector<std::string>& args)
+int run_add(const std::vector<std::string>& args, uint64 max_memory)
 {
     making_options opt;
+    opt.max_memory = max_memory;
     int code;
     if (!parse_making_options(args, &opt, &code)) return code;
     if (opt.args.size() < 2) return usage_error("add needs FILE and at least one IN");
@@ -145,19 +153,40 @@ int run_rename(const std::vector<std::string>& args)
 
 } // namespace
 
-bool is_file_command(const std::string& word)
+std::string max_memory_usage()
 {
-    return word == "create" || word == "add" || word == "remove" || word == "rename";
+    return "--max-memory needs a number of MiB from 1 to " + std::to_string(most_memory_mib);
 }
 
-int run_file_command(const std::string& command, const std::vector<std::string>& args)
+bool parse_max_memory(const char* text, uint64* bytes)
+{
+    if (text == nullptr) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || n < 1 || n > most_memory_mib) return false;
+    *bytes = uint64(n) << 20;
+    return true;
+}
+
+bool is_file_command(const std::string& word)
+{
+    return makes_sprites(word) || word == "remove" || word == "rename";
+}
+
+bool makes_sprites(const std::string& command)
+{
+    return command == "create" || command == "add";
+}
+
+int run_file_command(const std::string& command, const std::vector<std::string>& args, uint64 max_memory)
 {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(file_commands_usage, stdout);
         return exit_ok;
     }
-    if (command == "create") return run_create(args);
-    if (command == "add") return run_add(args);
+    if (command == "create") return run_create(args, max_memory);
+    if (command == "add") return run_add(args, max_memory);
     if (command == "remove") return run_remove(args);
     return run_rename(args);
 }

@@ -16,7 +16,8 @@ int usage_error(const std::string& why);
 
 struct making_options {
     sprite_form form;
-    std::string name; // --name, for a single input
+    std::string name;      // --name, for a single input
+    uint64 max_memory = 0; // --max-memory, for each picture made; 0 for no limit
     std::vector<std::string> args;
 };
 

@@ -119,25 +119,24 @@ bool SpriteHandler::read(QImage* image)
 
 bool SpriteHandler::write(const QImage& image)
 {
-    if (device() == nullptr || !device()->isWritable() || image.isNull()) return false;
+    QIODevice* to = device();
+    if (to == nullptr || !to->isWritable() || image.isNull()) return false;
     sprite_form form;
     if (!form_of_sub_type(fSubType, &form)) return false;
     // The file's own name, as RISC OS names a sprite after its file.
     std::string name = "sprite";
-    if (const auto* file = qobject_cast<const QFileDevice*>(device());
+    if (const auto* file = qobject_cast<const QFileDevice*>(to);
         file != nullptr && !file->fileName().isEmpty())
         name =
             sprite_name_from(QFileInfo(file->fileName()).completeBaseName().section(',', 0, 0).toStdString());
-    // The host's own copy of the picture counts against its budget too.
-    const uint64 copy = uint64(image.width()) * uint64(image.height()) * 4;
-    picture pic;
-    if (copy >= in_process_memory_budget || !picture_of(image, 0, &pic)) return false;
-    std::vector<unsigned char> bytes;
-    if (save_sprite_file(pic, form, name, in_process_memory_budget - copy, image_name, &bytes).what !=
-        outcome::ok)
-        return false;
-    return device()->write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
-           qint64(bytes.size());
+    // Read a row at a time and written as it is made: no copy of the
+    // picture, and of the sprite only its mask.
+    const auto to_device = [to](const void* bytes, size_t size) {
+        return to->write(static_cast<const char*>(bytes), qint64(size)) == qint64(size);
+    };
+    picture_rows rows = image_picture_rows(image);
+    return save_sprite_file(rows, form, name, in_process_memory_budget, image_name, to_device).what ==
+           outcome::ok;
 }
 
 bool SpriteHandler::supportsOption(ImageOption option) const

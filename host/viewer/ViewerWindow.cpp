@@ -113,28 +113,20 @@ QString sprite_files_filter()
     return ViewerWindow::tr("Sprite files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
 }
 
-// The sprite of `pic` in the smallest exact form, as the command line
-// makes it, within the window's memory budget beside the picture itself;
-// false with why.
-bool sprite_of(const picture& pic, const std::string& name, const std::string& from,
+// The sprite of `rows` in the smallest exact form, as the command line
+// makes it, within the window's memory budget beside what it holds for
+// it (`held`: the picture's file); false with why.
+bool sprite_of(picture_rows& rows, uint64 held, const std::string& name, const std::string& from,
                std::vector<unsigned char>* out, QString* why)
 {
-    sprite_extent extent;
-    made_size(pic, {}, &extent.width, &extent.height);
-    const uint64 needed = saving_bytes(extent.width, extent.height) + uint64(pic.image.pixels.size());
-    if (const result r = within_budget(extent, needed, in_process_memory_budget, from);
+    making_budget budget;
+    budget.most = in_process_memory_budget;
+    budget.held = held;
+    // The sprite, and its place in the file the window shows.
+    budget.copies = 2;
+    if (const result r = make_sprite_bytes(rows, {}, name, from, budget, 0, out, nullptr);
         r.what != outcome::ok) {
         *why = text_of(r.message);
-        return false;
-    }
-    sprite_image sprite;
-    if (const result r = make_sprite(pic, {}, name, from, &sprite); r.what != outcome::ok) {
-        *why = text_of(r.message);
-        return false;
-    }
-    std::string detail;
-    if (!write_sprite(sprite, out, &detail)) {
-        *why = text_of(from + ": " + detail);
         return false;
     }
     return true;
@@ -545,20 +537,23 @@ QString ViewerWindow::AddImages(const QStringList& paths)
     for (const QString& path : paths) {
         const std::string file = path.toStdString();
         const std::string name = sprite_name_from(QFileInfo(path).completeBaseName().toStdString());
-        picture pic;
         std::vector<unsigned char> bytes;
         std::string why;
         if (!read_whole_file(file, &bytes, &why)) return text_of(file + ": " + why);
-        if (is_png(bytes.data(), bytes.size())) {
-            if (const result r = read_png_picture(bytes.data(), bytes.size(), file, &pic);
-                r.what != outcome::ok)
-                return text_of(r.message);
-        } else if (!picture_of(QImage(path), 0, &pic)) {
-            return tr("%1: not an image that can be read").arg(path);
-        }
         std::vector<unsigned char> sprite;
         QString problem;
-        if (!sprite_of(pic, name, file, &sprite, &problem)) return problem;
+        if (is_png(bytes.data(), bytes.size())) {
+            picture_rows rows;
+            if (const result r = read_png_rows(bytes.data(), bytes.size(), file, &rows);
+                r.what != outcome::ok)
+                return text_of(r.message);
+            if (!sprite_of(rows, bytes.size(), name, file, &sprite, &problem)) return problem;
+        } else {
+            const QImage image(path);
+            if (image.isNull()) return tr("%1: not an image that can be read").arg(path);
+            picture_rows rows = image_picture_rows(image);
+            if (!sprite_of(rows, uint64(image.sizeInBytes()), name, file, &sprite, &problem)) return problem;
+        }
         put_sprite(&next, sprite);
         last = int(find_sprite(next, name));
     }
@@ -570,12 +565,12 @@ QString ViewerWindow::AddImages(const QStringList& paths)
 QString ViewerWindow::AddImage(const QImage& image, const QString& name)
 {
     if (const QString why = Unchangeable(); !why.isEmpty()) return why;
-    picture pic;
-    if (!picture_of(image, 0, &pic)) return tr("The image is empty or too large.");
+    if (image.isNull()) return tr("The image is empty.");
     const std::string fitted = sprite_name_from(name.toStdString());
     std::vector<unsigned char> sprite;
     QString problem;
-    if (!sprite_of(pic, fitted, fitted, &sprite, &problem)) return problem;
+    picture_rows rows = image_picture_rows(image);
+    if (!sprite_of(rows, 0, fitted, fitted, &sprite, &problem)) return problem;
     sprite_area next = fArea;
     put_sprite(&next, sprite);
     const int at = int(find_sprite(next, fitted));
