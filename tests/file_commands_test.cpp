@@ -80,66 +80,6 @@ void write_indexed_png(const std::string& path, const std::vector<std::array<uin
     spng_ctx_free(ctx);
 }
 
-// A PNG of width x height pixels of one-bit grey, all black, made a row
-// at a time: a large picture in a small file.
-bytes black_png(uint32_t width, uint32_t height)
-{
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    EXPECT_NE(ctx, nullptr);
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
-    spng_ihdr ihdr = {width, height, 1, SPNG_COLOR_TYPE_GRAYSCALE, 0, 0, 0};
-    spng_set_ihdr(ctx, &ihdr);
-    EXPECT_EQ(
-        spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE), 0);
-    const bytes row((width + 7) / 8, 0);
-    int code = 0;
-    for (uint32_t y = 0; y < height && code == 0; ++y) code = spng_encode_row(ctx, row.data(), row.size());
-    EXPECT_EQ(code, SPNG_EOI);
-    size_t size = 0;
-    int error = 0;
-    void* png = spng_get_png_buffer(ctx, &size, &error);
-    EXPECT_NE(png, nullptr);
-    bytes out(static_cast<uint8_t*>(png), static_cast<uint8_t*>(png) + size);
-    free(png);
-    spng_ctx_free(ctx);
-    return out;
-}
-
-// PNG's chunk check, for headers made by hand.
-uint32_t png_crc(const uint8_t* p, size_t n)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-// 68 bytes that state a picture of width x height: the signature, a
-// header, a few bytes of image data and the end.
-bytes claiming_png(uint32_t width, uint32_t height)
-{
-    bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const auto chunk = [&png](const char* type, const bytes& data) {
-        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(data.size() >> shift));
-        const size_t from = png.size();
-        png.insert(png.end(), type, type + 4);
-        png.insert(png.end(), data.begin(), data.end());
-        const uint32_t crc = png_crc(&png[from], png.size() - from);
-        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
-    };
-    bytes ihdr;
-    for (uint32_t v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(uint8_t(v >> shift));
-    ihdr.insert(ihdr.end(), {1, 0, 0, 0, 0});
-    chunk("IHDR", ihdr);
-    chunk("IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00});
-    chunk("IEND", {});
-    return png;
-}
-
 std::vector<reference_sprite> read_sprites(const std::string& path)
 {
     std::vector<reference_sprite> out;
@@ -456,12 +396,13 @@ TEST(FileCommands, FailedChangesLeaveTheFile)
 TEST(FileCommands, LargePicturesAreJudgedFromTheirHeader)
 {
     TempDir dir;
-    const bytes claim = claiming_png(2147483647, 1);
-    ASSERT_EQ(claim.size(), 68u);
+    const bytes claim = restated_png(black_png(1, 1), 2147483647, 1);
+    EXPECT_LE(claim.size(), 70u);
     write_file(dir / "claim.png", claim);
     write_file(dir / "wide.png", black_png(16777217, 1));
     bytes black = black_png(30000, 30000);
-    std::printf("30000 x 30000 black: %zu bytes of PNG\n", black.size());
+    std::printf("PNG of 2147483647 x 1: %zu bytes; of 30000 x 30000 black: %zu bytes\n", claim.size(),
+                black.size());
     black.resize(1000);
     write_file(dir / "black.png", black);
     const std::string file = dir / "kept,ff9";
