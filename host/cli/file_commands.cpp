@@ -85,7 +85,7 @@ int run_create(const std::vector<std::string>& args, uint64 max_memory)
     std::vector<made_sprite> made;
     if (const int c = make_inputs(opt, inputs, &made); c != exit_ok) return c;
     sprite_area area;
-    for (made_sprite& m : made) area.sprites.push_back(m.bytes);
+    for (made_sprite& m : made) area.sprites.push_back(std::move(m.bytes));
     if (const int c = write_area(area, out); c != exit_ok) return c;
     for (const made_sprite& m : made) tell_made(out, m, m.description.empty() ? "copied" : "made");
     return exit_ok;

@@ -39,6 +39,9 @@ uint32 packed(const uint8* p)
     return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16;
 }
 
+// No packed colour: they take 24 bits.
+constexpr uint32 no_colour = 0xFFFFFFFFu;
+
 // The default colours of a depth up to 8 bits, as sprites without a
 // palette are shown.
 std::vector<rgb_triple> standard_palette(uint32 depth)
@@ -351,13 +354,18 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
     bool least_masked = false;
     result surveyed = walk_rows(in, rows, true, [&](uint32, const uint8* row, bool again) -> result {
         if (again) return {};
+        // Runs of one colour are looked up once: most pictures are made
+        // of them.
+        uint32 last = no_colour;
         for (uint32 x = 0; x < width; ++x) {
             const uint8* p = row + size_t(x) * channels;
             const uint8 a = p[alpha_at];
             seen.masked = seen.masked || (form.alpha ? a < 255 : !shows(a));
-            if (shows(a) && seen.colours.size() <= PALETTE_SIZE &&
-                seen.index.emplace(packed(p), uint32(seen.colours.size())).second)
-                seen.colours.push_back(packed(p));
+            if (!shows(a) || packed(p) == last) continue;
+            last = packed(p);
+            if (seen.colours.size() <= PALETTE_SIZE &&
+                seen.index.emplace(last, uint32(seen.colours.size())).second)
+                seen.colours.push_back(last);
         }
         if (form.palette != palette_choice::own) return {};
         const std::pair<uint32, uint32> now = least_own(seen);
@@ -476,8 +484,13 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
                                 : five_bits(p[0]) | five_bits(p[1]) << 5 | five_bits(p[2]) << 10;
             }
         } else if (mapping == nullptr) {
-            for (uint32 x = 0; x < width; ++x)
-                if (shown[x]) values[x] = index[packed(row + size_t(x) * channels)];
+            uint32 last = no_colour, value = 0;
+            for (uint32 x = 0; x < width; ++x) {
+                if (!shown[x]) continue;
+                const uint32 colour = packed(row + size_t(x) * channels);
+                if (colour != last) last = colour, value = index[colour];
+                values[x] = value;
+            }
         } else {
             mapping->Row(row, shown.data(), width, values.data());
         }
