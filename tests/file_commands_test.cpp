@@ -464,6 +464,38 @@ TEST(FileCommands, PicturesAreMadeARowAtATime)
     EXPECT_EQ(made[0].rgba.size(), size_t(6000) * 6000 * 4);
 }
 
+// An interlaced PNG, whose rows come in passes and so is decoded whole,
+// makes the sprite its plain form makes.
+TEST(FileCommands, InterlacedPngsMakeTheSameSprite)
+{
+    TempDir dir;
+    const rgba_bitmap picture = banded(13, 9, 6, true);
+    for (const uint8_t interlace : {uint8_t(0), uint8_t(1)}) {
+        spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+        ASSERT_NE(ctx, nullptr);
+        spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+        spng_ihdr ihdr = {13, 9, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, interlace};
+        spng_set_ihdr(ctx, &ihdr);
+        ASSERT_EQ(spng_encode_image(ctx, picture.pixels.data(), picture.pixels.size(), SPNG_FMT_PNG,
+                                    SPNG_ENCODE_FINALIZE),
+                  0);
+        size_t size = 0;
+        int error = 0;
+        void* png = spng_get_png_buffer(ctx, &size, &error);
+        ASSERT_NE(png, nullptr);
+        ASSERT_EQ(static_cast<uint8_t*>(png)[28], interlace) << "the header's interlace method";
+        const std::string name = interlace ? "laced" : "plain";
+        write_file(dir / name + ".png", bytes(static_cast<uint8_t*>(png), static_cast<uint8_t*>(png) + size));
+        free(png);
+        spng_ctx_free(ctx);
+        const run_result r =
+            run({translate_path, "create", "--name", "pic", dir / name + ",ff9", dir / name + ".png"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+    EXPECT_EQ(read_file(dir / "laced,ff9"), read_file(dir / "plain,ff9"));
+    EXPECT_EQ(read_sprites(dir / "plain,ff9").at(0).width, 13u);
+}
+
 // Sprites of sprite files are copied as they stand.
 TEST(FileCommands, SpriteFilesAreCopied)
 {
