@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Arbitrary bytes as a PNG image made into a sprite, as create, add and
 // the window make them: its header judged, its rows read twice, within a
-// budget, in a form the input's last byte chooses. A sprite made must be
-// as long as it says it is.
+// budget, in a form the input's last byte chooses; the chunks' checks
+// are made right first. A sprite made must be as long as it says it is.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,10 +10,42 @@
 #include "png_picture.h"
 #include "sprite_maker.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+uint32 be32(const uint8_t* p)
+{
+    return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | p[3];
+}
+
+// Every chunk's check made right, so that mutations reach the decoder
+// rather than stop at the first check.
+void fix_checks(std::vector<uint8_t>* png)
+{
+    constexpr size_t signature = 8;
+    uint8_t* p = png->data();
+    for (size_t at = signature; at + 12 <= png->size();) {
+        const uint64 length = be32(p + at);
+        if (length > png->size() - at - 12) break;
+        uint32 crc = 0xFFFFFFFFu;
+        for (size_t i = at + 4; i < at + 8 + length; ++i) {
+            crc ^= p[i];
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+        crc = ~crc;
+        for (int i = 0; i < 4; ++i) p[at + 8 + length + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+        at += 12 + length;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
 {
     if (size == 0) return 0;
-    const uint8_t choice = data[--size];
+    const uint8_t choice = input[--size];
+    std::vector<uint8_t> png(input, input + size);
+    fix_checks(&png);
+    const uint8_t* data = png.data();
     constexpr uint32 depths[] = {0, 1, 2, 4, 8, 16, 32, 0};
     sprite_form form;
     form.depth = depths[choice & 7];
