@@ -14,8 +14,8 @@ ssize_t SpriteExtentIO::ReadAt(off_t64 position, void* buffer, size_t size)
 
 off_t64 SpriteExtentIO::Seek(off_t64 position, uint32 seek_mode)
 {
-    off_t64 end;
-    if (GetSize(&end) != B_OK) end = off_t64(fExtent);
+    off_t64 end = 0;
+    if (seek_mode == SEEK_END && GetSize(&end) != B_OK) return B_ERROR;
     const off_t64 target = seek_position(position, seek_mode, fPosition, end);
     if (target < 0) return B_BAD_VALUE;
     fPosition = target;
