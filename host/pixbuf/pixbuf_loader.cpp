@@ -287,6 +287,7 @@ gboolean save_to_callback(GdkPixbufSaveFunc save_func, gpointer user_data, GdkPi
         return result{};
     };
     rows.next = [&](const uint8** out) {
+        if (next >= size_t(height)) return fail(outcome::unreadable, image_name, "no more rows");
         const guchar* from = pixels + next * stride;
         for (size_t x = 0; x < size_t(width); ++x, from += channels) {
             uint8* to = &row[x * 4];
