@@ -294,4 +294,52 @@ TEST_F(NewFormatMasks, RealFilesOpenWithAllTheirSprites)
     }
 }
 
+// A first sprite whose mask is placed where the next sprite starts: its
+// size agrees with its header, but its mask lies outside it. Converting
+// the first sprite, its thumbnail and every sprite with --all find it
+// truncated alike, never showing the next sprite's bytes as its mask.
+TEST_F(NewFormatMasks, AMaskOutsideItsSpriteIsTruncatedInEveryPath)
+{
+    sprite_recipe old_format;
+    old_format.name = "first";
+    old_format.mode = 12; // 4 bits, its mask a second plane of the image's size
+    old_format.image = {0x11111111};
+    old_format.mask = {0};
+    sprite_recipe one_bit = old_format;
+    one_bit.mode = new_mode(3);
+    one_bit.mask = one_bit_mask(8, 1, std::vector<bool>(8, false));
+    for (sprite_recipe first : {old_format, one_bit}) {
+        sprite_recipe next;
+        next.name = "next";
+        next.mode = 12;
+        next.image = {0xFFFFFFFF};
+        first.mask_offset = uint32_t(build_sprite_body(first).size());
+        const std::string in = dir / "in,ff9";
+        write_file(in, build_sprite_file({first, next}));
+        const std::string label = first.mode == 12 ? "old format" : "new format";
+
+        const std::string out = dir / "out";
+        std::filesystem::create_directories(out);
+        const run_result all = translate({"convert", "--all", "-d", out, in});
+        EXPECT_EQ(all.exit_code, 1) << label;
+        const size_t said = all.err.find(in + "[0] first: ");
+        ASSERT_NE(said, std::string::npos) << label << ": " << all.err;
+        const size_t from = said + in.size() + 11;
+        const std::string why = all.err.substr(from, all.err.find('\n', from) - from);
+        EXPECT_EQ(why.rfind("truncated: ", 0), 0u) << label << ": " << why;
+
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"convert", in, dir / "first.png"}, {"thumbnail", in, dir / "thumb.png"}}) {
+            const run_result r = translate(args);
+            EXPECT_EQ(r.exit_code, 1) << label << " " << args[0];
+            EXPECT_EQ(r.err, in + ": " + why + "\n") << label << " " << args[0];
+        }
+        const bytes file = read_file(in);
+        BMemoryIO stream(file.data(), file.size());
+        rgba_bitmap image;
+        const result r = decode_to_rgba(translator, stream, "in", &image);
+        EXPECT_EQ(r.message, "in: " + why) << label;
+    }
+}
+
 } // namespace

@@ -214,6 +214,59 @@ TEST(PixbufSaver, SavesWhatItLoads)
     }
 }
 
+// A save reads the pixbuf a row at a time and holds, of the sprite, only
+// its mask: a large pixbuf costs little beside itself, to a file or a
+// buffer. What cannot be written at all is refused before a byte is,
+// with the readers' own words.
+TEST(PixbufSaver, SavingCostsLittleBesideThePixbuf)
+{
+    TempDir dir;
+    const std::string path = dir / "large,ff9";
+    GdkPixbuf* pixbuf = nullptr;
+    const long growth = peak_growth_kib(
+        [&] {
+            pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, int(large_side), int(large_side));
+            guchar* p = gdk_pixbuf_get_pixels(pixbuf);
+            const size_t stride = size_t(gdk_pixbuf_get_rowstride(pixbuf));
+            for (size_t y = 0; y < large_side; ++y)
+                for (size_t x = 0; x < large_side; ++x) {
+                    guchar* at = p + y * stride + x * 3;
+                    at[0] = guchar(x), at[1] = guchar(y), at[2] = guchar(x ^ y);
+                }
+            // The saver and gdk-pixbuf's own start-up in first.
+            GdkPixbuf* small = banded_pixbuf(4, 4, 5);
+            gchar* buffer = nullptr;
+            gsize size = 0;
+            if (!gdk_pixbuf_save_to_buffer(small, &buffer, &size, "riscos-sprite", nullptr, nullptr))
+                ::_exit(1);
+            g_free(buffer);
+            g_object_unref(small);
+        },
+        [&] {
+            if (!gdk_pixbuf_save(pixbuf, path.c_str(), "riscos-sprite", nullptr, nullptr)) ::_exit(1);
+        });
+    ASSERT_GE(growth, 0) << "the pixbuf should be saved";
+    std::printf("pixbuf saver: %ld KiB above a 48 MiB pixbuf\n", growth);
+    EXPECT_EQ(read_file(path).size(), 12 + 44 + size_t(large_side) * large_side * 4);
+#ifndef UNDER_SANITIZER
+    EXPECT_LT(growth, 16 * 1024) << "KiB";
+#endif
+
+    GdkPixbuf* wide = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 16777217, 1);
+    ASSERT_NE(wide, nullptr);
+    gdk_pixbuf_fill(wide, 0);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    GError* error = nullptr;
+    EXPECT_FALSE(gdk_pixbuf_save_to_buffer(wide, &buffer, &size, "riscos-sprite", &error, nullptr));
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error->message, "RISC OS sprite: too large: 16777217 x 1 pixels: a bitmap stream states no "
+                                 "side longer than 16777216");
+    g_clear_error(&error);
+    g_free(buffer);
+    g_object_unref(wide);
+}
+
 // Options it cannot take are GErrors, and nothing is written.
 TEST(PixbufSaver, BadOptionsAreErrors)
 {

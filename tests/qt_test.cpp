@@ -10,14 +10,17 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageIOPlugin>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLibraryInfo>
+#include <QPluginLoader>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -129,16 +132,127 @@ TEST(QtPlugin, WritesWhatItReads)
                     EXPECT_EQ(back.pixel(x, y), want) << x << ", " << y;
             }
     }
-    // A depth too small for the colours, or a sub-type it has not, writes
-    // nothing.
-    for (const QByteArray& bad : {QByteArray("1bpp"), QByteArray("mode3"), QByteArray("jpeg")}) {
+}
+
+// The handler the plugin makes, as a program that drives it directly
+// would have it: its Description is what a write did in place of what
+// was asked, or why it failed.
+struct PluginHandler {
+    explicit PluginHandler(QIODevice* device)
+    {
+        for (const QString& path : qEnvironmentVariable("QT_PLUGIN_PATH").split(':', Qt::SkipEmptyParts))
+            for (const QFileInfo& file :
+                 QDir(path + "/imageformats").entryInfoList({"*riscos-sprite*"}, QDir::Files))
+                if (loader.fileName().isEmpty()) loader.setFileName(file.absoluteFilePath());
+        auto* plugin = qobject_cast<QImageIOPlugin*>(loader.instance());
+        if (plugin != nullptr) handler.reset(plugin->create(device, "spr"));
+    }
+    QString Said() const { return handler->option(QImageIOHandler::Description).toString(); }
+    QPluginLoader loader;
+    std::unique_ptr<QImageIOHandler> handler;
+};
+
+// Qt empties the file it writes before the plugin is asked, so that a
+// write that fails loses it: the plugin writes whatever it can. A depth
+// too small for the picture's colours takes the nearest of its default
+// colours, and a sub-type it does not know the smallest exact form; the
+// handler's text "Warning" says so.
+TEST(QtPlugin, WhatCanBeWrittenIsWritten)
+{
+    TempDir dir;
+    const QImage photo = banded_image(8, 4, 5, false);
+    const QString victim = QString::fromStdString(dir / "victim,ff9");
+    write_file(victim.toStdString(), bytes{'k', 'e', 'p', 't'});
+    QImageWriter writer(victim, "spr");
+    writer.setSubType("1bpp");
+    ASSERT_TRUE(writer.write(photo)) << writer.device()->errorString().toStdString();
+    QImageReader reader(victim);
+    const QImage back = reader.read();
+    ASSERT_EQ(back.size(), photo.size()) << reader.text("Error").toStdString();
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x)
+            EXPECT_TRUE(back.pixel(x, y) == qRgb(0, 0, 0) || back.pixel(x, y) == qRgb(255, 255, 255))
+                << x << ", " << y;
+
+    const struct {
+        QByteArray sub_type;
+        const char* warning;
+    } cases[] = {
+        {"1bpp", "Warning: RISC OS sprite: 5 colours, more than the 2 that 1 bit a pixel holds; each pixel "
+                 "written as the nearest of RISC OS's default colours of the depth"},
+        {"mode3", "Warning: no sub-type mode3; written in the smallest form that holds the picture"},
+        {"jpeg", "Warning: no sub-type jpeg; written in the smallest form that holds the picture"},
+        {"4bpp", ""},
+    };
+    for (const auto& c : cases) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "spr");
-        writer.setSubType(bad);
-        EXPECT_FALSE(writer.write(banded_image(4, 4, 5, false))) << bad.toStdString();
-        EXPECT_EQ(buffer.size(), 0);
+        PluginHandler plugin(&buffer);
+        ASSERT_NE(plugin.handler, nullptr) << plugin.loader.errorString().toStdString();
+        plugin.handler->setOption(QImageIOHandler::SubType, c.sub_type);
+        ASSERT_TRUE(plugin.handler->write(photo)) << c.sub_type.toStdString();
+        if (*c.warning == '\0')
+            EXPECT_TRUE(plugin.Said().isEmpty()) << plugin.Said().toStdString();
+        else
+            EXPECT_TRUE(plugin.Said().startsWith(c.warning)) << plugin.Said().toStdString();
+        QBuffer written(&buffer.buffer());
+        written.open(QIODevice::ReadOnly);
+        EXPECT_EQ(QImageReader(&written, "spr").read().size(), photo.size()) << c.sub_type.toStdString();
     }
+}
+
+// What cannot be written at all is refused before a byte is, its reason
+// in the device's errorString() (Qt's writer keeps its own "Unknown
+// error") and in the handler's text "Error".
+TEST(QtPlugin, RefusedWritesSayWhy)
+{
+    const QImage wide(16777217, 1, QImage::Format_Mono);
+    ASSERT_FALSE(wide.isNull());
+    const std::string why =
+        "RISC OS sprite: too large: 16777217 x 1 pixels: a bitmap stream states no side longer than 16777216";
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "spr");
+    EXPECT_FALSE(writer.write(wide));
+    EXPECT_EQ(buffer.size(), 0);
+    EXPECT_EQ(buffer.errorString().toStdString(), why);
+
+    QBuffer again;
+    again.open(QIODevice::WriteOnly);
+    PluginHandler plugin(&again);
+    ASSERT_NE(plugin.handler, nullptr);
+    EXPECT_FALSE(plugin.handler->write(wide));
+    EXPECT_EQ(plugin.Said().toStdString(), "Error: " + why);
+}
+
+// A save reads the picture a row at a time and holds, of the sprite, only
+// its mask: a large image costs little beside itself.
+TEST(QtPlugin, SavingCostsLittleBesideTheImage)
+{
+    TempDir dir;
+    const QString out = QString::fromStdString(dir / "large,ff9");
+    QImage image;
+    const long growth = peak_growth_kib(
+        [&] {
+            image = QImage(int(large_side), int(large_side), QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x) row[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+            }
+            // The plugin and the add-on loaded first.
+            QBuffer small;
+            small.open(QIODevice::WriteOnly);
+            if (!QImageWriter(&small, "spr").write(banded_image(4, 4, 5, false))) ::_exit(1);
+        },
+        [&] {
+            if (!QImageWriter(out, "spr").write(image)) ::_exit(1);
+        });
+    ASSERT_GE(growth, 0) << "the image should be saved";
+    std::printf("Qt plugin save: %ld KiB above a 64 MiB image\n", growth);
+    EXPECT_EQ(read_file(out.toStdString()).size(), 12 + 44 + size_t(large_side) * large_side * 4);
+#ifndef UNDER_SANITIZER
+    EXPECT_LT(growth, 16 * 1024) << "KiB, for an image of 64 MiB";
+#endif
 }
 
 TEST(QtPlugin, RealSpritesAsTranslateGivesThem)

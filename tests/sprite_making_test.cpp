@@ -4,6 +4,7 @@
 // through the add-on as the hosts load it.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -57,6 +58,15 @@ bytes file_of(const std::vector<sprite_image>& sprites)
     std::string why;
     EXPECT_TRUE(join_sprite_file(area, &out, &why)) << why;
     return out;
+}
+
+// A saver's writes, added to `file`.
+std::function<bool(const void*, size_t)> appending(std::vector<unsigned char>* file)
+{
+    return [file](const void* b, size_t n) {
+        file->insert(file->end(), static_cast<const uint8*>(b), static_cast<const uint8*>(b) + n);
+        return true;
+    };
 }
 
 // The picture as a reader should show it: hidden pixels 0, 0, 0, 0.
@@ -618,6 +628,33 @@ TEST(MakingForm, TooLarge)
     EXPECT_FALSE(write_sprite(s, &out, &why));
 }
 
+// What the readers refuse, the writer does not make: a side past 2^24, or
+// a bitmap stream of more than 4 GiB, in the readers' own words.
+TEST(MakingForm, WhatTheReadersRefuse)
+{
+    const struct {
+        uint32 width, height;
+        const char* words;
+    } cases[] = {
+        {16777217, 1, "16777217 x 1 pixels: a bitmap stream states no side longer than 16777216"},
+        {1, 16777217, "1 x 16777217 pixels: a bitmap stream states no side longer than 16777216"},
+        {65536, 16385, "65536 x 16385 pixels would make a bitmap stream of more than 4 GiB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sprite_size_problem(c.width, c.height, 1, 0, sprite_mask::none), c.words);
+        // A picture of that size, read no further than its header.
+        picture_rows rows;
+        rows.about.image.width = c.width;
+        rows.about.image.height = c.height;
+        rows.rewind = [] { return fail(outcome::unreadable, "pic", "its rows were read"); };
+        std::vector<unsigned char> out;
+        const result r = make_sprite_bytes(rows, {}, "p", "pic", {}, 0, &out, nullptr);
+        EXPECT_EQ(r.what, outcome::too_large);
+        EXPECT_EQ(r.message, std::string("pic: too large: ") + c.words);
+    }
+    EXPECT_EQ(sprite_size_problem(16777216, 1, 1, 0, sprite_mask::none), "");
+}
+
 // The options the hosts inside other programs take as text.
 TEST(Saving, OptionsNamesAndBudget)
 {
@@ -650,12 +687,36 @@ TEST(Saving, OptionsNamesAndBudget)
 
     const picture pic = test_picture(4, 64, false, 64);
     std::vector<unsigned char> file;
-    EXPECT_EQ(save_sprite_file(pic, {}, "p", saving_bytes(64, 64) - 1, "p", &file).what, outcome::too_large);
-    EXPECT_TRUE(file.empty());
-    ASSERT_EQ(save_sprite_file(pic, {}, "p", saving_bytes(64, 64), "p", &file).what, outcome::ok);
+    picture_rows rows = rows_of(pic);
+    ASSERT_EQ(save_sprite_file(rows, {}, "p", no_memory_budget, "p", appending(&file)).what, outcome::ok);
     std::vector<reference_sprite> read;
     ASSERT_TRUE(reference_read(file, &read, &why)) << why;
     EXPECT_EQ(read[0].rgba, shown_pixels(pic.image));
+}
+
+// The savers hold no copy of the picture and, of the sprite, only its
+// mask: a sprite four times the memory allowed is written, one whose
+// alpha mask alone is beyond it refused, with the figures that are so,
+// before a byte is written.
+TEST(Saving, OnlyTheMaskCountsAgainstTheBudget)
+{
+    picture pic = test_picture(1000, 1024, false, 1024);
+    constexpr uint64 mib = uint64(1) << 20;
+    std::vector<unsigned char> file;
+    const auto into = appending(&file);
+    picture_rows rows = rows_of(pic);
+    ASSERT_EQ(save_sprite_file(rows, {}, "p", mib, "p", into).what, outcome::ok);
+    EXPECT_EQ(file.size(), 12 + 44 + 1024 * 1024 * 4u) << "32 bits, no mask";
+
+    for (size_t i = 3; i < pic.image.pixels.size(); i += 4) pic.image.pixels[i] = 100;
+    file.clear();
+    sprite_form alpha;
+    alpha.alpha = true;
+    rows = rows_of(pic);
+    const result r = save_sprite_file(rows, alpha, "p", mib, "p", into);
+    EXPECT_EQ(r.what, outcome::too_large);
+    EXPECT_EQ(r.message, "p: too large: 1024 x 1024 would need 2 MiB, more than the 1 MiB allowed");
+    EXPECT_TRUE(file.empty());
 }
 
 // Splitting a file and joining it again gives its bytes back, and a

@@ -349,6 +349,50 @@ int run_with_address_limit(size_t extra_mib, const std::function<void()>& body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+bytes black_png(uint32_t width, uint32_t height)
+{
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    EXPECT_NE(ctx, nullptr);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
+    spng_ihdr ihdr = {width, height, 1, SPNG_COLOR_TYPE_GRAYSCALE, 0, 0, 0};
+    spng_set_ihdr(ctx, &ihdr);
+    EXPECT_EQ(
+        spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE), 0);
+    const bytes row((width + 7) / 8, 0);
+    int code = 0;
+    for (uint32_t y = 0; y < height && code == 0; ++y) code = spng_encode_row(ctx, row.data(), row.size());
+    EXPECT_EQ(code, SPNG_EOI);
+    size_t size = 0;
+    int error = 0;
+    void* png = spng_get_png_buffer(ctx, &size, &error);
+    EXPECT_NE(png, nullptr);
+    bytes out(static_cast<uint8_t*>(png), static_cast<uint8_t*>(png) + size);
+    std::free(png);
+    spng_ctx_free(ctx);
+    return out;
+}
+
+bytes restated_png(bytes png, uint32_t width, uint32_t height)
+{
+    // The header chunk follows the 8-byte signature: its length, "IHDR",
+    // the width and height, five bytes more, then its check.
+    constexpr size_t type_at = 12, width_at = 16, crc_at = 29;
+    if (png.size() < crc_at + 4) return png;
+    for (int i = 0; i < 4; ++i) {
+        png[width_at + size_t(i)] = uint8_t(width >> (24 - 8 * i));
+        png[width_at + 4 + size_t(i)] = uint8_t(height >> (24 - 8 * i));
+    }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = type_at; i < crc_at; ++i) {
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i) png[crc_at + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+    return png;
+}
+
 rgba_image rgba32_reference(const std::string& file, const TempDir& dir)
 {
     const std::string png = dir / "reference.png";

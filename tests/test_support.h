@@ -128,6 +128,14 @@ struct rgba_image {
 };
 bool decode_png(const bytes& png, rgba_image* image);
 
+// A PNG of width x height pixels of one-bit black, made a row at a
+// time: a large picture in a small file.
+bytes black_png(uint32_t width, uint32_t height);
+
+// `png` with its header stating width x height, its image data as it
+// was: a picture that claims more than its file holds.
+bytes restated_png(bytes png, uint32_t width, uint32_t height);
+
 // What `riscos-sprite convert --space rgba32` makes of `file`, written as a PNG
 // in `dir` and decoded: the pixels the desktop hosts must give.
 rgba_image rgba32_reference(const std::string& file, const TempDir& dir);

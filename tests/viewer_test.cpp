@@ -5,6 +5,8 @@
 // on it, files it refuses, and a file of thousands of sprites.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -18,7 +20,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <array>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -479,16 +485,18 @@ TEST(ViewerWindow, RealFilesOpenWithAllTheirSprites)
 }
 
 // A PNG of width x height in `colours` colours, opaque.
-void write_png_picture(const std::string& path, uint32 width, uint32 height, uint32 colours)
+// A PNG of width x height pixels, pixel i of the colour `colour(i)` gives.
+bytes png_picture(uint32 width, uint32 height, const std::function<std::array<uint8, 3>(uint32)>& colour)
 {
     rgba_bitmap image;
     image.width = width, image.height = height;
-    for (uint32 i = 0; i < width * height; ++i)
-        image.pixels.insert(image.pixels.end(),
-                            {uint8(i % colours * 60), uint8(200 - i % colours * 30), 7, 255});
+    for (uint32 i = 0; i < width * height; ++i) {
+        const std::array<uint8, 3> c = colour(i);
+        image.pixels.insert(image.pixels.end(), {c[0], c[1], c[2], 255});
+    }
     bytes png;
     std::string detail;
-    ASSERT_EQ(write_rgba_png(
+    EXPECT_EQ(write_rgba_png(
                   image,
                   [&](const void* d, size_t n) {
                       png.insert(png.end(), static_cast<const uint8_t*>(d),
@@ -497,7 +505,14 @@ void write_png_picture(const std::string& path, uint32 width, uint32 height, uin
                   },
                   &detail),
               outcome::ok);
-    write_file(path, png);
+    return png;
+}
+
+void write_png_picture(const std::string& path, uint32 width, uint32 height, uint32 colours)
+{
+    write_file(path, png_picture(width, height, [colours](uint32 i) {
+                   return std::array<uint8, 3>{uint8(i % colours * 60), uint8(200 - i % colours * 30), 7};
+               }));
 }
 
 std::vector<std::string> names_of(const bytes& file)
@@ -508,6 +523,13 @@ std::vector<std::string> names_of(const bytes& file)
     std::vector<std::string> names;
     for (const auto& s : area.sprites) names.push_back(name_of_sprite(s));
     return names;
+}
+
+// Waits for the images being added to the window's file; true when they
+// were.
+bool added(ViewerWindow* window)
+{
+    return wait_until([&] { return !window->Adding(); }) && window->AddProblem().isEmpty();
 }
 
 std::vector<std::string> shown_names(ViewerWindow* window)
@@ -527,6 +549,7 @@ TEST_F(Window, EditsAndSavesTheFile)
     write_png_picture(dir / "New Icon.png", 5, 3, 3);
     EXPECT_FALSE(window->Modified());
     ASSERT_EQ(window->AddImages({QString::fromStdString(dir / "New Icon.png")}), "");
+    ASSERT_TRUE(added(window)) << window->AddProblem().toStdString();
     ASSERT_TRUE(decoded());
     EXPECT_TRUE(window->Modified());
     EXPECT_TRUE(window->windowTitle().contains("Four,ff9"));
@@ -678,6 +701,7 @@ TEST(ViewerWindow, DroppedImagesMakeAFile)
     QCoreApplication::sendEvent(&window, &enter);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
+    ASSERT_TRUE(added(&window)) << window.AddProblem().toStdString();
     ASSERT_NE(window.Sheet(), nullptr) << window.statusBar()->currentMessage().toStdString();
     ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     EXPECT_EQ(shown_names(&window), (std::vector<std::string>{"one", "two"}));
@@ -688,10 +712,122 @@ TEST(ViewerWindow, DroppedImagesMakeAFile)
     QImage pasted(3, 3, QImage::Format_ARGB32);
     pasted.fill(qRgba(10, 20, 30, 255));
     ASSERT_EQ(window.AddImage(pasted, "Pasted"), "");
+    ASSERT_TRUE(added(&window));
     ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()) && window.Sheet()->rowCount() == 3; }));
     ASSERT_NE(window.Sheet()->Tile(2), nullptr);
     EXPECT_EQ(window.Sheet()->Tile(2)->image.pixel(1, 1), qRgba(10, 20, 30, 255));
     ASSERT_EQ(window.SaveTo(QString::fromStdString(dir / "Sprites,ff9")), "");
+}
+
+// Work on the worker held still until the test lets it go.
+class Gate {
+  public:
+    std::function<void()> Hold()
+    {
+        return [this] {
+            std::unique_lock<std::mutex> hold(fLock);
+            fReached = true;
+            fChanged.wait(hold, [this] { return fOpen; });
+        };
+    }
+    bool Reached()
+    {
+        const std::lock_guard<std::mutex> hold(fLock);
+        return fReached;
+    }
+    void Open()
+    {
+        const std::lock_guard<std::mutex> hold(fLock);
+        fOpen = true;
+        fChanged.notify_all();
+    }
+
+  private:
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    bool fReached = false, fOpen = false;
+};
+
+void paste_in(ViewerWindow* window)
+{
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->shortcut() == QKeySequence(QKeySequence::Paste)) action->trigger();
+}
+
+// A pasted picture is made into a sprite away from the window: while its
+// decoding is held, the window goes on answering; let go, it becomes a
+// sprite of the file.
+TEST(ViewerWindow, PastedPicturesAreMadeAwayFromTheWindow)
+{
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    Gate gate;
+    window.SetAddingGate(gate.Hold());
+    const bytes png = png_picture(6, 4, [](uint32 i) {
+        return std::array<uint8, 3>{uint8(i % 3 * 90), 9, 9};
+    });
+    auto* data = new QMimeData;
+    data->setData("image/png", QByteArray(reinterpret_cast<const char*>(png.data()), int(png.size())));
+    QApplication::clipboard()->setMimeData(data);
+    paste_in(&window);
+    ASSERT_TRUE(wait_until([&] { return gate.Reached(); }));
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&] { answered = true; });
+    EXPECT_TRUE(wait_until([&] { return answered; })) << "the window answers while the picture is held";
+    EXPECT_TRUE(window.Adding());
+    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith("Adding"))
+        << window.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(window.Sheet(), nullptr) << "nothing is changed until the sprite is made";
+    EXPECT_NE(window.AddImage(QImage(2, 2, QImage::Format_ARGB32), "more"), "") << "one addition at a time";
+    gate.Open();
+    ASSERT_TRUE(added(&window)) << window.AddProblem().toStdString();
+    ASSERT_NE(window.Sheet(), nullptr);
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
+    EXPECT_EQ(shown_names(&window), std::vector<std::string>{"pasted"});
+    EXPECT_EQ(window.Sheet()->index(0).data(SpriteSheet::SizeRole).toSize(), QSize(6, 4));
+}
+
+// A picture is judged from the size it states before it is decoded, and
+// from the colours of its first rows: a small file claiming a picture of
+// 20000 x 20000 in full colour (two rows of it there), or a side the
+// readers refuse, is refused as too large, dropped or pasted, though the
+// rest of its data is missing.
+TEST(ViewerWindow, LargePicturesAreJudgedBeforeTheyAreDecoded)
+{
+    TempDir dir;
+    const bytes colourful =
+        restated_png(png_picture(20000, 2,
+                                 [](uint32 i) {
+                                     return std::array<uint8, 3>{uint8(i), uint8(i >> 8), 7};
+                                 }),
+                     20000, 20000);
+    write_file(dir / "colourful.png", colourful);
+    const bytes claim = restated_png(black_png(1, 1), 2147483647, 1);
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir / "colourful.png"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_FALSE(added(&window));
+    const std::string why = window.AddProblem().toStdString();
+    EXPECT_EQ(why.rfind(dir / "colourful.png: too large: 20000 x 20000 would need ", 0), 0u) << why;
+    EXPECT_NE(why.find(" MiB, more than the 1024 MiB allowed"), std::string::npos) << why;
+
+    auto* data = new QMimeData;
+    data->setData("image/png", QByteArray(reinterpret_cast<const char*>(claim.data()), int(claim.size())));
+    QApplication::clipboard()->setMimeData(data);
+    paste_in(&window);
+    EXPECT_FALSE(added(&window));
+    EXPECT_EQ(
+        window.AddProblem().toStdString(),
+        "pasted: too large: 2147483647 x 1 pixels: a bitmap stream states no side longer than 16777216");
+    EXPECT_EQ(window.Sheet(), nullptr);
 }
 
 // A file that would lose part of itself if rewritten is shown but not

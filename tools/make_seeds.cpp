@@ -9,10 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include <GraphicsDefs.h>
 
+#include "bitmap_png.h"
 #include "mask_cases.h"
 #include "refusal_cases.h"
 #include "sprite_builder.h"
@@ -31,7 +33,8 @@ bytes bitmap_stream(uint32_t width, uint32_t height, uint32_t bytes_per_pixel, u
 
 const char usage[] = "usage: make_seeds DIR\n"
                      "Writes sprite files of every kind, hostile ones among them, into DIR/sprite\n"
-                     "and DIR/sprite_file, and bitmap streams into DIR/png.\n";
+                     "and DIR/sprite_file, bitmap streams into DIR/png and PNG images into\n"
+                     "DIR/making.\n";
 
 void write_seeds(const std::string& dir);
 
@@ -120,6 +123,28 @@ void write_seeds(const std::string& dir)
         for (uint32_t w : {1u, 3u, 17u})
             write_file(dir + "/png/seed-" + std::to_string(n++),
                        bitmap_stream(w, w == 17 ? 2 : w, s.bytes_per_pixel, s.space, random));
+    // PNG images to make sprites of: few colours and many, opaque and
+    // with holes.
+    std::filesystem::create_directories(dir + "/making");
+    n = 0;
+    for (const uint32_t colours : {2u, 5u, 300u})
+        for (const bool holes : {false, true}) {
+            rgba_bitmap image;
+            image.width = colours == 300 ? 20 : 5;
+            image.height = colours == 300 ? 16 : 3;
+            for (uint32_t i = 0; i < image.width * image.height; ++i)
+                image.pixels.insert(image.pixels.end(),
+                                    {uint8_t(i % colours * 37), uint8_t(i % colours / 7 * 50),
+                                     uint8_t(i % colours), uint8_t(holes && i % 4 == 1 ? 0 : 255)});
+            bytes png;
+            std::string detail;
+            const png_sink sink = [&png](const void* d, size_t size) {
+                png.insert(png.end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + size);
+                return true;
+            };
+            if (write_rgba_png(image, sink, &detail) != outcome::ok) throw std::runtime_error(detail);
+            write_file(dir + "/making/seed-" + std::to_string(n++), png);
+        }
     std::filesystem::create_directories(dir + "/masks");
     for (const mask_case& c : mask_cases()) {
         const std::string base = dir + "/masks/" + file_name_of(c);

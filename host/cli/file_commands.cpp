@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "file_commands.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,12 +41,16 @@ const char file_commands_usage[] =
     "  --alpha           keep the alpha in an 8-bit mask (RISC OS 5)\n"
     "  --force           create over a file that exists (add adds to one); and\n"
     "                    change a read-only file all the same (its owner or root)\n"
+    "  --max-memory MIB  refuse a picture whose making would need more memory\n"
+    "                    (default: no limit)\n"
     "  Every change appears whole or not at all; the file's other sprites stay\n"
     "  as they were, byte for byte, and it keeps its mode, owner and group. A\n"
     "  change waits for another to the same file to end (it holds the file's\n"
     "  flock), and writes nothing if another program changed the file meanwhile.\n";
 
 namespace {
+
+constexpr long long most_memory_mib = 1ll << 30;
 
 int say_failure(const std::string& file, const std::string& why, int code = exit_failed)
 {
@@ -110,9 +116,10 @@ void tell_made(FILE* to, const std::string& file, const made_sprite& made, const
     std::fprintf(to, "\n");
 }
 
-int run_create(const std::vector<std::string>& args)
+int run_create(const std::vector<std::string>& args, uint64 max_memory)
 {
     making_options opt;
+    opt.max_memory = max_memory;
     int code;
     if (!parse_making_options(args, &opt, &code)) return code;
     if (opt.args.size() < 2) return usage_error("create needs OUT and at least one IN");
@@ -134,7 +141,7 @@ int run_create(const std::vector<std::string>& args)
     std::vector<made_sprite> made;
     if (const int c = make_inputs(opt, inputs, &made); c != exit_ok) return c;
     sprite_area area;
-    for (made_sprite& m : made) area.sprites.push_back(m.bytes);
+    for (made_sprite& m : made) area.sprites.push_back(std::move(m.bytes));
     if (const int c = write_area(area, out, kind == target_kind::stream ? nullptr : &edit); c != exit_ok)
         return c;
     // What is said is not mixed with a file written to standard output.
@@ -147,9 +154,10 @@ int run_create(const std::vector<std::string>& args)
     return exit_ok;
 }
 
-int run_add(const std::vector<std::string>& args)
+int run_add(const std::vector<std::string>& args, uint64 max_memory)
 {
     making_options opt;
+    opt.max_memory = max_memory;
     int code;
     if (!parse_making_options(args, &opt, &code)) return code;
     if (opt.args.size() < 2) return usage_error("add needs FILE and at least one IN");
@@ -220,19 +228,40 @@ int run_rename(const std::vector<std::string>& all)
 
 } // namespace
 
-bool is_file_command(const std::string& word)
+std::string max_memory_usage()
 {
-    return word == "create" || word == "add" || word == "remove" || word == "rename";
+    return "--max-memory needs a number of MiB from 1 to " + std::to_string(most_memory_mib);
 }
 
-int run_file_command(const std::string& command, const std::vector<std::string>& args)
+bool parse_max_memory(const char* text, uint64* bytes)
+{
+    if (text == nullptr) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || n < 1 || n > most_memory_mib) return false;
+    *bytes = uint64(n) << 20;
+    return true;
+}
+
+bool is_file_command(const std::string& word)
+{
+    return makes_sprites(word) || word == "remove" || word == "rename";
+}
+
+bool makes_sprites(const std::string& command)
+{
+    return command == "create" || command == "add";
+}
+
+int run_file_command(const std::string& command, const std::vector<std::string>& args, uint64 max_memory)
 {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(file_commands_usage, stdout);
         return exit_ok;
     }
-    if (command == "create") return run_create(args);
-    if (command == "add") return run_add(args);
+    if (command == "create") return run_create(args, max_memory);
+    if (command == "add") return run_add(args, max_memory);
     if (command == "remove") return run_remove(args);
     return run_rename(args);
 }

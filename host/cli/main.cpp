@@ -68,8 +68,9 @@ const char usage_head[] =
     "Options:\n"
     "  --addon PATH   load this add-on instead of the one installed beside riscos-sprite\n";
 const char usage_tail[] = "  -j N           convert on N threads (default: one per core)\n"
-                          "  --max-memory MIB  refuse sprites whose conversion would need more memory\n"
-                          "                 (default: no limit; for thumbnail, 512)\n"
+                          "  --max-memory MIB  refuse sprites whose conversion, or pictures whose making\n"
+                          "                 (create, add), would need more memory (default: no limit;\n"
+                          "                 for thumbnail, 512)\n"
                           "  --help         show this help\n"
                           "  --version      show the version\n"
                           "\n"
@@ -133,7 +134,6 @@ struct options {
 
 constexpr long long max_jobs = 1024;
 constexpr long long max_thumbnail_size = 4096;
-constexpr long long max_memory_mib = 1ll << 30;
 
 // Loads the add-on; with a colour space for this run, through a private
 // settings directory that holds it.
@@ -545,10 +545,8 @@ parsed parse_options(int argc, char** argv, options* opt, std::string* why)
             opt->have_size = true;
             opt->size = uint32(n);
         } else if (arg == "--max-memory") {
-            if (!whole_number(value(), 1, max_memory_mib, &n))
-                return bad("--max-memory needs a number of MiB from 1 to " + std::to_string(max_memory_mib));
+            if (!parse_max_memory(value(), &opt->max_memory)) return bad(max_memory_usage());
             opt->have_max_memory = true;
-            opt->max_memory = uint64(n) << 20;
         } else if (arg == "--all") {
             opt->all = true;
         } else if (arg == "--") {
@@ -556,9 +554,20 @@ parsed parse_options(int argc, char** argv, options* opt, std::string* why)
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             return bad("unknown option " + arg);
         } else if (opt->command.empty() && is_file_command(arg)) {
-            // They take options of their own and never load the add-on.
+            // They take options of their own and never load the add-on;
+            // of those given before them, only --max-memory applies, and
+            // only to those that make sprites.
             opt->command = arg;
             opt->args.assign(argv + i + 1, argv + argc);
+            const char* stray = opt->have_space                               ? "--space"
+                                : opt->have_format                            ? "--format"
+                                : !opt->dir.empty()                           ? "-d"
+                                : opt->jobs != 0                              ? "-j"
+                                : opt->have_size                              ? "-s"
+                                : opt->all                                    ? "--all"
+                                : opt->have_max_memory && !makes_sprites(arg) ? "--max-memory"
+                                                                              : nullptr;
+            if (stray != nullptr) return bad(arg + " takes no " + stray);
             return parsed::file_command;
         } else if (opt->command.empty()) {
             opt->command = arg;
@@ -592,7 +601,7 @@ int main(int argc, char** argv)
     case parsed::bad_usage:
         return usage_error(why);
     case parsed::file_command:
-        return run_file_command(opt.command, opt.args);
+        return run_file_command(opt.command, opt.args, opt.max_memory);
     case parsed::run:
         break;
     }

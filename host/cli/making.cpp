@@ -102,22 +102,18 @@ int make_from_png(const making_options& opt, const std::string& in, const std::v
     const std::string wanted = opt.name.empty() ? stem_of(in) : opt.name;
     if (!sprite_name_of(wanted, &name, &why))
         return usage_error(in + ": " + why + (opt.name.empty() ? "; give --name, or rename the file" : ""));
-    uint32 width, height;
-    if (result r = png_size(data.data(), data.size(), in, &width, &height); r.what != outcome::ok)
+    picture_rows rows;
+    if (result r = read_png_rows(data.data(), data.size(), in, &rows); r.what != outcome::ok) return say(r);
+    // The PNG's bytes are held while its rows are read, and the sprite's
+    // are copied once more into the file.
+    making_budget budget;
+    budget.most = opt.max_memory;
+    budget.held = data.size();
+    budget.copies = 2;
+    made_sprite made{name, {}, in, {}};
+    if (result r = make_sprite_bytes(rows, opt.form, name, in, budget, 0, &made.bytes, &made.description);
+        r.what != outcome::ok)
         return say(r);
-    // Refused before the pixels are decoded: the form's least depth already
-    // takes more than the format's offsets reach.
-    const uint64 least = sprite_size_of(width, height, least_depth_of(opt.form), 0, sprite_mask::none);
-    if (least > max_sprite_bytes)
-        return say(fail(outcome::too_large, in,
-                        std::to_string(width) + " x " + std::to_string(height) + " pixels would take " +
-                            std::to_string(least) + " bytes or more, beyond a sprite file's 32-bit offsets"));
-    picture pic;
-    if (result r = read_png_picture(data.data(), data.size(), in, &pic); r.what != outcome::ok) return say(r);
-    sprite_image sprite;
-    if (result r = make_sprite(pic, opt.form, name, in, &sprite); r.what != outcome::ok) return say(r);
-    made_sprite made{name, {}, in, describe_sprite(sprite)};
-    if (!write_sprite(sprite, &made.bytes, &why)) return say(fail(outcome::too_large, in, why));
     out->push_back(std::move(made));
     return exit_ok;
 }
@@ -210,6 +206,10 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
             opt->form.alpha = true;
         } else if (arg == "--force") {
             opt->force = true;
+        } else if (arg == "--max-memory") {
+            const std::string* v = value();
+            if (v == nullptr || !parse_max_memory(v->c_str(), &opt->max_memory))
+                return usage_error(max_memory_usage()), false;
         } else {
             return usage_error("unknown option " + arg), false;
         }

@@ -18,8 +18,9 @@ int usage_error(const std::string& why);
 
 struct making_options {
     sprite_form form;
-    std::string name;   // --name, for a single input
-    bool force = false; // --force
+    std::string name;      // --name, for a single input
+    bool force = false;    // --force
+    uint64 max_memory = 0; // --max-memory, for each picture made; 0 for no limit
     std::vector<std::string> args;
 };
 

@@ -64,16 +64,19 @@ result HandedSprite::Make(BPositionIO& source, const std::string& name, bool who
                           uint32 images, uint64 held)
 {
     fStream = &source;
+    fBounded.reset();
     fFile.clear();
     fMemory.reset();
     fAlpha.clear();
-    RecordingStream in(source);
     unsigned char bytes[SPRITE_HEADER_SIZE];
     spr_hdr h;
     // What is too short for a header is the add-on's to refuse.
-    if (in.ReadAt(0, bytes, sizeof bytes) != ssize_t(sizeof bytes) ||
+    if (RecordingStream(source).ReadAt(0, bytes, sizeof bytes) != ssize_t(sizeof bytes) ||
         !read_sprite_header(bytes, sizeof bytes, &h))
         return {};
+    fBounded = std::make_unique<SpriteExtentIO>(source, SPRITE_START + uint64(h.next_offset));
+    fStream = fBounded.get();
+    RecordingStream in(*fBounded);
     const mask_kind kind = mask_kind_of(h);
     const bool flagged = is_new_format(h.mode) && has_alpha_flag(h.mode);
     if (kind != mask_kind::one_bit && kind != mask_kind::alpha && !flagged) return {};

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// PNG images read as pictures to make sprites of: 8-bit RGBA, the pixels'
-// shape from pHYs, and an indexed image's palette.
+// PNG images read as pictures to make sprites of, a row at a time: 8-bit
+// RGBA, the pixels' shape from pHYs, and an indexed image's palette.
 #ifndef HOST_PNG_PICTURE_H
 #define HOST_PNG_PICTURE_H
 
@@ -17,7 +17,11 @@ bool is_png(const unsigned char* data, size_t size);
 result png_size(const unsigned char* data, size_t size, const std::string& name, uint32* width,
                 uint32* height);
 
-// The whole image, transparency applied, as 8-bit RGBA.
-result read_png_picture(const unsigned char* data, size_t size, const std::string& name, picture* out);
+// The image's rows as they are decoded, transparency applied, as 8-bit
+// RGBA, over `data`, which must outlive them: its header, pHYs and
+// palette are read now, no pixel yet. A row at a time where the image
+// has its rows in order; an interlaced one, whose rows come in passes,
+// is decoded whole at the first rewind, and `held` says so.
+result read_png_rows(const unsigned char* data, size_t size, const std::string& name, picture_rows* out);
 
 #endif

@@ -76,8 +76,8 @@ broken_rule first_broken_rule(const spr_hdr& h, mask_kind mask)
     const int64 width = visible_width(h, bpp);
     if (width < 1) return {rule::empty_row, {h.first_bit, h.last_bit}};
     const uint64 height = uint64(h.height_lines) + 1;
-    if (width > SPRITE_MAX_SIDE || height > uint64(SPRITE_MAX_SIDE))
-        return {rule::long_side, {uint64(width), height}};
+    const broken_rule too_large = bitmap_size_rule(uint64(width), height);
+    if (too_large.which == rule::long_side) return too_large;
     const uint32 p = h.image_offset > SPRITE_PALETTE_OFFSET ? h.image_offset - SPRITE_PALETTE_OFFSET : 0;
     if (p > SPRITE_MAX_PALETTE_BYTES) return {rule::palette_bytes, {p}};
 
@@ -100,13 +100,29 @@ broken_rule first_broken_rule(const spr_hdr& h, mask_kind mask)
     if (h.next_offset > size) return {rule::larger, {h.next_offset, size}};
     if (h.next_offset < size) return {rule::smaller, {h.next_offset, size}};
 
-    const uint64 widest = (uint64(width) + 3) / 4 * 4 * BITMAP_WIDEST_PIXEL_BYTES;
-    uint64 output;
-    if (!size_mul(widest, height, &output) || output > BITMAP_MAX_DATA_BYTES)
-        return {rule::output_size, {uint64(width), height}};
+    if (too_large.which != rule::none) return too_large;
     const uint32 entries = p / PALETTE_ENTRY_BYTES;
     if (bpp == 8 && p > 0 && entries != 16 && entries != 64 && entries != 256)
         return {rule::palette_entries, {entries}};
+    return {};
+}
+
+broken_rule bitmap_size_rule(uint64 width, uint64 height)
+{
+    if (width > uint64(SPRITE_MAX_SIDE) || height > uint64(SPRITE_MAX_SIDE))
+        return {rule::long_side, {width, height}};
+    // Rows of whole 4-pixel groups, as the 8-bit output pads them.
+    const uint64 widest = (width + 3) / 4 * 4 * BITMAP_WIDEST_PIXEL_BYTES;
+    uint64 output;
+    if (!size_mul(widest, height, &output) || output > BITMAP_MAX_DATA_BYTES)
+        return {rule::output_size, {width, height}};
+    return {};
+}
+
+std::string rule_text(const broken_rule& broken)
+{
+    for (const rule_words& r : rule_table)
+        if (r.which == broken.which) return filled(r.words, broken.values);
     return {};
 }
 

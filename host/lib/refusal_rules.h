@@ -42,8 +42,18 @@ struct broken_rule {
 // it breaks none of them.
 broken_rule first_broken_rule(const spr_hdr& header, mask_kind mask);
 
+// The rule a picture of width x height pixels breaks for the bitmap
+// stream a reader makes of it: a side past SPRITE_MAX_SIDE (long_side),
+// or more than the data-size field holds at the widest pixels
+// (output_size); none when it breaks neither. What the readers refuse, a
+// writer must not make.
+broken_rule bitmap_size_rule(uint64 width, uint64 height);
+
 // The refusal: "NAME: " and the rule's words, and its few words.
 result refused(const broken_rule& broken, const std::string& name);
+
+// The rule's words alone, its numbers filled in.
+std::string rule_text(const broken_rule& broken);
 
 // The first rule the first sprite of `stream` breaks, read from its header
 // as the add-on reads it (its mask at the image's depth); none when it

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <unordered_map>
 
 #include "SpriteFile.h"
+#include "decode.h"
 #include "pixel_shape.h"
+#include "refusal_rules.h"
 
 namespace {
 
@@ -35,6 +38,9 @@ uint32 packed(const uint8* p)
 {
     return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16;
 }
+
+// No packed colour: they take 24 bits.
+constexpr uint32 no_colour = 0xFFFFFFFFu;
 
 // The default colours of a depth up to 8 bits, as sprites without a
 // palette are shown.
@@ -94,24 +100,40 @@ double rows_for(const picture& in, const dpi_pair& dpi)
     return std::clamp(rows, 1.0, double(in.image.height) * max_stretch);
 }
 
-// The picture with `rows` rows: nearest rows, so that no colour is made
-// that it lacks.
-bool reshaped(const picture& in, double rows, rgba_bitmap* out)
+// The source row that sprite row `y` of `rows` shows, of a picture of
+// `height`: the nearest, so that no colour is made that it lacks.
+uint32 source_row(uint32 y, uint32 rows, uint32 height)
 {
-    const uint32 h = in.image.height;
-    if (std::fabs(rows - h) < 0.5) return false;
-    out->width = in.image.width;
-    out->height = uint32(rows);
-    const size_t row_bytes = size_t(in.image.width) * channels;
-    out->pixels.resize(row_bytes * out->height);
-    for (uint32 y = 0; y < out->height; ++y) {
-        const uint32 from =
-            std::min<uint32>(h - 1, uint32((uint64(y) * 2 + 1) * h / (uint64(out->height) * 2)));
-        std::copy_n(in.image.pixels.data() + size_t(from) * row_bytes, row_bytes,
-                    out->pixels.data() + size_t(y) * row_bytes);
-    }
-    return true;
+    return std::min<uint32>(height - 1, uint32((uint64(y) * 2 + 1) * height / (uint64(rows) * 2)));
 }
+
+// Reads `in` from its first row, handing `each` every sprite row of
+// `rows` with the source row it shows, and whether that row was handed
+// already; rows dropped are read past, and with `to_end` so are those
+// after the last shown, so that a fault anywhere in the picture is met.
+template <typename Each> result walk_rows(picture_rows& in, uint32 rows, bool to_end, Each each)
+{
+    if (result r = in.rewind(); r.what != outcome::ok) return r;
+    const uint32 height = in.about.image.height;
+    const uint8* row = nullptr;
+    uint32 read = 0; // rows read so far
+    for (uint32 y = 0; y < rows; ++y) {
+        const uint32 from = source_row(y, rows, height);
+        const bool again = read == from + 1;
+        while (read <= from) {
+            if (result r = in.next(&row); r.what != outcome::ok) return r;
+            ++read;
+        }
+        if (result r = each(y, row, again); r.what != outcome::ok) return r;
+    }
+    for (; to_end && read < height; ++read)
+        if (result r = in.next(&row); r.what != outcome::ok) return r;
+    return {};
+}
+
+// Nearest colours are remembered up to this many: a photograph has
+// millions, and the search is cheap beside the memory.
+constexpr size_t most_remembered = size_t(1) << 16;
 
 struct colour_search {
     const std::vector<rgb_triple>& palette;
@@ -134,47 +156,56 @@ struct colour_search {
         const auto found = known.find(colour);
         if (found != known.end()) return found->second;
         const uint32 i = Nearest(int(colour & 255), int((colour >> 8) & 255), int(colour >> 16));
+        if (known.size() >= most_remembered) known.clear();
         known.emplace(colour, i);
         return i;
     }
 };
 
-// Values of the shown pixels by nearest colour, their errors spread
+// Rows mapped to a palette by nearest colour, each row's errors spread
 // Floyd-Steinberg fashion over the shown neighbours when dithering.
-void map_to_palette(const rgba_bitmap& image, const std::vector<bool>& shown,
-                    const std::vector<rgb_triple>& pal, bool dither, std::vector<uint32>* values)
-{
-    colour_search search{pal, {}};
-    const uint32 w = image.width;
-    if (!dither) {
-        for (size_t i = 0; i < values->size(); ++i)
-            if (shown[i]) (*values)[i] = search.Of(packed(image.pixels.data() + i * channels));
-        return;
+class PaletteMapping {
+  public:
+    PaletteMapping(const std::vector<rgb_triple>& palette, bool dither, uint32 width)
+        : fSearch{palette, {}}, fDither(dither), fHere(dither ? width + 2 : 0), fBelow(dither ? width + 2 : 0)
+    {
     }
-    std::vector<std::array<float, 3>> here(w + 2), below(w + 2);
-    for (uint32 y = 0; y < image.height; ++y) {
-        std::fill(below.begin(), below.end(), std::array<float, 3>{});
-        for (uint32 x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * w + x;
-            if (!shown[i]) continue;
-            const uint8* p = image.pixels.data() + i * channels;
+
+    // The values of a row's shown pixels; the others are left.
+    void Row(const uint8* row, const uint8* shown, uint32 width, uint32* values)
+    {
+        if (!fDither) {
+            for (uint32 x = 0; x < width; ++x)
+                if (shown[x]) values[x] = fSearch.Of(packed(row + size_t(x) * channels));
+            return;
+        }
+        const std::vector<rgb_triple>& pal = fSearch.palette;
+        std::fill(fBelow.begin(), fBelow.end(), std::array<float, 3>{});
+        for (uint32 x = 0; x < width; ++x) {
+            if (!shown[x]) continue;
+            const uint8* p = row + size_t(x) * channels;
             int want[3];
             for (int c = 0; c < 3; ++c)
-                want[c] = std::clamp(int(std::lround(p[c] + here[x + 1][size_t(c)])), 0, 255);
-            const uint32 v = search.Nearest(want[0], want[1], want[2]);
-            (*values)[i] = v;
+                want[c] = std::clamp(int(std::lround(p[c] + fHere[x + 1][size_t(c)])), 0, 255);
+            const uint32 v = fSearch.Nearest(want[0], want[1], want[2]);
+            values[x] = v;
             const int got[3] = {pal[v].red, pal[v].green, pal[v].blue};
             for (size_t c = 0; c < 3; ++c) {
                 const float e = float(want[c] - got[c]);
-                here[x + 2][c] += e * 7 / 16;
-                below[x][c] += e * 3 / 16;
-                below[x + 1][c] += e * 5 / 16;
-                below[x + 2][c] += e * 1 / 16;
+                fHere[x + 2][c] += e * 7 / 16;
+                fBelow[x][c] += e * 3 / 16;
+                fBelow[x + 1][c] += e * 5 / 16;
+                fBelow[x + 2][c] += e * 1 / 16;
             }
         }
-        std::swap(here, below);
+        std::swap(fHere, fBelow);
     }
-}
+
+  private:
+    colour_search fSearch;
+    const bool fDither;
+    std::vector<std::array<float, 3>> fHere, fBelow;
+};
 
 // "the 16 that 4 bits a pixel hold", for refusals.
 std::string held_by(uint32 depth)
@@ -230,56 +261,138 @@ uint32 least_depth_of(const sprite_form& form)
     return form.depth != 0 ? form.depth : 1;
 }
 
-result make_sprite(const picture& in, const sprite_form& form, const std::string& name,
-                   const std::string& in_name, sprite_image* out, const form_terms& terms)
+namespace {
+
+// What the rows made: the sprite's form once it is known, then each row.
+struct sprite_sink {
+    // What it keeps of a sprite of `bytes` in all, `mask_bytes` of them
+    // its mask, for the budget.
+    std::function<uint64(uint64 bytes, uint64 mask_bytes)> keeps;
+    std::function<result(const sprite_image& form)> start;
+    std::function<result(uint32 y, const uint32* values, const uint8* mask)> row;
+};
+
+// Working memory a pixel of a row takes beside the sprite: the decoded
+// rows, the values, mask and what shows, and the errors of a dithering.
+constexpr uint64 row_bytes_a_pixel = 64;
+
+uint64 saturated_sum(uint64 a, uint64 b)
+{
+    return a > ~uint64(0) - b ? ~uint64(0) : a + b;
+}
+
+uint64 saturated_product(uint64 a, uint64 b)
+{
+    return b != 0 && a > ~uint64(0) / b ? ~uint64(0) : a * b;
+}
+
+// The colours of a picture's shown pixels in the order met, as far as a
+// palette could hold them, and whether some pixel needs a mask.
+struct colour_survey {
+    std::unordered_map<uint32, uint32> index;
+    std::vector<uint32> colours;
+    bool masked = false;
+};
+
+// The sprite of `in` in `form`, its rows handed to `out`: the rows read
+// once to survey them and once to make them.
+result make_from_rows(picture_rows& in, const sprite_form& form, const std::string& name,
+                      const std::string& in_name, const making_budget& budget, const sprite_sink& out,
+                      const form_terms& terms)
 {
     if (const std::string problem = form_problem(form, terms); !problem.empty())
         return fail(outcome::unsupported, in_name, problem);
-    if (in.image.width == 0 || in.image.height == 0)
-        return fail(outcome::unsupported, in_name, "the picture is empty");
-    const dpi_pair dpi = sprite_dpi(in, form);
-    rgba_bitmap shaped;
-    const rgba_bitmap* image = &in.image;
+    const uint32 width = in.about.image.width, height = in.about.image.height;
+    if (width == 0 || height == 0) return fail(outcome::unsupported, in_name, "the picture is empty");
+    const dpi_pair dpi = sprite_dpi(in.about, form);
+    const double wanted_rows = rows_for(in.about, dpi);
+    // The form's size is judged as it becomes known: the format's and its
+    // readers' limits, then the memory allowed.
+    const uint64 working = saturated_sum(in.held, saturated_product(width, row_bytes_a_pixel));
+    const auto judge = [&](uint64 rows, uint32 bpp, uint32 entries, sprite_mask mask, bool least) -> result {
+        const uint64 size = sprite_size_of(width, rows, bpp, entries, mask);
+        if (std::string why = sprite_size_problem(width, rows, bpp, entries, mask); !why.empty()) {
+            if (least && bitmap_size_rule(width, rows).which == rule::none)
+                why = std::to_string(width) + " x " + std::to_string(rows) + " pixels would take " +
+                      std::to_string(size) + " bytes or more, beyond a sprite file's 32-bit offsets";
+            return fail(outcome::too_large, in_name, why);
+        }
+        sprite_extent extent;
+        extent.width = width;
+        extent.height = uint32(rows);
+        const uint64 kept =
+            out.keeps(size, size - sprite_size_of(width, rows, bpp, entries, sprite_mask::none));
+        return within_budget(extent, saturated_sum(saturated_sum(budget.held, working), kept), budget.most,
+                             in_name);
+    };
+    if (result r = judge(uint64(wanted_rows), least_depth_of(form), 0, sprite_mask::none, true);
+        r.what != outcome::ok)
+        return r;
+    const uint32 rows = uint32(wanted_rows);
+
+    uint32 depth = form.mode >= 0 ? uint32(bpp_of_mode[form.mode]) : form.depth;
+    const sprite_mask mask_kind = form.alpha       ? sprite_mask::alpha
+                                  : form.mode >= 0 ? sprite_mask::same_depth
+                                                   : sprite_mask::one_bit;
+    // The least the colours met so far allow, with their own palette: a
+    // photograph is found too large in its first rows.
+    const auto least_own = [&](const colour_survey& seen) -> std::pair<uint32, uint32> {
+        uint32 d = depth != 0 ? depth : full_colour;
+        if (depth == 0)
+            for (uint32 k : palette_depths)
+                if (seen.colours.size() <= (size_t(1) << k)) {
+                    d = k;
+                    break;
+                }
+        return {d, d <= 8 ? 1u << d : 0u};
+    };
+
+    colour_survey seen;
+    std::vector<uint8> shown;
     try {
-        if (reshaped(in, rows_for(in, dpi), &shaped)) image = &shaped;
+        shown.resize(width);
     } catch (const std::bad_alloc&) {
         return fail(outcome::no_memory, in_name);
     }
-    const size_t count = size_t(image->width) * image->height;
-    sprite_image s;
-    s.name = name;
-    s.width = image->width;
-    s.height = image->height;
+    const auto shows = [&](uint8 a) { return form.alpha ? a > 0 : a >= mask_threshold; };
+    std::pair<uint32, uint32> least = least_own(seen);
+    bool least_masked = false;
+    result surveyed = walk_rows(in, rows, true, [&](uint32, const uint8* row, bool again) -> result {
+        if (again) return {};
+        // Runs of one colour are looked up once: most pictures are made
+        // of them.
+        uint32 last = no_colour;
+        for (uint32 x = 0; x < width; ++x) {
+            const uint8* p = row + size_t(x) * channels;
+            const uint8 a = p[alpha_at];
+            seen.masked = seen.masked || (form.alpha ? a < 255 : !shows(a));
+            if (!shows(a) || packed(p) == last) continue;
+            last = packed(p);
+            if (seen.colours.size() <= PALETTE_SIZE &&
+                seen.index.emplace(last, uint32(seen.colours.size())).second)
+                seen.colours.push_back(last);
+        }
+        if (form.palette != palette_choice::own) return {};
+        const std::pair<uint32, uint32> now = least_own(seen);
+        if (now == least && seen.masked == least_masked) return {};
+        least = now, least_masked = seen.masked;
+        return judge(rows, now.first, now.second, seen.masked ? mask_kind : sprite_mask::none, false);
+    });
+    if (surveyed.what != outcome::ok) return surveyed;
 
-    // Which pixels show, and whether a mask is needed to say so.
-    std::vector<bool> shown(count);
-    bool masked = false;
-    for (size_t i = 0; i < count; ++i) {
-        const uint8 a = image->pixels[i * channels + alpha_at];
-        shown[i] = form.alpha ? a > 0 : a >= mask_threshold;
-        masked = masked || (form.alpha ? a < 255 : !shown[i]);
-    }
-
-    // The colours of the shown pixels in the order met, as far as a palette
-    // could hold them.
-    std::unordered_map<uint32, uint32> index;
-    std::vector<uint32> colours;
-    for (size_t i = 0; i < count && colours.size() <= PALETTE_SIZE; ++i)
-        if (shown[i] &&
-            index.emplace(packed(image->pixels.data() + i * channels), uint32(colours.size())).second)
-            colours.push_back(packed(image->pixels.data() + i * channels));
-
-    uint32 depth = form.mode >= 0 ? uint32(bpp_of_mode[form.mode]) : form.depth;
+    std::unordered_map<uint32, uint32>& index = seen.index;
+    std::vector<uint32>& colours = seen.colours;
     // An indexed picture keeps its own palette, whole and in its order, so
     // that its colour numbers stay as they were: where the palette holds
     // every colour shown and fits the depth.
-    if (form.palette == palette_choice::own && !in.palette.empty() && in.palette.size() <= PALETTE_SIZE &&
-        (depth == 0 || (depth <= 8 && in.palette.size() <= (size_t(1) << depth)))) {
+    if (form.palette == palette_choice::own && !in.about.palette.empty() &&
+        in.about.palette.size() <= PALETTE_SIZE &&
+        (depth == 0 || (depth <= 8 && in.about.palette.size() <= (size_t(1) << depth)))) {
         std::unordered_map<uint32, uint32> own;
-        for (size_t k = 0; k < in.palette.size(); ++k) own.emplace(in.palette[k], uint32(k));
+        for (size_t k = 0; k < in.about.palette.size(); ++k) own.emplace(in.about.palette[k], uint32(k));
         if (std::all_of(colours.begin(), colours.end(), [&](uint32 c) { return own.count(c) != 0; })) {
             index = std::move(own);
-            colours = in.palette;
+            colours = in.about.palette;
         }
     }
     if (depth == 0) {
@@ -315,22 +428,9 @@ result make_sprite(const picture& in, const sprite_form& form, const std::string
                 }
         }
     }
-    s.bpp = depth;
-
-    try {
-        s.pixels.assign(count, 0);
-        if (depth == full_colour || depth == high_colour) {
-            for (size_t i = 0; i < count; ++i) {
-                if (!shown[i]) continue;
-                const uint8* p = image->pixels.data() + i * channels;
-                s.pixels[i] = depth == full_colour
-                                  ? packed(p)
-                                  : five_bits(p[0]) | five_bits(p[1]) << 5 | five_bits(p[2]) << 10;
-            }
-        } else if (form.palette == palette_choice::own) {
-            if (colours.size() > (size_t(1) << depth))
-                return fail(
-                    outcome::unsupported, in_name,
+    const bool palette_kind = depth != full_colour && depth != high_colour;
+    if (palette_kind && form.palette == palette_choice::own && colours.size() > (size_t(1) << depth))
+        return fail(outcome::unsupported, in_name,
                     (colours.size() > PALETTE_SIZE ? "more than 256" : std::to_string(colours.size())) +
                         " colours, more than " + held_by(depth) +
                         // A screen mode fixes the depth: only the nearest
@@ -338,51 +438,204 @@ result make_sprite(const picture& in, const sprite_form& form, const std::string
                         (form.mode >= 0 ? "; give " + terms.dithered + " for the nearest colours, dithered"
                                         : "; give " + terms.greater_depth + ", or " + terms.default_palette +
                                               " for the nearest colours"));
-            for (size_t i = 0; i < count; ++i)
-                if (shown[i]) s.pixels[i] = index[packed(image->pixels.data() + i * channels)];
+
+    sprite_image s;
+    s.name = name;
+    s.width = width;
+    s.height = rows;
+    s.bpp = depth;
+    const std::vector<rgb_triple> mapped =
+        !palette_kind || form.palette == palette_choice::own ? std::vector<rgb_triple>()
+        : form.palette == palette_choice::standard           ? standard_palette(depth)
+                                                             : form.given;
+    try {
+        if (palette_kind && form.palette == palette_choice::own) {
             s.palette.assign(size_t(1) << depth, 0);
             for (size_t k = 0; k < colours.size(); ++k)
                 s.palette[k] =
                     colour_word(uint8(colours[k]), uint8(colours[k] >> 8), uint8(colours[k] >> 16));
-        } else {
-            const std::vector<rgb_triple> pal =
-                form.palette == palette_choice::standard ? standard_palette(depth) : form.given;
-            map_to_palette(*image, shown, pal, form.dither, &s.pixels);
-            if (form.palette == palette_choice::given) {
-                s.palette.assign(size_t(1) << depth, 0);
-                for (size_t k = 0; k < pal.size(); ++k)
-                    s.palette[k] = colour_word(pal[k].red, pal[k].green, pal[k].blue);
-            }
-        }
-        if (masked) {
-            s.mask = form.alpha       ? sprite_mask::alpha
-                     : form.mode >= 0 ? sprite_mask::same_depth
-                                      : sprite_mask::one_bit;
-            s.mask_values.resize(count);
-            for (size_t i = 0; i < count; ++i)
-                s.mask_values[i] = form.alpha ? image->pixels[i * channels + alpha_at] : shown[i] ? 255 : 0;
+        } else if (palette_kind && form.palette == palette_choice::given) {
+            s.palette.assign(size_t(1) << depth, 0);
+            for (size_t k = 0; k < mapped.size(); ++k)
+                s.palette[k] = colour_word(mapped[k].red, mapped[k].green, mapped[k].blue);
         }
     } catch (const std::bad_alloc&) {
         return fail(outcome::no_memory, in_name);
     }
+    s.mask = seen.masked ? mask_kind : sprite_mask::none;
     s.mode = form.mode >= 0 ? uint32(form.mode)
                             : new_format_mode(depth, uint32(std::clamp(dpi.x, 1.0, double(max_sprite_dpi))),
                                               uint32(std::clamp(dpi.y, 1.0, double(max_sprite_dpi))),
                                               s.mask == sprite_mask::alpha);
-    const uint64 size = sprite_size_of(s.width, s.height, s.bpp, uint32(s.palette.size()), s.mask);
-    if (size > max_sprite_bytes)
-        return fail(outcome::too_large, in_name,
-                    std::to_string(s.width) + " x " + std::to_string(s.height) + " pixels at " +
-                        std::to_string(depth) + " bits would take " + std::to_string(size) +
-                        " bytes, more than a sprite file's 32-bit offsets reach");
+    if (result r = judge(rows, s.bpp, uint32(s.palette.size()), s.mask, false); r.what != outcome::ok)
+        return r;
+    if (result r = out.start(s); r.what != outcome::ok) return r;
+
+    std::vector<uint32> values;
+    std::vector<uint8> mask;
+    std::unique_ptr<PaletteMapping> mapping;
+    try {
+        values.resize(width);
+        if (s.mask != sprite_mask::none) mask.resize(width);
+        if (!mapped.empty()) mapping = std::make_unique<PaletteMapping>(mapped, form.dither, width);
+    } catch (const std::bad_alloc&) {
+        return fail(outcome::no_memory, in_name);
+    }
+    return walk_rows(in, rows, false, [&](uint32 y, const uint8* row, bool) -> result {
+        std::fill(values.begin(), values.end(), 0u);
+        for (uint32 x = 0; x < width; ++x) shown[x] = shows(row[size_t(x) * channels + alpha_at]);
+        if (!palette_kind) {
+            for (uint32 x = 0; x < width; ++x) {
+                if (!shown[x]) continue;
+                const uint8* p = row + size_t(x) * channels;
+                values[x] = depth == full_colour
+                                ? packed(p)
+                                : five_bits(p[0]) | five_bits(p[1]) << 5 | five_bits(p[2]) << 10;
+            }
+        } else if (mapping == nullptr) {
+            uint32 last = no_colour, value = 0;
+            for (uint32 x = 0; x < width; ++x) {
+                if (!shown[x]) continue;
+                const uint32 colour = packed(row + size_t(x) * channels);
+                if (colour != last) last = colour, value = index[colour];
+                values[x] = value;
+            }
+        } else {
+            mapping->Row(row, shown.data(), width, values.data());
+        }
+        for (size_t x = 0; x < mask.size(); ++x)
+            mask[x] = form.alpha ? row[x * channels + alpha_at] : shown[x] ? 255 : 0;
+        return out.row(y, values.data(), mask.empty() ? nullptr : mask.data());
+    });
+}
+
+} // namespace
+
+picture_rows rows_of(const picture& in)
+{
+    picture_rows rows;
+    rows.about.image.width = in.image.width;
+    rows.about.image.height = in.image.height;
+    rows.about.x_density = in.x_density;
+    rows.about.y_density = in.y_density;
+    rows.about.per_inch = in.per_inch;
+    rows.about.palette = in.palette;
+    auto at = std::make_shared<uint32>(0);
+    rows.rewind = [at] {
+        *at = 0;
+        return result{};
+    };
+    rows.next = [&in, at](const uint8** row) {
+        if (*at >= in.image.height ||
+            in.image.pixels.size() < size_t(in.image.width) * in.image.height * channels)
+            return fail(outcome::unreadable, "the picture", "it has fewer rows than it states");
+        *row = in.image.pixels.data() + size_t(*at) * in.image.width * channels;
+        ++*at;
+        return result{};
+    };
+    return rows;
+}
+
+result make_sprite(const picture& in, const sprite_form& form, const std::string& name,
+                   const std::string& in_name, sprite_image* out, const form_terms& terms)
+{
+    picture_rows rows = rows_of(in);
+    sprite_image s;
+    sprite_sink sink;
+    sink.start = [&](const sprite_image& made) {
+        s = made;
+        const size_t count = size_t(made.width) * made.height;
+        try {
+            s.pixels.assign(count, 0);
+            if (made.mask != sprite_mask::none) s.mask_values.assign(count, 0);
+        } catch (const std::bad_alloc&) {
+            return fail(outcome::no_memory, in_name);
+        }
+        return result{};
+    };
+    sink.keeps = [](uint64, uint64) { return uint64(0); };
+    sink.row = [&](uint32 y, const uint32* values, const uint8* mask) {
+        std::copy_n(values, s.width, s.pixels.data() + size_t(y) * s.width);
+        if (mask != nullptr) std::copy_n(mask, s.width, s.mask_values.data() + size_t(y) * s.width);
+        return result{};
+    };
+    if (result r = make_from_rows(rows, form, name, in_name, {}, sink, terms); r.what != outcome::ok)
+        return r;
     *out = std::move(s);
+    return {};
+}
+
+result make_sprite_bytes(picture_rows& in, const sprite_form& form, const std::string& name,
+                         const std::string& in_name, const making_budget& budget, size_t at,
+                         std::vector<unsigned char>* out, std::string* description)
+{
+    sprite_image made;
+    sprite_sink sink;
+    sink.start = [&](const sprite_image& form_made) {
+        made = form_made;
+        std::string why;
+        if (!begin_sprite(made, at, out, &why))
+            return why == no_memory_text ? fail(outcome::no_memory, in_name)
+                                         : fail(outcome::too_large, in_name, why);
+        return result{};
+    };
+    sink.keeps = [&budget](uint64 bytes, uint64) { return saturated_product(bytes, budget.copies); };
+    sink.row = [&](uint32 y, const uint32* values, const uint8* mask) {
+        put_sprite_row(made, y, values, mask, out->data() + at);
+        return result{};
+    };
+    if (result r = make_from_rows(in, form, name, in_name, budget, sink, command_line_terms);
+        r.what != outcome::ok) {
+        std::vector<unsigned char>().swap(*out);
+        return r;
+    }
+    if (description != nullptr) *description = describe_sprite(made);
+    return {};
+}
+
+result stream_sprite(picture_rows& in, const sprite_form& form, const std::string& name,
+                     const std::string& in_name, const making_budget& budget,
+                     const std::function<bool(uint64 size)>& begin,
+                     const std::function<bool(const void* bytes, size_t size)>& write,
+                     std::string* description)
+{
+    sprite_image made;
+    sprite_layout layout;
+    std::vector<unsigned char> row, mask_plane;
+    const result unwritten = fail(outcome::write_failed, in_name, "the sprite could not be written");
+    sprite_sink sink;
+    sink.keeps = [](uint64, uint64 mask_bytes) { return mask_bytes; };
+    sink.start = [&](const sprite_image& form_made) -> result {
+        made = form_made;
+        layout = layout_of(made);
+        try {
+            row.resize(std::max<size_t>(layout.image_offset, size_t(layout.image_row)));
+            mask_plane.resize(size_t(layout.mask_row * made.height));
+        } catch (const std::bad_alloc&) {
+            return fail(outcome::no_memory, in_name);
+        }
+        put_sprite_header(made, row.data());
+        if (!begin(layout.size) || !write(row.data(), layout.image_offset)) return unwritten;
+        return {};
+    };
+    sink.row = [&](uint32 y, const uint32* values, const uint8* mask) -> result {
+        put_image_row(made, values, row.data());
+        if (mask != nullptr) put_mask_row(made, mask, mask_plane.data() + size_t(layout.mask_row) * y);
+        return write(row.data(), size_t(layout.image_row)) ? result{} : unwritten;
+    };
+    if (result r = make_from_rows(in, form, name, in_name, budget, sink, command_line_terms);
+        r.what != outcome::ok)
+        return r;
+    if (!mask_plane.empty() && !write(mask_plane.data(), mask_plane.size())) return unwritten;
+    if (description != nullptr) *description = describe_sprite(made);
     return {};
 }
 
 void made_size(const picture& in, const sprite_form& form, uint32* width, uint32* height)
 {
     *width = in.image.width;
-    *height = in.image.height == 0 ? 0 : uint32(rows_for(in, sprite_dpi(in, form)));
+    const double rows = in.image.height == 0 ? 0 : rows_for(in, sprite_dpi(in, form));
+    *height = uint32(std::min(rows, double(0xFFFFFFFFu)));
 }
 
 std::string describe_sprite(const sprite_image& s)

@@ -5,6 +5,7 @@
 #ifndef HOST_SPRITE_MAKER_H
 #define HOST_SPRITE_MAKER_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,23 @@ struct picture {
     // empty for others.
     std::vector<uint32> palette;
 };
+
+// A picture read a row at a time from the top, so that a large one is
+// never held whole: what a sprite is made from.
+struct picture_rows {
+    // The picture but for its pixels: `about.image` has its width and
+    // height and holds no pixels.
+    picture about;
+    // What reading the rows holds at most, for a budget.
+    uint64 held = 0;
+    // Back before the first row; a failure says why.
+    std::function<result()> rewind;
+    // The next row: width pixels of 8-bit RGBA, kept until the next call.
+    std::function<result(const uint8** row)> next;
+};
+
+// The rows of a picture held whole, which must outlive them.
+picture_rows rows_of(const picture& in);
 
 enum class palette_choice {
     own,      // the picture's colours, written in the sprite
@@ -80,6 +98,39 @@ void made_size(const picture& in, const sprite_form& form, uint32* width, uint32
 result make_sprite(const picture& in, const sprite_form& form, const std::string& name,
                    const std::string& in_name, sprite_image* out,
                    const form_terms& terms = command_line_terms);
+
+// What making a sprite may take: `most` bytes in all (none with 0), with
+// the `held` bytes the caller keeps for it (the picture's file) and
+// `copies` of the sprite's bytes kept at once.
+struct making_budget {
+    uint64 most = 0;
+    uint64 held = 0;
+    uint32 copies = 1;
+};
+
+// The picture of `in` as sprite `name` in `form`, as make_sprite makes
+// it, written straight into `out` from its next_offset word at byte `at`
+// on (room before it for a file's header), `description` saying its form
+// as describe_sprite does. The rows are read twice: once to find the
+// colours and the mask, once to write them. Refused as too large before a
+// row is read when even the form's least size is beyond the format or
+// `budget`, as soon as the colours met take it beyond, and before
+// anything is allocated for the sprite's bytes.
+result make_sprite_bytes(picture_rows& in, const sprite_form& form, const std::string& name,
+                         const std::string& in_name, const making_budget& budget, size_t at,
+                         std::vector<unsigned char>* out, std::string* description);
+
+// The same sprite handed to `write` in order as it is made, holding no
+// more of it than its mask: `begin` learns its size before any byte,
+// then come its header and palette, its image a row at a time, and its
+// mask, kept until the image is out and counted against `budget`.
+// `begin` or `write` answering false stops the making, which fails as
+// write_failed: the caller knows why.
+result stream_sprite(picture_rows& in, const sprite_form& form, const std::string& name,
+                     const std::string& in_name, const making_budget& budget,
+                     const std::function<bool(uint64 size)>& begin,
+                     const std::function<bool(const void* bytes, size_t size)>& write,
+                     std::string* description);
 
 // "34 x 17 pixels, 4 bits, mode 12, 16-colour palette, mask": for messages.
 std::string describe_sprite(const sprite_image& sprite);

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "decode.h"
-#include "sprite_area.h"
+#include "sprite_file.h"
 
 namespace {
 
@@ -28,11 +28,6 @@ bool parse_yes(const std::string& value, bool* out, std::string* why, const std:
     *why = key + " is yes or no, not " + value;
     return false;
 }
-
-// Bytes a pixel takes while a sprite is made and written, at most: the
-// reshaped picture, its value, whether it shows, its mask value, and its
-// share of the sprite's bytes at 32 bits with a mask.
-constexpr uint64 bytes_a_pixel = 4 + 4 + 1 + 1 + 4 + 1;
 
 } // namespace
 
@@ -83,31 +78,16 @@ std::string sprite_name_from(const std::string& text)
     return name.empty() ? "sprite" : name;
 }
 
-uint64 saving_bytes(uint64 width, uint64 height)
+result save_sprite_file(picture_rows& in, const sprite_form& form, const std::string& name, uint64 budget,
+                        const std::string& what, const std::function<bool(const void*, size_t)>& write,
+                        std::string* description)
 {
-    return width * height * bytes_a_pixel + SPRITE_FILE_HEADER_SIZE + SPRITE_PALETTE_OFFSET +
-           SPRITE_MAX_PALETTE_BYTES;
-}
-
-result save_sprite_file(const picture& in, const sprite_form& form, const std::string& name, uint64 budget,
-                        const std::string& what, std::vector<unsigned char>* out)
-{
-    sprite_extent extent;
-    made_size(in, form, &extent.width, &extent.height);
-    if (result r = within_budget(extent, saving_bytes(extent.width, extent.height), budget, what);
-        r.what != outcome::ok)
-        return r;
-    sprite_image sprite;
-    if (result r = make_sprite(in, form, name, what, &sprite); r.what != outcome::ok) return r;
-    sprite_area area;
-    std::string why;
-    try {
-        area.sprites.emplace_back();
-    } catch (const std::bad_alloc&) {
-        return fail(outcome::no_memory, what);
-    }
-    if (!write_sprite(sprite, &area.sprites[0], &why)) return fail(outcome::too_large, what, why);
-    sprite = {};
-    if (!join_sprite_file(area, out, &why)) return fail(outcome::too_large, what, why);
-    return {};
+    making_budget allowed;
+    allowed.most = budget;
+    const auto file_header = [&write](uint64 size) {
+        unsigned char header[SPRITE_FILE_HEADER_SIZE];
+        one_sprite_file_header(uint32(size), header);
+        return write(header, sizeof header);
+    };
+    return stream_sprite(in, form, name, what, allowed, file_header, write, description);
 }

@@ -6,6 +6,7 @@
 #ifndef HOST_SPRITE_SAVING_H
 #define HOST_SPRITE_SAVING_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,14 @@ bool set_form_option(const std::string& key, const std::string& value, sprite_fo
 // characters; "sprite" when nothing is left.
 std::string sprite_name_from(const std::string& text);
 
-// The most memory making and writing a sprite of width x height takes:
-// the picture reshaped, its values, mask and colours, and the bytes.
-uint64 saving_bytes(uint64 width, uint64 height);
-
-// The picture as a file of one sprite named `name` in `form`; refused as
-// too large beyond `budget` (none with no_memory_budget), before anything
-// is allocated. Failures name `what`.
-result save_sprite_file(const picture& in, const sprite_form& form, const std::string& name, uint64 budget,
-                        const std::string& what, std::vector<unsigned char>* out);
+// The picture of `in` as a file of one sprite named `name` in `form`,
+// handed to `write` as it is made (see stream_sprite): of the sprite
+// only its mask is held. Refused as too large beyond `budget` (none with
+// no_memory_budget), before any byte is written and as soon as the
+// picture's colours show it; failures name `what`, and `description`,
+// when given, says the form the sprite took.
+result save_sprite_file(picture_rows& in, const sprite_form& form, const std::string& name, uint64 budget,
+                        const std::string& what, const std::function<bool(const void*, size_t)>& write,
+                        std::string* description = nullptr);
 
 #endif

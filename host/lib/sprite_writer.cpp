@@ -8,6 +8,7 @@
 #include <new>
 
 #include "diagnosis.h"
+#include "refusal_rules.h"
 #include "sprite_file.h"
 
 namespace {
@@ -57,22 +58,25 @@ void put_le32(unsigned char* p, uint32 v)
     for (uint32 i = 0; i < word_bytes; ++i) p[i] = uint8(v >> (8 * i));
 }
 
-// Writes width x height values of `bpp` bits from `value(i)` as rows of
-// whole words, a word at a time so that nothing beside the output grows
-// with the width.
-template <typename Value>
-void put_plane(unsigned char* out, uint32 width, uint32 height, uint32 bpp, Value value)
+// Writes `width` values of `bpp` bits from `value(x)` as a row of whole
+// words, a word at a time so that nothing beside the output grows with
+// the width.
+template <typename Value> void put_row(unsigned char* out, uint32 width, uint32 bpp, Value value)
 {
     const uint32 per_word = word_bits / bpp;
     uint32 values[word_bits];
-    for (uint32 y = 0; y < height; ++y)
-        for (uint64 x = 0; x < width; x += per_word) {
-            const uint32 n = uint32(std::min<uint64>(per_word, width - x));
-            for (uint32 k = 0; k < n; ++k) values[k] = value(size_t(y) * width + size_t(x) + k);
-            uint32 word;
-            pack_sprite_row(values, n, bpp, &word);
-            put_le32(out, word), out += word_bytes;
-        }
+    for (uint32 x = 0; x < width; x += per_word) {
+        const uint32 n = std::min(per_word, width - x);
+        for (uint32 k = 0; k < n; ++k) values[k] = value(x + k);
+        uint32 word;
+        pack_sprite_row(values, n, bpp, &word);
+        put_le32(out, word), out += word_bytes;
+    }
+}
+
+uint32 palette_bytes_of(const sprite_image& s)
+{
+    return uint32(s.palette.size()) * PALETTE_ENTRY_BYTES;
 }
 
 } // namespace
@@ -163,58 +167,112 @@ uint64 sprite_size_of(uint64 width, uint64 height, uint32 bpp, uint32 palette_en
     return SPRITE_PALETTE_OFFSET + uint64(palette_entries) * PALETTE_ENTRY_BYTES + image + mask_bytes;
 }
 
-bool write_sprite(const sprite_image& s, std::vector<unsigned char>* out, std::string* why)
+std::string sprite_size_problem(uint64 width, uint64 height, uint32 bpp, uint32 palette_entries,
+                                sprite_mask mask)
 {
-    const size_t pixels = size_t(s.width) * s.height;
-    if (s.width == 0 || s.height == 0 || s.pixels.size() != pixels ||
-        (s.mask != sprite_mask::none && s.mask_values.size() != pixels) || s.name.size() > SPRITE_NAME_SIZE ||
+    if (const broken_rule broken = bitmap_size_rule(width, height); broken.which != rule::none)
+        return rule_text(broken);
+    const uint64 size = sprite_size_of(width, height, bpp, palette_entries, mask);
+    if (size > max_sprite_bytes)
+        return std::to_string(width) + " x " + std::to_string(height) + " pixels at " + std::to_string(bpp) +
+               " bits would take " + std::to_string(size) +
+               " bytes, more than a sprite file's 32-bit offsets reach";
+    return {};
+}
+
+sprite_layout layout_of(const sprite_image& s)
+{
+    sprite_layout layout;
+    layout.size = sprite_size_of(s.width, s.height, s.bpp, uint32(s.palette.size()), s.mask);
+    layout.image_offset = SPRITE_PALETTE_OFFSET + palette_bytes_of(s);
+    layout.image_row = row_words(s.width, s.bpp) * word_bytes;
+    const bool masked = s.mask != sprite_mask::none;
+    layout.mask_offset =
+        masked ? uint32(layout.image_offset + layout.image_row * s.height) : layout.image_offset;
+    layout.mask_row = masked ? row_words(s.width, mask_bpp(s.mask, s.bpp)) * word_bytes : 0;
+    return layout;
+}
+
+void put_sprite_header(const sprite_image& s, unsigned char* p)
+{
+    const sprite_layout layout = layout_of(s);
+    const uint32 bits = uint32((uint64(s.width) * s.bpp - 1) % word_bits);
+    // next_offset, then the name and the fields from width_words on, as
+    // they stand in the file's own header.
+    constexpr size_t sprite_at = offsetof(spr_hdr, next_offset);
+    std::memset(p, 0, layout.image_offset);
+    put_le32(p, uint32(layout.size));
+    std::memcpy(p + SPRITE_NAME_OFFSET, s.name.data(), s.name.size());
+    const uint32 fields[] = {uint32(row_words(s.width, s.bpp) - 1),
+                             s.height - 1,
+                             0,
+                             bits,
+                             layout.image_offset,
+                             layout.mask_offset,
+                             s.mode};
+    size_t field = offsetof(spr_hdr, width_words) - sprite_at;
+    for (uint32 f : fields) put_le32(p + field, f), field += word_bytes;
+    // Each colour twice, as RISC OS writes it: the second word would be
+    // the flashing colour.
+    for (uint32 colour : s.palette) {
+        put_le32(p + field, colour), put_le32(p + field + word_bytes, colour);
+        field += PALETTE_ENTRY_BYTES;
+    }
+}
+
+void put_image_row(const sprite_image& s, const uint32* values, unsigned char* out)
+{
+    put_row(out, s.width, s.bpp, [values](uint32 x) { return values[x]; });
+}
+
+void put_mask_row(const sprite_image& s, const uint8* mask, unsigned char* out)
+{
+    const uint32 mbpp = mask_bpp(s.mask, s.bpp);
+    const uint32 opaque = mbpp == word_bits ? 0xFFFFFFFFu : (1u << mbpp) - 1;
+    put_row(out, s.width, mbpp, [&](uint32 x) -> uint32 {
+        if (s.mask == sprite_mask::alpha) return mask[x];
+        return mask[x] != 0 ? opaque : 0;
+    });
+}
+
+bool begin_sprite(const sprite_image& s, size_t at, std::vector<unsigned char>* out, std::string* why)
+{
+    if (s.width == 0 || s.height == 0 || s.name.size() > SPRITE_NAME_SIZE ||
         s.palette.size() > PALETTE_SIZE) {
         *why = "the sprite is not whole";
         return false;
     }
-    const uint64 size = sprite_size_of(s.width, s.height, s.bpp, uint32(s.palette.size()), s.mask);
-    if (size > max_sprite_bytes) {
-        *why = std::to_string(s.width) + " x " + std::to_string(s.height) + " pixels at " +
-               std::to_string(s.bpp) + " bits would take " + std::to_string(size) +
-               " bytes, more than a sprite file's 32-bit offsets reach";
-        return false;
-    }
+    *why = sprite_size_problem(s.width, s.height, s.bpp, uint32(s.palette.size()), s.mask);
+    if (!why->empty()) return false;
     try {
-        out->assign(size_t(size), 0);
+        out->assign(at + size_t(layout_of(s).size), 0);
     } catch (const std::bad_alloc&) {
         *why = no_memory_text;
         return false;
     }
-    const uint32 palette_bytes = uint32(s.palette.size()) * PALETTE_ENTRY_BYTES;
-    const uint32 image_offset = SPRITE_PALETTE_OFFSET + palette_bytes;
-    const uint64 image_bytes = row_words(s.width, s.bpp) * word_bytes * s.height;
-    const uint32 mask_offset =
-        s.mask == sprite_mask::none ? image_offset : uint32(image_offset + image_bytes);
-    const uint32 bits = uint32((uint64(s.width) * s.bpp - 1) % word_bits);
-    unsigned char* p = out->data();
-    // next_offset, then the name and the fields from width_words on, as
-    // they stand in the file's own header.
-    constexpr size_t sprite_at = offsetof(spr_hdr, next_offset);
-    put_le32(p, uint32(size));
-    std::memcpy(p + SPRITE_NAME_OFFSET, s.name.data(), s.name.size());
-    const uint32 fields[] = {
-        uint32(row_words(s.width, s.bpp) - 1), s.height - 1, 0, bits, image_offset, mask_offset, s.mode};
-    size_t at = offsetof(spr_hdr, width_words) - sprite_at;
-    for (uint32 f : fields) put_le32(p + at, f), at += word_bytes;
-    // Each colour twice, as RISC OS writes it: the second word would be
-    // the flashing colour.
-    for (uint32 colour : s.palette) {
-        put_le32(p + at, colour), put_le32(p + at + word_bytes, colour);
-        at += PALETTE_ENTRY_BYTES;
+    put_sprite_header(s, out->data() + at);
+    return true;
+}
+
+void put_sprite_row(const sprite_image& s, uint32 y, const uint32* values, const uint8* mask,
+                    unsigned char* sprite)
+{
+    const sprite_layout layout = layout_of(s);
+    put_image_row(s, values, sprite + layout.image_offset + layout.image_row * y);
+    if (s.mask != sprite_mask::none) put_mask_row(s, mask, sprite + layout.mask_offset + layout.mask_row * y);
+}
+
+bool write_sprite(const sprite_image& s, std::vector<unsigned char>* out, std::string* why)
+{
+    const size_t pixels = size_t(s.width) * s.height;
+    if (s.pixels.size() != pixels || (s.mask != sprite_mask::none && s.mask_values.size() != pixels)) {
+        *why = "the sprite is not whole";
+        return false;
     }
-    put_plane(p + image_offset, s.width, s.height, s.bpp, [&](size_t i) { return s.pixels[i]; });
-    if (s.mask == sprite_mask::none) return true;
-    const uint32 mbpp = mask_bpp(s.mask, s.bpp);
-    const uint32 opaque = mbpp == word_bits ? 0xFFFFFFFFu : (1u << mbpp) - 1;
-    put_plane(p + mask_offset, s.width, s.height, mbpp, [&](size_t i) -> uint32 {
-        const uint8 m = s.mask_values[i];
-        if (s.mask == sprite_mask::alpha) return m;
-        return m != 0 ? opaque : 0;
-    });
+    if (!begin_sprite(s, 0, out, why)) return false;
+    for (uint32 y = 0; y < s.height; ++y)
+        put_sprite_row(s, y, s.pixels.data() + size_t(y) * s.width,
+                       s.mask == sprite_mask::none ? nullptr : s.mask_values.data() + size_t(y) * s.width,
+                       out->data());
     return true;
 }

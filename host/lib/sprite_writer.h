@@ -67,8 +67,45 @@ constexpr uint64 max_sprite_bytes = 0xFFFFFFFFu - SPRITE_FIRST_OFFSET;
 // The bytes a sprite of this shape takes, wide so that nothing wraps.
 uint64 sprite_size_of(uint64 width, uint64 height, uint32 bpp, uint32 palette_entries, sprite_mask mask);
 
+// Why a sprite of this shape cannot be written: its size beyond the
+// format's 32-bit fields, or a side or bitmap its readers refuse (the
+// same words as theirs); empty when it can.
+std::string sprite_size_problem(uint64 width, uint64 height, uint32 bpp, uint32 palette_entries,
+                                sprite_mask mask);
+
+// Where the parts of a sprite of `form` lie, from its next_offset word:
+// its size, where its image and mask start, and the bytes of a row of
+// each (0 for a mask it has not).
+struct sprite_layout {
+    uint64 size = 0;
+    uint32 image_offset = 0;
+    uint32 mask_offset = 0;
+    uint64 image_row = 0;
+    uint64 mask_row = 0;
+};
+// The form's pixels and mask values are not read, here and below.
+sprite_layout layout_of(const sprite_image& form);
+
+// The sprite's first image_offset bytes: its header and palette.
+void put_sprite_header(const sprite_image& form, unsigned char* out);
+// A row of its image from `form.width` values of its depth, and of its
+// mask from as many mask values (as mask_values holds them).
+void put_image_row(const sprite_image& form, const uint32* values, unsigned char* out);
+void put_mask_row(const sprite_image& form, const uint8* mask, unsigned char* out);
+
+// Lays out the sprite of `form` in `out`, from its next_offset word at
+// byte `at` on, the bytes before it left zero: the header and palette
+// written, the planes for put_sprite_row to fill. False with why when the
+// form cannot be written (sprite_size_problem) or memory ran out.
+bool begin_sprite(const sprite_image& form, size_t at, std::vector<unsigned char>* out, std::string* why);
+
+// Row `y` of the sprite begin_sprite laid out at `sprite` (its
+// next_offset word), as put_image_row and put_mask_row make them.
+void put_sprite_row(const sprite_image& form, uint32 y, const uint32* values, const uint8* mask,
+                    unsigned char* sprite);
+
 // The sprite's bytes, from its next_offset word on; false with why when
-// its size does not fit the format's 32-bit fields.
+// it cannot be written, as begin_sprite says.
 bool write_sprite(const sprite_image& sprite, std::vector<unsigned char>* out, std::string* why);
 
 #endif

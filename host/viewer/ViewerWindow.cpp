@@ -115,33 +115,6 @@ QString sprite_files_filter()
     return ViewerWindow::tr("Sprite files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
 }
 
-// The sprite of `pic` in the smallest exact form, as the command line
-// makes it, within the window's memory budget beside the picture itself;
-// false with why.
-bool sprite_of(const picture& pic, const std::string& name, const std::string& from,
-               std::vector<unsigned char>* out, QString* why)
-{
-    sprite_extent extent;
-    made_size(pic, {}, &extent.width, &extent.height);
-    const uint64 needed = saving_bytes(extent.width, extent.height) + uint64(pic.image.pixels.size());
-    if (const result r = within_budget(extent, needed, in_process_memory_budget, from);
-        r.what != outcome::ok) {
-        *why = text_of(r.message);
-        return false;
-    }
-    sprite_image sprite;
-    if (const result r = make_sprite(pic, {}, name, from, &sprite); r.what != outcome::ok) {
-        *why = text_of(r.message);
-        return false;
-    }
-    std::string detail;
-    if (!write_sprite(sprite, out, &detail)) {
-        *why = text_of(from + ": " + detail);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
@@ -543,48 +516,64 @@ void ViewerWindow::Report(const QString& problem)
 
 QString ViewerWindow::AddImages(const QStringList& paths)
 {
-    if (const QString why = Unchangeable(); !why.isEmpty()) return why;
-    sprite_area next = fArea;
-    int last = -1;
+    std::vector<image_to_add> images;
     for (const QString& path : paths) {
-        const std::string file = path.toStdString();
-        const std::string name = sprite_name_from(QFileInfo(path).completeBaseName().toStdString());
-        picture pic;
-        std::vector<unsigned char> bytes;
-        std::string why;
-        if (!read_whole_file(file, &bytes, &why)) return text_of(file + ": " + why);
-        if (is_png(bytes.data(), bytes.size())) {
-            if (const result r = read_png_picture(bytes.data(), bytes.size(), file, &pic);
-                r.what != outcome::ok)
-                return text_of(r.message);
-        } else if (!picture_of(QImage(path), 0, &pic)) {
-            return tr("%1: not an image that can be read").arg(path);
-        }
-        std::vector<unsigned char> sprite;
-        QString problem;
-        if (!sprite_of(pic, name, file, &sprite, &problem)) return problem;
-        put_sprite(&next, sprite);
-        last = int(find_sprite(next, name));
+        image_to_add image;
+        image.path = image.label = path.toStdString();
+        image.name = sprite_name_from(QFileInfo(path).completeBaseName().toStdString());
+        images.push_back(std::move(image));
     }
-    if (last < 0) return {};
-    Change(std::move(next), last);
-    return {};
+    return StartAdding(std::move(images));
 }
 
 QString ViewerWindow::AddImage(const QImage& image, const QString& name)
 {
+    if (image.isNull()) return tr("The image is empty.");
+    image_to_add one;
+    one.name = one.label = sprite_name_from(name.toStdString());
+    one.image = image;
+    return StartAdding({one});
+}
+
+bool ViewerWindow::Adding() const
+{
+    return fAdding != nullptr && !fAdding->Done();
+}
+
+QString ViewerWindow::StartAdding(std::vector<image_to_add> images)
+{
     if (const QString why = Unchangeable(); !why.isEmpty()) return why;
-    picture pic;
-    if (!picture_of(image, 0, &pic)) return tr("The image is empty or too large.");
-    const std::string fitted = sprite_name_from(name.toStdString());
-    std::vector<unsigned char> sprite;
-    QString problem;
-    if (!sprite_of(pic, fitted, fitted, &sprite, &problem)) return problem;
-    sprite_area next = fArea;
-    put_sprite(&next, sprite);
-    const int at = int(find_sprite(next, fitted));
-    Change(std::move(next), at);
+    if (Adding()) return tr("Images are still being added.");
+    if (images.empty()) return {};
+    fAddProblem.clear();
+    delete fAdding;
+    fAdding = new ImageAdding(std::move(images), in_process_memory_budget, fAddingGate, this);
+    connect(fAdding, &ImageAdding::Finished, this, &ViewerWindow::Added);
+    statusBar()->showMessage(fAdding->Count() == 1 ? tr("Adding an image...")
+                                                   : tr("Adding %1 images...").arg(fAdding->Count()));
+    fAdding->Start();
     return {};
+}
+
+void ViewerWindow::Added()
+{
+    if (fAdding == nullptr) return;
+    statusBar()->clearMessage();
+    fAddProblem = fAdding->Problem();
+    // The file may have become one that cannot be changed meanwhile.
+    if (fAddProblem.isEmpty()) fAddProblem = Unchangeable();
+    if (!fAddProblem.isEmpty()) {
+        Report(fAddProblem);
+        return;
+    }
+    sprite_area next = fArea;
+    int last = -1;
+    for (const added_sprite& sprite : fAdding->Sprites()) {
+        put_sprite(&next, sprite.bytes);
+        last = int(find_sprite(next, sprite.name));
+    }
+    fAdding->Sprites().clear();
+    if (last >= 0) Change(std::move(next), last);
 }
 
 QString ViewerWindow::RenameSprite(int row, const QString& wanted)
@@ -738,16 +727,19 @@ void ViewerWindow::SaveAs()
 
 void ViewerWindow::Paste()
 {
-    const QImage image = QApplication::clipboard()->image();
-    if (image.isNull()) {
-        Report(tr("The clipboard holds no image."));
-        return;
-    }
     // A name no sprite has yet.
     QString name = QStringLiteral("pasted");
     for (int n = 1; find_sprite(fArea, name.toStdString()) >= 0; ++n)
         name = QStringLiteral("pasted%1").arg(n);
-    Report(AddImage(image, name));
+    // The clipboard's bytes, not its decoded image: judged, then decoded
+    // away from the window.
+    image_to_add image;
+    const QMimeData* held = QApplication::clipboard()->mimeData();
+    if (held == nullptr || !image_of_mime(*held, sprite_name_from(name.toStdString()), &image)) {
+        Report(tr("The clipboard holds no image."));
+        return;
+    }
+    Report(StartAdding({image}));
 }
 
 void ViewerWindow::AskRename()
@@ -1113,6 +1105,7 @@ void ViewerWindow::closeEvent(QCloseEvent* event)
     }
     if (fSheet != nullptr) fSheet->Cancel();
     if (fExport != nullptr) fExport->Cancel();
+    if (fAdding != nullptr) fAdding->Cancel();
     QSettings settings = window_settings();
     settings.beginGroup(settings_group);
     settings.setValue("size", size());
@@ -1139,7 +1132,9 @@ void ViewerWindow::dropEvent(QDropEvent* event)
             Open(path);
     }
     if (!images.isEmpty()) Report(AddImages(images));
-    if (images.isEmpty() && event->mimeData()->hasImage())
-        Report(AddImage(qvariant_cast<QImage>(event->mimeData()->imageData()), QStringLiteral("dropped")));
+    image_to_add image;
+    if (images.isEmpty() && event->mimeData()->urls().isEmpty() &&
+        image_of_mime(*event->mimeData(), "dropped", &image))
+        Report(StartAdding({image}));
     event->acceptProposedAction();
 }

@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "ImageAdding.h"
 #include "addon.h"
 #include "file_stamp.h"
 #include "sprite_area.h"
@@ -58,9 +60,20 @@ class ViewerWindow : public QMainWindow {
     // Changes to the file, each undone by Undo; each answers why it could
     // not be made, or nothing. Images (PNG by the host library, others as
     // Qt reads them) become sprites in the smallest exact form, named
-    // after their files; one of a taken name replaces that sprite.
+    // after their files; one of a taken name replaces that sprite. They
+    // are made off the interface thread, each judged from its stated size
+    // before it is decoded: AddImages and AddImage answer only why they
+    // could not start, and the change follows once all are made (or
+    // AddProblem says why not).
     QString AddImages(const QStringList& paths);
     QString AddImage(const QImage& image, const QString& name);
+    // Images are being made into sprites.
+    bool Adding() const;
+    // Why the last images could not be added; empty when they were.
+    const QString& AddProblem() const { return fAddProblem; }
+    // Called on the worker before each image is read, holding it there
+    // until it returns: for tests that hold the work still.
+    void SetAddingGate(std::function<void()> gate) { fAddingGate = std::move(gate); }
     QString RenameSprite(int row, const QString& name);
     QString DeleteSprites(std::vector<int> rows);
     // Moves `rows` to stand before row `to` (the count for the end).
@@ -139,6 +152,9 @@ class ViewerWindow : public QMainWindow {
     void Reshow(int current);
     void ShowTitle();
     void Paste();
+    // Starts making `images` into sprites; why it cannot, or nothing.
+    QString StartAdding(std::vector<image_to_add> images);
+    void Added();
     void AskRename();
     void Save();
     void SaveAs();
@@ -154,6 +170,9 @@ class ViewerWindow : public QMainWindow {
     QLabel* fPixel = nullptr;
     QProgressBar* fProgress = nullptr;
     QPointer<ExportRun> fExport;
+    QPointer<ImageAdding> fAdding;
+    std::function<void()> fAddingGate;
+    QString fAddProblem;
     TileBar* fBar = nullptr;
     TileFilter* fFilter = nullptr;
     TileDelegate* fDelegate = nullptr;
