@@ -6,7 +6,7 @@ import os
 
 from PIL import Image, ImageFile, ImagePalette, ImageSequence
 
-from ._core import NotSpriteError, UnsupportedError
+from ._core import UnsupportedError
 from ._core import open as open_sprites
 from ._core import sprite_name_from
 from ._making import Picture, encode
@@ -76,11 +76,13 @@ class SpriteImageFile(ImageFile.ImageFile):
         else:
             self.fp.seek(0)
             self._sprites = open_sprites(self.fp.read(), label=os.fsdecode(name) if name else None)
-        if len(self._sprites) == 0:
-            refusal = self._sprites.info(0).refusal or self._sprites.error
+        # A first sprite the list breaks at is still the file as the
+        # add-on reads it: its load() says what is wrong with it.
+        first = self._sprites.info(0)
+        if first.refusal is not None:
             self._sprites.close()
-            raise refusal or NotSpriteError("no sprites", "no sprites")
-        self.n_frames = len(self._sprites)
+            raise first.refusal
+        self.n_frames = max(1, len(self._sprites))
         self.is_animated = self.n_frames > 1
         self._frame = -1
         self._loaded_frame = -1
@@ -198,6 +200,13 @@ def _frames(image, info, save_all):
     return frames
 
 
+def _partly_transparent(image):
+    if "A" not in image.getbands():
+        return False
+    counts = image.getchannel("A").histogram()
+    return any(counts[1:255])
+
+
 def _save(image, fp, filename, save_all=False):
     info = image.encoderinfo
     frames = _frames(image, info, save_all)
@@ -205,6 +214,10 @@ def _save(image, fp, filename, save_all=False):
     # The pictures' own dpi (info["dpi"]) give their pixels' shape; the
     # option states the new format's, as --dpi does.
     options = {key: info[key] for key in _OPTIONS if key in info}
+    # What reads back exactly: alpha other than none or all as an alpha
+    # mask, unless told otherwise (or an old screen mode, which has none).
+    if "alpha" not in options and options.get("mode") is None:
+        options["alpha"] = any(_partly_transparent(frame) for frame in frames)
     data = encode([Picture.of(frame, name) for frame, name in zip(frames, names)], **options)
     fp.write(data)
 
