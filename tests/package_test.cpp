@@ -54,12 +54,13 @@ class Package : public ::testing::Test {
     {
         deb = find_package("mirvane");
         qt_deb = find_package("mirvane-qt");
+        python_deb = find_package("python3-mirvane");
         if (deb.empty()) {
             if (std::getenv("MIRVANE_REQUIRE_PACKAGE") != nullptr)
                 FAIL() << "no package: run scripts/package";
             GTEST_SKIP() << "no package in out/: run scripts/package";
         }
-        for (const std::string& package : {deb, qt_deb}) {
+        for (const std::string& package : {deb, qt_deb, python_deb}) {
             if (package.empty()) continue;
             const run_result r = run({"/usr/bin/dpkg-deb", "-x", package, root.Path()});
             ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -71,7 +72,7 @@ class Package : public ::testing::Test {
         for (uint32_t w = 0; w < words_of(s); ++w) s.image.push_back(w * 2654435761u);
         write_file(work / "Icon,ff9", build_sprite(s));
     }
-    std::string deb, qt_deb;
+    std::string deb, qt_deb, python_deb;
     TempDir root, work;
 };
 
@@ -172,10 +173,31 @@ TEST_F(Package, DesktopEntryAndIcons)
     EXPECT_TRUE(fs::exists(root / "usr/share/doc/mirvane/copyright"));
 }
 
+// Debian's Python, the package's modules from the tree alone: Pillow
+// reads a sprite through the add-on the tree's mirvane holds.
+TEST_F(Package, PythonPackageFromTheTreeAnswersPillow)
+{
+    ASSERT_FALSE(python_deb.empty()) << "no python3-mirvane package beside " << deb;
+    const std::string modules = root / "usr/lib/python3/dist-packages";
+    ASSERT_TRUE(fs::exists(modules + "/mirvane/libmirvane.so"));
+    const run_result r = run({"/usr/bin/python3", "-c",
+                              "import sys, mirvane\n"
+                              "from PIL import Image\n"
+                              "assert mirvane.__file__.startswith(sys.argv[2]), mirvane.__file__\n"
+                              "with Image.open(sys.argv[1]) as image:\n"
+                              "    image.load()\n"
+                              "    print(image.format, image.mode, image.size)\n",
+                              work / "Icon,ff9", modules},
+                             {"PYTHONPATH=" + modules, "PYTHONDONTWRITEBYTECODE=1"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "RISCOS_SPRITE P (16, 10)\n");
+}
+
 TEST_F(Package, LintianFindsNothing)
 {
     std::vector<std::string> argv = {"/usr/bin/lintian", "--fail-on", "error,warning", deb};
     if (!qt_deb.empty()) argv.push_back(qt_deb);
+    if (!python_deb.empty()) argv.push_back(python_deb);
     const run_result r = run(argv);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out;
@@ -190,7 +212,7 @@ TEST_F(Package, NoPathIsAnotherPackages)
     if (probe.exit_code != 0 || probe.out.rfind("dpkg: ", 0) != 0)
         GTEST_SKIP() << "no Contents index here (apt-file update)";
     std::string paths;
-    for (const std::string& package : {deb, qt_deb}) {
+    for (const std::string& package : {deb, qt_deb, python_deb}) {
         if (package.empty()) continue;
         const run_result names = run({"/usr/bin/dpkg-deb", "-c", package});
         std::istringstream lines(names.out);
@@ -206,7 +228,7 @@ TEST_F(Package, NoPathIsAnotherPackages)
     std::string others;
     std::istringstream found(r.out);
     for (std::string line; std::getline(found, line);)
-        if (line.rfind("mirvane", 0) != 0) others += line + "\n";
+        if (line.rfind("mirvane", 0) != 0 && line.rfind("python3-mirvane", 0) != 0) others += line + "\n";
     EXPECT_EQ(others, "") << "paths other packages ship";
 }
 

@@ -11,13 +11,11 @@
 #include "file_commands.h"
 #include "input_file.h"
 #include "output_file.h"
+#include "palette_file.h"
 #include "png_picture.h"
 #include "sprite_file.h"
 
 namespace {
-
-constexpr unsigned char vdu_palette = 19, vdu_logical_colour = 16;
-constexpr size_t vdu_entry = 6;
 
 bool parse_number(const std::string& text, long low, long high, long* out)
 {
@@ -46,37 +44,7 @@ bool parse_dpi(const std::string& text, uint32* x, uint32* y)
 bool read_palette_file(const std::string& path, std::vector<rgb_triple>* colours, std::string* why)
 {
     std::vector<unsigned char> data;
-    if (!read_whole_file(path, &data, why)) return false;
-    if (!data.empty() && data[0] == vdu_palette && data.size() % vdu_entry == 0) {
-        colours->clear();
-        for (size_t at = 0; at < data.size(); at += vdu_entry) {
-            if (data[at] != vdu_palette) break;
-            if (data[at + 2] != vdu_logical_colour) continue; // the border and pointer
-            const size_t n = data[at + 1];
-            if (colours->size() <= n) colours->resize(n + 1);
-            (*colours)[n] = {data[at + 3], data[at + 4], data[at + 5]};
-        }
-        if (!colours->empty()) return true;
-    }
-    spr_hdr header;
-    sprite_area area;
-    if (!read_sprite_header(data.data(), data.size(), &header) ||
-        !split_sprite_file(data.data(), data.size(), &area, why) || area.sprites.empty()) {
-        *why = "neither a RISC OS palette file nor a sprite file";
-        return false;
-    }
-    if (header.image_offset <= SPRITE_PALETTE_OFFSET ||
-        header.image_offset > SPRITE_PALETTE_OFFSET + SPRITE_MAX_PALETTE_BYTES ||
-        header.image_offset > area.sprites[0].size()) {
-        *why = "its first sprite has no palette";
-        return false;
-    }
-    colours->clear();
-    const unsigned char* p = area.sprites[0].data() + SPRITE_PALETTE_OFFSET;
-    for (uint32 k = 0; k + 1 <= (header.image_offset - SPRITE_PALETTE_OFFSET) / PALETTE_ENTRY_BYTES; ++k)
-        colours->push_back(
-            {p[k * PALETTE_ENTRY_BYTES + 1], p[k * PALETTE_ENTRY_BYTES + 2], p[k * PALETTE_ENTRY_BYTES + 3]});
-    return true;
+    return read_whole_file(path, &data, why) && read_palette_bytes(data.data(), data.size(), colours, why);
 }
 
 // The file's name without its folder and a ".png" ending.
