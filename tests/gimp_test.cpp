@@ -7,6 +7,7 @@
 // their bytes; refusals told in GIMP's words with nothing written. Each
 // test is one GIMP run with all of its checks in one batch.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const gimp_path = "/usr/bin/gimp";
+
+// The folder that holds the plug-in's own: the build's, or
+// $MIRVANE_GIMP_PLUGINS (the package test names the unpacked package's).
+std::string plugins_folder()
+{
+    const char* given = std::getenv("MIRVANE_GIMP_PLUGINS");
+    return given != nullptr && given[0] != '\0' ? given : MIRVANE_GIMP_PLUGINS;
+}
 
 // `text` as a Script-Fu string literal.
 std::string scheme_string(const std::string& text)
@@ -138,7 +147,7 @@ class GimpProfile {
         fs::create_directories(own);
         for (const char* plugin : {"script-fu", "file-png"})
             fs::create_directory_symlink(fs::path(MIRVANE_GIMP_SYSTEM_PLUGINS) / plugin, own / plugin);
-        const std::string gimprc = "(plug-in-path \"" MIRVANE_GIMP_PLUGINS ":" + own.string() + "\")\n";
+        const std::string gimprc = "(plug-in-path \"" + plugins_folder() + ":" + own.string() + "\")\n";
         write_file(home / "gimprc", bytes(gimprc.begin(), gimprc.end()));
     }
     // GIMP without a display, fonts or data, running `commands` in one
