@@ -596,4 +596,29 @@ TEST_F(GimpPlugin, FilesKnownByTheirBytesAndRefusalsTold)
     EXPECT_EQ(thumb, "thumb 8 4 1 1 128 128 ") << r.err; // RGBA-IMAGE
 }
 
+// GIMP names the one layer of a file it opens from its window after the
+// file; the sprite keeps its own name, unless the layer is given another.
+TEST_F(GimpPlugin, TheOneLayerOfAFileKeepsItsSpriteName)
+{
+    sprite_recipe s;
+    s.name = "!theesc";
+    s.mode = 12;
+    write_file(work / "!Sprites,ff9", build_sprite(s));
+    const std::string renamed =
+        "(lambda (name out) (let* ((img (car (gimp-file-load RUN-NONINTERACTIVE " +
+        scheme_string(work / "!Sprites,ff9") +
+        " \"x\"))) (layer (vector-ref (cadr (gimp-image-get-layers img)) 0))) "
+        "(gimp-item-set-name layer name) (export img out 0 FALSE 0 0 \"\" FALSE FALSE FALSE)))";
+    const run_result r =
+        profile().Run({"(" + renamed + " \"!Sprites,ff9\" " + scheme_string(work / "kept,ff9") + ")",
+                       "(" + renamed + " \"!MyApp\" " + scheme_string(work / "renamed,ff9") + ")"});
+    const std::vector<identified> kept = identify_all(work / "kept,ff9");
+    const std::vector<identified> given = identify_all(work / "renamed,ff9");
+    ASSERT_EQ(kept.size(), 1u) << r.err;
+    ASSERT_EQ(given.size(), 1u) << r.err;
+    EXPECT_EQ(kept[0].name, "!theesc");
+    EXPECT_EQ(given[0].name, "!myapp");
+    EXPECT_EQ(read_file(work / "kept,ff9"), read_file(work / "!Sprites,ff9"));
+}
+
 } // namespace

@@ -106,11 +106,18 @@ gboolean export_dialog_run(gint32 image, export_options* options)
         read += form != NULL ? 1 : 0;
         gimp_parasite_free(form);
     }
+    gchar* text = NULL;
+    if (layers == 1) {
+        /* As RISC OS holds it, in lower case. */
+        gchar* name = layer_sprite_name(visible[0]);
+        gchar* lower = g_ascii_strdown(name, -1);
+        text = g_strdup_printf("The visible layer becomes the sprite \u201c%s\u201d.", lower);
+        g_free(lower);
+        g_free(name);
+    } else {
+        text = g_strdup_printf("Each of the %d visible layers becomes a sprite named after it.", layers);
+    }
     g_free(visible);
-    gchar* text =
-        layers == 1
-            ? g_strdup("The visible layer becomes a sprite named after it.")
-            : g_strdup_printf("Each of the %d visible layers becomes a sprite named after it.", layers);
     GtkWidget* intro = gtk_label_new(text);
     g_free(text);
     gtk_misc_set_alignment(GTK_MISC(intro), 0.0, 0.5);

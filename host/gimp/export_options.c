@@ -14,30 +14,45 @@ void export_options_init(export_options* options)
 
 void export_options_clear(export_options* options)
 {
-    g_free(options->palette_file);
-    options->palette_file = NULL;
+    g_clear_pointer(&options->palette_file, g_free);
+    g_clear_pointer(&options->sprite_name, g_free);
+    g_clear_pointer(&options->read_from, g_free);
 }
 
 void export_options_copy(export_options* to, const export_options* from)
 {
     gchar* file = g_strdup(from->palette_file);
+    gchar* name = g_strdup(from->sprite_name);
+    gchar* read_from = g_strdup(from->read_from);
     export_options_clear(to);
     *to = *from;
     to->palette_file = file;
+    to->sprite_name = name;
+    to->read_from = read_from;
+}
+
+/* `field` set to `text`, or NULL for an empty one. */
+static void set_text(gchar** field, const gchar* text)
+{
+    g_free(*field);
+    *field = text[0] != '\0' ? g_strdup(text) : NULL;
 }
 
 gchar* export_options_to_text(const export_options* options)
 {
-    /* The file's name last, so that it may hold anything but a line's end. */
+    /* A value is the rest of its line: a name may hold anything but a
+     * line's end. */
     gchar x_dpi[G_ASCII_DTOSTR_BUF_SIZE], y_dpi[G_ASCII_DTOSTR_BUF_SIZE];
     g_ascii_dtostr(x_dpi, sizeof x_dpi, options->x_dpi);
     g_ascii_dtostr(y_dpi, sizeof y_dpi, options->y_dpi);
     return g_strdup_printf(
         "depth=%d\nold-mode=%d\nmode=%d\npalette=%d\nalpha=%d\ndither=%d\nx-dpi=%s\ny-dpi=%s\n"
-        "one-form=%d\npalette-file=%s\n",
+        "one-form=%d\npalette-file=%s\nname=%s\nread-from=%s\n",
         options->depth, options->old_mode ? 1 : 0, options->mode, options->palette, options->alpha ? 1 : 0,
         options->dither ? 1 : 0, x_dpi, y_dpi, options->one_form ? 1 : 0,
-        options->palette_file != NULL ? options->palette_file : "");
+        options->palette_file != NULL ? options->palette_file : "",
+        options->sprite_name != NULL ? options->sprite_name : "",
+        options->read_from != NULL ? options->read_from : "");
 }
 
 static gint number_of(const gchar* text)
@@ -71,10 +86,12 @@ void export_options_from_text(export_options* options, const gchar* text, gsize 
             options->y_dpi = g_ascii_strtod(value, NULL);
         else if (strcmp(*line, "one-form") == 0)
             options->one_form = number_of(value) != 0;
-        else if (strcmp(*line, "palette-file") == 0) {
-            g_free(options->palette_file);
-            options->palette_file = value[0] != '\0' ? g_strdup(value) : NULL;
-        }
+        else if (strcmp(*line, "palette-file") == 0)
+            set_text(&options->palette_file, value);
+        else if (strcmp(*line, "name") == 0)
+            set_text(&options->sprite_name, value);
+        else if (strcmp(*line, "read-from") == 0)
+            set_text(&options->read_from, value);
     }
     g_strfreev(lines);
     g_free(copy);

@@ -29,6 +29,10 @@ typedef struct export_options {
     /* Every layer in this form, even those read from a sprite file,
      * which otherwise keep their own. */
     gboolean one_form;
+    /* A layer's sprite's name and the file it was read from, owned: GIMP
+     * names the one layer of a file it opens after the file. */
+    gchar* sprite_name;
+    gchar* read_from;
 } export_options;
 
 /* The form of `riscos-sprite create` without options. */

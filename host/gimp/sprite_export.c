@@ -35,29 +35,51 @@ static guint8* layer_pixels(gint32 layer, const gchar* name, GError** error)
     return pixels;
 }
 
-/* The form `layer` takes: its own, as its sprite was read, unless every
- * layer takes the chosen one. */
-static void layer_options(gint32 layer, const export_options* chosen, export_options* out)
+/* The form the layer's sprite was read in; FALSE for a layer made in
+ * GIMP. */
+static gboolean form_read(gint32 layer, export_options* out)
 {
-    export_options_copy(out, chosen);
-    GimpParasite* parasite = chosen->one_form ? NULL : gimp_item_get_parasite(layer, LAYER_FORM_PARASITE);
-    if (parasite == NULL) return;
-    export_options_clear(out);
-    export_options_init(out);
+    GimpParasite* parasite = gimp_item_get_parasite(layer, LAYER_FORM_PARASITE);
+    if (parasite == NULL) return FALSE;
     export_options_from_text(out, gimp_parasite_data(parasite), (gsize)gimp_parasite_data_size(parasite));
     gimp_parasite_free(parasite);
+    return TRUE;
+}
+
+/* The layer's name, unless it is the one GIMP gives the only layer of a
+ * file it opens, the file's: then its sprite's. */
+static gchar* name_of(gint32 layer, const export_options* read)
+{
+    gchar* name = gimp_item_get_name(layer);
+    if (read->sprite_name != NULL && read->read_from != NULL && strcmp(name, read->read_from) == 0) {
+        g_free(name);
+        name = g_strdup(read->sprite_name);
+    }
+    return name;
+}
+
+gchar* layer_sprite_name(gint32 layer)
+{
+    export_options read;
+    export_options_init(&read);
+    form_read(layer, &read);
+    gchar* name = name_of(layer, &read);
+    export_options_clear(&read);
+    return name;
 }
 
 /* The layer made a sprite of `area` in its form; FALSE with why. */
 static gboolean add_layer(mirvane_area* area, gint32 layer, const export_options* chosen,
                           const gdouble resolution[2], const mirvane_picture* colours, GError** error)
 {
-    export_options options;
+    export_options read, options;
+    export_options_init(&read);
     export_options_init(&options);
-    layer_options(layer, chosen, &options);
+    const gboolean own_form = form_read(layer, &read);
+    export_options_copy(&options, own_form && !chosen->one_form ? &read : chosen);
     mirvane_form form;
     gboolean ok = export_options_form(&options, &form, error);
-    gchar* name = gimp_item_get_name(layer);
+    gchar* name = name_of(layer, &read);
     mirvane_picture picture = *colours;
     picture.name = name;
     picture.width = (uint32_t)gimp_drawable_width(layer);
@@ -85,6 +107,7 @@ static gboolean add_layer(mirvane_area* area, gint32 layer, const export_options
     g_free(pixels);
     g_free(name);
     export_options_clear(&options);
+    export_options_clear(&read);
     return pixels != NULL && ok;
 }
 

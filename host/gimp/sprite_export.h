@@ -13,6 +13,10 @@
  * top. g_free the list. */
 gint32* visible_layers(gint32 image, gint* count);
 
+/* The name the layer's sprite takes: the layer's, or the sprite's it was
+ * read from where GIMP named the layer after the file. g_free it. */
+gchar* layer_sprite_name(gint32 layer);
+
 /* The sprite file written to `filename` whole, or nothing written and
  * FALSE with why: a layer's name RISC OS cannot hold, more colours than
  * its form holds, two layers of one name, ... */

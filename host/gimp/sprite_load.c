@@ -162,10 +162,13 @@ static gint32 sprite_layer(mirvane_file* file, const mirvane_sprite* sprite, gin
     return layer;
 }
 
-/* The form a sprite was read in, for it to be written in again. */
-static void form_of_sprite(const mirvane_sprite* sprite, export_options* options)
+/* The form a sprite was read in from the file `read_from`, for it to be
+ * written in again. */
+static void form_of_sprite(const mirvane_sprite* sprite, const gchar* read_from, export_options* options)
 {
     export_options_init(options);
+    options->sprite_name = g_strdup(sprite->printable);
+    options->read_from = g_strdup(read_from);
     if (sprite->screen_mode >= 0) {
         options->old_mode = TRUE;
         options->mode = sprite->screen_mode;
@@ -192,11 +195,12 @@ static void form_shared(GArray* good, export_options* options)
     gboolean one_mode = first->screen_mode >= 0, one_depth = TRUE, default_colours = TRUE;
     for (guint k = 0; k < good->len; ++k) {
         export_options own;
-        form_of_sprite(&g_array_index(good, mirvane_sprite, k), &own);
+        form_of_sprite(&g_array_index(good, mirvane_sprite, k), NULL, &own);
         one_mode = one_mode && own.old_mode && own.mode == first->screen_mode;
         one_depth = one_depth && g_array_index(good, mirvane_sprite, k).depth == first->depth;
         default_colours = default_colours && own.palette == EXPORT_PALETTE_DEFAULT;
         options->alpha = options->alpha || own.alpha;
+        export_options_clear(&own);
     }
     if (one_mode) {
         options->old_mode = TRUE;
@@ -265,15 +269,18 @@ gint32 load_sprites(const gchar* filename, GError** error)
     const mirvane_sprite* first = &g_array_index(good, mirvane_sprite, 0);
     if (first->x_dpi > 0 && first->y_dpi > 0) gimp_image_set_resolution(image, first->x_dpi, first->y_dpi);
 
+    gchar* read_from = g_filename_display_basename(filename);
     gint layers = 0;
+    gint32 first_layer = -1;
     for (guint k = 0; k < good->len; ++k) {
         const mirvane_sprite* sprite = &g_array_index(good, mirvane_sprite, k);
         GError* why = NULL;
         const gint32 layer = sprite_layer(file, sprite, image, indexed, &why);
         if (layer >= 0) {
+            if (layers == 0) first_layer = layer;
             gimp_image_insert_layer(image, layer, 0, layers++);
             export_options own;
-            form_of_sprite(sprite, &own);
+            form_of_sprite(sprite, read_from, &own);
             attach_options(layer, FALSE, LAYER_FORM_PARASITE, &own);
             export_options_clear(&own);
         } else {
@@ -283,6 +290,7 @@ gint32 load_sprites(const gchar* filename, GError** error)
         }
         gimp_progress_update((gdouble)(k + 1) / good->len);
     }
+    g_free(read_from);
     if (layers == 0) {
         gimp_image_delete(image);
         image = -1;
@@ -290,6 +298,8 @@ gint32 load_sprites(const gchar* filename, GError** error)
         goto done;
     }
     gimp_image_resize_to_layers(image);
+    /* The first sprite is the one shown and chosen, as in the file. */
+    gimp_image_set_active_layer(image, first_layer);
     export_options shared;
     form_shared(good, &shared);
     attach_options(image, TRUE, OPTIONS_PARASITE, &shared);
