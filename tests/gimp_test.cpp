@@ -576,13 +576,14 @@ TEST_F(GimpPlugin, FilesKnownByTheirBytesAndRefusalsTold)
     EXPECT_EQ(mixed_image->second.layers[1].name, "last");
     EXPECT_NE(
         r.err.find(
-            "Mixed,ff9: 1 of its sprites cannot be read and are not in the image:\nMixed,ff9[1] text: "),
+            "Mixed,ff9: a sprite cannot be read; it is not in the image, nor in a file exported from it:\n"
+            "Mixed,ff9[1] text: "),
         std::string::npos)
         << r.err;
     const auto cut_image = images.find("Cut,ff9");
     ASSERT_NE(cut_image, images.end()) << r.err;
     EXPECT_EQ(cut_image->second.layers.size(), 1u);
-    EXPECT_NE(r.err.find("Cut,ff9: 1 of its sprites cannot be read"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Cut,ff9: a sprite cannot be read"), std::string::npos) << r.err;
     EXPECT_EQ(images.count("words.spr"), 0u);
     EXPECT_NE(r.err.find("'gimp-file-load':\nwords.spr"), std::string::npos) << r.err;
 

@@ -306,8 +306,16 @@ gint32 load_sprites(const gchar* filename, GError** error)
     export_options_clear(&shared);
     if (refusals > 0) {
         gchar* name = g_filename_display_basename(filename);
-        g_message("%s: %u of its sprites cannot be read and are not in the image:\n%s", name, refusals,
-                  refused->str);
+        /* An export over the file would lose them: said before it can. */
+        if (refusals == 1)
+            g_message(
+                "%s: a sprite cannot be read; it is not in the image, nor in a file exported from it:\n%s",
+                name, refused->str);
+        else
+            g_message(
+                "%s: %u of its sprites cannot be read; they are not in the image, nor in a file exported "
+                "from it:\n%s",
+                name, refusals, refused->str);
         g_free(name);
     }
     gimp_progress_update(1.0);
