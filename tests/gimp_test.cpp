@@ -597,6 +597,44 @@ TEST_F(GimpPlugin, FilesKnownByTheirBytesAndRefusalsTold)
     EXPECT_EQ(thumb, "thumb 8 4 1 1 128 128 ") << r.err; // RGBA-IMAGE
 }
 
+// What GIMP shows of a layer is what its sprite holds: a layer mask
+// applied (on a copy: the image keeps it), a layer group as one sprite
+// named after the group.
+TEST_F(GimpPlugin, LayerMasksAndGroupsAsGimpShowsThem)
+{
+    const std::string out = work / "shown,ff9";
+    const run_result r = profile().Run({R"scheme(
+(let* ((img (make-layers "masked"))
+       (layer (vector-ref (cadr (gimp-image-get-layers img)) 0))
+       (mask (car (gimp-layer-create-mask layer ADD-MASK-WHITE)))
+       (group (car (gimp-layer-group-new img)))
+       (inner (car (gimp-layer-new img 8 8 RGBA-IMAGE "inner" 100 LAYER-MODE-NORMAL))))
+  (gimp-layer-add-mask layer mask)
+  (gimp-image-select-rectangle img CHANNEL-OP-REPLACE 0 0 4 8)
+  (gimp-context-set-foreground '(0 0 0))
+  (gimp-drawable-edit-fill mask FILL-FOREGROUND)
+  (gimp-selection-none img)
+  (gimp-image-insert-layer img group 0 1)
+  (gimp-item-set-name group "group")
+  (gimp-image-insert-layer img inner group 0)
+  (gimp-context-set-foreground '(238 238 0))
+  (gimp-drawable-edit-fill inner FILL-FOREGROUND)
+  (export img )scheme" + scheme_string(out) +
+                                        R"scheme( 0 FALSE 0 0 "" FALSE FALSE FALSE)
+  (if (< (car (gimp-layer-get-mask layer)) 0) (gimp-message "the mask is gone")))
+)scheme"});
+    const std::vector<identified> sprites = identify_all(out);
+    ASSERT_EQ(sprites.size(), 2u) << r.err;
+    EXPECT_EQ(sprites[0].name, "masked");
+    EXPECT_EQ(sprites[1].name, "group");
+    const std::vector<rgba_image> shown = convert_all(out, work / "shown");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].at(1, 1)[3], 0);
+    EXPECT_EQ(shown[0].at(6, 1)[3], 255);
+    EXPECT_EQ(shown[1].at(3, 3)[0], 238);
+    EXPECT_EQ(r.err.find("the mask is gone"), std::string::npos);
+}
+
 // GIMP names the one layer of a file it opens from its window after the
 // file; the sprite keeps its own name, unless the layer is given another.
 TEST_F(GimpPlugin, TheOneLayerOfAFileKeepsItsSpriteName)

@@ -131,6 +131,16 @@ static void remember_options(gint32 image, const export_options* options)
     g_free(text);
 }
 
+static gboolean masked_layers(gint32 image)
+{
+    gint count = 0;
+    gint32* layers = gimp_image_get_layers(image, &count);
+    gboolean masked = FALSE;
+    for (gint k = 0; k < count && !masked; ++k) masked = gimp_layer_get_mask(layers[k]) >= 0;
+    g_free(layers);
+    return masked;
+}
+
 static GimpPDBStatusType run_export(gint nparams, const GimpParam* param, GError** error)
 {
     const GimpRunMode run_mode = (GimpRunMode)param[0].data.d_int32;
@@ -166,6 +176,16 @@ static GimpPDBStatusType run_export(gint nparams, const GimpParam* param, GError
                                          GIMP_EXPORT_CAN_HANDLE_INDEXED | GIMP_EXPORT_CAN_HANDLE_ALPHA |
                                          GIMP_EXPORT_CAN_HANDLE_LAYERS);
         if (exported == GIMP_EXPORT_CANCEL) status = GIMP_PDB_CANCEL;
+    } else if (masked_layers(image)) {
+        /* GIMP's export asks before it applies masks: a script's layers
+         * have theirs applied on a copy, as its answer would. */
+        image = gimp_image_duplicate(image);
+        gint count = 0;
+        gint32* layers = gimp_image_get_layers(image, &count);
+        for (gint k = 0; k < count; ++k)
+            if (gimp_layer_get_mask(layers[k]) >= 0) gimp_layer_remove_mask(layers[k], GIMP_MASK_APPLY);
+        g_free(layers);
+        exported = GIMP_EXPORT_EXPORT;
     }
     if (status == GIMP_PDB_SUCCESS && run_mode == GIMP_RUN_INTERACTIVE && !export_dialog_run(image, &options))
         status = GIMP_PDB_CANCEL;
