@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 #include "sprite_export.h"
 
+#include <math.h>
 #include <string.h>
 
 #include <libgimp/gimp.h>
@@ -85,7 +86,8 @@ static gboolean add_layer(mirvane_area* area, gint32 layer, const export_options
     picture.width = (uint32_t)gimp_drawable_width(layer);
     picture.height = (uint32_t)gimp_drawable_height(layer);
     /* Pixels at the shape they were read at, else the image's. */
-    const gboolean own_shape = options.x_dpi > 0 && options.y_dpi > 0;
+    const gboolean own_shape =
+        isfinite(options.x_dpi) && isfinite(options.y_dpi) && options.x_dpi > 0 && options.y_dpi > 0;
     picture.x_density = own_shape ? options.x_dpi : resolution[0];
     picture.y_density = own_shape ? options.y_dpi : resolution[1];
     picture.per_inch = 1;
