@@ -174,8 +174,14 @@ gboolean export_dialog_run(gint32 image, export_options* options)
         gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(w.palette_file), options->palette_file);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w.dither), options->dither);
     gimp_int_combo_box_set_active(GIMP_INT_COMBO_BOX(w.mask), options->alpha ? 1 : 0);
-    for (GtkWidget** combo = (GtkWidget*[]){w.mode, w.depth, w.palette, NULL}; *combo != NULL; ++combo)
+    for (GtkWidget** combo = (GtkWidget*[]){w.mode, w.depth, w.palette, w.mask, NULL}; *combo != NULL;
+         ++combo)
         g_signal_connect(*combo, "changed", G_CALLBACK(update_sensitivity), &w);
+    /* Any other choice makes what was said of the last one old. */
+    g_signal_connect_swapped(w.palette_file, "file-set", G_CALLBACK(gtk_widget_hide), w.problem);
+    g_signal_connect_swapped(w.dither, "toggled", G_CALLBACK(gtk_widget_hide), w.problem);
+    if (w.one_form != NULL)
+        g_signal_connect_swapped(w.one_form, "toggled", G_CALLBACK(gtk_widget_hide), w.problem);
     gtk_widget_show_all(dialog);
     update_sensitivity(NULL, &w);
 
