@@ -159,10 +159,15 @@ class GimpProfile {
         for (const std::string& command : commands)
             batch += "(catch (gimp-message \"a command failed\") " + command + ")\n";
         batch += ")";
+        // A plug-in built with the sanitizers holds GEGL's modules, whose
+        // allocations LeakSanitizer reports once they are unloaded at exit
+        // and cannot name: its leak check is left to the C interface's
+        // tests.
         return run({gimp_path, "-i", "-n", "-d", "-f", "--gimprc", home / "gimprc", "-b", batch, "-b",
                     "(gimp-quit 0)"},
                    {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home / ".config",
-                    "XDG_CACHE_HOME=" + home / ".cache", "XDG_DATA_HOME=" + home / ".local/share"});
+                    "XDG_CACHE_HOME=" + home / ".cache", "XDG_DATA_HOME=" + home / ".local/share",
+                    "ASAN_OPTIONS=detect_leaks=0"});
     }
 
   private:
