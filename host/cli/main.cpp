@@ -27,6 +27,7 @@
 
 #include "addon.h"
 #include "bitmap_png.h"
+#include "command_line.h"
 #include "convert.h"
 #include "decode.h"
 #include "file_commands.h"
@@ -42,8 +43,6 @@
 #include "thumbnail.h"
 
 namespace {
-
-constexpr int exit_ok = 0, exit_failed = 1, exit_usage = 2, exit_no_output = 3;
 
 const char usage_head[] =
     "Usage: riscos-sprite [--addon PATH] COMMAND ...\n"
@@ -109,12 +108,6 @@ std::string usage_text()
            usage_tail;
 }
 
-int usage_error(const std::string& why)
-{
-    std::fprintf(stderr, "riscos-sprite: %s\nTry 'riscos-sprite --help'.\n", why.c_str());
-    return exit_usage;
-}
-
 struct options {
     std::string addon_path;
     bool have_space = false;
@@ -135,16 +128,23 @@ struct options {
 constexpr long long max_jobs = 1024;
 constexpr long long max_thumbnail_size = 4096;
 
+// Loads the add-on in `space` (null: the saved setting), through a private
+// settings directory that holds it.
+bool load_in_space(const options& opt, const int32* space, AddOn* translator)
+{
+    const std::string path = opt.addon_path.empty() ? default_addon_path() : opt.addon_path;
+    std::string error;
+    const bool ok = load_addon_in_space(path, space, translator, &error);
+    if (!ok)
+        std::fprintf(stderr, "riscos-sprite: cannot load the add-on %s: %s\n", path.c_str(), error.c_str());
+    return ok;
+}
+
 // Loads the add-on; with a colour space for this run, through a private
 // settings directory that holds it.
 bool load(const options& opt, AddOn* translator)
 {
-    const std::string path = opt.addon_path.empty() ? default_addon_path() : opt.addon_path;
-    std::string error;
-    const bool ok = load_addon_in_space(path, opt.have_space ? &opt.space : nullptr, translator, &error);
-    if (!ok)
-        std::fprintf(stderr, "riscos-sprite: cannot load the add-on %s: %s\n", path.c_str(), error.c_str());
-    return ok;
+    return load_in_space(opt, opt.have_space ? &opt.space : nullptr, translator);
 }
 
 // Every sprite of each file, one line each, read from the file as each
@@ -345,10 +345,7 @@ int run_convert(const options& opt)
 
     const std::string& out = opt.args[1];
     const result r = convert_file(translator, opt.args[0], out, format_of_name(out), opt.max_memory);
-    if (r.what != outcome::ok) {
-        std::fprintf(stderr, "%s\n", r.message.c_str());
-        return exit_code_of(r.what);
-    }
+    if (r.what != outcome::ok) return say(r);
     if (out != "-") std::fprintf(stderr, "wrote %s\n", out.c_str());
     return exit_ok;
 }
@@ -470,35 +467,17 @@ int run_thumbnail(const options& opt)
         return usage_error("thumbnail always reads sprites in full colour; --space does not apply");
     const std::string& in = opt.args[0];
     const std::string& out = opt.args[1];
-    const std::string path = opt.addon_path.empty() ? default_addon_path() : opt.addon_path;
     const int32 full_colour = B_RGBA32;
     AddOn translator;
-    std::string error;
-    if (!load_addon_in_space(path, &full_colour, &translator, &error)) {
-        std::fprintf(stderr, "riscos-sprite: cannot load the add-on %s: %s\n", path.c_str(), error.c_str());
-        return exit_failed;
-    }
+    if (!load_in_space(opt, &full_colour, &translator)) return exit_failed;
     const result r = write_thumbnail(translator, in, out, opt.size,
                                      opt.have_max_memory ? opt.max_memory : thumbnail_memory_budget);
-    if (r.what != outcome::ok) {
-        std::fprintf(stderr, "%s\n", r.message.c_str());
-        return exit_code_of(r.what);
-    }
+    if (r.what != outcome::ok) return say(r);
     return exit_ok;
 }
 
 // What the command line asks for.
 enum class parsed { run, help, version, file_command, bad_usage };
-
-// `text` as a whole number from `low` to `high`; false when it is not one.
-bool whole_number(const char* text, long long low, long long high, long long* n)
-{
-    if (text == nullptr) return false;
-    char* end = nullptr;
-    errno = 0;
-    *n = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && errno == 0 && *n >= low && *n <= high;
-}
 
 // Fills `opt` from the command line, an option's value following it. A
 // file command takes the words after it as they are, in opt->args; a
@@ -513,7 +492,7 @@ parsed parse_options(int argc, char** argv, options* opt, std::string* why)
         const std::string arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         long long n = 0;
-        if (arg == "--help" || arg == "-h") {
+        if (asks_for_help(arg)) {
             return parsed::help;
         } else if (arg == "--version") {
             return parsed::version;
