@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "PlainText.h"
+
 namespace {
 
 // Tiles sent back at once: enough to spare the interface a signal each,
@@ -23,17 +25,7 @@ constexpr uint64 progress_step = uint64(16) << 20;
 // What a kept tile costs beside its pixels: the record, the refusal.
 constexpr uint64 tile_overhead = 256;
 
-QString text_of(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
 } // namespace
-
-QString plain_tooltip(const QString& text)
-{
-    return "<p style=\"white-space:pre\">" + text.toHtmlEscaped() + "</p>";
-}
 
 uint64 sheet_budget::Total() const
 {

@@ -28,9 +28,6 @@
 #include "sprite_info.h"
 #include "sprite_source.h"
 
-// `text` as a tooltip that shows it as written, never as markup.
-QString plain_tooltip(const QString& text);
-
 // The window's memory for one file, 1 GiB in all, in parts that never
 // wait on one another: the list of its sprites, the tiles' pictures kept,
 // the file itself when it is short enough to be changed, the tiles'

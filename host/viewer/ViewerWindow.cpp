@@ -55,6 +55,7 @@
 #include "ExportRun.h"
 #include "HelpMenu.h"
 #include "InfoPanel.h"
+#include "PlainText.h"
 #include "SpriteCanvas.h"
 #include "SpriteSheet.h"
 #include "TileActions.h"
@@ -76,27 +77,9 @@ namespace {
 
 const char settings_group[] = "window";
 
-// A question or warning whose text holds names: shown as plain text, never
-// markup.
-QMessageBox::StandardButton ask_plainly(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                        const QString& text, QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton chosen = QMessageBox::NoButton)
-{
-    QMessageBox box(icon, title, QString(), buttons, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    if (chosen != QMessageBox::NoButton) box.setDefaultButton(chosen);
-    return QMessageBox::StandardButton(box.exec());
-}
-
 QSettings window_settings()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "Mirvane", "riscos-sprite-viewer");
-}
-
-QString text_of(const std::string& s)
-{
-    return QString::fromStdString(s);
 }
 
 // Whether a dropped file is an image to add rather than a file to open: Qt
@@ -649,14 +632,14 @@ QString ViewerWindow::SaveTo(const QString& path)
     rules.may_be_new = true;
     // The window never waits on another program: it says so instead.
     rules.wait = false;
-    if (const result r = file.Open(target, rules); r.what != outcome::ok) return text_of(r.message);
+    if (const result r = file.Open(target, rules); r.what != outcome::ok) return message_of(r);
     if (const result r = file.MayChange(false); r.what != outcome::ok)
-        return text_of(r.message) + "\n\n" + tr("Save it under another name with Save as.");
+        return message_of(r) + "\n\n" + tr("Save it under another name with Save as.");
     if (path == fPath && fHasStamp && file.Exists() && file.Stamp() != fStamp)
         return tr("%1 has changed on disk since it was read; nothing was saved.")
             .arg(QFileInfo(path).fileName());
     if (const result r = file.Replace(bytes.data(), bytes.size()); r.what != outcome::ok)
-        return text_of(r.message);
+        return message_of(r);
     fPath = path;
     fStamp = file.Written();
     fHasStamp = true;
