@@ -5,6 +5,7 @@
 // tile is asked for, kept small and dropped when others need the room;
 // the large view decodes one sprite whole. All of it off the interface
 // thread, each sprite handed to the add-on as a one-sprite file of its own.
+// The model is SpriteSheet.cpp's, the work SheetWork.cpp's.
 #ifndef HOST_VIEWER_SPRITE_SHEET_H
 #define HOST_VIEWER_SPRITE_SHEET_H
 
