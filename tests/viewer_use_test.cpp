@@ -507,6 +507,49 @@ TEST_F(Use, EditsThroughAFilterAndASortReachTheChosenSprite)
     EXPECT_EQ(file_names(window), (QStringList{"zeta", "fig_x", "kiwi"}));
 }
 
+// The last change alone is undone, and the window tells whether the file
+// is then as saved: undone to the file as read or saved, it is; undone
+// past a save, or with a change before it, it is not.
+TEST_F(Use, UndoTellsWhetherTheFileIsAsSaved)
+{
+    std::vector<sprite_recipe> sprites;
+    for (const char* name : {"one", "two", "three"}) {
+        sprites.push_back(small_masked_sprite());
+        sprites.back().name = name;
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Undo,ff9", build_sprite_file(sprites)));
+    EXPECT_FALSE(window->Undo()) << "nothing to undo yet";
+    constexpr int save = -1;
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, const char*>> steps; // a row renamed, or a save
+        QStringList undone;                             // the names once the last is undone
+        bool modified;                                  // then
+    } cases[] = {
+        {"one change", {{0, "a"}}, {"one", "two", "three"}, false},
+        {"two changes", {{0, "a"}, {1, "b"}}, {"a", "two", "three"}, true},
+        {"a change after a save", {{save, ""}, {2, "c"}}, {"a", "two", "three"}, false},
+        {"a change saved", {{2, "c"}, {save, ""}}, {"a", "two", "three"}, true},
+        {"a change after a save undone", {{1, "b"}}, {"a", "two", "three"}, true},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [row, name] : c.steps) {
+            if (row == save) {
+                ASSERT_EQ(window->SaveTo(QString::fromStdString(file)), "") << c.what;
+                EXPECT_FALSE(window->Modified()) << c.what;
+                continue;
+            }
+            ASSERT_EQ(window->RenameSprite(row, name), "") << c.what;
+            EXPECT_TRUE(window->Modified()) << c.what;
+        }
+        ASSERT_TRUE(window->Undo()) << c.what;
+        ASSERT_TRUE(wait_until([&] { return all_shown(window) && file_names(window) == c.undone; }))
+            << c.what;
+        EXPECT_EQ(window->Modified(), c.modified) << c.what;
+        EXPECT_FALSE(window->Undo()) << c.what << ": the last change alone";
+    }
+}
+
 // A drag carries PNG files for other programs and, while the tiles stand
 // as in the file, the move that reorders them; sorted or filtered, tiles
 // dropped among themselves change nothing.
