@@ -2,8 +2,8 @@
 // The sprite-file window as a user finds their way in it, offscreen: the
 // information panel, actual-size tiles, the name filter, the clipboard and
 // drags, the zoom as a ratio, the mask off, the window kept on a small
-// screen, names in RISC OS Latin-1 and exports named as `convert --all`
-// names them.
+// screen, names in RISC OS Latin-1, undo and the file as saved, and
+// exports named as `convert --all` names them.
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 
 #include <gtest/gtest.h>
 
@@ -467,16 +468,22 @@ QStringList file_names(ViewerWindow* window)
     return names;
 }
 
+// A file of small masked sprites named `names`, in that order.
+bytes named_sprites(std::initializer_list<const char*> names)
+{
+    std::vector<sprite_recipe> sprites;
+    for (const char* name : names) {
+        sprites.push_back(small_masked_sprite());
+        sprites.back().name = name;
+    }
+    return build_sprite_file(sprites);
+}
+
 // With a filter and a sort on, a tile's row is not its sprite's: F2 and
 // Delete change the sprite the tile shows.
 TEST_F(Use, EditsThroughAFilterAndASortReachTheChosenSprite)
 {
-    std::vector<sprite_recipe> sprites;
-    for (const char* name : {"zeta", "pear_x", "apple_x", "kiwi"}) {
-        sprites.push_back(small_masked_sprite());
-        sprites.back().name = name;
-    }
-    ASSERT_NO_FATAL_FAILURE(OpenFile("Fruit,ff9", build_sprite_file(sprites)));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Fruit,ff9", named_sprites({"zeta", "pear_x", "apple_x", "kiwi"})));
     window->Bar()->Filter()->setText("_x");
     window->Bar()->Order()->setCurrentIndex(TileFilter::ByName);
     QAbstractItemModel* tiles = window->Tiles()->model();
@@ -512,12 +519,7 @@ TEST_F(Use, EditsThroughAFilterAndASortReachTheChosenSprite)
 // past a save, or with a change before it, it is not.
 TEST_F(Use, UndoTellsWhetherTheFileIsAsSaved)
 {
-    std::vector<sprite_recipe> sprites;
-    for (const char* name : {"one", "two", "three"}) {
-        sprites.push_back(small_masked_sprite());
-        sprites.back().name = name;
-    }
-    ASSERT_NO_FATAL_FAILURE(OpenFile("Undo,ff9", build_sprite_file(sprites)));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Undo,ff9", named_sprites({"one", "two", "three"})));
     EXPECT_FALSE(window->Undo()) << "nothing to undo yet";
     constexpr int save = -1;
     const struct {
@@ -555,12 +557,7 @@ TEST_F(Use, UndoTellsWhetherTheFileIsAsSaved)
 // dropped among themselves change nothing.
 TEST_F(Use, OneDragCarriesFilesAndTheMove)
 {
-    std::vector<sprite_recipe> sprites;
-    for (const char* name : {"one", "two", "three"}) {
-        sprites.push_back(small_masked_sprite());
-        sprites.back().name = name;
-    }
-    ASSERT_NO_FATAL_FAILURE(OpenFile("Drag,ff9", build_sprite_file(sprites)));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Drag,ff9", named_sprites({"one", "two", "three"})));
     // A real drag is offered only to widgets that take drops: the
     // viewport, where it arrives.
     EXPECT_TRUE(window->Tiles()->viewport()->acceptDrops());
