@@ -15,7 +15,7 @@ FILES = real_sprite_files()
 
 
 @pytest.mark.skipif(not FILES, reason="no shared sprites (MIRVANE_SHARED_DIR)")
-@pytest.mark.parametrize("path", FILES, ids=os.path.basename)
+@pytest.mark.parametrize("path", FILES, ids=lambda p: os.path.basename(p) if isinstance(p, str) else str(p))
 def test_pillow_reads_what_the_command_line_gives(tmp_path, cli, path):
     cli("convert", "--all", "--space", "rgba32", "-d", tmp_path, path, check=False)
     with mirvane.open(path) as sprites:
