@@ -14,6 +14,7 @@
 #include "output_file.h"
 #include "prepared_sprite.h"
 #include "recording_stream.h"
+#include "refusal.h"
 
 namespace {
 

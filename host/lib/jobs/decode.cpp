@@ -9,6 +9,7 @@
 
 #include "prepared_sprite.h"
 #include "recording_stream.h"
+#include "refusal.h"
 #include "rgba_rows.h"
 #include "sprite_file.h"
 

@@ -8,6 +8,7 @@
 
 #include "decode.h"
 #include "recording_stream.h"
+#include "refusal.h"
 #include "refusal_rules.h"
 #include "sprite_file.h"
 
