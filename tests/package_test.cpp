@@ -55,12 +55,13 @@ class Package : public ::testing::Test {
         deb = find_package("mirvane");
         qt_deb = find_package("mirvane-qt");
         python_deb = find_package("python3-mirvane");
+        gimp_deb = find_package("gimp-plugin-mirvane");
         if (deb.empty()) {
             if (std::getenv("MIRVANE_REQUIRE_PACKAGE") != nullptr)
                 FAIL() << "no package: run scripts/package";
             GTEST_SKIP() << "no package in out/: run scripts/package";
         }
-        for (const std::string& package : {deb, qt_deb, python_deb}) {
+        for (const std::string& package : {deb, qt_deb, python_deb, gimp_deb}) {
             if (package.empty()) continue;
             const run_result r = run({"/usr/bin/dpkg-deb", "-x", package, root.Path()});
             ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -72,7 +73,7 @@ class Package : public ::testing::Test {
         for (uint32_t w = 0; w < words_of(s); ++w) s.image.push_back(w * 2654435761u);
         write_file(work / "Icon,ff9", build_sprite(s));
     }
-    std::string deb, qt_deb, python_deb;
+    std::string deb, qt_deb, python_deb, gimp_deb;
     TempDir root, work;
 };
 
@@ -103,6 +104,21 @@ TEST_F(Package, QtPluginFromTheTreeAnswersQImageReader)
     const std::string plugins = fs::path(plugin).parent_path().parent_path();
     const run_result r =
         run({MIRVANE_QT_TEST_PATH}, {"QT_QPA_PLATFORM=offscreen", "QT_PLUGIN_PATH=" + plugins});
+    expect_passed(r);
+}
+#endif
+
+#ifdef MIRVANE_GIMP_TEST_PATH
+// GIMP takes the plug-in from the package's folder, where it finds the
+// add-on the main package installs.
+TEST_F(Package, GimpPluginFromTheTreeOpensAndExports)
+{
+    ASSERT_FALSE(gimp_deb.empty()) << "no gimp-plugin-mirvane package beside " << deb;
+    // GIMP 2.10's folder for a plug-in: one of its name in plug-ins/.
+    const std::string plugins = root / "usr/lib/gimp/2.0/plug-ins";
+    ASSERT_TRUE(fs::is_regular_file(plugins + "/file-riscos-sprite/file-riscos-sprite"));
+    const run_result r =
+        run({MIRVANE_GIMP_TEST_PATH, "--gtest_filter=GimpPlugin.*"}, {"MIRVANE_GIMP_PLUGINS=" + plugins});
     expect_passed(r);
 }
 #endif
@@ -196,8 +212,8 @@ TEST_F(Package, PythonPackageFromTheTreeAnswersPillow)
 TEST_F(Package, LintianFindsNothing)
 {
     std::vector<std::string> argv = {"/usr/bin/lintian", "--fail-on", "error,warning", deb};
-    if (!qt_deb.empty()) argv.push_back(qt_deb);
-    if (!python_deb.empty()) argv.push_back(python_deb);
+    for (const std::string& other : {qt_deb, python_deb, gimp_deb})
+        if (!other.empty()) argv.push_back(other);
     const run_result r = run(argv);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out;
@@ -212,7 +228,7 @@ TEST_F(Package, NoPathIsAnotherPackages)
     if (probe.exit_code != 0 || probe.out.rfind("dpkg: ", 0) != 0)
         GTEST_SKIP() << "no Contents index here (apt-file update)";
     std::string paths;
-    for (const std::string& package : {deb, qt_deb, python_deb}) {
+    for (const std::string& package : {deb, qt_deb, python_deb, gimp_deb}) {
         if (package.empty()) continue;
         const run_result names = run({"/usr/bin/dpkg-deb", "-c", package});
         std::istringstream lines(names.out);
@@ -228,7 +244,9 @@ TEST_F(Package, NoPathIsAnotherPackages)
     std::string others;
     std::istringstream found(r.out);
     for (std::string line; std::getline(found, line);)
-        if (line.rfind("mirvane", 0) != 0 && line.rfind("python3-mirvane", 0) != 0) others += line + "\n";
+        if (line.rfind("mirvane", 0) != 0 && line.rfind("python3-mirvane", 0) != 0 &&
+            line.rfind("gimp-plugin-mirvane:", 0) != 0)
+            others += line + "\n";
     EXPECT_EQ(others, "") << "paths other packages ship";
 }
 

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include "ExportRun.h"
+#include "PlainText.h"
 #include "SpriteCanvas.h"
 #include "SpriteSheet.h"
 #include "ViewerWindow.h"

@@ -2,8 +2,8 @@
 // The sprite-file window as a user finds their way in it, offscreen: the
 // information panel, actual-size tiles, the name filter, the clipboard and
 // drags, the zoom as a ratio, the mask off, the window kept on a small
-// screen, names in RISC OS Latin-1 and exports named as `convert --all`
-// names them.
+// screen, names in RISC OS Latin-1, undo and the file as saved, and
+// exports named as `convert --all` names them.
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 
 #include <gtest/gtest.h>
 
@@ -468,16 +469,22 @@ QStringList file_names(ViewerWindow* window)
     return names;
 }
 
+// A file of small masked sprites named `names`, in that order.
+bytes named_sprites(std::initializer_list<const char*> names)
+{
+    std::vector<sprite_recipe> sprites;
+    for (const char* name : names) {
+        sprites.push_back(small_masked_sprite());
+        sprites.back().name = name;
+    }
+    return build_sprite_file(sprites);
+}
+
 // With a filter and a sort on, a tile's row is not its sprite's: F2 and
 // Delete change the sprite the tile shows.
 TEST_F(Use, EditsThroughAFilterAndASortReachTheChosenSprite)
 {
-    std::vector<sprite_recipe> sprites;
-    for (const char* name : {"zeta", "pear_x", "apple_x", "kiwi"}) {
-        sprites.push_back(small_masked_sprite());
-        sprites.back().name = name;
-    }
-    ASSERT_NO_FATAL_FAILURE(OpenFile("Fruit,ff9", build_sprite_file(sprites)));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Fruit,ff9", named_sprites({"zeta", "pear_x", "apple_x", "kiwi"})));
     window->Bar()->Filter()->setText("_x");
     window->Bar()->Order()->setCurrentIndex(TileFilter::ByName);
     QAbstractItemModel* tiles = window->Tiles()->model();
@@ -508,17 +515,50 @@ TEST_F(Use, EditsThroughAFilterAndASortReachTheChosenSprite)
     EXPECT_EQ(file_names(window), (QStringList{"zeta", "fig_x", "kiwi"}));
 }
 
+// The last change alone is undone, and the window tells whether the file
+// is then as saved: undone to the file as read or saved, it is; undone
+// past a save, or with a change before it, it is not.
+TEST_F(Use, UndoTellsWhetherTheFileIsAsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Undo,ff9", named_sprites({"one", "two", "three"})));
+    EXPECT_FALSE(window->Undo()) << "nothing to undo yet";
+    constexpr int save = -1;
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, const char*>> steps; // a row renamed, or a save
+        QStringList undone;                             // the names once the last is undone
+        bool modified;                                  // then
+    } cases[] = {
+        {"one change", {{0, "a"}}, {"one", "two", "three"}, false},
+        {"two changes", {{0, "a"}, {1, "b"}}, {"a", "two", "three"}, true},
+        {"a change after a save", {{save, ""}, {2, "c"}}, {"a", "two", "three"}, false},
+        {"a change saved", {{2, "c"}, {save, ""}}, {"a", "two", "three"}, true},
+        {"a change after a save undone", {{1, "b"}}, {"a", "two", "three"}, true},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [row, name] : c.steps) {
+            if (row == save) {
+                ASSERT_EQ(window->SaveTo(QString::fromStdString(file)), "") << c.what;
+                EXPECT_FALSE(window->Modified()) << c.what;
+                continue;
+            }
+            ASSERT_EQ(window->RenameSprite(row, name), "") << c.what;
+            EXPECT_TRUE(window->Modified()) << c.what;
+        }
+        ASSERT_TRUE(window->Undo()) << c.what;
+        ASSERT_TRUE(wait_until([&] { return all_shown(window) && file_names(window) == c.undone; }))
+            << c.what;
+        EXPECT_EQ(window->Modified(), c.modified) << c.what;
+        EXPECT_FALSE(window->Undo()) << c.what << ": the last change alone";
+    }
+}
+
 // A drag carries PNG files for other programs and, while the tiles stand
 // as in the file, the move that reorders them; sorted or filtered, tiles
 // dropped among themselves change nothing.
 TEST_F(Use, OneDragCarriesFilesAndTheMove)
 {
-    std::vector<sprite_recipe> sprites;
-    for (const char* name : {"one", "two", "three"}) {
-        sprites.push_back(small_masked_sprite());
-        sprites.back().name = name;
-    }
-    ASSERT_NO_FATAL_FAILURE(OpenFile("Drag,ff9", build_sprite_file(sprites)));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Drag,ff9", named_sprites({"one", "two", "three"})));
     // A real drag is offered only to widgets that take drops: the
     // viewport, where it arrives.
     EXPECT_TRUE(window->Tiles()->viewport()->acceptDrops());

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "file_commands.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "command_line.h"
 #include "convert.h"
 #include "making.h"
 #include "output_file.h"
@@ -49,8 +48,6 @@ const char file_commands_usage[] =
     "  flock), and writes nothing if another program changed the file meanwhile.\n";
 
 namespace {
-
-constexpr long long most_memory_mib = 1ll << 30;
 
 int say_failure(const std::string& file, const std::string& why, int code = exit_failed)
 {
@@ -228,22 +225,6 @@ int run_rename(const std::vector<std::string>& all)
 
 } // namespace
 
-std::string max_memory_usage()
-{
-    return "--max-memory needs a number of MiB from 1 to " + std::to_string(most_memory_mib);
-}
-
-bool parse_max_memory(const char* text, uint64* bytes)
-{
-    if (text == nullptr) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long n = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || n < 1 || n > most_memory_mib) return false;
-    *bytes = uint64(n) << 20;
-    return true;
-}
-
 bool is_file_command(const std::string& word)
 {
     return makes_sprites(word) || word == "remove" || word == "rename";
@@ -256,7 +237,7 @@ bool makes_sprites(const std::string& command)
 
 int run_file_command(const std::string& command, const std::vector<std::string>& args, uint64 max_memory)
 {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    if (!args.empty() && asks_for_help(args[0])) {
         std::fputs(file_commands_usage, stdout);
         return exit_ok;
     }

@@ -12,12 +12,6 @@
 // Their part of riscos-sprite's --help.
 extern const char file_commands_usage[];
 
-// The value of --max-memory, MiB from 1 to 2^30, as bytes, for every
-// command that takes it; false when `text` is no such number, as
-// max_memory_usage says.
-bool parse_max_memory(const char* text, uint64* bytes);
-std::string max_memory_usage();
-
 bool is_file_command(const std::string& word);
 // Whether the file command makes sprites of pictures (create, add).
 bool makes_sprites(const std::string& command);

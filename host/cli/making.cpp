@@ -3,10 +3,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
+#include "command_line.h"
 #include "file_commands.h"
 #include "input_file.h"
 #include "output_file.h"
@@ -17,23 +17,14 @@
 
 namespace {
 
-bool parse_number(const std::string& text, long low, long high, long* out)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || n < low || n > high) return false;
-    *out = n;
-    return true;
-}
-
 bool parse_dpi(const std::string& text, uint32* x, uint32* y)
 {
     const size_t by = text.find('x');
-    long a, b;
-    if (!parse_number(text.substr(0, by), 1, max_sprite_dpi, &a)) return false;
+    long long a, b;
+    if (!whole_number(text.substr(0, by).c_str(), 1, max_sprite_dpi, &a)) return false;
     b = a;
-    if (by != std::string::npos && !parse_number(text.substr(by + 1), 1, max_sprite_dpi, &b)) return false;
+    if (by != std::string::npos && !whole_number(text.substr(by + 1).c_str(), 1, max_sprite_dpi, &b))
+        return false;
     *x = uint32(a);
     *y = uint32(b);
     return true;
@@ -55,12 +46,6 @@ std::string stem_of(const std::string& path)
     if (base.size() > 4 && ::strcasecmp(base.c_str() + base.size() - 4, ".png") == 0)
         base.resize(base.size() - 4);
     return base;
-}
-
-int say(const result& r)
-{
-    std::fprintf(stderr, "%s\n", r.message.c_str());
-    return exit_code_of(r.what);
 }
 
 int make_from_png(const making_options& opt, const std::string& in, const std::vector<unsigned char>& data,
@@ -112,12 +97,6 @@ int copy_from_sprite_file(const making_options& opt, const std::string& in,
 
 } // namespace
 
-int usage_error(const std::string& why)
-{
-    std::fprintf(stderr, "riscos-sprite: %s\nTry 'riscos-sprite --help'.\n", why.c_str());
-    return exit_usage;
-}
-
 bool parse_making_options(const std::vector<std::string>& args, making_options* opt, int* code)
 {
     *code = exit_usage;
@@ -125,12 +104,12 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
-        long n;
+        long long n;
         if (options_end || arg.empty() || arg[0] != '-' || arg == "-") {
             opt->args.push_back(arg);
         } else if (arg == "--") {
             options_end = true;
-        } else if (arg == "--help" || arg == "-h") {
+        } else if (asks_for_help(arg)) {
             std::fputs(file_commands_usage, stdout);
             *code = exit_ok;
             return false;
@@ -140,13 +119,13 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
             opt->name = *v;
         } else if (arg == "--depth") {
             const std::string* v = value();
-            if (v == nullptr || !parse_number(*v, 1, 32, &n) ||
+            if (v == nullptr || !whole_number(v->c_str(), 1, 32, &n) ||
                 (n != 1 && n != 2 && n != 4 && n != 8 && n != 16 && n != 32))
                 return usage_error("--depth needs 1, 2, 4, 8, 16 or 32"), false;
             opt->form.depth = uint32(n);
         } else if (arg == "--mode") {
             const std::string* v = value();
-            if (v == nullptr || !parse_number(*v, 0, 28, &n) || bpp_of_mode[n] < 0)
+            if (v == nullptr || !whole_number(v->c_str(), 0, 28, &n) || bpp_of_mode[n] < 0)
                 return usage_error("--mode needs a screen mode from 0 to 28 with a depth (not 3, 7 or 22)"),
                        false;
             opt->form.mode = int32(n);

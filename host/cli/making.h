@@ -12,10 +12,6 @@
 #include "sprite_area.h"
 #include "sprite_maker.h"
 
-constexpr int exit_ok = 0, exit_failed = 1, exit_usage = 2, exit_no_output = 3;
-
-int usage_error(const std::string& why);
-
 struct making_options {
     sprite_form form;
     std::string name;      // --name, for a single input

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "PlainText.h"
 #include "decode.h"
 #include "png_picture.h"
 #include "rgba_image.h"
@@ -137,7 +138,7 @@ void ImageAdding::Run()
         added_sprite sprite{in.name, {}};
         const result r = make_added(in, fBudget, fCancelled, &sprite.bytes);
         if (r.what != outcome::ok) {
-            problem = QString::fromStdString(r.message);
+            problem = message_of(r);
             break;
         }
         made.push_back(std::move(sprite));

@@ -5,6 +5,7 @@
 // tile is asked for, kept small and dropped when others need the room;
 // the large view decodes one sprite whole. All of it off the interface
 // thread, each sprite handed to the add-on as a one-sprite file of its own.
+// The model is SpriteSheet.cpp's, the work SheetWork.cpp's.
 #ifndef HOST_VIEWER_SPRITE_SHEET_H
 #define HOST_VIEWER_SPRITE_SHEET_H
 
@@ -27,9 +28,6 @@
 #include "sprite_decoding.h"
 #include "sprite_info.h"
 #include "sprite_source.h"
-
-// `text` as a tooltip that shows it as written, never as markup.
-QString plain_tooltip(const QString& text);
 
 // The window's memory for one file, 1 GiB in all, in parts that never
 // wait on one another: the list of its sprites, the tiles' pictures kept,
