@@ -20,6 +20,7 @@
 #include "bitmap_png.h"
 #include "edited_file.h"
 #include "sprite_file.h"
+#include "sprite_walk.h"
 #include "test_support.h"
 
 namespace {

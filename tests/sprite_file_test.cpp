@@ -14,6 +14,7 @@
 #include "convert.h"
 #include "sprite_file.h"
 #include "sprite_info.h"
+#include "sprite_walk.h"
 #include "test_support.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "sprite_file.h"
 #include "sprite_source.h"
+#include "sprite_walk.h"
 #include "test_support.h"
 
 namespace {

@@ -40,6 +40,7 @@
 #include "mask_cases.h"
 #include "output_file.h"
 #include "sprite_area.h"
+#include "sprite_walk.h"
 #include "test_support.h"
 #include "translate_gate.h"
 #include "window_support.h"

@@ -38,6 +38,7 @@
 #include "ViewerWindow.h"
 #include "ZoomSteps.h"
 #include "convert.h"
+#include "sprite_walk.h"
 #include "test_support.h"
 #include "window_support.h"
 

@@ -7,13 +7,13 @@
 #include <strings.h>
 
 #include "command_line.h"
-#include "convert.h"
 #include "file_commands.h"
 #include "input_file.h"
 #include "output_file.h"
 #include "palette_file.h"
 #include "png_picture.h"
 #include "sprite_file.h"
+#include "whole_file.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 
 #include "PlainText.h"
-#include "convert.h"
 #include "decode.h"
 #include "png_picture.h"
 #include "rgba_image.h"
 #include "sprite_maker.h"
+#include "whole_file.h"
 
 namespace {
 

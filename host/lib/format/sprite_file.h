@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Walking every sprite of a sprite file: the add-on reads only the first,
-// so the host hands it each sprite as a one-sprite file of its own.
+// The sprites of a sprite file, one at a time: the add-on reads only the
+// first, so the host hands it each sprite as a one-sprite file of its own;
+// and their headers and names as the host reads and shows them.
 #ifndef HOST_SPRITE_FILE_H
 #define HOST_SPRITE_FILE_H
 
@@ -17,18 +18,6 @@ struct sprite_entry {
     uint32 size;      // its next_offset
     std::string name; // the 12-byte name field up to its first NUL
 };
-
-struct sprite_list {
-    std::vector<sprite_entry> sprites;
-    std::string error; // why the list ended early; empty when it did not
-    // Where the sprite the list ended at would end, by its next_offset (or
-    // its header, where that is cut), when that lies past the end of the
-    // data; 0 otherwise.
-    uint64 needs = 0;
-};
-
-// The sprites of `size` bytes in memory, as walk_sprites walks them.
-sprite_list list_sprites(const unsigned char* data, size_t size);
 
 // A file holding only `sprite`: file header (count 1, first offset 16, free
 // offset 16 + its size), then the sprite's bytes unchanged.

@@ -14,10 +14,10 @@
 #include <TranslatorAddOn.h>
 
 #include "addon.h"
-#include "decode.h"
 #include "diagnosis.h"
 #include "handed_sprite.h"
 #include "recording_stream.h"
+#include "sprite_extent.h"
 
 // How a sprite is handed over, and what its decoding takes beside the
 // add-on's copy of the sprite's words and the host's own file.

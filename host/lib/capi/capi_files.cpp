@@ -8,6 +8,7 @@
 #include "chosen_sprite.h"
 #include "convert.h"
 #include "output_file.h"
+#include "whole_file.h"
 
 extern "C" {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "decode.h"
+#include "sprite_extent.h"
 #include "sprite_file.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <unordered_map>
 
 #include "SpriteFile.h"
-#include "decode.h"
 #include "pixel_shape.h"
 #include "refusal_rules.h"
+#include "sprite_extent.h"
 
 namespace {
 

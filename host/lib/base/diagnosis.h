@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "recording_stream.h"
+#include <SupportDefs.h>
 
 enum class outcome {
     ok,
@@ -49,19 +49,5 @@ int exit_code_of(outcome what);
 // The outcome's name as programs see it: "ok", "not_sprite", "truncated",
 // "too_large", ...
 const char* code_of(outcome what);
-
-// Why Identify refused the stream the add-on read through `in`: what the
-// file is where it is another image format's, else the rule its first
-// sprite breaks (see refusal_rules.h).
-result identify_refusal(const RecordingStream& in, const std::string& in_name);
-
-// Why Translate answered B_NO_TRANSLATOR, from what its reads met.
-result translate_refusal(const RecordingStream& in, const std::string& in_name);
-
-// Why a translation that was not refused failed, from what the streams
-// around the add-on saw: `in` could not be read or `out` written, or else
-// the add-on could not have its buffers.
-result translate_failure(const RecordingStream& in, const std::string& in_name, const RecordingStream& out,
-                         const std::string& out_name);
 
 #endif

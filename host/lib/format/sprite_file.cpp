@@ -8,8 +8,6 @@
 #include <iterator>
 #include <utility>
 
-#include "sprite_walk.h"
-
 namespace {
 
 constexpr size_t file_header_size = SPRITE_FILE_HEADER_SIZE;
@@ -26,23 +24,6 @@ void put_le32(unsigned char* p, uint32 v)
 }
 
 } // namespace
-
-sprite_list list_sprites(const unsigned char* data, size_t size)
-{
-    sprite_list list;
-    const byte_reader in_memory = [data](uint64 offset, void* into, size_t n, std::string*) {
-        std::memcpy(into, data + offset, n);
-        return true;
-    };
-    list.error = walk_sprites(
-        in_memory, size,
-        [&list](const sprite_entry& sprite) {
-            list.sprites.push_back(sprite);
-            return true;
-        },
-        &list.needs);
-    return list;
-}
 
 void one_sprite_file_header(uint32 sprite_size, unsigned char* header)
 {

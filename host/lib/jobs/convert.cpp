@@ -14,6 +14,7 @@
 #include "output_file.h"
 #include "prepared_sprite.h"
 #include "recording_stream.h"
+#include "refusal.h"
 
 namespace {
 
@@ -118,22 +119,4 @@ result convert_file(const AddOn& translator, const std::string& in, const std::s
     BFile file(in.c_str(), B_READ_ONLY);
     if (file.InitCheck() != B_OK) return fail(outcome::unreadable, in, reason_of(file.LastErrno()));
     return convert_stream(translator, file, in, out, format, budget);
-}
-
-bool read_whole_file(const std::string& name, std::vector<unsigned char>* data, std::string* error)
-{
-    BFile file(name.c_str(), B_READ_ONLY);
-    off_t64 size = 0;
-    if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK) {
-        *error = std::strerror(file.LastErrno() != 0 ? file.LastErrno() : EIO);
-        return false;
-    }
-    data->resize(size_t(size));
-    const ssize_t got = file.ReadAt(0, data->data(), data->size());
-    if (got < 0) {
-        *error = std::strerror(file.LastErrno() != 0 ? file.LastErrno() : EIO);
-        return false;
-    }
-    data->resize(size_t(got));
-    return true;
 }

@@ -9,6 +9,7 @@
 #include "SpriteFile.h"
 #include "diagnosis.h"
 #include "sprite_file.h"
+#include "sprite_walk.h"
 #include "sprite_writer.h"
 
 namespace {

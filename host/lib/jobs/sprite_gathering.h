@@ -17,6 +17,7 @@
 #include "decode.h"
 #include "device_stream.h"
 #include "diagnosis.h"
+#include "first_sprite_bytes.h"
 #include "rgba_rows.h"
 
 class SpriteGathering {

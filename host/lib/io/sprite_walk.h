@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sprite_file.h"
 
@@ -26,5 +27,17 @@ typedef std::function<bool(const sprite_entry&)> sprite_visitor;
 // file size it would take; 0 otherwise.
 std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visitor& each,
                          uint64* needs = nullptr);
+
+struct sprite_list {
+    std::vector<sprite_entry> sprites;
+    std::string error; // why the list ended early; empty when it did not
+    // Where the sprite the list ended at would end, by its next_offset (or
+    // its header, where that is cut), when that lies past the end of the
+    // data; 0 otherwise.
+    uint64 needs = 0;
+};
+
+// The sprites of `size` bytes in memory, as walk_sprites walks them.
+sprite_list list_sprites(const unsigned char* data, size_t size);
 
 #endif

@@ -6,9 +6,10 @@
 
 #include <CheckedSize.h>
 
-#include "decode.h"
 #include "recording_stream.h"
+#include "refusal.h"
 #include "refusal_rules.h"
+#include "sprite_extent.h"
 #include "sprite_file.h"
 
 namespace {

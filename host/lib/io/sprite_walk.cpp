@@ -90,3 +90,20 @@ std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visi
     if (needs != nullptr) *needs = 0;
     return other;
 }
+
+sprite_list list_sprites(const unsigned char* data, size_t size)
+{
+    sprite_list list;
+    const byte_reader in_memory = [data](uint64 offset, void* into, size_t n, std::string*) {
+        std::memcpy(into, data + offset, n);
+        return true;
+    };
+    list.error = walk_sprites(
+        in_memory, size,
+        [&list](const sprite_entry& sprite) {
+            list.sprites.push_back(sprite);
+            return true;
+        },
+        &list.needs);
+    return list;
+}

@@ -4,7 +4,6 @@
 #define HOST_CONVERT_H
 
 #include <string>
-#include <vector>
 
 #include <DataIO.h>
 
@@ -27,9 +26,6 @@ result convert_stream(const AddOn& translator, BPositionIO& in, const std::strin
 
 result convert_file(const AddOn& translator, const std::string& in, const std::string& out, out_format format,
                     uint64 budget = no_memory_budget);
-
-// Reads all of a file; on failure says why.
-bool read_whole_file(const std::string& name, std::vector<unsigned char>* data, std::string* error);
 
 // "X.png" for "X" with a sprite file's ending or none, without any
 // directory.

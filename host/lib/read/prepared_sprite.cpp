@@ -4,6 +4,8 @@
 #include <CheckedSize.h>
 #include <TranslatorFormats.h>
 
+#include "refusal.h"
+
 result prepare_sprite(const AddOn& translator, BPositionIO& source, const std::string& name, uint64 budget,
                       const handing& how, prepared_sprite* sprite)
 {
