@@ -22,7 +22,12 @@ SpriteDocument::SpriteDocument(QObject* parent) : QObject(parent)
     connect(&fUndo, &QUndoStack::indexChanged, this, &SpriteDocument::HistoryChanged);
 }
 
-SpriteDocument::~SpriteDocument() = default;
+SpriteDocument::~SpriteDocument()
+{
+    // The stack empties itself as it goes, telling of it: not to a window
+    // that is going too.
+    fUndo.disconnect(this);
+}
 
 void SpriteDocument::Open(const QString& path)
 {
