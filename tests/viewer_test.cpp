@@ -485,30 +485,6 @@ TEST(ViewerWindow, RealFilesOpenWithAllTheirSprites)
     }
 }
 
-// A PNG of width x height in `colours` colours, opaque.
-// A PNG of width x height pixels, pixel i of the colour `colour(i)` gives.
-bytes png_picture(uint32 width, uint32 height, const std::function<std::array<uint8, 3>(uint32)>& colour)
-{
-    rgba_bitmap image;
-    image.width = width, image.height = height;
-    for (uint32 i = 0; i < width * height; ++i) {
-        const std::array<uint8, 3> c = colour(i);
-        image.pixels.insert(image.pixels.end(), {c[0], c[1], c[2], 255});
-    }
-    bytes png;
-    std::string detail;
-    EXPECT_EQ(write_rgba_png(
-                  image,
-                  [&](const void* d, size_t n) {
-                      png.insert(png.end(), static_cast<const uint8_t*>(d),
-                                 static_cast<const uint8_t*>(d) + n);
-                      return true;
-                  },
-                  &detail),
-              outcome::ok);
-    return png;
-}
-
 void write_png_picture(const std::string& path, uint32 width, uint32 height, uint32 colours)
 {
     write_file(path, png_picture(width, height, [colours](uint32 i) {
@@ -524,13 +500,6 @@ std::vector<std::string> names_of(const bytes& file)
     std::vector<std::string> names;
     for (const auto& s : area.sprites) names.push_back(name_of_sprite(s));
     return names;
-}
-
-// Waits for the images being added to the window's file; true when they
-// were.
-bool added(ViewerWindow* window)
-{
-    return wait_until([&] { return !window->Adding(); }) && window->AddProblem().isEmpty();
 }
 
 std::vector<std::string> shown_names(ViewerWindow* window)
@@ -571,7 +540,7 @@ TEST_F(Window, EditsAndSavesTheFile)
     EXPECT_EQ(shown_names(window), (std::vector<std::string>{"added", "plain", "tall", "refused"}));
     EXPECT_TRUE(window->Undo());
     ASSERT_TRUE(decoded());
-    EXPECT_FALSE(window->Undo()) << "one change is undone";
+    EXPECT_EQ(window->Document()->UndoText(), "Delete") << "the change before it is next";
     EXPECT_EQ(shown_names(window), (std::vector<std::string>{"plain", "tall", "refused", "added"}));
 
     const std::string saved = dir / "Saved,ff9";

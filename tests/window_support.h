@@ -5,9 +5,13 @@
 #ifndef TESTS_WINDOW_SUPPORT_H
 #define TESTS_WINDOW_SUPPORT_H
 
+#include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,21 @@ bool all_tiles(SpriteSheet* sheet);
 
 // "tall": mode 12, 8 x 4 pixels, each twice as tall as wide.
 sprite_recipe tall_sprite();
+
+// A PNG of width x height pixels, opaque, pixel i of the colour `colour(i)`
+// gives (red, green, blue).
+bytes png_picture(uint32_t width, uint32_t height,
+                  const std::function<std::array<uint8_t, 3>(uint32_t)>& colour);
+
+// A file of small masked sprites named `names`, in that order.
+bytes named_sprites(std::initializer_list<const char*> names);
+
+// The names of the window's sprites, in the file's order.
+QStringList file_names(ViewerWindow* window);
+
+// Waits for the images being added to the window's file; true when they
+// were.
+bool added(ViewerWindow* window);
 
 // A window shown on the file at `path`, kept when closed.
 std::unique_ptr<ViewerWindow> open_window(const std::string& path);

@@ -20,6 +20,8 @@
 
 #include <SupportDefs.h>
 
+#include "sprite_maker.h"
+
 class QMimeData;
 
 // An image to add: a file, an image's bytes as they came (a clipboard's
@@ -37,6 +39,12 @@ struct image_to_add {
 // decoded, else the image Qt holds for it; false when it carries none.
 bool image_of_mime(const QMimeData& data, const std::string& name, image_to_add* out);
 
+// The name a picture carried by a clipboard or a drop gives its sprite,
+// as sprite_name_from makes it: from the file name of the first address
+// it carries (a file, or the web page's image a browser copies), empty
+// when it carries none.
+std::string picture_name_of(const QMimeData& data);
+
 struct added_sprite {
     std::string name;
     std::vector<unsigned char> bytes; // from its next_offset on
@@ -46,11 +54,15 @@ class ImageAdding : public QObject {
     Q_OBJECT
 
   public:
-    // Makes `images` into sprites within `budget` bytes each. `gate`, when
-    // given, is called on the worker before each image is read, and holds
-    // it there until it returns: for tests that hold the work still.
-    ImageAdding(std::vector<image_to_add> images, uint64 budget, std::function<void()> gate = {},
-                QObject* parent = nullptr);
+    // Makes `images` into sprites in `form` (the default: the smallest
+    // that holds each exactly; one of a file's, see common_form: its
+    // pixels one for one, and RISC OS's default colours, dithered, where
+    // the form's depth cannot hold its own), within `budget` bytes each.
+    // `gate`, when given, is called on the worker before each image is
+    // read, and holds it there until it returns: for tests that hold the
+    // work still.
+    ImageAdding(std::vector<image_to_add> images, const sprite_form& form, uint64 budget,
+                std::function<void()> gate = {}, QObject* parent = nullptr);
     // Stops at the next row, and waits for the worker.
     ~ImageAdding() override;
 
@@ -71,6 +83,7 @@ class ImageAdding : public QObject {
     void Run();
 
     const std::vector<image_to_add> fImages;
+    const sprite_form fForm;
     const uint64 fBudget;
     const std::function<void()> fGate;
     std::thread fThread;

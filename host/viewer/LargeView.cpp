@@ -42,6 +42,15 @@ void LargeView::ShowRow(int row, bool fit)
     fSheet->RequestLarge(size_t(row));
 }
 
+void LargeView::ShowNone(const QString& why)
+{
+    emit Showing(-1);
+    if (why.isEmpty())
+        fCanvas->Show(QImage(), {});
+    else
+        fCanvas->ShowWords(why);
+}
+
 void LargeView::Arrived(int row)
 {
     ShowLarge(row, fFitLarge);

@@ -27,6 +27,9 @@ class LargeView : public QScrollArea {
     // Shows row `row` of the sheet, fitted when `fit`: at once when the
     // sheet has it whole, else once it arrives (Arrived).
     void ShowRow(int row, bool fit = true);
+    // No sprite is chosen: `why` in place of one (nothing when empty),
+    // and Showing(-1).
+    void ShowNone(const QString& why);
     // The sheet decoded `row` whole: shown as ShowRow asked.
     void Arrived(int row);
     // The sheet's rows are another file's: a picture kept by its row may
@@ -42,7 +45,7 @@ class LargeView : public QScrollArea {
 
   signals:
     // The sheet's row it is about to show, and again once it arrives
-    // whole: what it says of the sprite may have changed.
+    // whole: what it says of the sprite may have changed; -1 for none.
     void Showing(int row);
     // The zoom as the status bar tells it ("2:1").
     void ZoomChanged(const QString& ratio);

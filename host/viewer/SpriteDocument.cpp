@@ -9,6 +9,7 @@
 #include "PlainText.h"
 #include "SpriteChange.h"
 #include "SpriteSheet.h"
+#include "common_form.h"
 #include "decode.h"
 #include "edited_file.h"
 #include "sprite_saving.h"
@@ -16,13 +17,17 @@
 
 SpriteDocument::SpriteDocument(QObject* parent) : QObject(parent)
 {
-    // Ctrl+Z undoes the last change, as the keys and the README say; the
-    // stack takes its limit only while it is empty.
-    fUndo.setUndoLimit(1);
+    fUndo.setUndoLimit(history_steps);
     connect(&fUndo, &QUndoStack::cleanChanged, this, [this](bool clean) { emit ModifiedChanged(!clean); });
+    connect(&fUndo, &QUndoStack::indexChanged, this, &SpriteDocument::HistoryChanged);
 }
 
-SpriteDocument::~SpriteDocument() = default;
+SpriteDocument::~SpriteDocument()
+{
+    // The stack empties itself as it goes, telling of it: not to a window
+    // that is going too.
+    fUndo.disconnect(this);
+}
 
 void SpriteDocument::Open(const QString& path)
 {
@@ -57,15 +62,46 @@ QString SpriteDocument::Unchangeable() const
     return tr("%1 cannot be changed without losing part of it.").arg(QFileInfo(fPath).fileName());
 }
 
-void SpriteDocument::Change(sprite_area next, int current)
+void SpriteDocument::Change(sprite_trade after, int current, const QString& what)
 {
-    fUndo.push(new SpriteChange(this, std::move(next), current));
+    // The commands above the current one go, and beyond the limit so does
+    // the oldest: those forgotten go with them.
+    const int kept = fUndo.index();
+    fUndo.push(new SpriteChange(this, std::move(after), current, what));
+    fForgotten = std::max(0, fForgotten - (kept + 1 - fUndo.count()));
+    Trim();
 }
 
-void SpriteDocument::Trade(sprite_area* other, int current)
+void SpriteDocument::Trade(sprite_trade* other, int current)
 {
-    std::swap(fArea, *other);
+    trade_sprites(&fArea.sprites, other);
     Show(current);
+}
+
+uint64 SpriteDocument::HistoryBytes() const
+{
+    uint64 bytes = 0;
+    for (int i = fForgotten; i < fUndo.count(); ++i)
+        bytes += static_cast<const SpriteChange*>(fUndo.command(i))->Bytes();
+    return bytes;
+}
+
+void SpriteDocument::Trim()
+{
+    // The oldest changes forgotten first, the last one made always kept.
+    const int before = fForgotten;
+    while (fForgotten < fUndo.index() - 1 && HistoryBytes() > fHistoryBytes)
+        const_cast<SpriteChange*>(static_cast<const SpriteChange*>(fUndo.command(fForgotten++)))->Forget();
+    if (fForgotten != before) emit HistoryChanged();
+}
+
+void SpriteDocument::SetHistoryBound(int steps, uint64 bytes)
+{
+    // The stack takes its limit only while it is empty.
+    fUndo.clear();
+    fForgotten = 0;
+    fUndo.setUndoLimit(steps);
+    fHistoryBytes = bytes;
 }
 
 void SpriteDocument::Show(int current)
@@ -114,7 +150,10 @@ QString SpriteDocument::StartAdding(std::vector<image_to_add> images)
     if (images.empty()) return {};
     fAddProblem.clear();
     delete fAdding;
-    fAdding = new ImageAdding(std::move(images), in_process_memory_budget, fAddingGate, this);
+    // The smallest exact form, unless the file has one to match.
+    sprite_form form;
+    if (fMatchingMode) common_form(fArea, &form);
+    fAdding = new ImageAdding(std::move(images), form, in_process_memory_budget, fAddingGate, this);
     connect(fAdding, &ImageAdding::Finished, this, &SpriteDocument::Added);
     emit Busy(fAdding->Count() == 1 ? tr("Adding an image...")
                                     : tr("Adding %1 images...").arg(fAdding->Count()));
@@ -133,14 +172,29 @@ void SpriteDocument::Added()
         emit Problem(fAddProblem);
         return;
     }
-    sprite_area next = fArea;
+    // Each in place of the sprite of its name, or after the others.
+    sprite_trade after = sprite_trade::same_as(fArea.sprites.size());
     int last = -1;
-    for (const added_sprite& sprite : fAdding->Sprites()) {
-        put_sprite(&next, sprite.bytes);
-        last = int(find_sprite(next, sprite.name));
+    for (added_sprite& sprite : fAdding->Sprites()) {
+        long at = -1;
+        for (size_t i = 0; i < after.rows.size() && at < 0; ++i)
+            if (after.rows[i] < 0 &&
+                same_sprite_name(name_of_sprite(after.held[size_t(-1 - after.rows[i])]), sprite.name))
+                at = long(i);
+        if (at < 0) at = find_sprite(fArea, sprite.name);
+        if (at >= 0) {
+            after.held.push_back(std::move(sprite.bytes));
+            after.rows[size_t(at)] = -int32(after.held.size());
+        } else {
+            after.Hold(std::move(sprite.bytes));
+            at = long(after.rows.size()) - 1;
+        }
+        last = int(at);
     }
+    const size_t count = fAdding->Sprites().size();
     fAdding->Sprites().clear();
-    if (last >= 0) Change(std::move(next), last);
+    if (last >= 0)
+        Change(std::move(after), last, count == 1 ? tr("Add Image") : tr("Add %1 Images").arg(count));
 }
 
 void SpriteDocument::Cancel()
@@ -153,12 +207,18 @@ QString SpriteDocument::RenameSprite(int row, const QString& wanted)
     if (const QString why = Unchangeable(); !why.isEmpty()) return why;
     if (fSheet == nullptr || row < 0 || size_t(row) >= fArea.sprites.size()) return tr("No such sprite.");
     std::string name, why;
-    if (!sprite_name_of(wanted.toStdString(), &name, &why)) return text_of(why);
+    // Typed as the tile shows names: Latin-1 beyond ASCII, as RISC OS holds it.
+    if (!sprite_name_of_text(wanted.toStdString(), &name, &why)) return text_of(why);
     const long taken = find_sprite(fArea, name);
-    if (taken >= 0 && taken != row) return tr("There is already a sprite named %1.").arg(text_of(name));
-    sprite_area next = fArea;
-    set_sprite_name(&next.sprites[size_t(row)], name);
-    Change(std::move(next), row);
+    if (taken >= 0 && taken != row)
+        return tr("There is already a sprite named %1.").arg(text_of(printable_name(name)));
+    if (name_of_sprite(fArea.sprites[size_t(row)]) == name) return {};
+    sprite_bytes renamed = fArea.sprites[size_t(row)];
+    set_sprite_name(&renamed, name);
+    sprite_trade after = sprite_trade::same_as(fArea.sprites.size());
+    after.held.push_back(std::move(renamed));
+    after.rows[size_t(row)] = -1;
+    Change(std::move(after), row, tr("Rename"));
     return {};
 }
 
@@ -169,9 +229,10 @@ QString SpriteDocument::DeleteSprites(std::vector<int> rows)
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.empty()) return tr("Choose the sprites to delete.");
     if (rows.front() < 0 || size_t(rows.back()) >= fArea.sprites.size()) return tr("No such sprite.");
-    sprite_area next = fArea;
-    for (auto r = rows.rbegin(); r != rows.rend(); ++r) next.sprites.erase(next.sprites.begin() + *r);
-    Change(std::move(next), rows.front());
+    sprite_trade after;
+    for (size_t i = 0; i < fArea.sprites.size(); ++i)
+        if (!std::binary_search(rows.begin(), rows.end(), int(i))) after.rows.push_back(int32(i));
+    Change(std::move(after), rows.front(), tr("Delete"));
     return {};
 }
 
@@ -183,26 +244,52 @@ QString SpriteDocument::MoveSprites(std::vector<int> rows, int to)
     const int count = int(fArea.sprites.size());
     if (rows.empty() || rows.front() < 0 || rows.back() >= count || to < 0 || to > count)
         return tr("No such sprite.");
-    sprite_area next;
-    next.extension = fArea.extension;
-    std::vector<std::vector<unsigned char>> moved, kept;
-    int before = 0; // kept sprites ahead of the drop
-    for (int i = 0; i < count; ++i) {
-        const bool moving = std::binary_search(rows.begin(), rows.end(), i);
-        (moving ? moved : kept).push_back(fArea.sprites[size_t(i)]);
-        if (!moving && i < to) ++before;
-    }
-    next.sprites = std::move(kept);
-    next.sprites.insert(next.sprites.begin() + before, moved.begin(), moved.end());
-    if (next.sprites == fArea.sprites) return {};
-    Change(std::move(next), before);
+    // The kept sprites ahead of the drop, the moved ones, then the rest.
+    sprite_trade after;
+    for (int i = 0; i < to; ++i)
+        if (!std::binary_search(rows.begin(), rows.end(), i)) after.rows.push_back(int32(i));
+    const int before = int(after.rows.size());
+    after.rows.insert(after.rows.end(), rows.begin(), rows.end());
+    for (int i = to; i < count; ++i)
+        if (!std::binary_search(rows.begin(), rows.end(), i)) after.rows.push_back(int32(i));
+    if (after.rows == sprite_trade::same_as(size_t(count)).rows) return {};
+    Change(std::move(after), before, tr("Move"));
     return {};
+}
+
+bool SpriteDocument::CanUndo() const
+{
+    return fUndo.index() > fForgotten;
+}
+
+bool SpriteDocument::CanRedo() const
+{
+    return fUndo.canRedo();
+}
+
+QString SpriteDocument::UndoText() const
+{
+    return CanUndo() ? fUndo.undoText() : QString();
+}
+
+QString SpriteDocument::RedoText() const
+{
+    return fUndo.redoText();
 }
 
 bool SpriteDocument::Undo()
 {
-    if (!fUndo.canUndo()) return false;
+    if (!CanUndo()) return false;
     fUndo.undo();
+    Trim();
+    return true;
+}
+
+bool SpriteDocument::Redo()
+{
+    if (!CanRedo()) return false;
+    fUndo.redo();
+    Trim();
     return true;
 }
 
@@ -253,4 +340,6 @@ void SpriteDocument::Forget()
     fEditable = fHasStamp = false;
     fArea = {};
     fUndo.clear();
+    fForgotten = 0;
+    emit HistoryChanged();
 }

@@ -3,6 +3,7 @@
 // tiles' drag among themselves. Its work is in SheetWork.cpp.
 #include "SpriteSheet.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QMimeData>
 
@@ -13,8 +14,17 @@
 
 namespace {
 
-// What a dragged tile carries: its rows in this sheet.
+// What a dragged tile carries: the sheet it came from, then its rows there.
 const char rows_type[] = "application/x-mirvane-sprite-rows";
+
+// A sheet's mark in what its tiles carry, so that tiles dropped on another
+// window's, or another program's, never move its rows: the process and
+// the sheet, of all it made.
+QByteArray new_sheet_mark()
+{
+    static std::atomic<quint64> made{0};
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':' + QByteArray::number(++made);
+}
 
 } // namespace
 
@@ -24,7 +34,7 @@ uint64 sheet_budget::Total() const
 }
 
 SpriteSheet::SpriteSheet(const AddOn& translator, QObject* parent, const sheet_budget& budget)
-    : QAbstractListModel(parent), fTranslator(translator), fLimits(budget),
+    : QAbstractListModel(parent), fTranslator(translator), fLimits(budget), fMark(new_sheet_mark()),
       fTileBudget(std::make_shared<MemoryBudget>(budget.tile_decodings)),
       fLargeBudget(std::make_shared<MemoryBudget>(budget.large))
 {
@@ -138,7 +148,8 @@ QVariant SpriteSheet::data(const QModelIndex& index, int role) const
 Qt::ItemFlags SpriteSheet::flags(const QModelIndex& index) const
 {
     const Qt::ItemFlags base = QAbstractListModel::flags(index);
-    return index.isValid() ? base | Qt::ItemIsDragEnabled : base | Qt::ItemIsDropEnabled;
+    // A tile's name is renamed in place.
+    return index.isValid() ? base | Qt::ItemIsDragEnabled | Qt::ItemIsEditable : base | Qt::ItemIsDropEnabled;
 }
 
 QStringList SpriteSheet::mimeTypes() const
@@ -150,6 +161,7 @@ QMimeData* SpriteSheet::mimeData(const QModelIndexList& indexes) const
 {
     QByteArray rows;
     QDataStream out(&rows, QIODevice::WriteOnly);
+    out << fMark;
     for (const QModelIndex& index : indexes)
         if (index.isValid()) out << qint32(index.row());
     auto* data = new QMimeData;
@@ -162,13 +174,25 @@ Qt::DropActions SpriteSheet::supportedDropActions() const
     return Qt::MoveAction;
 }
 
-bool SpriteSheet::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
-                               const QModelIndex& parent)
+bool SpriteSheet::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                  const QModelIndex&) const
 {
     if (action != Qt::MoveAction || data == nullptr || !data->hasFormat(rows_type)) return false;
+    QDataStream in(data->data(rows_type));
+    QByteArray mark;
+    in >> mark;
+    return in.status() == QDataStream::Ok && mark == fMark;
+}
+
+bool SpriteSheet::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                               const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent)) return false;
     // Dropped on a tile: before it; on no tile: at the end.
     const int to = row >= 0 ? row : parent.isValid() ? parent.row() : rowCount();
     QDataStream in(data->data(rows_type));
+    QByteArray mark;
+    in >> mark;
     std::vector<int> rows;
     while (!in.atEnd()) {
         qint32 r = 0;

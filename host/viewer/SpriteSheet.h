@@ -131,11 +131,15 @@ class SpriteSheet : public QAbstractListModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // Tiles are dragged among themselves to reorder them: the drop is told
-    // by MoveWanted, for the window to change the file.
+    // by MoveWanted, for the window to change the file. Their names are
+    // editable, renamed through the window.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDropActions() const override;
+    // Only this sheet's own tiles, moved.
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
 
@@ -167,6 +171,8 @@ class SpriteSheet : public QAbstractListModel {
 
     const AddOn& fTranslator;
     const sheet_budget fLimits;
+    // What this sheet's dragged tiles carry, to know them by.
+    const QByteArray fMark;
     QString fPath;
     std::string fFileName;
     std::shared_ptr<const SpriteSource> fSource;

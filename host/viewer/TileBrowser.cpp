@@ -23,7 +23,7 @@
 
 TileBrowser::TileBrowser(const AddOn& translator, QWidget* parent) : QWidget(parent), fTranslator(translator)
 {
-    fTiles = new QListView;
+    fTiles = new TileView;
     fTiles->setViewMode(QListView::IconMode);
     fTiles->setResizeMode(QListView::Adjust);
     fTiles->setMovement(QListView::Static);
@@ -31,16 +31,23 @@ TileBrowser::TileBrowser(const AddOn& translator, QWidget* parent) : QWidget(par
     fTiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fDelegate = new TileDelegate(fTiles);
     fTiles->setItemDelegate(fDelegate);
+    // Renamed by F2 and the menus alone: a double click shows the sprite.
+    fTiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fDelegate->SetRename([this](const QModelIndex& tile, const QString& name) {
+        const int row = fFilter->SheetRow(tile);
+        if (!fRename || row < 0) return tr("No such sprite.");
+        return fRename(row, name);
+    });
+    connect(fDelegate, &TileDelegate::Said, this, &TileBrowser::Said);
+    connect(fTiles, &TileView::Said, this, &TileBrowser::Said);
     fTiles->setLayoutMode(QListView::Batched);
     // Tiles dragged out arrive as PNG files; dragged among themselves, in
-    // the file's order with no filter, they reorder the file.
+    // the file's order with no filter, they reorder the file (TileView).
     fTiles->setDragEnabled(true);
     // The drops arrive at the viewport, which takes none of its own accord.
     fTiles->setAcceptDrops(true);
     fTiles->viewport()->setAcceptDrops(true);
-    fTiles->setDropIndicatorShown(true);
-    fTiles->setDragDropMode(QAbstractItemView::InternalMove);
-    fTiles->setDefaultDropAction(Qt::CopyAction);
+    fTiles->setDragDropMode(QAbstractItemView::DragDrop);
     // The menu on the right button and on the Menu key, told apart in
     // eventFilter.
     fTiles->installEventFilter(this);
@@ -62,12 +69,7 @@ TileBrowser::TileBrowser(const AddOn& translator, QWidget* parent) : QWidget(par
         connect(leave, &QShortcut::activated, fTiles, [this] { fTiles->setFocus(); });
     }
     connect(fBar->Filter(), &QLineEdit::returnPressed, fTiles, [this] { fTiles->setFocus(); });
-    connect(fBar, &TileBar::FilterChanged, this, [this](const QString& text) {
-        fFilter->SetText(text);
-        if (!fTiles->currentIndex().isValid() && fFilter->rowCount() > 0)
-            fTiles->setCurrentIndex(fFilter->index(0, 0));
-        emit ShownChanged();
-    });
+    connect(fBar, &TileBar::FilterChanged, this, &TileBrowser::ApplyFilter);
     connect(fBar, &TileBar::OrderChanged, this, [this](int order) {
         fFilter->SetOrder(TileFilter::Order(order));
         fTiles->scrollTo(fTiles->currentIndex());
@@ -133,6 +135,41 @@ void TileBrowser::ChooseListed(int wanted)
                    : fFilter->mapFromSource(fSheet->index(std::min(wanted, fSheet->rowCount() - 1)));
     fTiles->setCurrentIndex(at.isValid() ? at : fFilter->index(0, 0));
     fTiles->setFocus();
+}
+
+void TileBrowser::ApplyFilter(const QString& text)
+{
+    // The chosen sprite stays chosen while it shows; hidden, the first that
+    // shows is chosen in its place, so that the large view and the panel
+    // never tell of a sprite with no tile; with none, nothing is.
+    const int chosen = ChosenRow();
+    fFilter->SetText(text);
+    const QModelIndex still = chosen >= 0 ? fFilter->mapFromSource(fSheet->index(chosen)) : QModelIndex();
+    if (still.isValid()) {
+        if (!fTiles->selectionModel()->isSelected(still))
+            fTiles->selectionModel()->setCurrentIndex(still, QItemSelectionModel::Select);
+    } else if (fFilter->rowCount() > 0) {
+        fTiles->selectionModel()->setCurrentIndex(fFilter->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    } else {
+        fTiles->selectionModel()->clear();
+    }
+    if (ChosenRow() != chosen) emit ChosenChanged();
+    emit ShownChanged();
+}
+
+void TileBrowser::StartRename()
+{
+    const QModelIndex tile = fTiles->currentIndex();
+    if (!tile.isValid()) return;
+    fTiles->scrollTo(tile);
+    fTiles->setFocus();
+    fTiles->edit(tile);
+}
+
+QLineEdit* TileBrowser::NameEditor() const
+{
+    const QModelIndex tile = fTiles->currentIndex();
+    return tile.isValid() ? qobject_cast<QLineEdit*>(fTiles->indexWidget(tile)) : nullptr;
 }
 
 void TileBrowser::UpdateSharedZoom()

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The window's tiles: every sprite of the sheet as a tile under the bar
 // that filters, orders and sizes them; typing on them filters, the right
-// button and the Menu key open the chosen sprite's menu, and a drag
-// carries them out as PNG files or, among themselves, reorders the file.
+// button and the Menu key open the chosen sprite's menu, a name is
+// renamed in place on its tile, and a drag carries them out as PNG files
+// or, among themselves, reorders the file.
 #ifndef HOST_VIEWER_TILE_BROWSER_H
 #define HOST_VIEWER_TILE_BROWSER_H
 
@@ -11,11 +12,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "TileView.h"
 #include "addon.h"
 
+class QLineEdit;
 class QListView;
 class QMenu;
 class QMimeData;
@@ -41,6 +45,13 @@ class TileBrowser : public QWidget {
     void SetSheet(SpriteSheet* sheet);
     // The chosen sprite's menu, for the right button and the Menu key.
     void SetMenu(QMenu* menu) { fMenu = menu; }
+    // Renames sprite `row` of the sheet: why it could not, or nothing.
+    using Rename = std::function<QString(int row, const QString& name)>;
+    void SetRename(Rename rename) { fRename = std::move(rename); }
+    // Opens the chosen tile's name for renaming in place; the editor open
+    // on it, null for none.
+    void StartRename();
+    QLineEdit* NameEditor() const;
     // The tiles shown through the filter.
     int ShownCount() const;
 
@@ -72,6 +83,8 @@ class TileBrowser : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The filter's text changed: what shows and what is chosen follow.
+    void ApplyFilter(const QString& text);
     void ShowMenu(const QPoint& at);
     // Writes these sprites into `folder`; answers the failures' messages
     // and, in `written`, the files written.
@@ -81,13 +94,14 @@ class TileBrowser : public QWidget {
     SpriteSheet* fSheet = nullptr;
     // Whether the tiles share one zoom, to show the sprites at their sizes.
     bool fActualSize = false;
-    QListView* fTiles = nullptr;
+    TileView* fTiles = nullptr;
     TileBar* fBar = nullptr;
     TileFilter* fFilter = nullptr;
     TileDelegate* fDelegate = nullptr;
     // Where dragged tiles are written, made on the first drag.
     std::unique_ptr<QTemporaryDir> fDragDir;
     QMenu* fMenu = nullptr;
+    Rename fRename;
 };
 
 #endif

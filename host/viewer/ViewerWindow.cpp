@@ -10,8 +10,10 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -22,21 +24,18 @@
 #include <SpriteType.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "InfoPanel.h"
 #include "PlainText.h"
 #include "SpriteCanvas.h"
 #include "SpriteSheet.h"
+#include "TileBar.h"
 #include "ZoomSteps.h"
 
 namespace {
 
 const char settings_group[] = "window";
-
-QSettings window_settings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, "Mirvane", "riscos-sprite-viewer");
-}
 
 // Whether a dropped file is an image to add rather than a file to open: Qt
 // reads it, and not as a sprite file.
@@ -87,15 +86,26 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
 
     fActions = new WindowActions(translator, this, fInfoDock);
     fBrowser->SetMenu(fActions->SpriteMenu());
+    fBrowser->SetRename([this](int row, const QString& name) { return RenameSprite(row, name); });
     // Enter shows the sprite large and fitted; the tiles keep the keys, so
     // that the arrows go on choosing.
     connect(fBrowser, &TileBrowser::Activated, this, [this] {
         ShowChosen();
         fLarge->Fit();
     });
-    connect(fBrowser, &TileBrowser::ChosenChanged, this, [this] { ShowChosen(); });
-    connect(fBrowser, &TileBrowser::ShownChanged, this, &ViewerWindow::UpdateFileText);
-    connect(fBrowser, &TileBrowser::Said, fStatus, &QStatusBar::showMessage);
+    // Choosing another tile or filtering them is the next action: what the
+    // status bar said of the last no longer holds.
+    connect(fBrowser, &TileBrowser::ChosenChanged, this, [this] {
+        fStatus->Acted();
+        ShowChosen();
+    });
+    connect(fBrowser, &TileBrowser::ShownChanged, this, [this] {
+        fStatus->Acted();
+        UpdateFileText();
+        // With none chosen, the words in the large view follow the filter.
+        if (ChosenRow() < 0) ShowChosen();
+    });
+    connect(fBrowser, &TileBrowser::Said, fStatus, &WindowStatus::Say);
     // Escape from the large view back to the tiles.
     auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), fLarge);
     back->setContext(Qt::WidgetWithChildrenShortcut);
@@ -103,19 +113,79 @@ ViewerWindow::ViewerWindow(const AddOn& translator, QWidget* parent)
     fStatus->ShowZoom(zoom_ratio(Canvas()->Zoom()));
     connect(fLarge, &LargeView::ZoomChanged, fStatus, &WindowStatus::ShowZoom);
     connect(fLarge, &LargeView::Pointed, fStatus, &WindowStatus::ShowPixel);
-    connect(fLarge, &LargeView::Said, fStatus, &QStatusBar::showMessage);
+    connect(fLarge, &LargeView::Said, fStatus, &WindowStatus::Say);
     connect(fLarge, &LargeView::Showing, this, &ViewerWindow::ShowInfo);
     connect(fDocument, &SpriteDocument::Changed, this, &ViewerWindow::ShowChange);
     connect(fDocument, &SpriteDocument::ModifiedChanged, this, &QWidget::setWindowModified);
     connect(fDocument, &SpriteDocument::Problem, fStatus, &WindowStatus::Report);
     connect(fDocument, &SpriteDocument::Busy, fStatus, &WindowStatus::ShowBusy);
 
-    QSettings settings = window_settings();
+    // The size the user last gave a window, within the screen; else one
+    // for the screen, made again for the sprites once they are listed.
+    QSettings settings = Settings();
     settings.beginGroup(settings_group);
-    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    const QSize kept = settings.value("size").toSize();
+    fSizeKept = kept.isValid();
+    const QRect screen = Screen();
+    if (fSizeKept) {
+        resize(ClampedSize(kept, screen));
+    } else {
+        fAsked = FirstSize(screen, 0, QSize()).expandedTo(minimumSizeHint());
+        resize(fAsked);
+    }
+}
+
+QSettings ViewerWindow::Settings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "Mirvane", "riscos-sprite-viewer");
+}
+
+QRect ViewerWindow::Screen() const
+{
+    const QScreen* screen = isVisible() ? this->screen() : QGuiApplication::screenAt(QCursor::pos());
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    const QSize wanted = settings.value("size", QSize(900, 600)).toSize();
-    resize(screen != nullptr ? ClampedSize(wanted, screen->availableGeometry()) : wanted);
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QSize ViewerWindow::FirstSize(const QRect& screen, int count, const QSize& tile)
+{
+    // The tiles in a few columns and rows, as many as the sprites fill,
+    // the large view as wide beside them and the panel: a good part of
+    // the screen, more of it for more sprites, never all of it.
+    constexpr int panel = 300, bar = 70, chrome = 80, scroll = 24;
+    const QSize one = tile.isValid() ? tile : QSize(132, 165);
+    const int columns = std::clamp(int(std::ceil(std::sqrt(double(std::max(count, 1))))), 2, 6);
+    const int lines = std::clamp((count + columns - 1) / columns, 1, 5);
+    const int tiles = columns * one.width() + scroll;
+    const QSize wanted(2 * tiles + panel, lines * one.height() + bar + chrome);
+    const QSize least(int(screen.width() * 0.55), int(screen.height() * 0.6));
+    const QSize most(int(screen.width() * 0.85), int(screen.height() * 0.85));
+    return ClampedSize(wanted.expandedTo(least).boundedTo(most), screen);
+}
+
+void ViewerWindow::FitToSprites()
+{
+    if (fSizeKept || fSized || fSheet == nullptr || fSheet->rowCount() == 0) return;
+    fSized = true;
+    const QRect screen = Screen();
+    fAsked = FirstSize(screen, fSheet->rowCount(), Tiles()->sizeHintForIndex(Tiles()->model()->index(0, 0)))
+                 .expandedTo(minimumSize());
+    if (fAsked == size()) return;
+    resize(fAsked);
+    // Grown where it was placed: moved back onto the screen, frame and all.
+    if (!isVisible()) return;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QRect whole(frameGeometry().topLeft(), fAsked + frame);
+    move(std::clamp(whole.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - whole.width())),
+         std::clamp(whole.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - whole.height())));
+}
+
+void ViewerWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // Sized by the user: kept, and remembered for the next window.
+    if (isVisible() && !fAsked.isEmpty() && event->size() != fAsked && event->oldSize().isValid())
+        fSizeKept = true;
 }
 
 QSize ViewerWindow::ClampedSize(const QSize& wanted, const QRect& screen)
@@ -174,16 +244,17 @@ void ViewerWindow::Listed()
     // tile bar asks for: when the file first shows, not after each change.
     auto* split = qobject_cast<QSplitter*>(fStack->currentWidget());
     if (split != nullptr && !fSplit) {
-        const int half = split->width() / 2;
-        split->setSizes({half, half});
+        // In proportion: the window may be growing to fit the sprites.
+        split->setSizes({1 << 16, 1 << 16});
         fSplit = true;
     }
+    FitToSprites();
     fLarge->Forget();
-    if (!fSheet->Problem().isEmpty()) fStatus->showMessage(fSheet->Problem());
     // The sprite the change was made to, or the first tile when that one
     // is filtered out or none is wanted.
     fBrowser->ChooseListed(fWanted);
     fWanted = -1;
+    if (!fSheet->Problem().isEmpty()) fStatus->showMessage(fSheet->Problem());
     UpdateFileText();
     fBrowser->UpdateSharedZoom();
 }
@@ -207,15 +278,26 @@ void ViewerWindow::Reload()
 
 void ViewerWindow::ShowChosen(bool fit)
 {
-    fLarge->ShowRow(ChosenRow(), fit);
+    if (ChosenRow() >= 0) {
+        fLarge->ShowRow(ChosenRow(), fit);
+        return;
+    }
+    // The filter hides every tile: the large view and the panel tell of none.
+    const QString filter = Bar()->Filter()->text();
+    fLarge->ShowNone(fSheet != nullptr && fSheet->rowCount() > 0 && !filter.isEmpty()
+                         ? tr("No sprite's name holds \"%1\".").arg(filter)
+                         : QString());
 }
 
 void ViewerWindow::ShowInfo(int row)
 {
     if (row < 0 || fSheet->Source() == nullptr) {
+        // Emptied, the panel keeps its width: the window is not laid out anew.
+        if (fInfo->isVisible()) fInfo->setMinimumWidth(fInfo->width());
         fInfo->Clear();
         return;
     }
+    fInfo->setMinimumWidth(0);
     sprite_info info;
     const bool known = fSheet->Header(size_t(row), &info);
     // The refusal of the large view once it came, else the tile's.
@@ -274,9 +356,9 @@ void ViewerWindow::closeEvent(QCloseEvent* event)
     if (fSheet != nullptr) fSheet->Cancel();
     fActions->StopExport();
     fDocument->Cancel();
-    QSettings settings = window_settings();
+    QSettings settings = Settings();
     settings.beginGroup(settings_group);
-    settings.setValue("size", size());
+    if (fSizeKept) settings.setValue("size", size());
     event->accept();
 }
 
@@ -291,8 +373,10 @@ void ViewerWindow::dropEvent(QDropEvent* event)
 {
     // Images become sprites of this file; sprite files open.
     QStringList images;
+    bool files = false;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (!url.isLocalFile()) continue;
+        files = true;
         const QString path = url.toLocalFile();
         if (is_picture_file(path))
             images << path;
@@ -300,9 +384,10 @@ void ViewerWindow::dropEvent(QDropEvent* event)
             Open(path);
     }
     if (!images.isEmpty()) fStatus->Report(AddImages(images));
+    // A picture from a web page: named after its address.
     image_to_add image;
-    if (images.isEmpty() && event->mimeData()->urls().isEmpty() &&
-        image_of_mime(*event->mimeData(), "dropped", &image))
+    const std::string name = picture_name_of(*event->mimeData());
+    if (!files && image_of_mime(*event->mimeData(), name.empty() ? "dropped" : name, &image))
         fStatus->Report(fDocument->StartAdding({image}));
     event->acceptProposedAction();
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The sprite-file window: every sprite of one file as a tile, the chosen
 // one large, export as PNG; and the file edited: images added, sprites
-// renamed, deleted and reordered, the last change undone, saved whole.
+// renamed, deleted and reordered, changes undone and redone, saved whole.
 // The window is the shell that holds its parts together: the document
 // (the file and its changes), the tile browser, the large view and the
 // actions of its menus.
@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QSettings>
 #include <QStringList>
 
 #include <functional>
@@ -27,6 +28,7 @@ class ExportRun;
 class InfoPanel;
 class QDockWidget;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QMenu;
 class QMimeData;
@@ -61,10 +63,12 @@ class ViewerWindow : public QMainWindow {
     // The message shown in place of the tiles, empty when there is none.
     QString Message() const;
 
-    // Changes to the file, each undone by Undo; each answers why it could
-    // not be made, or nothing. Images (PNG by the host library, others as
-    // Qt reads them) become sprites in the smallest exact form, named
-    // after their files; one of a taken name replaces that sprite. They
+    // Changes to the file, each undone by Undo and made again by Redo;
+    // each answers why it could not be made, or nothing. Images (PNG by
+    // the host library, others as Qt reads them) become sprites in the
+    // form most of the file's sprites take (SpriteDocument's
+    // MatchingMode), else the smallest exact one, named after their
+    // files; one of a taken name replaces that sprite. They
     // are made off the interface thread, each judged from its stated size
     // before it is decoded: AddImages and AddImage answer only why they
     // could not start, and the change follows once all are made (or
@@ -83,6 +87,11 @@ class ViewerWindow : public QMainWindow {
     // Moves `rows` to stand before row `to` (the count for the end).
     QString MoveSprites(std::vector<int> rows, int to) { return fDocument->MoveSprites(std::move(rows), to); }
     bool Undo() { return fDocument->Undo(); }
+    bool Redo() { return fDocument->Redo(); }
+    // Opens the chosen tile's name for renaming in place; the editor open
+    // on it (null for none), Enter renaming and Escape leaving it.
+    void StartRename() { fBrowser->StartRename(); }
+    QLineEdit* NameEditor() const { return fBrowser->NameEditor(); }
     // Writes the file whole or not at all, keeping the mode, owner and
     // group of one it replaces; it is then the window's file. Refuses a
     // file its user may not write to, and the window's own file when
@@ -119,12 +128,19 @@ class ViewerWindow : public QMainWindow {
     QMimeData* DragData(const QList<int>& rows) { return fBrowser->DragData(rows); }
     // A remembered window size, kept within the screen it opens on.
     static QSize ClampedSize(const QSize& wanted, const QRect& screen);
+    // The size a window takes on `screen` (its available part) without a
+    // remembered one, for `count` sprites in tiles of `tile` (invalid for
+    // the usual): a good part of the screen, more for more sprites.
+    static QSize FirstSize(const QRect& screen, int count, const QSize& tile);
+    // Where the window keeps what it remembers between runs.
+    static QSettings Settings();
     // The large view shows the pixels the mask hides, or hides them again.
     void SetMaskOff(bool off) { fLarge->SetMaskOff(off, ChosenRow()); }
     bool MaskOff() const { return fLarge->MaskOff(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -140,6 +156,11 @@ class ViewerWindow : public QMainWindow {
     QString FileName() const;
     void ShowTitle();
     void UpdateFileText();
+    // The available part of the screen the window is on, or opens on.
+    QRect Screen() const;
+    // Once the first file is listed, sized for its sprites, unless the
+    // user gave it a size.
+    void FitToSprites();
 
     const AddOn& fTranslator;
     SpriteDocument* fDocument = nullptr;
@@ -154,6 +175,11 @@ class ViewerWindow : public QMainWindow {
     QDockWidget* fInfoDock = nullptr;
     bool fSplit = false; // the tiles and the large view given half each
     int fWanted = -1;    // the tile to choose once the sheet shows the change
+    // A size the user gave, now or in an earlier run: kept, not made for
+    // the sprites, and remembered.
+    bool fSizeKept = false;
+    bool fSized = false; // made for the sprites of the first file
+    QSize fAsked;        // the size the window last gave itself
 };
 
 #endif

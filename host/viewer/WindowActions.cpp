@@ -10,13 +10,15 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
+#include <QUrl>
 
 #include <SpriteType.h>
 
@@ -43,6 +45,17 @@ QString sprite_files_filter()
     return WindowActions::tr("Sprite files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
 }
 
+// `base`, or it with a number, so that no sprite of `area` has the name.
+std::string unused_name(const sprite_area& area, const std::string& base)
+{
+    std::string name = base;
+    for (int n = 1; find_sprite(area, name) >= 0; ++n) {
+        const std::string number = std::to_string(n);
+        name = base.substr(0, std::min(base.size(), size_t(SPRITE_NAME_SIZE) - number.size())) + number;
+    }
+    return name;
+}
+
 } // namespace
 
 WindowActions::WindowActions(const AddOn& translator, ViewerWindow* window, QDockWidget* info)
@@ -51,33 +64,77 @@ WindowActions::WindowActions(const AddOn& translator, ViewerWindow* window, QDoc
     BuildMenus();
 }
 
+QAction* WindowActions::Make(const QString& text, const std::function<void()>& act,
+                             const QList<QKeySequence>& keys)
+{
+    auto* action = new QAction(text, this);
+    action->setShortcuts(keys);
+    // What the status bar said of the last action goes first, so that what
+    // this one says stays.
+    connect(action, &QAction::triggered, this, [this, act] {
+        fWindow->Status()->Acted();
+        act();
+    });
+    return action;
+}
+
 void WindowActions::BuildMenus()
 {
+    // Keys bound as they are written, not by the desktop's scheme: outside
+    // GNOME and KDE, Qt's Save As and Quit have none, and Redo no Ctrl+Y.
     QMenu* file = fWindow->menuBar()->addMenu(tr("&File"));
-    file->addAction(tr("&Open..."), this, &WindowActions::ChooseAndOpen, QKeySequence::Open);
-    file->addAction(tr("&Save"), this, &WindowActions::Save, QKeySequence::Save);
-    file->addAction(tr("Save &as..."), this, &WindowActions::SaveAs, QKeySequence::SaveAs);
+    file->addAction(Make(tr("&Open..."), [this] { ChooseAndOpen(); }, {QKeySequence(QKeySequence::Open)}));
+    file->addAction(Make(tr("&Save"), [this] { Save(); }, {QKeySequence(QStringLiteral("Ctrl+S"))}));
+    file->addAction(
+        Make(tr("Save &as..."), [this] { SaveAs(); }, {QKeySequence(QStringLiteral("Ctrl+Shift+S"))}));
+    file->addSeparator();
+    file->addAction(Make(tr("&Export chosen as PNG..."), [this] { ChooseAndExport(false); },
+                         {QKeySequence(QStringLiteral("Ctrl+E"))}));
+    file->addAction(Make(tr("Export &all as PNG..."), [this] { ChooseAndExport(true); }));
     file->addSeparator();
     file->addAction(
-        tr("&Export chosen as PNG..."), this, [this] { ChooseAndExport(false); },
-        QKeySequence(QStringLiteral("Ctrl+E")));
-    file->addAction(tr("Export &all as PNG..."), this, [this] { ChooseAndExport(true); });
-    file->addSeparator();
-    file->addAction(tr("&Close"), fWindow, &QWidget::close, QKeySequence::Close);
-    file->addAction(tr("&Quit"), qApp, &QApplication::closeAllWindows, QKeySequence::Quit);
+        Make(tr("&Close"), [this] { fWindow->close(); }, {QKeySequence(QStringLiteral("Ctrl+W"))}));
+    file->addAction(
+        Make(tr("&Quit"), [] { QApplication::closeAllWindows(); }, {QKeySequence(QStringLiteral("Ctrl+Q"))}));
+
     QMenu* edit = fWindow->menuBar()->addMenu(tr("&Edit"));
-    edit->addAction(
-        tr("&Undo"), this, [this] { fWindow->Undo(); }, QKeySequence::Undo);
+    // Named after the change they undo and redo ("Undo Rename").
+    fUndo = Make(tr("&Undo"), [this] { fWindow->Undo(); }, {QKeySequence(QStringLiteral("Ctrl+Z"))});
+    fRedo = Make(tr("&Redo"), [this] { fWindow->Redo(); },
+                 {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    edit->addAction(fUndo);
+    edit->addAction(fRedo);
+    connect(fWindow->Document(), &SpriteDocument::HistoryChanged, this, &WindowActions::ShowHistory);
+    ShowHistory();
     edit->addSeparator();
-    edit->addAction(tr("&Paste image"), this, &WindowActions::Paste, QKeySequence::Paste);
-    edit->addAction(tr("&Rename..."), this, &WindowActions::AskRename, QKeySequence(Qt::Key_F2));
-    edit->addAction(
-        tr("&Delete"), this,
-        [this] {
-            if (fWindow->Sheet() != nullptr)
-                fWindow->Status()->Report(fWindow->DeleteSprites(fWindow->ChosenRows()));
-        },
-        QKeySequence::Delete);
+    fPaste = Make(tr("&Paste image"), [this] { Paste(); }, {QKeySequence(QStringLiteral("Ctrl+V"))});
+    fAddImages = Make(tr("Add &images..."), [this] { ChooseAndAdd(); });
+    fRename = Make(tr("Re&name"), [this] { fWindow->StartRename(); }, {QKeySequence(Qt::Key_F2)});
+    fDelete = Make(tr("&Delete"),
+                   [this] {
+                       if (fWindow->Sheet() != nullptr)
+                           fWindow->Status()->Report(fWindow->DeleteSprites(fWindow->ChosenRows()));
+                   },
+                   {QKeySequence(Qt::Key_Delete)});
+    for (QAction* a : {fPaste, fAddImages}) edit->addAction(a);
+    edit->addSeparator();
+    for (QAction* a : {fRename, fDelete}) edit->addAction(a);
+    edit->addSeparator();
+    // As Paint makes a new sprite in the mode of the sprites beside it.
+    QAction* match = edit->addAction(tr("&Match this file's mode"));
+    match->setCheckable(true);
+    match->setToolTip(tr("Pasted and dropped images become sprites of the mode, depth and dots per inch most "
+                         "of this file's sprites have, their pixels as they are, in RISC OS's default "
+                         "colours, dithered, where they have more colours than that depth holds.\nOff, each "
+                         "becomes the smallest sprite that holds it exactly."));
+    QSettings settings = ViewerWindow::Settings();
+    match->setChecked(settings.value(QStringLiteral("window/match_mode"), true).toBool());
+    fWindow->Document()->SetMatchingMode(match->isChecked());
+    connect(match, &QAction::toggled, this, [this](bool on) {
+        fWindow->Document()->SetMatchingMode(on);
+        ViewerWindow::Settings().setValue(QStringLiteral("window/match_mode"), on);
+    });
+    edit->setToolTipsVisible(true);
     BuildViewMenu();
     QMenu* sprite = fWindow->menuBar()->addMenu(tr("&Sprite"));
     BuildSpriteActions(sprite);
@@ -86,20 +143,28 @@ void WindowActions::BuildMenus()
     add_help_menu(fWindow->menuBar(), fWindow);
 }
 
+void WindowActions::ShowHistory()
+{
+    const SpriteDocument* document = fWindow->Document();
+    const QString undo = document->UndoText(), redo = document->RedoText();
+    fUndo->setText(undo.isEmpty() ? tr("&Undo") : tr("&Undo %1").arg(undo));
+    fRedo->setText(redo.isEmpty() ? tr("&Redo") : tr("&Redo %1").arg(redo));
+    fUndo->setEnabled(document->CanUndo());
+    fRedo->setEnabled(document->CanRedo());
+}
+
 void WindowActions::BuildViewMenu()
 {
     QMenu* view = fWindow->menuBar()->addMenu(tr("&View"));
+    view->setToolTipsVisible(true);
+    view->addAction(Make(tr("Zoom &in"), [this] { fWindow->Large()->Zoom(1); },
+                         {QKeySequence(QKeySequence::ZoomIn), QKeySequence(QStringLiteral("Ctrl+="))}));
     view->addAction(
-        tr("Zoom &in"), this, [this] { fWindow->Large()->Zoom(1); }, QKeySequence::ZoomIn);
-    // Ctrl+= as well: on most keyboards + needs Shift.
-    auto* in_too = new QAction(this);
-    in_too->setShortcut(QKeySequence(QStringLiteral("Ctrl+=")));
-    connect(in_too, &QAction::triggered, this, [this] { fWindow->Large()->Zoom(1); });
-    fWindow->addAction(in_too);
-    view->addAction(
-        tr("Zoom &out"), this, [this] { fWindow->Large()->Zoom(-1); }, QKeySequence::ZoomOut);
-    view->addAction(
-        tr("&Fit"), this, [this] { fWindow->Large()->Fit(); }, QKeySequence(QStringLiteral("Ctrl+0")));
+        Make(tr("Zoom &out"), [this] { fWindow->Large()->Zoom(-1); }, {QKeySequence(QKeySequence::ZoomOut)}));
+    QAction* fit = Make(tr("Zoom to &fit"), [this] { fWindow->Large()->Fit(); },
+                        {QKeySequence(QStringLiteral("Ctrl+0"))});
+    fit->setToolTip(tr("The largest whole zoom at which the chosen sprite fits the large view"));
+    view->addAction(fit);
     view->addSeparator();
     QMenu* backdrop = view->addMenu(tr("&Transparent pixels"));
     auto* backdrops = new QActionGroup(this);
@@ -111,6 +176,7 @@ void WindowActions::BuildViewMenu()
         backdrops->addAction(a);
     }
     checker->setChecked(true);
+    connect(backdrop, &QMenu::triggered, fWindow->Status(), &WindowStatus::Acted);
     connect(checker, &QAction::triggered, this, [this] {
         fWindow->Canvas()->SetBackdrop(SpriteCanvas::Backdrop::Checkerboard, {});
         fWindow->SetMaskOff(false);
@@ -132,16 +198,16 @@ void WindowActions::BuildViewMenu()
     connect(off, &QAction::triggered, this, [this] { fWindow->SetMaskOff(true); });
     view->addAction(fInfoDock->toggleViewAction());
     fInfoDock->toggleViewAction()->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
-    view->addAction(
-        tr("Filter by &name"), this,
-        [this] {
-            fWindow->Bar()->Filter()->setFocus();
-            fWindow->Bar()->Filter()->selectAll();
-        },
-        QKeySequence::Find);
+    view->addAction(Make(tr("Filter by &name"),
+                         [this] {
+                             fWindow->Bar()->Filter()->setFocus();
+                             fWindow->Bar()->Filter()->selectAll();
+                         },
+                         {QKeySequence(QKeySequence::Find)}));
     // The bar's choice of fit or actual size, also from the menu.
     QAction* actual = view->addAction(tr("Tiles at &actual size"));
     actual->setCheckable(true);
+    actual->setToolTip(TileBar::ActualSizeTip());
     connect(actual, &QAction::toggled, this,
             [this](bool on) { fWindow->Bar()->Scale()->setCurrentIndex(on ? 1 : 0); });
     connect(fWindow->Bar(), &TileBar::ActualSizeChanged, actual, &QAction::setChecked);
@@ -149,21 +215,32 @@ void WindowActions::BuildViewMenu()
 
 void WindowActions::BuildSpriteActions(QMenu* menu)
 {
-    menu->addAction(tr("&Export as PNG..."), this, [this] {
+    menu->addAction(Make(tr("&Export as PNG..."), [this] {
         // Into a folder, named as convert --all names them, as File's
         // export does: the export asks before replacing anything.
         ChooseAndExport(false);
-    });
-    QAction* image = menu->addAction(tr("&Copy image"), this, &WindowActions::CopyImage);
-    image->setShortcut(QKeySequence::Copy);
-    QAction* name = menu->addAction(tr("Copy &name"), this, &WindowActions::CopyName);
-    name->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    }));
+    QAction* image = Make(tr("&Copy image"), [this] { CopyImage(); }, {QKeySequence(QKeySequence::Copy)});
+    QAction* name =
+        Make(tr("Copy &name"), [this] { CopyName(); }, {QKeySequence(QStringLiteral("Ctrl+Shift+C"))});
+    menu->addAction(image);
+    menu->addAction(name);
+    // The pop-up holds the Edit menu's own changes to the sprite and the
+    // file, with their keys.
+    if (menu == fSpriteMenu) {
+        menu->addSeparator();
+        for (QAction* a : {fRename, fDelete}) menu->addAction(a);
+        menu->addSeparator();
+        for (QAction* a : {fPaste, fAddImages}) menu->addAction(a);
+    }
     menu->addSeparator();
-    QAction* info = menu->addAction(tr("Show &information"), this, [this] {
-        fInfoDock->show();
-        fInfoDock->raise();
-    });
-    info->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    QAction* info = Make(tr("Show &information"),
+                         [this] {
+                             fInfoDock->show();
+                             fInfoDock->raise();
+                         },
+                         {QKeySequence(QStringLiteral("Ctrl+I"))});
+    menu->addAction(info);
     // The menu bar's copy holds the keys (Ctrl+I as the panel's toggle);
     // the pop-up's only shows them.
     if (menu == fSpriteMenu) {
@@ -294,30 +371,39 @@ void WindowActions::SaveAs()
 
 void WindowActions::Paste()
 {
-    // A name no sprite has yet.
-    QString name = QStringLiteral("pasted");
-    for (int n = 1; find_sprite(fWindow->Document()->Area(), name.toStdString()) >= 0; ++n)
-        name = QStringLiteral("pasted%1").arg(n);
-    // The clipboard's bytes, not its decoded image: judged, then decoded
-    // away from the window.
-    image_to_add image;
     const QMimeData* held = QApplication::clipboard()->mimeData();
-    if (held == nullptr || !image_of_mime(*held, sprite_name_from(name.toStdString()), &image)) {
+    if (held == nullptr) {
         fWindow->Status()->Report(tr("The clipboard holds no image."));
         return;
     }
+    // Picture files copied in a file manager are added as dropped ones are.
+    QStringList files;
+    for (const QUrl& url : held->urls())
+        if (url.isLocalFile() && !QImageReader::imageFormat(url.toLocalFile()).isEmpty())
+            files << url.toLocalFile();
+    image_to_add image;
+    if (files.isEmpty() && !image_of_mime(*held, {}, &image)) {
+        fWindow->Status()->Report(tr("The clipboard holds no image."));
+        return;
+    }
+    if (!files.isEmpty()) {
+        fWindow->Status()->Report(fWindow->AddImages(files));
+        return;
+    }
+    // Named after the picture's address where it has one, else "pasted":
+    // a name no sprite has yet, so that a paste never replaces one.
+    const std::string base = picture_name_of(*held);
+    image.name = image.label = unused_name(fWindow->Document()->Area(), base.empty() ? "pasted" : base);
     fWindow->Status()->Report(fWindow->Document()->StartAdding({image}));
 }
 
-void WindowActions::AskRename()
+void WindowActions::ChooseAndAdd()
 {
-    // The sheet's row: through a filter or a sort the tile's row is another.
-    const int row = fWindow->ChosenRow();
-    if (row < 0) return;
-    bool ok = false;
-    // The old name as plain text: a name in a file is never markup.
-    const QString name =
-        QInputDialog::getText(fWindow, tr("Rename sprite"), tr("New name (at most 12 characters):"),
-                              QLineEdit::Normal, fWindow->Sheet()->index(row).data().toString(), &ok);
-    if (ok) fWindow->Status()->Report(fWindow->RenameSprite(row, name));
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(fWindow, tr("Add images"), Folder(),
+                                      tr("Images (%1);;All files (*)").arg(patterns.join(QLatin1Char(' '))));
+    if (!paths.isEmpty()) fWindow->Status()->Report(fWindow->AddImages(paths));
 }

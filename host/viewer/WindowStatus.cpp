@@ -81,13 +81,25 @@ void WindowStatus::ShowFile(const SpriteSheet* sheet, int shown)
 
 void WindowStatus::Report(const QString& problem)
 {
-    if (!problem.isEmpty()) showMessage(problem, 10000);
+    if (!problem.isEmpty()) Say(problem, 10000);
+}
+
+void WindowStatus::Say(const QString& text, int timeout)
+{
+    fBusy = false;
+    showMessage(text, timeout);
 }
 
 void WindowStatus::ShowBusy(const QString& what)
 {
+    fBusy = !what.isEmpty();
     if (what.isEmpty())
         clearMessage();
     else
         showMessage(what);
+}
+
+void WindowStatus::Acted()
+{
+    if (!fBusy) clearMessage();
 }

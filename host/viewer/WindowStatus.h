@@ -30,16 +30,23 @@ class WindowStatus : public QStatusBar {
     // The sheet's sprites and its size, and how many of them `shown` when
     // a filter leaves some out; nothing before the file is open.
     void ShowFile(const SpriteSheet* sheet, int shown);
-    // Why something came to nothing, for ten seconds; nothing for none.
+    // Why something came to nothing, for ten seconds or until the next
+    // action; nothing for none.
     void Report(const QString& problem);
+    // Words for `timeout` milliseconds, or until the next action.
+    void Say(const QString& text, int timeout);
     // What is being done, until it is done (empty).
     void ShowBusy(const QString& what);
+    // The user does something else: what was said of the last action no
+    // longer holds, and goes (what is being done stays).
+    void Acted();
 
   private:
     QLabel* fPixel = nullptr;
     QProgressBar* fProgress = nullptr;
     QLabel* fZoom = nullptr;
     QLabel* fFile = nullptr;
+    bool fBusy = false;
 };
 
 #endif
