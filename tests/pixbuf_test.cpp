@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The gdk-pixbuf loader through gdk-pixbuf's own API, as GTK applications
-// use it: every real sprite gives the pixels `riscos-sprite convert --space
-// rgba32` gives, whole or fed in pieces; refusals are GErrors. The module
-// is the build's, or the one MIRVANE_PIXBUF_MODULE names (an unpacked
-// package's).
+// use it: what it tells of a file before reading it, the saver, refusals
+// as GErrors, memory, and sniffing. The pixels it reads are read_test's.
+// The module is the build's, or the one MIRVANE_PIXBUF_MODULE names (an
+// unpacked package's).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +17,6 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
-#include "format_reference.h"
-#include "mask_cases.h"
 #include "pixbuf_support.h"
 #include "refusal_cases.h"
 #include "test_support.h"
@@ -26,14 +24,6 @@
 namespace {
 
 LoaderCache* const cache = static_cast<LoaderCache*>(::testing::AddGlobalTestEnvironment(new LoaderCache));
-
-// The reference: the command line's PNG in full colour.
-pixels reference(const std::string& file, const TempDir& dir)
-{
-    const rgba_image image = rgba32_reference(file, dir);
-    return pixels{int(image.width), int(image.height), image.pixels};
-}
-
 
 TEST(PixbufLoader, FormatAsGdkPixbufListsIt)
 {
@@ -210,85 +200,30 @@ TEST(PixbufSaver, BadOptionsAreErrors)
     g_object_unref(pixbuf);
 }
 
-TEST(PixbufLoader, RealSpritesAsTranslateGivesThem)
+// What gdk-pixbuf tells of a real file before reading it: the size
+// `riscos-sprite convert` gives.
+TEST(PixbufLoader, FileInfoOfRealSprites)
 {
     if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
     TempDir dir;
-    int loaded = 0;
+    int told = 0;
     for (const manifest_row& row : read_manifest()) {
         if (row.reader != "accept") continue;
         const std::string file = std::string(sprites_dir) + "/" + row.file;
-        const pixels expected = reference(file, dir);
+        const rgba_image expected = rgba32_reference(file, dir);
+        gint width = 0, height = 0;
+        EXPECT_NE(gdk_pixbuf_get_file_info(file.c_str(), &width, &height), nullptr) << row.file;
+        EXPECT_EQ(width, int(expected.width)) << row.file;
+        EXPECT_EQ(height, int(expected.height)) << row.file;
         GError* error = nullptr;
         GdkPixbuf* whole = gdk_pixbuf_new_from_file(file.c_str(), &error);
         ASSERT_NE(whole, nullptr) << row.file << ": " << (error != nullptr ? error->message : "");
-        const pixels got = of(whole);
         g_object_unref(whole);
-        EXPECT_EQ(got.width, expected.width) << row.file;
-        EXPECT_EQ(got.height, expected.height) << row.file;
-        EXPECT_TRUE(got.rgba == expected.rgba) << row.file;
-
-        GdkPixbuf* pieces = load_in_pieces(read_file(file), 7, &error);
-        ASSERT_NE(pieces, nullptr) << row.file << ": " << (error != nullptr ? error->message : "");
-        EXPECT_TRUE(of(pieces).rgba == expected.rgba) << row.file;
-        g_object_unref(pieces);
-
-        gint width = 0, height = 0;
-        EXPECT_NE(gdk_pixbuf_get_file_info(file.c_str(), &width, &height), nullptr) << row.file;
-        EXPECT_EQ(width, expected.width) << row.file;
-        EXPECT_EQ(height, expected.height) << row.file;
-        ++loaded;
+        ++told;
     }
-    EXPECT_GE(loaded, 10);
+    EXPECT_GE(told, 10);
     EXPECT_TRUE(read_file(cache->fConfig / "Mirvane_Settings") == LoaderCache::setting)
         << "the user's setting is neither changed nor used";
-}
-
-// New-format sprites with one-bit and alpha masks, whole and in pieces:
-// the pixels the format says, alpha as it is.
-TEST(PixbufLoader, NewFormatMasks)
-{
-    for (const mask_case& c : mask_cases()) {
-        const bytes data = build_sprite(c.recipe);
-        for (size_t piece : {data.size(), size_t(7)}) {
-            GError* error = nullptr;
-            GdkPixbuf* pixbuf = load_in_pieces(data, piece, &error);
-            ASSERT_NE(pixbuf, nullptr) << c.label << ": " << (error != nullptr ? error->message : "");
-            const pixels got = of(pixbuf);
-            g_object_unref(pixbuf);
-            EXPECT_EQ(got.width, int(c.width)) << c.label;
-            EXPECT_EQ(got.height, int(c.height)) << c.label;
-            std::string why;
-            EXPECT_TRUE(same_rgba(c.rgba, got.rgba.data(), got.rgba.size(), &why)) << c.label << ": " << why;
-        }
-    }
-}
-
-// The real files with new-format masks: their first sprite as the format
-// gives it.
-TEST(PixbufLoader, RealNewFormatMasks)
-{
-    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
-    int files = 0;
-    for (const manifest_row& row : read_manifest()) {
-        if (!names_new_format_mask(row.file)) continue;
-        ++files;
-        const std::string file = std::string(sprites_dir) + "/" + row.file;
-        const std::vector<reference_sprite> sprites = reference_sprites(read_file(file));
-        ASSERT_FALSE(sprites.empty()) << row.file;
-        ASSERT_TRUE(sprites[0].known) << row.file;
-        GError* error = nullptr;
-        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(file.c_str(), &error);
-        ASSERT_NE(pixbuf, nullptr) << row.file << ": " << (error != nullptr ? error->message : "");
-        const pixels got = of(pixbuf);
-        g_object_unref(pixbuf);
-        EXPECT_EQ(got.width, int(sprites[0].width)) << row.file;
-        EXPECT_EQ(got.height, int(sprites[0].height)) << row.file;
-        std::string why;
-        EXPECT_TRUE(same_rgba(sprites[0].rgba, got.rgba.data(), got.rgba.size(), &why))
-            << row.file << ": " << why;
-    }
-    EXPECT_GE(files, 6);
 }
 
 TEST(PixbufLoader, RefusalsAreErrors)
