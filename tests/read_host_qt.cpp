@@ -23,6 +23,15 @@
 #include "read_hosts.h"
 #include "test_support.h"
 
+#ifdef UNDER_SANITIZER
+// Qt is built without frame pointers: only full stacks reach the frame
+// that the leak suppressions name.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+#endif
+
 namespace {
 
 class QtApplication : public ::testing::Environment {
