@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageIOPlugin>
 #include <QImageReader>
@@ -28,30 +27,7 @@
 #include "refusal_cases.h"
 #include "test_support.h"
 
-#ifdef UNDER_SANITIZER
-// Qt is built without frame pointers: only full stacks reach the frame
-// that the leak suppressions name.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-#endif
-
 namespace {
-
-class QtApplication : public ::testing::Environment {
-  public:
-    void SetUp() override { fApp = new QGuiApplication(fArgc, fArgv); }
-    void TearDown() override { delete fApp; }
-
-  private:
-    int fArgc = 1;
-    char fName[8] = "qt_test";
-    char* fArgv[2] = {fName, nullptr};
-    QGuiApplication* fApp = nullptr;
-};
-
-[[maybe_unused]] auto* const application = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 // The reference: the command line's PNG in full colour.
 bool same_pixels(const QImage& got, const rgba_image& expected)

@@ -4,7 +4,6 @@
 // sprite alone; and the window's own decoding of every sprite, for its
 // tile and for its large view.
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 
@@ -23,35 +22,7 @@
 #include "read_hosts.h"
 #include "test_support.h"
 
-#ifdef UNDER_SANITIZER
-// Qt is built without frame pointers: only full stacks reach the frame
-// that the leak suppressions name.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-#endif
-
 namespace {
-
-class QtApplication : public ::testing::Environment {
-  public:
-    void SetUp() override
-    {
-        // Offscreen unless told otherwise, as when another test starts this one.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        fApp = new QGuiApplication(fArgc, fArgv);
-    }
-    void TearDown() override { delete fApp; }
-
-  private:
-    int fArgc = 1;
-    char fName[10] = "read_test";
-    char* fArgv[2] = {fName, nullptr};
-    QGuiApplication* fApp = nullptr;
-};
-
-[[maybe_unused]] auto* const application = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 // An image of Format_ARGB32, which the Qt hosts make, as R, G, B, A bytes.
 sprite_read read_of(const char* way, uint32_t sprite, const QImage& image, const QString& error)
