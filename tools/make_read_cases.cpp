@@ -13,32 +13,37 @@
 
 namespace {
 
-const char usage[] = "usage: make_read_cases DIR\n"
-                     "Writes the table of sprite files and the pixels each host must show of them\n"
-                     "(cases.tsv, NAME.spr, NAME-INDEX.pam) into DIR, as tests/read holds it.\n";
+// Every file of the table into `dir`, telling of any there that the
+// recipes no longer make, for the committer to remove.
+int write_table(const std::string& dir)
+{
+    try {
+        std::filesystem::create_directories(dir);
+        const std::map<std::string, bytes> table = read_table();
+        for (const auto& [name, data] : table) write_file(dir + "/" + name, data);
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            if (table.count(entry.path().filename().string()) == 0)
+                std::fprintf(stderr, "make_read_cases: %s is no file of the table\n", entry.path().c_str());
+        std::printf("%zu files in %s\n", table.size(), dir.c_str());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_read_cases: %s\n", e.what());
+        return 1;
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (const int code = help_or_bad_option(argc, argv, usage); code >= 0) return code;
-    if (argc != 2) {
+    static const char usage[] =
+        "usage: make_read_cases DIR\n"
+        "Writes the table of sprite files and the pixels each host must show of them\n"
+        "(cases.tsv, NAME.spr, NAME-INDEX.pam) into DIR, as tests/read holds it.\n";
+    int code = help_or_bad_option(argc, argv, usage);
+    if (code < 0 && argc != 2) {
         std::fputs(usage, stderr);
-        return 2;
+        code = 2;
     }
-    const std::string dir = argv[1];
-    try {
-        std::filesystem::create_directories(dir);
-        const std::map<std::string, bytes> table = read_table();
-        for (const auto& [name, data] : table) write_file(dir + "/" + name, data);
-        // What a recipe no longer makes is left for the committer to remove.
-        for (const auto& entry : std::filesystem::directory_iterator(dir))
-            if (table.count(entry.path().filename().string()) == 0)
-                std::fprintf(stderr, "make_read_cases: %s is no file of the table\n", entry.path().c_str());
-        std::printf("%zu files in %s\n", table.size(), dir.c_str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "make_read_cases: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return code >= 0 ? code : write_table(argv[1]);
 }

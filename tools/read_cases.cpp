@@ -170,36 +170,37 @@ bytes shown_of(const picture& p, host_kind kind)
     return out;
 }
 
+// A row whose picture for each kind `shown` makes.
+template <typename Shown>
+case_row row_of(uint32_t sprite, const std::string& label, uint32_t width, uint32_t height,
+                const Shown& shown)
+{
+    case_row row{sprite, label, width, height, {}};
+    for (const host_kind kind : host_kinds) row.shown[size_t(kind)] = shown(kind);
+    return row;
+}
+
 case_row row_of(const picture& p, uint32_t sprite)
 {
-    case_row row;
-    row.sprite = sprite;
-    row.label = p.label;
-    row.width = p.width;
-    row.height = p.height;
-    for (const host_kind kind : host_kinds) row.shown[size_t(kind)] = shown_of(p, kind);
-    return row;
+    return row_of(sprite, p.label, p.width, p.height, [&p](host_kind kind) { return shown_of(p, kind); });
 }
 
 // A masked case's colours are its file's palette, which every kind shows
 // as it stands, or of its 16 or 32 bits.
+bytes shown_of(const mask_case& c, host_kind kind)
+{
+    bytes out;
+    for (size_t i = 0; i < c.values.size(); ++i) {
+        const uint8_t* given = &c.rgba[i * 4];
+        const rgb k = c.bpp > 8 ? shown_direct(kind, c.bpp, c.values[i]) : rgb{given[0], given[1], given[2]};
+        out.insert(out.end(), {k.r, k.g, k.b, shown_alpha(kind, given[3])});
+    }
+    return out;
+}
+
 case_row row_of(const mask_case& c, uint32_t sprite)
 {
-    case_row row;
-    row.sprite = sprite;
-    row.label = c.label;
-    row.width = c.width;
-    row.height = c.height;
-    for (const host_kind kind : host_kinds) {
-        bytes& out = row.shown[size_t(kind)];
-        for (size_t i = 0; i < c.values.size(); ++i) {
-            const uint8_t* given = &c.rgba[i * 4];
-            const rgb k =
-                c.bpp > 8 ? shown_direct(kind, c.bpp, c.values[i]) : rgb{given[0], given[1], given[2]};
-            out.insert(out.end(), {k.r, k.g, k.b, shown_alpha(kind, given[3])});
-        }
-    }
-    return row;
+    return row_of(sprite, c.label, c.width, c.height, [&c](host_kind kind) { return shown_of(c, kind); });
 }
 
 // The depth of each old screen mode, 0 for the text modes, which have none.
@@ -317,13 +318,8 @@ bytes pam_of(const case_row& row, host_kind kind)
 
 const char* column_of(host_kind kind)
 {
-    switch (kind) {
-    case host_kind::rgba:
-        return "rgba";
-    case host_kind::stream:
-        return "stream";
-    }
-    return "";
+    constexpr const char* columns[host_kind_count] = {"rgba", "stream"};
+    return columns[size_t(kind)];
 }
 
 uint8_t shown_alpha(host_kind kind, uint8_t alpha)
