@@ -282,7 +282,7 @@ picture full_colour(uint32_t bpp)
                 p.values.push_back(channel == 3 ? grey | (x % 2) << 15 : x << (5 * channel));
             } else {
                 const uint32_t level = x * 8 + 7, grey = level * 0x010101u;
-                p.values.push_back(channel == 3 ? grey | x << 27 : level << (8 * channel));
+                p.values.push_back(channel == 3 ? grey | (x * 8) << 24 : level << (8 * channel));
             }
         }
     return p;
