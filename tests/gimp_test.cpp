@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // GIMP 2.10 with the plug-in, headless (`gimp -i -b` and Script-Fu), its
 // profile a folder of the tests' own that names the built plug-in in its
-// gimprc: real sprite files opened with the pixels, alpha and names the
-// command line gives, and exported again with pixels equal; icons made in
-// modes 12 and 20 as `riscos-sprite create` makes them; files known by
-// their bytes; refusals told in GIMP's words with nothing written. Each
-// test is one GIMP run with all of its checks in one batch.
+// gimprc: the read table's files (tests/read) opened with the pixels it
+// says an RGBA host shows, and real sprite files with the pixels, alpha
+// and names the command line gives, exported again with pixels equal;
+// icons made in modes 12 and 20 as `riscos-sprite create` makes them;
+// files known by their bytes; refusals told in GIMP's words with nothing
+// written. Each test is one GIMP run with all of its checks in one batch;
+// the read table and the real files share theirs.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "read_table.h"
 #include "test_support.h"
 
 namespace {
@@ -298,10 +301,14 @@ std::vector<rgba_image> convert_all(const std::string& file, const std::string& 
     return ::testing::AssertionSuccess();
 }
 
-// The real sprite files, opened once in one GIMP run, put on the sheet
-// and exported again.
-struct real_run {
+// The read table's files and the real sprite files (where the shared
+// folder is), opened once in one GIMP run and put on the sheet; the real
+// ones exported again.
+struct opened_run {
     std::vector<std::string> files;
+    std::vector<table_file> table; // the files it opens of the table
+    std::vector<table_file> whole_table;
+    std::string table_error; // why the table could not be read
     TempDir work;
     run_result gimp;
     std::map<std::string, described> images;
@@ -313,18 +320,35 @@ std::string tag_of(size_t i)
     return "f" + std::to_string(i);
 }
 
-const real_run& real_files()
+std::string table_tag_of(size_t i)
 {
-    static real_run* once = [] {
-        auto* r = new real_run;
-        for (const auto& entry : fs::directory_iterator(sprites_dir))
-            if (entry.path().extension() == ".spr") r->files.push_back(entry.path());
+    return "t" + std::to_string(i);
+}
+
+const opened_run& opened_files()
+{
+    static opened_run* once = [] {
+        auto* r = new opened_run;
+        if (have_real_sprites())
+            for (const auto& entry : fs::directory_iterator(sprites_dir))
+                if (entry.path().extension() == ".spr") r->files.push_back(entry.path());
         std::sort(r->files.begin(), r->files.end());
+        // GIMP starts its plug-in for every file it opens: of the table,
+        // the files of several sprites, which hold every picture of the
+        // files of one.
+        std::vector<table_file> table;
+        if (read_table(read_table_dir(), &table, &r->table_error))
+            for (const table_file& file : table)
+                if (file.rows.size() > 1) r->table.push_back(file);
+        r->whole_table = table;
         std::vector<std::string> commands = {"(report-start " + scheme_string(r->work / "sheet.txt") + ")"};
         for (size_t i = 0; i < r->files.size(); ++i)
             commands.push_back("(open-describe " + scheme_string(r->files[i]) + " " +
                                scheme_string(tag_of(i)) + " " +
                                scheme_string(r->work / (tag_of(i) + ".spr")) + ")");
+        for (size_t i = 0; i < r->table.size(); ++i)
+            commands.push_back("(open-describe " + scheme_string(r->table[i].path) + " " +
+                               scheme_string(table_tag_of(i)) + " #f)");
         commands.push_back("(sheet-finish " + scheme_string(r->work / "sheet.png") + ")");
         r->gimp = profile().Run(commands);
         r->images = read_sheet(r->work / "sheet.txt");
@@ -345,7 +369,7 @@ class GimpRealSprites : public ::testing::Test {
 
 TEST_F(GimpRealSprites, OpenAsTheCommandLineShowsThem)
 {
-    const real_run& r = real_files();
+    const opened_run& r = opened_files();
     ASSERT_FALSE(r.files.empty());
     ASSERT_GT(r.sheet.width, 0u) << r.gimp.out << r.gimp.err;
     size_t layers = 0;
@@ -393,7 +417,7 @@ TEST_F(GimpRealSprites, OpenAsTheCommandLineShowsThem)
 
 TEST_F(GimpRealSprites, ExportedAgainWithEqualPixelsAndForms)
 {
-    const real_run& r = real_files();
+    const opened_run& r = opened_files();
     for (size_t i = 0; i < r.files.size(); ++i) {
         const std::vector<identified> sprites = identify_all(r.files[i]);
         if (sprites.empty()) continue;
@@ -417,6 +441,42 @@ TEST_F(GimpRealSprites, ExportedAgainWithEqualPixelsAndForms)
             // level darker.
             const int off = sprites[k].form.find(" 16bpp") != std::string::npos ? 8 : 0;
             EXPECT_TRUE(same_pixels(want[k], got[k], off)) << sprites[k].name;
+        }
+    }
+}
+
+// Every sprite of the read table's files of several sprites, a layer of
+// its file's image in its order, showing what the table says an RGBA host
+// shows; and those files show every picture of the table.
+TEST(GimpReadTable, EveryRowOfTheTable)
+{
+    if (!have_gimp()) GTEST_SKIP() << "no GIMP at " << gimp_path;
+    const opened_run& r = opened_files();
+    ASSERT_FALSE(r.table.empty()) << r.table_error;
+    for (const table_file& file : r.whole_table)
+        for (const table_row& row : file.rows) {
+            const shown_picture& picture = row.shown[size_t(host_kind::rgba)];
+            bool opened = false;
+            for (const table_file& among : r.table)
+                for (const table_row& other : among.rows) {
+                    const shown_picture& shown = other.shown[size_t(host_kind::rgba)];
+                    opened = opened || (shown.width == picture.width && shown.rgba == picture.rgba);
+                }
+            EXPECT_TRUE(opened) << file.path << "[" << row.sprite << "] " << row.label
+                                << " is in no file of several sprites";
+        }
+    ASSERT_GT(r.sheet.width, 0u) << r.gimp.out << r.gimp.err;
+    for (size_t i = 0; i < r.table.size(); ++i) {
+        const table_file& file = r.table[i];
+        const auto found = r.images.find(table_tag_of(i));
+        ASSERT_NE(found, r.images.end()) << file.path << ": " << r.gimp.err;
+        const described& d = found->second;
+        for (const table_row& row : file.rows) {
+            const std::string what = file.path + "[" + std::to_string(row.sprite) + "] " + row.label;
+            ASSERT_LT(row.sprite, d.layers.size()) << what;
+            const rgba_image layer = cut(r.sheet, d.layers[row.sprite]);
+            EXPECT_TRUE(shows(row.shown[size_t(host_kind::rgba)], layer.width, layer.height, layer.pixels))
+                << what;
         }
     }
 }

@@ -82,6 +82,9 @@ TEST_F(Package, TranslateRunsFromTheTree)
     const run_result r = run({root / "usr/bin/riscos-sprite", "identify", work / "Icon,ff9"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, work / "Icon,ff9" + ": RiscOSSprite 16x10 4bpp \n");
+    // The read table through the command, as PNG images and raw streams.
+    expect_passed(run({MIRVANE_READ_TEST_PATH, "--gtest_filter=Hosts/Read.*/command_line_*"},
+                      {"MIRVANE_RISCOS_SPRITE=" + root / "usr/bin/riscos-sprite"}));
 }
 
 TEST_F(Package, LoaderFromTheTreeAnswersGdkPixbuf)
@@ -89,10 +92,11 @@ TEST_F(Package, LoaderFromTheTreeAnswersGdkPixbuf)
     const std::string module = find_below(root.Path(), "libpixbufloader-riscos-sprite.so");
     ASSERT_FALSE(module.empty());
     EXPECT_NE(module.find("/gdk-pixbuf-2.0/2.10.0/loaders/"), std::string::npos) << module;
-    const run_result r = run({MIRVANE_PIXBUF_TEST_PATH},
-                             {"MIRVANE_PIXBUF_MODULE=" + module,
-                              "MIRVANE_MIME_PACKAGE=" + root / "usr/share/mime/packages/mirvane.xml"});
-    expect_passed(r);
+    const std::vector<std::string> env = {"MIRVANE_PIXBUF_MODULE=" + module,
+                                          "MIRVANE_MIME_PACKAGE=" +
+                                              root / "usr/share/mime/packages/mirvane.xml"};
+    expect_passed(run({MIRVANE_PIXBUF_TEST_PATH}, env));
+    expect_passed(run({MIRVANE_READ_TEST_PATH, "--gtest_filter=Hosts/Read.*/gdk_pixbuf"}, env));
 }
 
 #ifdef MIRVANE_QT_TEST_PATH
@@ -102,9 +106,9 @@ TEST_F(Package, QtPluginFromTheTreeAnswersQImageReader)
     const std::string plugin = find_below(root.Path(), "imageformat-riscos-sprite.so");
     ASSERT_FALSE(plugin.empty());
     const std::string plugins = fs::path(plugin).parent_path().parent_path();
-    const run_result r =
-        run({MIRVANE_QT_TEST_PATH}, {"QT_QPA_PLATFORM=offscreen", "QT_PLUGIN_PATH=" + plugins});
-    expect_passed(r);
+    const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "QT_PLUGIN_PATH=" + plugins};
+    expect_passed(run({MIRVANE_QT_TEST_PATH}, env));
+    expect_passed(run({MIRVANE_READ_TEST_PATH, "--gtest_filter=Hosts/Read.*/qt"}, env));
 }
 #endif
 
@@ -117,8 +121,8 @@ TEST_F(Package, GimpPluginFromTheTreeOpensAndExports)
     // GIMP 2.10's folder for a plug-in: one of its name in plug-ins/.
     const std::string plugins = root / "usr/lib/gimp/2.0/plug-ins";
     ASSERT_TRUE(fs::is_regular_file(plugins + "/file-riscos-sprite/file-riscos-sprite"));
-    const run_result r =
-        run({MIRVANE_GIMP_TEST_PATH, "--gtest_filter=GimpPlugin.*"}, {"MIRVANE_GIMP_PLUGINS=" + plugins});
+    const run_result r = run({MIRVANE_GIMP_TEST_PATH, "--gtest_filter=GimpPlugin.*:GimpReadTable.*"},
+                             {"MIRVANE_GIMP_PLUGINS=" + plugins});
     expect_passed(r);
 }
 #endif

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The Qt image-format plugin through QImageReader, as Qt and KDE
-// applications use it: every real sprite gives the pixels `riscos-sprite
-// convert --space rgba32` gives, by file name and from a buffer; refusals
-// are errors. Qt finds the plugin through QT_PLUGIN_PATH: the build's, or
-// an unpacked package's.
+// applications use it: files known by name and by their bytes, writing,
+// devices that seek and that do not, refusals as errors, memory, and its
+// place among KDE's plugins. The pixels it reads are read_test's. Qt finds
+// the plugin through QT_PLUGIN_PATH: the build's, or an unpacked
+// package's.
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageIOPlugin>
 #include <QImageReader>
@@ -24,35 +24,10 @@
 
 #include <gtest/gtest.h>
 
-#include "format_reference.h"
-#include "mask_cases.h"
 #include "refusal_cases.h"
 #include "test_support.h"
 
-#ifdef UNDER_SANITIZER
-// Qt is built without frame pointers: only full stacks reach the frame
-// that the leak suppressions name.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-#endif
-
 namespace {
-
-class QtApplication : public ::testing::Environment {
-  public:
-    void SetUp() override { fApp = new QGuiApplication(fArgc, fArgv); }
-    void TearDown() override { delete fApp; }
-
-  private:
-    int fArgc = 1;
-    char fName[8] = "qt_test";
-    char* fArgv[2] = {fName, nullptr};
-    QGuiApplication* fApp = nullptr;
-};
-
-[[maybe_unused]] auto* const application = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 // The reference: the command line's PNG in full colour.
 bool same_pixels(const QImage& got, const rgba_image& expected)
@@ -255,11 +230,13 @@ TEST(QtPlugin, SavingCostsLittleBesideTheImage)
 #endif
 }
 
-TEST(QtPlugin, RealSpritesAsTranslateGivesThem)
+// Every real file is known by its name and, from memory, by its bytes,
+// with the size `riscos-sprite convert` gives; canRead only peeks.
+TEST(QtPlugin, RealSpritesKnownByNameAndByTheirBytes)
 {
     if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
     TempDir dir;
-    int read = 0;
+    int known = 0;
     for (const manifest_row& row : read_manifest()) {
         if (row.reader != "accept") continue;
         const std::string file = std::string(sprites_dir) + "/" + row.file;
@@ -268,9 +245,6 @@ TEST(QtPlugin, RealSpritesAsTranslateGivesThem)
         QImageReader by_name(QString::fromStdString(file));
         EXPECT_TRUE(by_name.canRead()) << row.file;
         EXPECT_EQ(by_name.size(), QSize(int(expected.width), int(expected.height))) << row.file;
-        const QImage named = by_name.read();
-        EXPECT_FALSE(named.isNull()) << row.file << ": " << by_name.errorString().toStdString();
-        EXPECT_TRUE(same_pixels(named, expected)) << row.file;
 
         // From memory, with no name to go by: found by its bytes.
         const bytes data = read_file(file);
@@ -281,69 +255,10 @@ TEST(QtPlugin, RealSpritesAsTranslateGivesThem)
         EXPECT_TRUE(from_buffer.canRead()) << row.file;
         EXPECT_EQ(from_buffer.format(), QByteArray("spr")) << row.file;
         EXPECT_EQ(buffer.pos(), 0) << row.file << ": canRead only peeks";
-        EXPECT_TRUE(same_pixels(from_buffer.read(), expected)) << row.file;
-        ++read;
+        EXPECT_EQ(from_buffer.size(), by_name.size()) << row.file;
+        ++known;
     }
-    EXPECT_GE(read, 10);
-}
-
-// An image's pixels as R, G, B, A bytes, row by row.
-bytes rgba_of(const QImage& image)
-{
-    bytes out;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            out.insert(out.end(),
-                       {uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)), uint8_t(qAlpha(p))});
-        }
-    return out;
-}
-
-// New-format sprites with one-bit and alpha masks: the pixels the format
-// says, alpha as it is.
-TEST(QtPlugin, NewFormatMasks)
-{
-    for (const mask_case& c : mask_cases()) {
-        const bytes data = build_sprite(c.recipe);
-        QByteArray array(reinterpret_cast<const char*>(data.data()), int(data.size()));
-        QBuffer buffer(&array);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        EXPECT_TRUE(reader.canRead()) << c.label;
-        EXPECT_EQ(reader.size(), QSize(int(c.width), int(c.height))) << c.label;
-        const QImage image = reader.read();
-        ASSERT_FALSE(image.isNull()) << c.label << ": " << reader.errorString().toStdString();
-        EXPECT_EQ(image.format(), QImage::Format_ARGB32) << c.label;
-        const bytes got = rgba_of(image);
-        std::string why;
-        EXPECT_TRUE(same_rgba(c.rgba, got.data(), got.size(), &why)) << c.label << ": " << why;
-    }
-}
-
-// The real files with new-format masks: their first sprite as the format
-// gives it.
-TEST(QtPlugin, RealNewFormatMasks)
-{
-    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
-    int files = 0;
-    for (const manifest_row& row : read_manifest()) {
-        if (!names_new_format_mask(row.file)) continue;
-        ++files;
-        const std::string file = std::string(sprites_dir) + "/" + row.file;
-        const std::vector<reference_sprite> sprites = reference_sprites(read_file(file));
-        ASSERT_FALSE(sprites.empty()) << row.file;
-        ASSERT_TRUE(sprites[0].known) << row.file;
-        QImageReader reader(QString::fromStdString(file));
-        EXPECT_TRUE(reader.canRead()) << row.file;
-        const QImage image = reader.read();
-        ASSERT_FALSE(image.isNull()) << row.file << ": " << reader.errorString().toStdString();
-        EXPECT_EQ(image.size(), QSize(int(sprites[0].width), int(sprites[0].height))) << row.file;
-        const bytes got = rgba_of(image);
-        std::string why;
-        EXPECT_TRUE(same_rgba(sprites[0].rgba, got.data(), got.size(), &why)) << row.file << ": " << why;
-    }
-    EXPECT_GE(files, 6);
+    EXPECT_GE(known, 10);
 }
 
 // A device that gives a few bytes a read and cannot seek, as a pipe.

@@ -2,9 +2,8 @@
 // Writes sprite files made by the sprite builder (every depth, masks,
 // palettes, modes the translator refuses, files of several sprites) and
 // bitmap streams in each colour space: the fuzz seeds, and the fixtures
-// the web package is held against. Beside them, new-format sprites with
-// one-bit and alpha masks with the RGBA each must give (NAME.rgba), and a
-// file for each rule a refusal names with its code and words (RULE.words).
+// the web package is held against. Beside them, a file for each rule a
+// refusal names with its code and words (RULE.words).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include <GraphicsDefs.h>
 
 #include "bitmap_png.h"
-#include "mask_cases.h"
 #include "refusal_cases.h"
 #include "sprite_builder.h"
 #include "tool_usage.h"
@@ -145,12 +143,6 @@ void write_seeds(const std::string& dir)
             if (write_rgba_png(image, sink, &detail) != outcome::ok) throw std::runtime_error(detail);
             write_file(dir + "/making/seed-" + std::to_string(n++), png);
         }
-    std::filesystem::create_directories(dir + "/masks");
-    for (const mask_case& c : mask_cases()) {
-        const std::string base = dir + "/masks/" + file_name_of(c);
-        write_file(base + ".spr", build_sprite(c.recipe));
-        write_file(base + ".rgba", c.rgba);
-    }
     std::filesystem::create_directories(dir + "/refusals");
     for (const refusal_case& c : refusal_cases()) {
         const std::string base = dir + "/refusals/" + c.rule;

@@ -98,6 +98,7 @@ mask_case make_case(uint32_t bpp, uint32_t width, mask_style style)
     for (uint32_t y = 0; y < case_height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t v = row[x] = pixel_value(bpp, x, y);
+            c.values.push_back(v);
             const colour k = colour_of(bpp, v);
             uint8_t a = 255;
             if (style == mask_style::one_bit) {

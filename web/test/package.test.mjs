@@ -11,81 +11,10 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, 
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { test } from 'node:test';
-import { inflateSync } from 'node:zlib';
 
 import { SpriteError, decode, decodeEach, encode, encodePNG, identify, open, toPNG } from '../package/index.js';
 import { filesIn, fixtures, native, realSprites, regressions, repository } from './inputs.mjs';
-import { pngOf } from './png.mjs';
-
-// A PNG of 8-bit RGB or RGBA, as the native host writes one, as RGBA:
-// alpha as the file gives it, 255 without an alpha channel.
-function rgbaOfPNG(png) {
-  const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
-  let width = 0;
-  let height = 0;
-  let channels = 0;
-  const data = [];
-  for (let at = 8; at < png.length;) {
-    const length = view.getUint32(at);
-    const type = Buffer.from(png.subarray(at + 4, at + 8)).toString('latin1');
-    const body = png.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = view.getUint32(at + 8);
-      height = view.getUint32(at + 12);
-      assert.equal(body[8], 8, 'bit depth');
-      channels = { 2: 3, 6: 4 }[body[9]];
-      assert.ok(channels, `colour type ${body[9]}`);
-    }
-    if (type === 'IDAT') data.push(body);
-    at += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const rows = [];
-  let previous = new Uint8Array(stride);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    const row = Uint8Array.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-    for (let x = 0; x < stride; x++) {
-      const a = x >= channels ? row[x - channels] : 0;
-      const b = previous[x];
-      const c = x >= channels ? previous[x - channels] : 0;
-      const p = a + b - c;
-      const paeth =
-        Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
-          ? a
-          : Math.abs(p - b) <= Math.abs(p - c)
-            ? b
-            : c;
-      row[x] = (row[x] + [0, a, b, (a + b) >> 1, paeth][filter]) & 255;
-    }
-    rows.push(row);
-    previous = row;
-  }
-  const rgba = new Uint8Array(width * height * 4);
-  rows.forEach((row, y) => {
-    for (let x = 0; x < width; x++) {
-      const out = (y * width + x) * 4;
-      rgba.set(
-        [row[x * channels], row[x * channels + 1], row[x * channels + 2], channels === 4 ? row[x * channels + 3] : 255],
-        out,
-      );
-    }
-  });
-  return { width, height, rgba };
-}
-
-// Whether two RGBA images show the same: every byte, but no colour of a
-// pixel of alpha 0, which no one sees.
-function sameRGBA(got, want) {
-  if (got.length !== want.length) return false;
-  for (let i = 0; i < want.length; i += 4) {
-    if (got[i + 3] !== want[i + 3]) return false;
-    if (want[i + 3] === 0) continue;
-    if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) return false;
-  }
-  return true;
-}
+import { pngOf, rgbaOfPNG, sameRGBA } from './png.mjs';
 
 // What the native host writes for every sprite of `file`, by index: the
 // PNG file's bytes and its pixels.
@@ -189,24 +118,6 @@ test('hostile files are refused with the native reason', { skip: !native || !reg
   }
 });
 
-// New-format sprites with one-bit and alpha masks, beside the RGBA each
-// must give, written from the format's rules.
-test('new-format masks decode as the format says', { skip: !fixtures }, async () => {
-  const files = filesIn(join(fixtures, 'masks')).filter((path) => path.endsWith('.spr'));
-  assert.ok(files.length >= 90, `only ${files.length} fixtures`);
-  for (const file of files) {
-    const bytes = readFileSync(file);
-    const [sprite] = await identify(bytes);
-    assert.equal(sprite.error, undefined, `${file}: ${sprite.error?.message}`);
-    const got = await decode(bytes, 0);
-    assert.deepEqual([got.width, got.height], [sprite.width, sprite.height], file);
-    const want = readFileSync(file.replace(/\.spr$/, '.rgba'));
-    assert.ok(sameRGBA(got.rgba, want), `${file}: pixels`);
-    const png = rgbaOfPNG(await toPNG(bytes, 0));
-    assert.ok(sameRGBA(png.rgba, got.rgba), `${file}: PNG rows`);
-  }
-});
-
 // One file for each rule: the SpriteError names it in the words every host
 // gives.
 test('each refusal names its rule', { skip: !fixtures }, async () => {
@@ -224,29 +135,8 @@ test('each refusal names its rule', { skip: !fixtures }, async () => {
   }
 });
 
-// The same through decodeEach: the masks as the sprites of one file, all
-// but the first handed over as a copy, each with its alpha; and each
-// refusal in the same words.
-test('decodeEach gives the new-format masks and the refusals as decode does', { skip: !fixtures }, async () => {
-  const masks = filesIn(join(fixtures, 'masks')).filter((path) => path.endsWith('.spr'));
-  const parts = masks.map((file) => {
-    const bytes = readFileSync(file);
-    assert.equal(bytes.readUInt32LE(4), 16, `${file}: its sprite where a one-sprite file has it`);
-    return bytes.subarray(12, 12 + bytes.readUInt32LE(12));
-  });
-  const body = parts.reduce((n, part) => n + part.length, 0);
-  const file = Buffer.alloc(12 + body);
-  [parts.length, 16, 16 + body].forEach((v, i) => file.writeUInt32LE(v, i * 4));
-  let at = 12;
-  for (const part of parts) {
-    file.set(part, at);
-    at += part.length;
-  }
-  const each = await decodeEach(file, masks.keys());
-  masks.forEach((mask, k) => {
-    assert.ok(!(each[k] instanceof Error), `${mask}: ${each[k]?.message}`);
-    assert.ok(sameRGBA(each[k].rgba, readFileSync(mask.replace(/\.spr$/, '.rgba'))), `${mask}: pixels as sprite ${k}`);
-  });
+// The same through decodeEach: each refusal in the same words.
+test('decodeEach gives the refusals as decode does', { skip: !fixtures }, async () => {
   for (const refused of filesIn(join(fixtures, 'refusals')).filter((path) => path.endsWith('.spr'))) {
     const [code, words] = readFileSync(refused.replace(/\.spr$/, '.words'), 'utf8').split('\n');
     const [error] = await decodeEach(readFileSync(refused), [0]);
