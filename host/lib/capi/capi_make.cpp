@@ -53,7 +53,7 @@ result form_of(const mirvane_form* in, sprite_form* out)
 // The name a picture is known by in messages.
 std::string label_of(const mirvane_picture& p, uint32 index)
 {
-    return p.name != nullptr && p.name[0] != '\0' ? printable_name(capi::name_bytes_of(p.name))
+    return p.name != nullptr && p.name[0] != '\0' ? printable_name(name_bytes_of(p.name))
                                                   : "picture " + std::to_string(index);
 }
 
@@ -61,7 +61,7 @@ std::string label_of(const mirvane_picture& p, uint32 index)
 result picture_of(const mirvane_picture& p, const std::string& label, picture* out, std::string* name)
 {
     std::string why;
-    if (!sprite_name_of(capi::name_bytes_of(p.name != nullptr ? p.name : ""), name, &why))
+    if (!sprite_name_of(name_bytes_of(p.name != nullptr ? p.name : ""), name, &why))
         return fail(outcome::unsupported, label, why);
     if (p.rgba == nullptr && p.width > 0 && p.height > 0) return capi::misuse(label.c_str(), "pixels");
     const uint64 row = uint64(p.width) * 4;
@@ -328,7 +328,7 @@ int mirvane_area_remove(mirvane_area* area, const char* name, mirvane_error** er
         return capi::report(capi::misuse("mirvane_area_remove", area == nullptr ? "area" : "name"), error);
     return capi::report(capi::guarded(area->label.c_str(),
                                       [&] {
-                                          const std::string bytes = capi::name_bytes_of(name);
+                                          const std::string bytes = name_bytes_of(name);
                                           const long at = find_sprite(area->area, bytes);
                                           if (at < 0)
                                               return fail(outcome::unsupported, area->label,
@@ -346,9 +346,9 @@ int mirvane_area_rename(mirvane_area* area, const char* from, const char* to, mi
     return capi::report(capi::guarded(area->label.c_str(),
                                       [&] {
                                           std::string name, why;
-                                          if (!sprite_name_of(capi::name_bytes_of(to), &name, &why))
+                                          if (!sprite_name_of(name_bytes_of(to), &name, &why))
                                               return fail(outcome::unsupported, area->label, why);
-                                          const std::string old = capi::name_bytes_of(from);
+                                          const std::string old = name_bytes_of(from);
                                           const long at = find_sprite(area->area, old);
                                           if (at < 0)
                                               return fail(outcome::unsupported, area->label,

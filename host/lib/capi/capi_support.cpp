@@ -2,7 +2,6 @@
 #include "capi_support.h"
 
 #include <cstring>
-#include <map>
 
 #include "loaded_addon.h"
 #include "mirvane_version.h"
@@ -43,30 +42,6 @@ const AddOn* the_addon(result* why)
 result misuse(const char* function, const char* what)
 {
     return fail(outcome::unsupported, function, std::string("no ") + what + " given");
-}
-
-std::string name_bytes_of(const std::string& utf8)
-{
-    // Every byte's character as printable_name shows it, the other way.
-    static const std::map<std::string, char> byte_of = [] {
-        std::map<std::string, char> all;
-        for (int b = 0x20; b < 0x100; ++b) {
-            const std::string one(1, char(b));
-            const std::string shown = printable_name(one);
-            if (b >= 0x80 || shown == one) all.emplace(shown, char(b));
-        }
-        return all;
-    }();
-    std::string bytes;
-    size_t at = 0;
-    while (at < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        const auto found = byte_of.find(utf8.substr(at, length));
-        bytes += found == byte_of.end() ? utf8.substr(at, length) : std::string(1, found->second);
-        at += length;
-    }
-    return bytes;
 }
 
 void copy_text(const std::string& text, char* out, size_t size)

@@ -85,11 +85,6 @@ template <typename Body> result with_addon(const char* name, Body body)
 // A call given what it cannot use (a null handle or buffer).
 result misuse(const char* function, const char* what);
 
-// A name given in UTF-8 as the sprite file holds it: the RISC OS Latin-1
-// byte of each character that has one, as printable_name shows them; a
-// character of none is left as it is, for the name's rule to refuse.
-std::string name_bytes_of(const std::string& utf8);
-
 // The sprites of a file that can be changed without losing any part of
 // it, named `label`.
 result read_area(const unsigned char* data, size_t size, const std::string& label, mirvane_area** out);
