@@ -9,9 +9,9 @@
 
 #include "capi_support.h"
 #include "chosen_sprite.h"
-#include "coded_sprite.h"
 #include "png_rows.h"
 #include "rgba_rows.h"
+#include "sprite_indices.h"
 #include "sprite_mask.h"
 
 namespace {
@@ -39,14 +39,6 @@ result read_header(BPositionIO& stream, spr_hdr* header)
         !read_sprite_header(bytes, sizeof bytes, header))
         return {outcome::unreadable, "the header could not be read again"};
     return {};
-}
-
-result needs_palette(const std::string& label, const spr_hdr& header)
-{
-    const int32 depth = depth_of_sprite(header);
-    if (depth >= 1 && depth <= 8) return {};
-    return fail(outcome::unsupported, label,
-                std::to_string(depth) + " bits a pixel carry their colours, not palette indices");
 }
 
 result open_bytes(const void* data, uint64 size, bool copy, mirvane_file** out)
@@ -242,7 +234,8 @@ int mirvane_decode_indices(const mirvane_file* file, uint32_t index, uint8_t* ou
             spr_hdr h;
             if (result read = read_header(*sprite.stream, &h); read.what != outcome::ok)
                 return fail(outcome::unreadable, sprite.label, read.message);
-            if (result indexed = needs_palette(sprite.label, h); indexed.what != outcome::ok) return indexed;
+            if (result indexed = has_colour_numbers(h, sprite.label); indexed.what != outcome::ok)
+                return indexed;
             uint64 step = stride;
             if (result room = fits_buffer(sprite.label, out, extent.height, extent.width, &step, size);
                 room.what != outcome::ok)
@@ -250,19 +243,15 @@ int mirvane_decode_indices(const mirvane_file* file, uint32_t index, uint8_t* ou
             // The add-on's bitmap, a row of it, and the caller's indices.
             if (result budget = judged(*file, extent, 2, sprite.label); budget.what != outcome::ok)
                 return budget;
-            IndexCodedIO coded(*sprite.stream, h);
-            if (!coded.Fits())
-                return fail(outcome::too_large, sprite.label, "its palette would not fit beside its image");
-            rgba_rows sink;
-            sink.start = [&](uint32 width, uint32 height) {
+            index_rows rows;
+            rows.start = [&](uint32 width, uint32 height) {
                 return width == extent.width && height == extent.height;
             };
-            sink.row = [&](uint32 y, const unsigned char* rgba) {
-                uint8_t* row = out + size_t(y * step);
-                for (uint32 x = 0; x < extent.width; ++x) row[x] = rgba[size_t(x) * 4];
+            rows.row = [&](uint32 y, const uint8* numbers) {
+                std::memcpy(out + size_t(y * step), numbers, extent.width);
                 return true;
             };
-            return translate_rows(addon, coded, sprite.label, file->budget, sink, nullptr, 1);
+            return translate_indices(addon, *sprite.stream, h, sprite.label, file->budget, rows);
         });
     return capi::report(r, error);
 }
@@ -278,28 +267,16 @@ int mirvane_palette(const mirvane_file* file, uint32_t index, uint8_t rgb[256 * 
             spr_hdr h;
             if (result read = read_header(*sprite.stream, &h); read.what != outcome::ok)
                 return fail(outcome::unreadable, sprite.label, read.message);
-            if (result indexed = needs_palette(sprite.label, h); indexed.what != outcome::ok) return indexed;
-            // The add-on accepted the palette: at most 2048 bytes.
-            std::vector<unsigned char> palette(
-                h.image_offset > SPRITE_PALETTE_OFFSET ? h.image_offset - SPRITE_PALETTE_OFFSET : 0);
-            if (!palette.empty() && sprite.stream->ReadAt(SPRITE_HEADER_SIZE, palette.data(),
-                                                          palette.size()) != ssize_t(palette.size()))
-                return fail(outcome::unreadable, sprite.label, "the palette could not be read again");
-            const std::vector<unsigned char> row = index_row_sprite(h, palette);
-            BMemoryIO stream(row.data(), row.size());
-            uint32 got = 0;
-            rgba_rows sink;
-            sink.start = [&](uint32 width, uint32 height) { return width <= 256 && height == 1; };
-            sink.row = [&](uint32, const unsigned char* rgba) {
-                for (uint32 k = 0; k < (1u << depth_of_sprite(h)); ++k)
-                    std::memcpy(rgb + k * 3, rgba + k * 4, 3);
-                got = 1u << depth_of_sprite(h);
-                return true;
-            };
-            if (result made = translate_rows(addon, stream, sprite.label, no_memory_budget, sink);
-                made.what != outcome::ok)
-                return made;
-            *colours = got;
+            std::vector<rgb_triple> shown;
+            if (result got = colours_of_numbers(addon, *sprite.stream, h, sprite.label, &shown);
+                got.what != outcome::ok)
+                return got;
+            for (size_t k = 0; k < shown.size(); ++k) {
+                rgb[k * 3] = shown[k].red;
+                rgb[k * 3 + 1] = shown[k].green;
+                rgb[k * 3 + 2] = shown[k].blue;
+            }
+            *colours = uint32(shown.size());
             return result{};
         });
     return capi::report(r, error);
