@@ -11,7 +11,6 @@
 #include "palette_file.h"
 #include "sprite_maker.h"
 #include "sprite_saving.h"
-#include "sprite_writer.h"
 
 namespace {
 
@@ -94,12 +93,8 @@ result sprite_of(const mirvane_picture& p, uint32 index, const sprite_form& form
     const std::string label = label_of(p, index);
     picture pic;
     if (result r = picture_of(p, label, &pic, name); r.what != outcome::ok) return r;
-    sprite_image sprite;
-    if (result r = make_sprite(pic, form, *name, label, &sprite); r.what != outcome::ok) return r;
-    pic = {};
-    std::string why;
-    if (!write_sprite(sprite, out, &why)) return fail(outcome::too_large, label, why);
-    return {};
+    picture_rows rows = rows_of(pic);
+    return make_sprite_bytes(rows, form, *name, label, {}, 0, out, nullptr);
 }
 
 result bytes_of(const sprite_area& area, const std::string& label, mirvane_bytes** out)
