@@ -49,10 +49,9 @@ namespace capi {
 // Leaves `r` in `error` when it failed and one is wanted; its code.
 int report(const result& r, mirvane_error** error);
 
-// Where the add-on lies from the module's folder once installed.
-extern const char* const addon_from_module;
-
-// The process's add-on, loaded at the first call; null with why.
+// The process's add-on, loaded at the first call; null with why. Each
+// module that holds the C interface says where it finds it (see
+// addon_place.cpp).
 const AddOn* the_addon(result* why);
 
 // Runs `body`; the standard library's lack of memory is a result here,

@@ -33,6 +33,14 @@ result list_failure(const mirvane_file& file);
 // The sprite at `index`, where the add-on is to read it; or why none is.
 result choose(const mirvane_file& file, uint32 index, chosen_sprite* out);
 
+// What a decoding may take: `images` of the sprite's size beside what the
+// add-on takes; judged before anything is allocated.
+inline result judged(const mirvane_file& file, const sprite_extent& extent, uint32 images,
+                     const std::string& label)
+{
+    return within_budget(extent, decoding_bytes(extent, images), file.budget, label);
+}
+
 // The sprite chosen and judged from its header: what `body` is handed.
 template <typename Body>
 result with_sprite(const char* what, const mirvane_file* file, uint32 index, Body body)
@@ -48,12 +56,17 @@ result with_sprite(const char* what, const mirvane_file* file, uint32 index, Bod
     });
 }
 
-// What a decoding may take: `images` of the sprite's size beside what the
-// add-on takes; judged before anything is allocated.
-inline result judged(const mirvane_file& file, const sprite_extent& extent, uint32 images,
-                     const std::string& label)
+// The same, its decoding judged to take `images` images beside the
+// add-on's before `body` is handed it.
+template <typename Body>
+result with_judged_sprite(const char* what, const mirvane_file* file, uint32 index, uint32 images, Body body)
 {
-    return within_budget(extent, decoding_bytes(extent, images), file.budget, label);
+    return with_sprite(what, file, index,
+                       [&](const AddOn& addon, chosen_sprite& sprite, const sprite_extent& extent) {
+                           if (result r = judged(*file, extent, images, sprite.label); r.what != outcome::ok)
+                               return r;
+                           return body(addon, sprite, extent);
+                       });
 }
 
 #endif
