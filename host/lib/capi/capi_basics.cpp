@@ -2,6 +2,7 @@
 // What every caller of the C interface meets first: the versions, the
 // codes' names, the records of errors and bytes, and loading the add-on.
 #include "capi_support.h"
+#include "mirvane.h"
 #include "mirvane_version.h"
 
 extern "C" {

@@ -7,6 +7,7 @@
 
 #include "capi_support.h"
 #include "file_making.h"
+#include "mirvane.h"
 #include "palette_file.h"
 #include "sprite_saving.h"
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "capi_support.h"
+#include "mirvane.h"
 #include "sprite_reading.h"
 
 extern "C" {

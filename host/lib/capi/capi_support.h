@@ -13,7 +13,7 @@
 #include "addon.h"
 #include "decode.h"
 #include "diagnosis.h"
-#include "mirvane.h"
+#include "mirvane_records.h"
 #include "sprite_area.h"
 #include "sprite_file.h"
 #include "sprite_source.h"

@@ -24,6 +24,25 @@ result header_of(chosen_sprite& sprite, spr_hdr* header)
     return {};
 }
 
+// Sprite `index`'s record as its listing gives it, the rest for describe
+// to fill.
+void begin_record(const mirvane_file* file, uint32 index, mirvane_sprite* out)
+{
+    std::memset(out, 0, sizeof *out);
+    out->index = index;
+    out->screen_mode = -1;
+    if (file == nullptr || index >= file->list.sprites.size()) return;
+    const sprite_entry& entry = file->list.sprites[index];
+    out->offset = entry.offset;
+    out->size = entry.size;
+    copy_text(entry.name, out->name, sizeof out->name);
+    try {
+        copy_text(printable_name(entry.name), out->printable, sizeof out->printable);
+        copy_text(safe_file_name(entry.name), out->file_name, sizeof out->file_name);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 // What the add-on identified of the chosen sprite, and its header, in its
 // record.
 result describe(chosen_sprite& sprite, const sprite_extent& extent, mirvane_sprite* out)
@@ -134,20 +153,7 @@ result list_status(const mirvane_file* file, const char* what)
 result sprite_info(const mirvane_file* file, uint32 index, const char* what, mirvane_sprite* out)
 {
     if (out == nullptr) return misuse(what, "record");
-    std::memset(out, 0, sizeof *out);
-    out->index = index;
-    out->screen_mode = -1;
-    if (file != nullptr && index < file->list.sprites.size()) {
-        const sprite_entry& entry = file->list.sprites[index];
-        out->offset = entry.offset;
-        out->size = entry.size;
-        copy_text(entry.name, out->name, sizeof out->name);
-        try {
-            copy_text(printable_name(entry.name), out->printable, sizeof out->printable);
-            copy_text(safe_file_name(entry.name), out->file_name, sizeof out->file_name);
-        } catch (const std::bad_alloc&) {
-        }
-    }
+    begin_record(file, index, out);
     return with_sprite(what, file, index,
                        [&](const AddOn&, chosen_sprite& sprite, const sprite_extent& extent) {
                            return describe(sprite, extent, out);
@@ -163,6 +169,7 @@ result decode_rows(const mirvane_file* file, uint32 index, const rgba_rows& rows
             const result r =
                 translate_rows(addon, *sprite.stream, sprite.label, file->budget, rows, nullptr, 2);
             if (r.what != outcome::ok || info == nullptr) return r;
+            begin_record(file, index, info);
             return describe(sprite, extent, info);
         });
 }
