@@ -235,10 +235,7 @@ EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const mirvane_file* file, uint3
     char what[32];
     std::snprintf(what, sizeof what, "sprite %u", unsigned(index));
     const result r = capi::guarded(what, [&] { return decode_sprite(*file, index, output, what, out); });
-    out->outcome = int32(r.what);
-    // Where even these cannot be had, JavaScript tells a lack of memory.
-    out->code = copy_of(code_of(r.what));
-    if (r.what != outcome::ok) out->message = copy_of(r.message);
+    tell(r, out);
     return out;
 }
 
@@ -246,9 +243,7 @@ EMSCRIPTEN_KEEPALIVE void mirvane_free_decoded(web_decoded* decoded)
 {
     if (decoded == nullptr) return;
     delete decoded->indexed;
-    std::free(decoded->code);
-    std::free(decoded->message);
-    std::free(decoded);
+    free_record(decoded);
 }
 
 // Loads the add-on before any file comes in: what it keeps for the

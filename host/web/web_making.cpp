@@ -186,11 +186,8 @@ web_encoded* encoded_by(const char* what, const web_making& make)
         out->size = uint32(out->file->size());
         return result{};
     });
-    out->outcome = int32(r.what);
+    tell(r, out);
     out->argument = int32(which);
-    // Where even these cannot be had, JavaScript tells a lack of memory.
-    out->code = copy_of(code_of(r.what));
-    if (r.what != outcome::ok) out->message = copy_of(r.message);
     return out;
 }
 
@@ -299,9 +296,7 @@ EMSCRIPTEN_KEEPALIVE void mirvane_free_encoded(web_encoded* encoded)
 {
     if (encoded == nullptr) return;
     delete encoded->file;
-    std::free(encoded->code);
-    std::free(encoded->message);
-    std::free(encoded);
+    free_record(encoded);
 }
 
 // An RGBA image of `width` x `height` for JavaScript to fill and make a

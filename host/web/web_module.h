@@ -5,11 +5,13 @@
 #ifndef HOST_WEB_MODULE_H
 #define HOST_WEB_MODULE_H
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <SupportDefs.h>
 
+#include "diagnosis.h"
 #include "png_rows.h"
 
 struct web_indexed;
@@ -64,5 +66,22 @@ char* copy_of(const std::string& text);
 
 // Where PNG bytes go: JavaScript's pieces, to Module.mirvaneSink.png.
 extern const png_sink to_pieces;
+
+// What a call came to, in the fields of its record that JavaScript reads.
+template <typename Record> void tell(const result& r, Record* out)
+{
+    out->outcome = int32(r.what);
+    // Where even these cannot be had, JavaScript tells a lack of memory.
+    out->code = copy_of(code_of(r.what));
+    if (r.what != outcome::ok) out->message = copy_of(r.message);
+}
+
+// A record and the words in it freed.
+template <typename Record> void free_record(Record* record)
+{
+    std::free(record->code);
+    std::free(record->message);
+    std::free(record);
+}
 
 #endif
