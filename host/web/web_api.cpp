@@ -3,7 +3,10 @@
 // everywhere, and the C interface's reading (host/lib/capi), answering
 // what JavaScript asks in records laid out for it: the sprites of a file,
 // and one of them decoded to RGBA, its colour numbers, or PNG. Making
-// files is web_making.cpp's.
+// files is web_making.cpp's. The module's functions are its own, named as
+// index.js calls them; the C functions of mirvane.h are not in it, only
+// what every host of the C interface shares.
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -95,31 +98,37 @@ std::string error_json(const result& r)
 
 const char list_name[] = "the list of sprites";
 
-// Every sprite of the file as its record gives it, or the reason the
-// add-on refuses it; and why the list ends early.
-std::string list_json(const mirvane_file& file)
+// Every sprite of the file, its name, and what the add-on identifies of
+// it or the reason it refuses it, in `json`.
+result list_json(const mirvane_file& file, std::string* json)
 {
-    std::string json = "{\"sprites\":[";
-    for (uint32 i = 0; i < file.list.sprites.size(); ++i) {
-        mirvane_sprite s;
-        const result r = capi::sprite_info(&file, i, list_name, &s);
-        if (i > 0) json += ",";
-        json += "{\"index\":" + std::to_string(file.list.sprites[i].index) +
-                ",\"name\":" + quoted(s.printable) + ",\"fileName\":" + quoted(s.file_name);
-        if (r.what != outcome::ok) {
-            json += ",\"error\":" + error_json(r) + "}";
-            continue;
-        }
-        json += ",\"width\":" + std::to_string(s.width) + ",\"height\":" + std::to_string(s.height) +
-                ",\"bpp\":" + std::to_string(s.depth) +
-                ",\"mask\":" + (s.mask != MIRVANE_MASK_NONE ? "true" : "false") +
-                ",\"pixelShape\":{\"x\":" + std::to_string(s.x_factor) +
-                ",\"y\":" + std::to_string(s.y_factor) + "}}";
-    }
-    json += "]";
-    if (result r = capi::list_status(&file, list_name); r.what != outcome::ok)
-        json += ",\"error\":" + error_json(r);
-    return json + "}";
+    *json = "{\"sprites\":[";
+    const result r =
+        capi::identify_each(&file, list_name, [&](uint32 i, const result& said, const sprite_extent& extent) {
+            const sprite_entry& entry = file.list.sprites[i];
+            *json += (i > 0 ? ",{\"index\":" : "{\"index\":") + std::to_string(entry.index) +
+                     ",\"name\":" + quoted(printable_name(entry.name)) +
+                     ",\"fileName\":" + quoted(safe_file_name(entry.name));
+            if (said.what != outcome::ok) {
+                *json += ",\"error\":" + error_json(said) + "}";
+                return;
+            }
+            *json += ",\"width\":" + std::to_string(extent.width) +
+                     ",\"height\":" + std::to_string(extent.height) +
+                     ",\"bpp\":" + std::to_string(extent.bpp) +
+                     ",\"mask\":" + (extent.masked ? "true" : "false") +
+                     ",\"pixelShape\":{\"x\":" + std::to_string(extent.shape.x_factor) +
+                     ",\"y\":" + std::to_string(extent.shape.y_factor) + "}}";
+        });
+    if (r.what != outcome::ok) return r;
+    // The reason the list ends early, in the words the whole file's would be.
+    return capi::guarded(list_name, [&] {
+        *json += "]";
+        if (result ended = capi::list_status(&file, list_name); ended.what != outcome::ok)
+            *json += ",\"error\":" + error_json(ended);
+        *json += "}";
+        return result{};
+    });
 }
 
 // What a decoding makes of the sprite: as JavaScript numbers them.
@@ -151,20 +160,23 @@ result decode_sprite(const mirvane_file& file, uint32 index, web_output output, 
     out->mode = s.mode;
     out->bpp = s.depth;
     if (output != web_output::indexed || s.depth > 8) return {};
-    auto indexed = std::make_unique<web_indexed>();
-    indexed->indices.resize(size_t(s.width) * s.height);
-    uint32 colours = 0;
-    if (result r =
-            capi::decode_indices(&file, index, indexed->indices.data(), 0, indexed->indices.size(), what);
-        r.what != outcome::ok)
-        return r;
-    if (result r = capi::palette(&file, index, indexed->palette, &colours, what); r.what != outcome::ok)
-        return r;
-    out->indices = indexed->indices.data();
-    out->palette = indexed->palette;
-    out->colours = colours;
-    out->indexed = indexed.release();
-    return {};
+    // The numbers are held here, where a lack of memory is a result too.
+    return capi::guarded(what, [&] {
+        auto indexed = std::make_unique<web_indexed>();
+        indexed->indices.resize(size_t(s.width) * s.height);
+        uint32 colours = 0;
+        if (result r =
+                capi::decode_indices(&file, index, indexed->indices.data(), 0, indexed->indices.size(), what);
+            r.what != outcome::ok)
+            return r;
+        if (result r = capi::palette(&file, index, indexed->palette, &colours, what); r.what != outcome::ok)
+            return r;
+        out->indices = indexed->indices.data();
+        out->palette = indexed->palette;
+        out->colours = colours;
+        out->indexed = indexed.release();
+        return result{};
+    });
 }
 
 } // namespace
@@ -207,10 +219,7 @@ EMSCRIPTEN_KEEPALIVE int32 mirvane_count(const mirvane_file* file)
 EMSCRIPTEN_KEEPALIVE char* mirvane_list(const mirvane_file* file)
 {
     std::string json;
-    const result r = capi::with_addon(list_name, [&](const AddOn&) {
-        json = list_json(*file);
-        return result{};
-    });
+    const result r = list_json(*file, &json);
     if (r.what == outcome::ok) return copy_of(json);
     try {
         return copy_of("{\"sprites\":[],\"error\":" + error_json(r) + "}");
@@ -231,10 +240,10 @@ EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const mirvane_file* file, uint3
     const web_output output = asked == 1   ? web_output::png
                               : asked == 2 ? web_output::indexed
                                            : web_output::rgba;
-    // Few enough characters that making them takes no memory.
-    char what[32];
-    std::snprintf(what, sizeof what, "sprite %u", unsigned(index));
-    const result r = capi::guarded(what, [&] { return decode_sprite(*file, index, output, what, out); });
+    // What failures name it by, made where making it takes no memory.
+    char what[24] = "sprite ";
+    *std::to_chars(what + 7, what + sizeof what - 1, index).ptr = '\0';
+    const result r = decode_sprite(*file, index, output, what, out);
     tell(r, out);
     return out;
 }

@@ -33,6 +33,11 @@ result list_failure(const mirvane_file& file);
 // The sprite at `index`, where the add-on is to read it; or why none is.
 result choose(const mirvane_file& file, uint32 index, chosen_sprite* out);
 
+// The same, and what the add-on identifies of it from its header, or its
+// refusal.
+result judge_chosen(const AddOn& addon, const mirvane_file& file, uint32 index, chosen_sprite* out,
+                    sprite_extent* extent);
+
 // What a decoding may take: `images` of the sprite's size beside what the
 // add-on takes; judged before anything is allocated.
 inline result judged(const mirvane_file& file, const sprite_extent& extent, uint32 images,
@@ -48,10 +53,8 @@ result with_sprite(const char* what, const mirvane_file* file, uint32 index, Bod
     if (file == nullptr) return capi::misuse(what, "file");
     return capi::with_addon(what, [&](const AddOn& addon) {
         chosen_sprite sprite;
-        if (result r = choose(*file, index, &sprite); r.what != outcome::ok) return r;
         sprite_extent extent;
-        if (result r = sprite_extent_of(addon, *sprite.stream, sprite.label, &extent); r.what != outcome::ok)
-            return r;
+        if (result r = judge_chosen(addon, *file, index, &sprite, &extent); r.what != outcome::ok) return r;
         return body(addon, sprite, extent);
     });
 }

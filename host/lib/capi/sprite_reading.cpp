@@ -24,13 +24,17 @@ result header_of(chosen_sprite& sprite, spr_hdr* header)
     return {};
 }
 
-// Sprite `index`'s record as its listing gives it, the rest for describe
-// to fill.
-void begin_record(const mirvane_file* file, uint32 index, mirvane_sprite* out)
+// A record of sprite `index` with nothing yet known of it.
+void clear_record(uint32 index, mirvane_sprite* out)
 {
     std::memset(out, 0, sizeof *out);
     out->index = index;
     out->screen_mode = -1;
+}
+
+// Its names, as the file's listing gives them.
+void name_record(const mirvane_file* file, uint32 index, mirvane_sprite* out)
+{
     if (file == nullptr || index >= file->list.sprites.size()) return;
     const sprite_entry& entry = file->list.sprites[index];
     out->offset = entry.offset;
@@ -153,24 +157,38 @@ result list_status(const mirvane_file* file, const char* what)
 result sprite_info(const mirvane_file* file, uint32 index, const char* what, mirvane_sprite* out)
 {
     if (out == nullptr) return misuse(what, "record");
-    begin_record(file, index, out);
+    clear_record(index, out);
+    name_record(file, index, out);
     return with_sprite(what, file, index,
                        [&](const AddOn&, chosen_sprite& sprite, const sprite_extent& extent) {
                            return describe(sprite, extent, out);
                        });
 }
 
+result identify_each(const mirvane_file* file, const char* what, const identified& each)
+{
+    if (file == nullptr) return misuse(what, "file");
+    return with_addon(what, [&](const AddOn& addon) {
+        for (uint32 i = 0; i < file->list.sprites.size(); ++i) {
+            chosen_sprite sprite;
+            sprite_extent extent;
+            each(i, judge_chosen(addon, *file, i, &sprite, &extent), extent);
+        }
+        return result{};
+    });
+}
+
 result decode_rows(const mirvane_file* file, uint32 index, const rgba_rows& rows, const char* what,
-                   mirvane_sprite* info)
+                   mirvane_sprite* facts)
 {
     // The add-on's bitmap and the image the caller keeps.
     return with_judged_sprite(
         what, file, index, 2, [&](const AddOn& addon, chosen_sprite& sprite, const sprite_extent& extent) {
             const result r =
                 translate_rows(addon, *sprite.stream, sprite.label, file->budget, rows, nullptr, 2);
-            if (r.what != outcome::ok || info == nullptr) return r;
-            begin_record(file, index, info);
-            return describe(sprite, extent, info);
+            if (r.what != outcome::ok || facts == nullptr) return r;
+            clear_record(index, facts);
+            return describe(sprite, extent, facts);
         });
 }
 

@@ -6,6 +6,7 @@
 #ifndef HOST_SPRITE_READING_H
 #define HOST_SPRITE_READING_H
 
+#include <functional>
 #include <string>
 
 #include "capi_support.h"
@@ -28,10 +29,17 @@ result list_status(const mirvane_file* file, const char* what);
 // Sprite `index`'s record (see mirvane_sprite_info).
 result sprite_info(const mirvane_file* file, uint32 index, const char* what, mirvane_sprite* out);
 
-// Sprite `index` decoded, its RGBA rows handed to `rows`; `info`, when
-// given, its record once decoded.
+// Every sprite the file lists, in order, with what the add-on identifies
+// of it from its header, or its refusal: all a list of the sprites needs.
+// A lack of memory, in `each` too, ends the list.
+using identified = std::function<void(uint32 index, const result& r, const sprite_extent& extent)>;
+result identify_each(const mirvane_file* file, const char* what, const identified& each);
+
+// Sprite `index` decoded, its RGBA rows handed to `rows`; `facts`, when
+// given, its record once decoded, as sprite_info fills it but for its
+// names.
 result decode_rows(const mirvane_file* file, uint32 index, const rgba_rows& rows, const char* what,
-                   mirvane_sprite* info = nullptr);
+                   mirvane_sprite* facts = nullptr);
 // The same into `out`, `size` bytes in rows `stride` apart (0: width * 4).
 result decode_rgba(const mirvane_file* file, uint32 index, uint8* out, uint64 stride, uint64 size,
                    const char* what);
