@@ -7,6 +7,7 @@
 #include "capi_support.h"
 #include "chosen_sprite.h"
 #include "convert.h"
+#include "file_making.h"
 #include "mirvane.h"
 #include "output_file.h"
 #include "whole_file.h"

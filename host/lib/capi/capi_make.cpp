@@ -13,25 +13,6 @@
 
 namespace {
 
-// What the C functions' refusals of a change say, as the command line's
-// file commands say them.
-const capi::edit_words c_words = {
-    [](const std::string& label, const std::string& why) {
-        return fail(outcome::unreadable, label,
-                    "not a sprite file that can be changed without losing part of it (" + why + ")");
-    },
-    [](const std::string& label, size_t bytes) {
-        return fail(outcome::unreadable, label,
-                    std::to_string(bytes) + " bytes follow its last sprite, which changing it would lose");
-    },
-    [](const std::string& label, const std::string& name) {
-        return fail(outcome::unsupported, label, "holds no sprite named " + name);
-    },
-    [](const std::string& label, const std::string& wanted, const std::string&) {
-        return fail(outcome::unsupported, label, "already holds a sprite named " + wanted);
-    },
-};
-
 result form_of(const mirvane_form* in, sprite_form* out)
 {
     return capi::form_of(in, command_line_terms, out);
@@ -65,19 +46,6 @@ result bytes_of(const sprite_area& area, const std::string& label, mirvane_bytes
 }
 
 } // namespace
-
-namespace capi {
-
-result read_area(const unsigned char* data, size_t size, const std::string& label, mirvane_area** out)
-{
-    auto area = std::make_unique<mirvane_area>();
-    area->label = label;
-    if (result r = editable_area(data, size, label, c_words, &area->area); r.what != outcome::ok) return r;
-    *out = area.release();
-    return {};
-}
-
-} // namespace capi
 
 extern "C" {
 
@@ -274,7 +242,7 @@ int mirvane_area_remove(mirvane_area* area, const char* name, mirvane_error** er
     return capi::report(capi::guarded(area->label.c_str(),
                                       [&] {
                                           return capi::remove_sprite(&area->area, name_bytes_of(name),
-                                                                     area->label, c_words);
+                                                                     area->label, capi::c_words);
                                       }),
                         error);
 }
@@ -289,7 +257,7 @@ int mirvane_area_rename(mirvane_area* area, const char* from, const char* to, mi
                                           if (!sprite_name_of(name_bytes_of(to), &name, &why))
                                               return fail(outcome::unsupported, area->label, why);
                                           return capi::rename_sprite(&area->area, name_bytes_of(from), name,
-                                                                     area->label, area->label, c_words);
+                                                                     area->label, area->label, capi::c_words);
                                       }),
                         error);
 }

@@ -84,10 +84,6 @@ template <typename Body> result with_addon(const char* name, Body body)
 // A call given what it cannot use (a null handle or buffer).
 result misuse(const char* function, const char* what);
 
-// The sprites of a file that can be changed without losing any part of
-// it, named `label`.
-result read_area(const unsigned char* data, size_t size, const std::string& label, mirvane_area** out);
-
 // `text` into `out` of `size` bytes, cut short to fit, with its NUL.
 void copy_text(const std::string& text, char* out, size_t size);
 

@@ -2,6 +2,7 @@
 #include "file_making.h"
 
 #include <cstring>
+#include <memory>
 
 #include <CheckedSize.h>
 
@@ -89,6 +90,32 @@ result file_bytes(const sprite_area& area, const std::string& label, std::vector
 {
     std::string why;
     if (!join_sprite_file(area, out, &why)) return fail(outcome::too_large, label, why);
+    return {};
+}
+
+const edit_words c_words = {
+    [](const std::string& label, const std::string& why) {
+        return fail(outcome::unreadable, label,
+                    "not a sprite file that can be changed without losing part of it (" + why + ")");
+    },
+    [](const std::string& label, size_t bytes) {
+        return fail(outcome::unreadable, label,
+                    std::to_string(bytes) + " bytes follow its last sprite, which changing it would lose");
+    },
+    [](const std::string& label, const std::string& name) {
+        return fail(outcome::unsupported, label, "holds no sprite named " + name);
+    },
+    [](const std::string& label, const std::string& wanted, const std::string&) {
+        return fail(outcome::unsupported, label, "already holds a sprite named " + wanted);
+    },
+};
+
+result read_area(const unsigned char* data, size_t size, const std::string& label, mirvane_area** out)
+{
+    auto area = std::make_unique<mirvane_area>();
+    area->label = label;
+    if (result r = editable_area(data, size, label, c_words, &area->area); r.what != outcome::ok) return r;
+    *out = area.release();
     return {};
 }
 

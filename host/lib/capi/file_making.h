@@ -47,6 +47,13 @@ struct edit_words {
     result (*taken)(const std::string& label, const std::string& wanted, const std::string& held);
 };
 
+// The C functions' words, as the command line's file commands say them.
+extern const edit_words c_words;
+
+// The sprites of a file to change, in a new area named `label`, in the C
+// functions' words (see editable_area).
+result read_area(const unsigned char* data, size_t size, const std::string& label, mirvane_area** out);
+
 // The sprites of the `size` bytes at `data` to change, as the command
 // line's file commands take a file: only one whose header and sprites
 // agree and that has nothing after its sprites, so that rewriting it
