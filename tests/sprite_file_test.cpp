@@ -153,6 +153,25 @@ TEST(Area, NamesInRiscOsLatin1)
     EXPECT_EQ(safe_file_name("caf\xE9"), "caf_");
 }
 
+// A name given as it shows goes back to its bytes, each character the set
+// has; one it lacks, or bytes that are no UTF-8, stay for the rules of
+// names to refuse.
+TEST(Area, NamesGivenAsTheyShow)
+{
+    for (int b = 0x20; b <= 0xFF; ++b) {
+        const std::string byte(1, char(b));
+        const std::string shown = printable_name(byte);
+        if (b == 0x7F || shown[0] == '<') continue;
+        EXPECT_EQ(name_bytes_of(shown), byte) << b;
+    }
+    EXPECT_EQ(name_bytes_of("\u00A3a\u2026"), "\xA3"
+                                              "a\x8C");
+    for (const char* kept : {"\u0100", "a\U0001F600", "<83>", "\xC3", "\xE0\x80\xAF", "a\x01"})
+        EXPECT_EQ(name_bytes_of(kept), kept) << kept;
+    std::string bytes;
+    EXPECT_FALSE(riscos_latin1_of("\u0100", &bytes));
+}
+
 TEST(Area, ExportNamesPadTheIndexToTheLargest)
 {
     const struct {

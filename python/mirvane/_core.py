@@ -136,10 +136,12 @@ class Sprite:
                 f"{'' if self.mask == 'none' else ' ' + self.mask + ' mask'}>")
 
 
-class SpriteFile:
+class SpriteFile(native.Handle):
     """A sprite file, listed once: `len()`, indexing and iteration give its
     Sprites; `decode()`, `indices()`, `palette()`, `png()` and `write_png()`
     take a sprite's index. Close it (or use `with`) to let the file go."""
+
+    FREE = "mirvane_close"
 
     def __init__(self, handle, keep=None):
         self._handle = handle
@@ -151,24 +153,12 @@ class SpriteFile:
         self.error = _error_of(code, record.value) if code != 0 else None
 
     def close(self):
-        if self._handle:
-            self._lib.mirvane_close(self._handle)
-            self._handle = None
-            self._keep = None
+        super().close()
+        self._keep = None
 
     @property
     def closed(self):
         return not self._handle
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_):
-        self.close()
-
-    def __del__(self):
-        if getattr(self, "_handle", None):
-            self.close()
 
     def _open_handle(self):
         if not self._handle:

@@ -146,10 +146,12 @@ def encode(pictures, *, depth=0, mode=None, dpi=None, palette=None, dither=False
     return _take_bytes(lib, out.value)
 
 
-class SpriteArea:
+class SpriteArea(native.Handle):
     """A sprite file being made or changed, every sprite kept copied as it
     stands: `add()` pictures, `add_sprites()` of other files, `remove()`,
     `rename()`, then `bytes()` or `save()` (whole or not at all)."""
+
+    FREE = "mirvane_area_free"
 
     def __init__(self, source=None):
         lib = native.library()
@@ -163,21 +165,6 @@ class SpriteArea:
             data = bytes(source)
             _call(lib.mirvane_area_read, data, len(data), ctypes.byref(handle))
         self._handle = handle.value
-
-    def close(self):
-        if self._handle:
-            self._lib.mirvane_area_free(self._handle)
-            self._handle = None
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_):
-        self.close()
-
-    def __del__(self):
-        if getattr(self, "_handle", None):
-            self.close()
 
     def __len__(self):
         return self._lib.mirvane_area_count(self._handle)

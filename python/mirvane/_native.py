@@ -145,3 +145,26 @@ def library():
                                       f"not {INTERFACE_VERSION}")
                 _library = loaded
     return _library
+
+
+class Handle:
+    """What holds one of the library's handles: freed by the function named
+    FREE at close(), at the end of a `with`, or when collected."""
+
+    FREE = ""
+    _handle = None
+
+    def close(self):
+        if self._handle:
+            getattr(library(), self.FREE)(self._handle)
+            self._handle = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+    def __del__(self):
+        if getattr(self, "_handle", None):
+            self.close()

@@ -7,6 +7,8 @@
 #include "capi_support.h"
 #include "chosen_sprite.h"
 #include "convert.h"
+#include "file_making.h"
+#include "mirvane.h"
 #include "output_file.h"
 #include "whole_file.h"
 
@@ -16,12 +18,10 @@ int mirvane_write_png(const mirvane_file* file, uint32_t index, const char* path
 {
     if (path == nullptr || path[0] == '\0')
         return capi::report(capi::misuse("mirvane_write_png", "path"), error);
-    const result r = with_sprite(
-        "mirvane_write_png", file, index,
-        [&](const AddOn& addon, chosen_sprite& sprite, const sprite_extent& extent) {
-            // The add-on's bitmap; rows are encoded as they come.
-            if (result budget = judged(*file, extent, 1, sprite.label); budget.what != outcome::ok)
-                return budget;
+    // The add-on's bitmap; rows are encoded as they come.
+    const result r = with_judged_sprite(
+        "mirvane_write_png", file, index, 1,
+        [&](const AddOn& addon, chosen_sprite& sprite, const sprite_extent&) {
             // "-" is a file's name here, never standard output.
             const std::string out = std::strcmp(path, "-") == 0 ? "./-" : path;
             return convert_stream(addon, *sprite.stream, sprite.label, out, out_format::png, file->budget);

@@ -1,137 +1,51 @@
 // SPDX-License-Identifier: MIT
-// Making and changing sprite files through the C interface: pictures made
-// into sprites by the host library's maker and writer, files split into
-// their sprites and joined again, every sprite kept copied as it stands.
+// Making and changing sprite files through the C interface: its functions
+// over the making every host of it shares (file_making), in the words of
+// the command line's `create` and file commands.
 #include <cstring>
 #include <memory>
 
-#include <CheckedSize.h>
-
 #include "capi_support.h"
+#include "file_making.h"
+#include "mirvane.h"
 #include "palette_file.h"
-#include "sprite_maker.h"
 #include "sprite_saving.h"
-#include "sprite_writer.h"
 
 namespace {
 
-const char options_label[] = "options";
-
 result form_of(const mirvane_form* in, sprite_form* out)
 {
-    *out = {};
-    if (in == nullptr) return {};
-    out->depth = in->depth;
-    out->mode = in->mode;
-    out->x_dpi = in->x_dpi;
-    out->y_dpi = in->y_dpi;
-    switch (in->palette) {
-    case MIRVANE_PALETTE_OWN:
-        break;
-    case MIRVANE_PALETTE_DEFAULT:
-        out->palette = palette_choice::standard;
-        break;
-    case MIRVANE_PALETTE_GIVEN:
-        out->palette = palette_choice::given;
-        if (in->palette_entries > PALETTE_SIZE)
-            return fail(outcome::unsupported, options_label, "a palette holds 1 to 256 colours");
-        for (uint32 k = 0; k < in->palette_entries; ++k)
-            out->given.push_back(
-                {in->palette_rgb[k * 3], in->palette_rgb[k * 3 + 1], in->palette_rgb[k * 3 + 2]});
-        break;
-    default:
-        return fail(outcome::unsupported, options_label,
-                    "the palette is the picture's own, the default or given");
-    }
-    out->dither = in->dither != 0;
-    out->alpha = in->alpha != 0;
-    if (const std::string why = form_problem(*out); !why.empty())
-        return fail(outcome::unsupported, options_label, why);
-    return {};
+    return capi::form_of(in, command_line_terms, out);
 }
 
 // The name a picture is known by in messages.
 std::string label_of(const mirvane_picture& p, uint32 index)
 {
-    return p.name != nullptr && p.name[0] != '\0' ? printable_name(capi::name_bytes_of(p.name))
+    return p.name != nullptr && p.name[0] != '\0' ? printable_name(name_bytes_of(p.name))
                                                   : "picture " + std::to_string(index);
 }
 
-// The picture as the maker takes it, and the name it goes by in the file.
-result picture_of(const mirvane_picture& p, const std::string& label, picture* out, std::string* name)
-{
-    std::string why;
-    if (!sprite_name_of(capi::name_bytes_of(p.name != nullptr ? p.name : ""), name, &why))
-        return fail(outcome::unsupported, label, why);
-    if (p.rgba == nullptr && p.width > 0 && p.height > 0) return capi::misuse(label.c_str(), "pixels");
-    const uint64 row = uint64(p.width) * 4;
-    const uint64 stride = p.stride != 0 ? p.stride : row;
-    uint64 bytes = 0;
-    if (stride < row) return fail(outcome::unsupported, label, "its rows lie closer than their width");
-    if (!size_mul(row, p.height, &bytes) || bytes > SIZE_MAX)
-        return fail(outcome::too_large, label, "the picture is larger than memory");
-    out->image.width = p.width;
-    out->image.height = p.height;
-    out->image.pixels.resize(size_t(bytes));
-    for (uint32 y = 0; y < p.height && bytes > 0; ++y)
-        std::memcpy(out->image.pixels.data() + size_t(y * row), p.rgba + size_t(y * stride), size_t(row));
-    out->x_density = p.x_density > 0 ? p.x_density : 0;
-    out->y_density = p.y_density > 0 ? p.y_density : 0;
-    out->per_inch = p.per_inch != 0;
-    if (p.palette_entries > PALETTE_SIZE)
-        return fail(outcome::unsupported, label, "an indexed picture holds at most 256 colours");
-    if (p.palette_rgb != nullptr)
-        for (uint32 k = 0; k < p.palette_entries; ++k)
-            out->palette.push_back(uint32(p.palette_rgb[k * 3]) | uint32(p.palette_rgb[k * 3 + 1]) << 8 |
-                                   uint32(p.palette_rgb[k * 3 + 2]) << 16);
-    return {};
-}
-
-// The picture as a sprite's bytes, from its next_offset on.
+// The picture as a sprite's bytes, from its next_offset on, and the name
+// it goes by in the file: printable ASCII, as `create` takes a name.
 result sprite_of(const mirvane_picture& p, uint32 index, const sprite_form& form,
                  std::vector<unsigned char>* out, std::string* name)
 {
     const std::string label = label_of(p, index);
-    picture pic;
-    if (result r = picture_of(p, label, &pic, name); r.what != outcome::ok) return r;
-    sprite_image sprite;
-    if (result r = make_sprite(pic, form, *name, label, &sprite); r.what != outcome::ok) return r;
-    pic = {};
     std::string why;
-    if (!write_sprite(sprite, out, &why)) return fail(outcome::too_large, label, why);
-    return {};
+    if (!sprite_name_of(name_bytes_of(p.name != nullptr ? p.name : ""), name, &why))
+        return fail(outcome::unsupported, label, why);
+    return capi::picture_sprite(p, *name, label, form, command_line_terms, out);
 }
 
 result bytes_of(const sprite_area& area, const std::string& label, mirvane_bytes** out)
 {
     auto bytes = std::make_unique<mirvane_bytes>();
-    std::string why;
-    if (!join_sprite_file(area, &bytes->data, &why)) return fail(outcome::too_large, label, why);
+    if (result r = capi::file_bytes(area, label, &bytes->data); r.what != outcome::ok) return r;
     *out = bytes.release();
     return {};
 }
 
 } // namespace
-
-namespace capi {
-
-result read_area(const unsigned char* data, size_t size, const std::string& label, mirvane_area** out)
-{
-    auto area = std::make_unique<mirvane_area>();
-    area->label = label;
-    std::string why;
-    if (!split_sprite_file(data, size, &area->area, &why))
-        return fail(outcome::unreadable, label,
-                    "not a sprite file that can be changed without losing part of it (" + why + ")");
-    if (area->area.dropped != 0)
-        return fail(outcome::unreadable, label,
-                    std::to_string(area->area.dropped) +
-                        " bytes follow its last sprite, which changing it would lose");
-    *out = area.release();
-    return {};
-}
-
-} // namespace capi
 
 extern "C" {
 
@@ -145,7 +59,7 @@ void mirvane_form_init(mirvane_form* form)
 
 int mirvane_form_check(const mirvane_form* form, mirvane_error** error)
 {
-    return capi::report(capi::guarded(options_label,
+    return capi::report(capi::guarded("options",
                                       [&] {
                                           sprite_form checked;
                                           return form_of(form, &checked);
@@ -211,10 +125,9 @@ int mirvane_encode(const mirvane_picture* pictures, uint32_t count, const mirvan
                                                       sprite_of(pictures[i], i, made_form, &bytes, &name);
                                                   r.what != outcome::ok)
                                                   return r;
-                                              for (const auto& kept : area.sprites)
-                                                  if (same_sprite_name(name_of_sprite(kept), name))
-                                                      return fail(outcome::unsupported, printable_name(name),
-                                                                  "two sprites of one name");
+                                              if (capi::holds_name(area.sprites, name))
+                                                  return fail(outcome::unsupported, printable_name(name),
+                                                              "two sprites of one name");
                                               area.sprites.push_back(std::move(bytes));
                                           }
                                           return bytes_of(area, "the sprite file", out);
@@ -328,13 +241,8 @@ int mirvane_area_remove(mirvane_area* area, const char* name, mirvane_error** er
         return capi::report(capi::misuse("mirvane_area_remove", area == nullptr ? "area" : "name"), error);
     return capi::report(capi::guarded(area->label.c_str(),
                                       [&] {
-                                          const std::string bytes = capi::name_bytes_of(name);
-                                          const long at = find_sprite(area->area, bytes);
-                                          if (at < 0)
-                                              return fail(outcome::unsupported, area->label,
-                                                          "holds no sprite named " + printable_name(bytes));
-                                          area->area.sprites.erase(area->area.sprites.begin() + at);
-                                          return result{};
+                                          return capi::remove_sprite(&area->area, name_bytes_of(name),
+                                                                     area->label, capi::c_words);
                                       }),
                         error);
 }
@@ -346,20 +254,10 @@ int mirvane_area_rename(mirvane_area* area, const char* from, const char* to, mi
     return capi::report(capi::guarded(area->label.c_str(),
                                       [&] {
                                           std::string name, why;
-                                          if (!sprite_name_of(capi::name_bytes_of(to), &name, &why))
+                                          if (!sprite_name_of(name_bytes_of(to), &name, &why))
                                               return fail(outcome::unsupported, area->label, why);
-                                          const std::string old = capi::name_bytes_of(from);
-                                          const long at = find_sprite(area->area, old);
-                                          if (at < 0)
-                                              return fail(outcome::unsupported, area->label,
-                                                          "holds no sprite named " + printable_name(old));
-                                          const long taken = find_sprite(area->area, name);
-                                          if (taken >= 0 && taken != at)
-                                              return fail(outcome::unsupported, area->label,
-                                                          "already holds a sprite named " +
-                                                              printable_name(name));
-                                          set_sprite_name(&area->area.sprites[size_t(at)], name);
-                                          return result{};
+                                          return capi::rename_sprite(&area->area, name_bytes_of(from), name,
+                                                                     area->label, area->label, capi::c_words);
                                       }),
                         error);
 }

@@ -2,10 +2,6 @@
 #include "capi_support.h"
 
 #include <cstring>
-#include <map>
-
-#include "loaded_addon.h"
-#include "mirvane_version.h"
 
 static_assert(MIRVANE_OK == int(outcome::ok) && MIRVANE_UNREADABLE == int(outcome::unreadable) &&
                   MIRVANE_NOT_SPRITE == int(outcome::not_sprite) &&
@@ -32,41 +28,9 @@ int report(const result& r, mirvane_error** error)
     return int(r.what);
 }
 
-const AddOn* the_addon(result* why)
-{
-    const LoadedAddOn& loaded = loaded_addon(addon_from_module);
-    if (loaded.ok) return &loaded.addon;
-    *why = result{outcome::unreadable, loaded.error, "no add-on"};
-    return nullptr;
-}
-
 result misuse(const char* function, const char* what)
 {
     return fail(outcome::unsupported, function, std::string("no ") + what + " given");
-}
-
-std::string name_bytes_of(const std::string& utf8)
-{
-    // Every byte's character as printable_name shows it, the other way.
-    static const std::map<std::string, char> byte_of = [] {
-        std::map<std::string, char> all;
-        for (int b = 0x20; b < 0x100; ++b) {
-            const std::string one(1, char(b));
-            const std::string shown = printable_name(one);
-            if (b >= 0x80 || shown == one) all.emplace(shown, char(b));
-        }
-        return all;
-    }();
-    std::string bytes;
-    size_t at = 0;
-    while (at < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        const auto found = byte_of.find(utf8.substr(at, length));
-        bytes += found == byte_of.end() ? utf8.substr(at, length) : std::string(1, found->second);
-        at += length;
-    }
-    return bytes;
 }
 
 void copy_text(const std::string& text, char* out, size_t size)
@@ -78,61 +42,3 @@ void copy_text(const std::string& text, char* out, size_t size)
 }
 
 } // namespace capi
-
-extern "C" {
-
-uint32_t mirvane_interface_version(void)
-{
-    return MIRVANE_INTERFACE_VERSION;
-}
-
-const char* mirvane_version(void)
-{
-    return MIRVANE_VERSION;
-}
-
-const char* mirvane_code_name(int code)
-{
-    return code_of(outcome(code));
-}
-
-int mirvane_error_code(const mirvane_error* error)
-{
-    return error != nullptr ? error->code : MIRVANE_OK;
-}
-
-const char* mirvane_error_message(const mirvane_error* error)
-{
-    return error != nullptr ? error->message.c_str() : "";
-}
-
-const char* mirvane_error_brief(const mirvane_error* error)
-{
-    return error != nullptr ? error->brief.c_str() : "";
-}
-
-void mirvane_error_free(mirvane_error* error)
-{
-    delete error;
-}
-
-const uint8_t* mirvane_bytes_data(const mirvane_bytes* bytes)
-{
-    return bytes != nullptr ? bytes->data.data() : nullptr;
-}
-
-uint64_t mirvane_bytes_size(const mirvane_bytes* bytes)
-{
-    return bytes != nullptr ? bytes->data.size() : 0;
-}
-
-void mirvane_bytes_free(mirvane_bytes* bytes)
-{
-    delete bytes;
-}
-
-int mirvane_load(mirvane_error** error)
-{
-    return capi::report(capi::with_addon("the add-on", [](const AddOn&) { return result{}; }), error);
-}
-}

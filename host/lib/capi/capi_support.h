@@ -13,7 +13,7 @@
 #include "addon.h"
 #include "decode.h"
 #include "diagnosis.h"
-#include "mirvane.h"
+#include "mirvane_records.h"
 #include "sprite_area.h"
 #include "sprite_file.h"
 #include "sprite_source.h"
@@ -49,10 +49,9 @@ namespace capi {
 // Leaves `r` in `error` when it failed and one is wanted; its code.
 int report(const result& r, mirvane_error** error);
 
-// Where the add-on lies from the module's folder once installed.
-extern const char* const addon_from_module;
-
-// The process's add-on, loaded at the first call; null with why.
+// The process's add-on, loaded at the first call; null with why. Each
+// module that holds the C interface says where it finds it (see
+// addon_place.cpp).
 const AddOn* the_addon(result* why);
 
 // Runs `body`; the standard library's lack of memory is a result here,
@@ -84,15 +83,6 @@ template <typename Body> result with_addon(const char* name, Body body)
 
 // A call given what it cannot use (a null handle or buffer).
 result misuse(const char* function, const char* what);
-
-// A name given in UTF-8 as the sprite file holds it: the RISC OS Latin-1
-// byte of each character that has one, as printable_name shows them; a
-// character of none is left as it is, for the name's rule to refuse.
-std::string name_bytes_of(const std::string& utf8);
-
-// The sprites of a file that can be changed without losing any part of
-// it, named `label`.
-result read_area(const unsigned char* data, size_t size, const std::string& label, mirvane_area** out);
 
 // `text` into `out` of `size` bytes, cut short to fit, with its NUL.
 void copy_text(const std::string& text, char* out, size_t size);

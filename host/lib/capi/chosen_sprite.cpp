@@ -51,3 +51,10 @@ result choose(const mirvane_file& file, uint32 index, chosen_sprite* out)
     }
     return {};
 }
+
+result judge_chosen(const AddOn& addon, const mirvane_file& file, uint32 index, chosen_sprite* out,
+                    sprite_extent* extent)
+{
+    if (result r = choose(file, index, out); r.what != outcome::ok) return r;
+    return sprite_extent_of(addon, *out->stream, out->label, extent);
+}

@@ -33,20 +33,10 @@ result list_failure(const mirvane_file& file);
 // The sprite at `index`, where the add-on is to read it; or why none is.
 result choose(const mirvane_file& file, uint32 index, chosen_sprite* out);
 
-// The sprite chosen and judged from its header: what `body` is handed.
-template <typename Body>
-result with_sprite(const char* what, const mirvane_file* file, uint32 index, Body body)
-{
-    if (file == nullptr) return capi::misuse(what, "file");
-    return capi::with_addon(what, [&](const AddOn& addon) {
-        chosen_sprite sprite;
-        if (result r = choose(*file, index, &sprite); r.what != outcome::ok) return r;
-        sprite_extent extent;
-        if (result r = sprite_extent_of(addon, *sprite.stream, sprite.label, &extent); r.what != outcome::ok)
-            return r;
-        return body(addon, sprite, extent);
-    });
-}
+// The same, and what the add-on identifies of it from its header, or its
+// refusal.
+result judge_chosen(const AddOn& addon, const mirvane_file& file, uint32 index, chosen_sprite* out,
+                    sprite_extent* extent);
 
 // What a decoding may take: `images` of the sprite's size beside what the
 // add-on takes; judged before anything is allocated.
@@ -54,6 +44,32 @@ inline result judged(const mirvane_file& file, const sprite_extent& extent, uint
                      const std::string& label)
 {
     return within_budget(extent, decoding_bytes(extent, images), file.budget, label);
+}
+
+// The sprite chosen and judged from its header: what `body` is handed.
+template <typename Body>
+result with_sprite(const char* what, const mirvane_file* file, uint32 index, Body body)
+{
+    if (file == nullptr) return capi::misuse(what, "file");
+    return capi::with_addon(what, [&](const AddOn& addon) {
+        chosen_sprite sprite;
+        sprite_extent extent;
+        if (result r = judge_chosen(addon, *file, index, &sprite, &extent); r.what != outcome::ok) return r;
+        return body(addon, sprite, extent);
+    });
+}
+
+// The same, its decoding judged to take `images` images beside the
+// add-on's before `body` is handed it.
+template <typename Body>
+result with_judged_sprite(const char* what, const mirvane_file* file, uint32 index, uint32 images, Body body)
+{
+    return with_sprite(what, file, index,
+                       [&](const AddOn& addon, chosen_sprite& sprite, const sprite_extent& extent) {
+                           if (result r = judged(*file, extent, images, sprite.label); r.what != outcome::ok)
+                               return r;
+                           return body(addon, sprite, extent);
+                       });
 }
 
 #endif

@@ -82,6 +82,19 @@ bool next_character(const std::string& text, size_t* at, char32_t* code)
     return true;
 }
 
+// The byte RISC OS Latin-1 holds `code` as; false where it has none.
+bool latin1_byte(char32_t code, char* byte)
+{
+    if (code < 0x80 || (code >= 0xA0 && code < 0x100)) {
+        *byte = char(code);
+        return true;
+    }
+    const char16_t* found = std::find(std::begin(upper_controls), std::end(upper_controls), code);
+    if (found == std::end(upper_controls)) return false;
+    *byte = char(0x80 + (found - std::begin(upper_controls)));
+    return true;
+}
+
 } // namespace
 
 bool riscos_latin1_of(const std::string& text, std::string* bytes)
@@ -89,17 +102,32 @@ bool riscos_latin1_of(const std::string& text, std::string* bytes)
     std::string out;
     for (size_t at = 0; at < text.size();) {
         char32_t code = 0;
-        if (!next_character(text, &at, &code)) return false;
-        if (code < 0x80 || (code >= 0xA0 && code < 0x100)) {
-            out += char(code);
-            continue;
-        }
-        const char16_t* found = std::find(std::begin(upper_controls), std::end(upper_controls), code);
-        if (found == std::end(upper_controls)) return false;
-        out += char(0x80 + (found - std::begin(upper_controls)));
+        char byte = 0;
+        if (!next_character(text, &at, &code) || !latin1_byte(code, &byte)) return false;
+        out += byte;
     }
     *bytes = std::move(out);
     return true;
+}
+
+std::string name_bytes_of(const std::string& text)
+{
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        size_t next = at;
+        char32_t code = 0;
+        char byte = 0;
+        if (next_character(text, &next, &code) && latin1_byte(code, &byte)) {
+            out += byte;
+            at = next;
+        } else {
+            out += text.substr(at, length);
+            at += length;
+        }
+    }
+    return out;
 }
 
 std::string printable_name(const std::string& name)

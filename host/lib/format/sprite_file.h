@@ -37,6 +37,10 @@ std::string printable_name(const std::string& name);
 // printable_name shows them; false where `text` is not UTF-8 or holds a
 // character that set lacks.
 bool riscos_latin1_of(const std::string& text, std::string* bytes);
+// The same, where a name is looked for or judged by the rules of names:
+// each character that set has as its byte, any other left as it stands,
+// for those rules to refuse.
+std::string name_bytes_of(const std::string& text);
 
 // The name for a file: letters, digits, '_', '-', '!' and '.' kept, anything
 // else '_'; an empty name or one starting with '.' gets a leading '_'.

@@ -11,6 +11,8 @@
 #include <File.h>
 
 #include "file_stamp.h"
+#include "output_paths.h"
+#include "pending_outputs.h"
 
 // What Open does with what already stands at the target.
 enum class at_target {
@@ -32,12 +34,6 @@ enum class at_target {
     // made there meanwhile.
     fresh,
 };
-
-// What the follow rule finds at `target`: nothing yet, a regular file it
-// would replace, or something it writes into as it is (anything else: a
-// folder then fails to open as a folder does).
-enum class target_kind { none, file, stream };
-target_kind kind_of_target(const std::string& target);
 
 // Open: a regular file (or none) at the target is replaced whole. Writes go
 // to a new file beside it, and Commit puts that in its place, treating what
@@ -110,11 +106,5 @@ class StandardOutput : public BPositionIO {
   private:
     off_t64 fPosition = 0;
 };
-
-// Makes SIGTERM, SIGINT and SIGHUP remove every unfinished output before
-// they end the program as they would have. Call once, from main, before
-// any other thread starts: the signals are then taken by a thread of their
-// own, so they never interrupt a write.
-void clean_up_outputs_on_signals();
 
 #endif

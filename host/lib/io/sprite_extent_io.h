@@ -4,24 +4,20 @@
 #ifndef HOST_SPRITE_EXTENT_IO_H
 #define HOST_SPRITE_EXTENT_IO_H
 
-#include <DataIO.h>
+#include "view_stream.h"
 
-class SpriteExtentIO : public BPositionIO {
+class SpriteExtentIO : public ViewIO {
   public:
     // The first `extent` bytes of `source`, which must outlive the view.
     SpriteExtentIO(BPositionIO& source, uint64 extent) : fSource(source), fExtent(extent) {}
 
     ssize_t ReadAt(off_t64 position, void* buffer, size_t size) override;
-    ssize_t WriteAt(off_t64, const void*, size_t) override { return B_NOT_SUPPORTED; }
-    off_t64 Seek(off_t64 position, uint32 seek_mode) override;
-    off_t64 Position() const override { return fPosition; }
     // The source's size, or the extent where the source goes on.
     status_t GetSize(off_t64* size) const override;
 
   private:
     BPositionIO& fSource;
     const uint64 fExtent;
-    off_t64 fPosition = 0;
 };
 
 #endif

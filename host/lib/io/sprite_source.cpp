@@ -3,13 +3,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "stream_seek.h"
 
 namespace {
 
@@ -156,45 +153,15 @@ sprite_list SpriteSource::List() const
 }
 
 OneSpriteIO::OneSpriteIO(const SpriteSource& source, const sprite_entry& sprite)
-    : fSource(source), fOffset(sprite.offset), fLength(SPRITE_FILE_HEADER_SIZE + uint64(sprite.size))
+    : fSource(source), fOffset(sprite.offset)
 {
     one_sprite_file_header(sprite.size, fHeader);
+    SetBytes(fHeader, sizeof fHeader, SPRITE_FILE_HEADER_SIZE + uint64(sprite.size));
 }
 
-ssize_t OneSpriteIO::ReadAt(off_t64 position, void* buffer, size_t size)
+ssize_t OneSpriteIO::ReadBody(uint64 offset, void* buffer, size_t size)
 {
-    if (buffer == nullptr || position < 0) return B_BAD_VALUE;
-    if (uint64(position) >= fLength) return 0;
-    size = size_t(std::min<uint64>(size, fLength - uint64(position)));
-    size = std::min<size_t>(size, size_t(SSIZE_MAX));
-    auto* out = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    if (uint64(position) < SPRITE_FILE_HEADER_SIZE) {
-        done = std::min(size, size_t(SPRITE_FILE_HEADER_SIZE - uint64(position)));
-        std::memcpy(out, fHeader + position, done);
-    }
-    if (done < size) {
-        const uint64 at = fOffset + uint64(position) + done - SPRITE_FILE_HEADER_SIZE;
-        const ssize_t n = fSource.ReadSome(at, out + done, size - done);
-        if (n < 0) {
-            errno = int(-n);
-            return n;
-        }
-        done += size_t(n);
-    }
-    return ssize_t(done);
-}
-
-off_t64 OneSpriteIO::Seek(off_t64 position, uint32 seek_mode)
-{
-    const off_t64 target = seek_position(position, seek_mode, fPosition, off_t64(fLength));
-    if (target < 0) return B_BAD_VALUE;
-    fPosition = target;
-    return fPosition;
-}
-
-status_t OneSpriteIO::GetSize(off_t64* size) const
-{
-    *size = off_t64(fLength);
-    return B_OK;
+    const ssize_t n = fSource.ReadSome(fOffset + offset, buffer, size);
+    if (n < 0) errno = int(-n);
+    return n;
 }

@@ -19,6 +19,7 @@
 #include "file_stamp.h"
 #include "sprite_file.h"
 #include "sprite_walk.h"
+#include "view_stream.h"
 
 class SpriteSource {
   public:
@@ -81,22 +82,16 @@ class SpriteSource {
 
 // The one-sprite file of `sprite` (as one_sprite_file makes it), read
 // from `source` as the add-on asks for it, never copied whole.
-class OneSpriteIO : public BPositionIO {
+class OneSpriteIO : public HeadedIO {
   public:
     OneSpriteIO(const SpriteSource& source, const sprite_entry& sprite);
 
-    ssize_t ReadAt(off_t64 position, void* buffer, size_t size) override;
-    ssize_t WriteAt(off_t64, const void*, size_t) override { return B_NOT_SUPPORTED; }
-    off_t64 Seek(off_t64 position, uint32 seek_mode) override;
-    off_t64 Position() const override { return fPosition; }
-    status_t GetSize(off_t64* size) const override;
-
   private:
+    ssize_t ReadBody(uint64 offset, void* buffer, size_t size) override;
+
     const SpriteSource& fSource;
     uint64 fOffset;
-    uint64 fLength; // of the one-sprite file
     unsigned char fHeader[SPRITE_FILE_HEADER_SIZE];
-    off_t64 fPosition = 0;
 };
 
 #endif

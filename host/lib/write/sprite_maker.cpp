@@ -567,7 +567,7 @@ result make_sprite(const picture& in, const sprite_form& form, const std::string
 
 result make_sprite_bytes(picture_rows& in, const sprite_form& form, const std::string& name,
                          const std::string& in_name, const making_budget& budget, size_t at,
-                         std::vector<unsigned char>* out, std::string* description)
+                         std::vector<unsigned char>* out, std::string* description, const form_terms& terms)
 {
     sprite_image made;
     sprite_sink sink;
@@ -584,8 +584,7 @@ result make_sprite_bytes(picture_rows& in, const sprite_form& form, const std::s
         put_sprite_row(made, y, values, mask, out->data() + at);
         return result{};
     };
-    if (result r = make_from_rows(in, form, name, in_name, budget, sink, command_line_terms);
-        r.what != outcome::ok) {
+    if (result r = make_from_rows(in, form, name, in_name, budget, sink, terms); r.what != outcome::ok) {
         std::vector<unsigned char>().swap(*out);
         return r;
     }

@@ -115,10 +115,12 @@ struct making_budget {
 // colours and the mask, once to write them. Refused as too large before a
 // row is read when even the form's least size is beyond the format or
 // `budget`, as soon as the colours met take it beyond, and before
-// anything is allocated for the sprite's bytes.
+// anything is allocated for the sprite's bytes; refusals of the form say
+// its options in `terms`.
 result make_sprite_bytes(picture_rows& in, const sprite_form& form, const std::string& name,
                          const std::string& in_name, const making_budget& budget, size_t at,
-                         std::vector<unsigned char>* out, std::string* description);
+                         std::vector<unsigned char>* out, std::string* description,
+                         const form_terms& terms = command_line_terms);
 
 // The same sprite handed to `write` in order as it is made, holding no
 // more of it than its mask: `begin` learns its size before any byte,
