@@ -19,7 +19,9 @@
 #include <TranslatorAddOn.h>
 #include <TranslatorFormats.h>
 
+#include "FileWords.h"
 #include "PrefsLoader.h"
+#include "SpriteLayout.h"
 #include "SpriteType.h"
 #include "VectorWalk.h"
 #include "WalkPool.h"
@@ -48,15 +50,10 @@ translation_format outputFormats[] = {
 
 namespace {
 
-constexpr uint32 word_bytes = 4;
+constexpr uint32 word_bytes = FILE_WORD_BYTES;
 constexpr uint64 max_output_bytes = BITMAP_MAX_DATA_BYTES;
 constexpr uint64 max_output_bytespp = BITMAP_WIDEST_PIXEL_BYTES;
 constexpr int64 max_side = SPRITE_MAX_SIDE;
-
-uint32 pixel_mask_of(uint32 bpp)
-{
-    return bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1;
-}
 
 void expand_64_to_256(rgb_triple* pal)
 {
@@ -83,7 +80,7 @@ bool read_palette(BPositionIO* stream, sprite_state* s)
     for (uint32 i = 0; i < entries; ++i) {
         uint32 w;
         std::memcpy(&w, buffer + i * PALETTE_ENTRY_BYTES, sizeof w);
-        s->pal[i] = {uint8((w >> 8) & 255), uint8((w >> 16) & 255), uint8(w >> 24)};
+        s->pal[i] = palette_colour_of(w);
     }
     if (s->bpp != 8) return true;
     switch (entries) {
@@ -139,7 +136,7 @@ bool read_header(BPositionIO* stream, spr_hdr* header, sprite_state* state)
     const int32 bpp = depth_of_mode(h.mode);
     if (bpp < 0) return false;
     state->bpp = uint32(bpp);
-    state->pword = 32 / state->bpp;
+    state->pword = pixels_per_word(state->bpp);
     state->pmask = pixel_mask_of(state->bpp);
     state->planes = h.mask_offset == h.image_offset ? 1 : 2;
 
@@ -151,7 +148,7 @@ bool read_header(BPositionIO* stream, spr_hdr* header, sprite_state* state)
     const uint64 height = uint64(h.height_lines) + 1;
     if (width > max_side || height > uint64(max_side)) return false;
 
-    const uint32 p = h.image_offset > SPRITE_PALETTE_OFFSET ? h.image_offset - SPRITE_PALETTE_OFFSET : 0;
+    const uint32 p = palette_bytes_of(h);
     if (p > SPRITE_MAX_PALETTE_BYTES) return false;
     state->palette_bytes = p;
 
@@ -160,8 +157,7 @@ bool read_header(BPositionIO* stream, spr_hdr* header, sprite_state* state)
     // header's 32-bit data size. Each factor may be 2^32, so even 64-bit
     // products can wrap: every step is checked.
     uint64 plane_bytes, planes_bytes, sprite_bytes, widest_row, widest_bytes;
-    if (!size_product(&plane_bytes, uint64(h.width_words) + 1, height, word_bytes) ||
-        !size_mul(plane_bytes, state->planes, &planes_bytes) ||
+    if (!plane_bytes_of(h, &plane_bytes) || !size_mul(plane_bytes, state->planes, &planes_bytes) ||
         !size_sum(&sprite_bytes, p, planes_bytes, SPRITE_PALETTE_OFFSET) || sprite_bytes != h.next_offset)
         return false;
     if (!size_product(&widest_row, (uint64(width) + 3) / 4, 4, max_output_bytespp) ||
@@ -461,7 +457,7 @@ template <encoding E, uint32 Bpp, bool Masked>
 inline unsigned char* emit_word(const translation_state& t, unsigned char* out, uint32 word, uint32 mask_word,
                                 uint32 shift, uint32 count)
 {
-    constexpr uint32 pmask = Bpp == 32 ? 0xFFFFFFFFu : (1u << Bpp) - 1;
+    constexpr uint32 pmask = pixel_mask_of(Bpp);
     constexpr uint32 bytes = encoder<E>::bytes;
     word >>= shift;
     mask_word >>= shift;
@@ -482,10 +478,10 @@ template <encoding E, uint32 Bpp, bool Masked>
 inline unsigned char* emit_full_word(const translation_state& t, unsigned char* out, uint32 word,
                                      uint32 mask_word)
 {
-    constexpr uint32 pmask = Bpp == 32 ? 0xFFFFFFFFu : (1u << Bpp) - 1;
+    constexpr uint32 pmask = pixel_mask_of(Bpp), pword = pixels_per_word(Bpp);
     constexpr uint32 bytes = encoder<E>::bytes;
 #pragma GCC unroll 32
-    for (uint32 i = 0; i < 32 / Bpp; ++i) {
+    for (uint32 i = 0; i < pword; ++i) {
         const uint32 shift = i * Bpp;
         const bool masked_out = Masked && ((mask_word >> shift) & pmask) == 0;
         write_bitmap<E, Bpp>(t, out, masked_out ? 0 : (word >> shift) & pmask, masked_out);
@@ -540,7 +536,7 @@ template <encoding E, uint32 Bpp, bool Masked>
 void walk(const translation_state& t, const spr_hdr& h, const uint32* image, const uint32* mask,
           unsigned char* out, uint32 rows)
 {
-    constexpr uint32 pword = 32 / Bpp;
+    constexpr uint32 pword = pixels_per_word(Bpp);
     constexpr uint32 bytes = encoder<E>::bytes;
     // Locals, since the pixel stores may alias anything the compiler would
     // otherwise reload.
@@ -707,24 +703,12 @@ void walk_rows(void* data, uint64 first, uint32 rows)
 status_t read_and_walk(BPositionIO* source, const translation_state& t, const spr_hdr& h, uint32* image,
                        uint32* mask, unsigned char* out)
 {
-    sprite_bands b = {walk_for(t.enc, t.sprite->bpp, mask != nullptr),
-                      &t,
-                      &h,
-                      source,
-                      image,
-                      mask,
-                      out,
-                      uint64(h.width_words) + 1,
-                      uint64(t.row_pixels) * t.output_bytespp};
+    sprite_bands b = {
+        walk_for(t.enc, t.sprite->bpp, mask != nullptr), &t, &h, source, image, mask, out, row_words_of(h),
+        uint64(t.row_pixels) * t.output_bytespp};
     const banded_walk job = {
         &b, read_band, walk_rows, t.sprite->height, t.row_pixels, b.row_words * word_bytes};
     return read_and_walk_bands(job) ? B_OK : B_NO_TRANSLATOR;
-}
-
-void put_be32(unsigned char* out, uint32 v)
-{
-    v = B_HOST_TO_BENDIAN_INT32(v);
-    std::memcpy(out, &v, sizeof v);
 }
 
 void build_bitmap_header(const translation_state& t, unsigned char* header)

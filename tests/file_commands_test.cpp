@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileWords.h"
 #include "bitmap_png.h"
 #include "pixel_shape.h"
 #include "sprite_reference.h"
@@ -92,13 +93,10 @@ std::vector<reference_sprite> read_sprites(const std::string& path)
 std::vector<std::pair<std::string, bytes>> sprite_bytes(const bytes& file)
 {
     std::vector<std::pair<std::string, bytes>> out;
-    const auto le32 = [&](size_t at) {
-        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
-               uint32_t(file[at + 3]) << 24;
-    };
-    size_t at = le32(4) - 4;
-    for (uint32_t n = le32(0); n > 0; --n) {
-        const uint32_t size = le32(at);
+    const auto word = [&](size_t at) { return le32(file.data() + at); };
+    size_t at = word(4) - 4;
+    for (uint32_t n = word(0); n > 0; --n) {
+        const uint32_t size = word(at);
         std::string name(reinterpret_cast<const char*>(&file[at + 4]), 12);
         name.resize(name.find('\0') == std::string::npos ? 12 : name.find('\0'));
         out.emplace_back(name, bytes(file.begin() + long(at), file.begin() + long(at + size)));

@@ -456,7 +456,7 @@ TEST_F(Making, OldModesThroughTheAddOn)
         ASSERT_EQ(make_sprite(pic, form, "icon", "icon.png", &s).what, outcome::ok);
         EXPECT_EQ(s.width, 34u);
         EXPECT_EQ(s.height, mode == 12 ? 17u : 34u);
-        EXPECT_EQ(s.mask, sprite_mask::same_depth);
+        EXPECT_EQ(s.mask, mask_kind::image_depth);
         const bytes file = file_of({s});
         BMemoryIO in(file.data(), file.size());
         translator_info info;
@@ -619,8 +619,8 @@ TEST(MakingForm, NamesAsText)
 // arithmetic, not by trying to allocate them.
 TEST(MakingForm, TooLarge)
 {
-    EXPECT_GT(sprite_size_of(65536, 65536, 32, 0, sprite_mask::none), max_sprite_bytes);
-    EXPECT_LE(sprite_size_of(32768, 32767, 32, 0, sprite_mask::none), max_sprite_bytes);
+    EXPECT_GT(sprite_size_of(65536, 65536, 32, 0, mask_kind::none), max_sprite_bytes);
+    EXPECT_LE(sprite_size_of(32768, 32767, 32, 0, mask_kind::none), max_sprite_bytes);
     sprite_image s;
     s.width = 65536, s.height = 65536, s.bpp = 32;
     std::vector<unsigned char> out;
@@ -641,7 +641,7 @@ TEST(MakingForm, WhatTheReadersRefuse)
         {65536, 16385, "65536 x 16385 pixels would make a bitmap stream of more than 4 GiB"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(sprite_size_problem(c.width, c.height, 1, 0, sprite_mask::none), c.words);
+        EXPECT_EQ(sprite_size_problem(c.width, c.height, 1, 0, mask_kind::none), c.words);
         // A picture of that size, read no further than its header.
         picture_rows rows;
         rows.about.image.width = c.width;
@@ -652,7 +652,7 @@ TEST(MakingForm, WhatTheReadersRefuse)
         EXPECT_EQ(r.what, outcome::too_large);
         EXPECT_EQ(r.message, std::string("pic: too large: ") + c.words);
     }
-    EXPECT_EQ(sprite_size_problem(16777216, 1, 1, 0, sprite_mask::none), "");
+    EXPECT_EQ(sprite_size_problem(16777216, 1, 1, 0, mask_kind::none), "");
 }
 
 // The options the hosts inside other programs take as text.

@@ -7,12 +7,13 @@
 
 #include <CheckedSize.h>
 
+#include "SpriteLayout.h"
+#include "SpriteMask.h"
 #include "capi_support.h"
 #include "chosen_sprite.h"
 #include "coded_sprite.h"
 #include "png_rows.h"
 #include "rgba_rows.h"
-#include "sprite_mask.h"
 
 namespace {
 
@@ -173,8 +174,7 @@ int mirvane_sprite_info(const mirvane_file* file, uint32_t index, mirvane_sprite
                         out->screen_mode = sprite_type_of(h.mode) == 0 ? int32(h.mode) : -1;
                         out->colours = extent.bpp <= 8 ? 1u << extent.bpp : 0;
                         if (h.image_offset > SPRITE_PALETTE_OFFSET)
-                            out->palette_entries =
-                                (h.image_offset - SPRITE_PALETTE_OFFSET) / PALETTE_ENTRY_BYTES;
+                            out->palette_entries = palette_bytes_of(h) / PALETTE_ENTRY_BYTES;
                         out->x_dpi = extent.shape.x_dpi;
                         out->y_dpi = extent.shape.y_dpi;
                         out->x_factor = extent.shape.x_factor;
@@ -280,8 +280,7 @@ int mirvane_palette(const mirvane_file* file, uint32_t index, uint8_t rgb[256 * 
                 return fail(outcome::unreadable, sprite.label, read.message);
             if (result indexed = needs_palette(sprite.label, h); indexed.what != outcome::ok) return indexed;
             // The add-on accepted the palette: at most 2048 bytes.
-            std::vector<unsigned char> palette(
-                h.image_offset > SPRITE_PALETTE_OFFSET ? h.image_offset - SPRITE_PALETTE_OFFSET : 0);
+            std::vector<unsigned char> palette(palette_bytes_of(h));
             if (!palette.empty() && sprite.stream->ReadAt(SPRITE_HEADER_SIZE, palette.data(),
                                                           palette.size()) != ssize_t(palette.size()))
                 return fail(outcome::unreadable, sprite.label, "the palette could not be read again");

@@ -8,27 +8,17 @@
 #include <CheckedSize.h>
 #include <DataIO.h>
 
+#include "FileWords.h"
+#include "ModeWord.h"
+#include "SpriteLayout.h"
 #include "decode.h"
 #include "sprite_file.h"
-#include "sprite_mask.h"
 #include "sprite_writer.h"
 
 namespace {
 
 constexpr size_t rgba = 4, red = 0, green = 1, blue = 2;
 constexpr uint32 most_indexed_bits = 8;
-// Red in bits 8-15 of a colour word.
-constexpr uint32 red_shift = 8;
-
-uint32 le32(const unsigned char* p)
-{
-    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
-}
-
-void put_le32(unsigned char* p, uint32 v)
-{
-    for (size_t i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
 
 // `sprite` (its bytes from next_offset on) as a file of it alone.
 std::vector<unsigned char> alone(const std::vector<unsigned char>& sprite)
@@ -48,15 +38,15 @@ result indexed_pixels_of(const AddOn& translator, const std::vector<unsigned cha
     if (!read_sprite_header(one.data(), one.size(), &h)) return fail(outcome::truncated, name, "no header");
     // The mask goes: every pixel shows its number. Without it the alpha
     // flag says nothing.
-    const uint32 mode = is_new_format(h.mode) ? h.mode & ~SPRITE_ALPHA_FLAG : h.mode;
+    const uint32 mode = is_new_format(h.mode) ? h.mode & ~MODE_ALPHA_FLAG : h.mode;
     const int32 bpp = depth_of_mode(mode);
     if (bpp < 1 || uint32(bpp) > most_indexed_bits) return {};
     const uint32 numbers = 1u << bpp;
-    const uint64 plane = (uint64(h.width_words) + 1) * (uint64(h.height_lines) + 1) * 4;
+    const uint64 plane = row_words_of(h) * (uint64(h.height_lines) + 1) * FILE_WORD_BYTES;
     const uint64 image_at = SPRITE_START + uint64(h.image_offset);
     if (h.image_offset < SPRITE_PALETTE_OFFSET || image_at + plane > one.size())
         return fail(outcome::truncated, name, "the image lies past the sprite");
-    const uint32 palette_entries = (h.image_offset - SPRITE_PALETTE_OFFSET) / PALETTE_ENTRY_BYTES;
+    const uint32 palette_entries = palette_bytes_of(h) / PALETTE_ENTRY_BYTES;
     if (palette_entries > PALETTE_SIZE)
         return fail(outcome::unsupported, name, "a palette of too many entries");
 
@@ -110,8 +100,9 @@ result indexed_pixels_of(const AddOn& translator, const std::vector<unsigned cha
         put_le32(file.data() + offsetof(spr_hdr, mode), mode);
         for (uint32 k = 0; k < numbers; ++k) {
             unsigned char* entry = file.data() + SPRITE_HEADER_SIZE + size_t(k) * PALETTE_ENTRY_BYTES;
-            put_le32(entry, k << red_shift);
-            put_le32(entry + 4, k << red_shift);
+            const uint32 colour = palette_word_of({uint8(k), 0, 0});
+            put_le32(entry, colour);
+            put_le32(entry + FILE_WORD_BYTES, colour);
         }
         std::memcpy(file.data() + SPRITE_START + image_offset, one.data() + image_at, size_t(plane));
         BMemoryIO stream(file.data(), file.size());

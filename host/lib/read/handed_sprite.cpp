@@ -6,6 +6,8 @@
 
 #include <CheckedSize.h>
 
+#include "FileWords.h"
+#include "SpriteLayout.h"
 #include "recording_stream.h"
 #include "refusal.h"
 #include "refusal_rules.h"
@@ -14,12 +16,7 @@
 
 namespace {
 
-constexpr uint64 word_bytes = 4;
-
-void put_le32(unsigned char* p, uint32 v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = uint8(v >> (8 * i));
-}
+constexpr uint64 word_bytes = FILE_WORD_BYTES;
 
 // Reads exactly `size` bytes at `position`; a short or failed read is
 // kept by `in` for the diagnosis.
@@ -41,8 +38,8 @@ bool has_byte_at(RecordingStream& in, uint64 position)
 void relay_mask(const unsigned char* mask, mask_kind kind, uint64 mask_row_words, uint64 row_pixels,
                 uint32 bpp, uint64 row_words, uint64 rows, unsigned char* out)
 {
-    const uint32 pword = 32 / bpp;
-    const uint32 pmask = bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1;
+    const uint32 pword = pixels_per_word(bpp);
+    const uint32 pmask = pixel_mask_of(bpp);
     for (uint64 y = 0; y < rows; ++y) {
         const unsigned char* row = mask + y * mask_row_words * word_bytes;
         for (uint64 k = 0; k < row_words; ++k, out += word_bytes) {
@@ -95,10 +92,9 @@ result HandedSprite::Make(BPositionIO& source, const std::string& name, bool who
     // The checks passed: every size below fits 64 bits and the sprite's.
     const uint32 bpp = uint32(bpp_of_new_mode[sprite_type_of(h.mode) - 1]);
     const uint64 width = uint64(visible_width(h, bpp)), height = uint64(h.height_lines) + 1;
-    const uint64 row_words = uint64(h.width_words) + 1;
+    const uint64 row_words = row_words_of(h);
     const uint64 plane = row_words * height * word_bytes;
-    const uint64 palette =
-        h.image_offset > SPRITE_PALETTE_OFFSET ? h.image_offset - SPRITE_PALETTE_OFFSET : 0;
+    const uint64 palette = palette_bytes_of(h);
     const bool masked = kind != mask_kind::none;
     const uint64 row_pixels = mask_row_pixels(h, bpp);
     const uint64 source_row_words = masked ? mask_row_words(kind, row_pixels) : 0;
@@ -148,7 +144,7 @@ result HandedSprite::Make(BPositionIO& source, const std::string& name, bool who
     put_le32(sprite, uint32(sprite_size));
     put_le32(fFile.data() + offsetof(spr_hdr, image_offset), image_offset);
     put_le32(fFile.data() + offsetof(spr_hdr, mask_offset), uint32(image_offset + (masked ? plane : 0)));
-    put_le32(fFile.data() + offsetof(spr_hdr, mode), h.mode & ~SPRITE_ALPHA_FLAG);
+    put_le32(fFile.data() + offsetof(spr_hdr, mode), h.mode & ~MODE_ALPHA_FLAG);
     if (whole) {
         unsigned char* image = sprite + image_offset;
         if (!read_exactly(in, image_at, image, plane) ||

@@ -2,13 +2,12 @@
 #include "refusal_rules.h"
 
 #include <cstddef>
-#include <cstring>
 #include <iterator>
-
-#include <ByteOrder.h>
 
 #include <CheckedSize.h>
 
+#include "FileWords.h"
+#include "SpriteLayout.h"
 #include "sprite_file.h"
 
 namespace {
@@ -62,7 +61,7 @@ broken_rule first_broken_rule(const spr_hdr& h, mask_kind mask)
 {
     if (h.first_offset != SPRITE_FIRST_OFFSET) return {rule::first_offset, {}};
     int32 depth;
-    if (h.mode >> SPRITE_TYPE_SHIFT == 0) {
+    if (is_old_mode(h.mode)) {
         depth = depth_of_mode(h.mode);
         if (depth < 0)
             return {h.mode < std::size(bpp_of_mode) ? rule::text_mode : rule::unknown_mode, {h.mode}};
@@ -78,11 +77,11 @@ broken_rule first_broken_rule(const spr_hdr& h, mask_kind mask)
     const uint64 height = uint64(h.height_lines) + 1;
     const broken_rule too_large = bitmap_size_rule(uint64(width), height);
     if (too_large.which == rule::long_side) return too_large;
-    const uint32 p = h.image_offset > SPRITE_PALETTE_OFFSET ? h.image_offset - SPRITE_PALETTE_OFFSET : 0;
+    const uint32 p = palette_bytes_of(h);
     if (p > SPRITE_MAX_PALETTE_BYTES) return {rule::palette_bytes, {p}};
 
     uint64 plane, mask_plane = 0, size;
-    bool fits = size_product(&plane, uint64(h.width_words) + 1, height, 4);
+    bool fits = plane_bytes_of(h, &plane);
     switch (mask) {
     case mask_kind::none:
         break;
@@ -91,7 +90,8 @@ broken_rule first_broken_rule(const spr_hdr& h, mask_kind mask)
         break;
     case mask_kind::one_bit:
     case mask_kind::alpha:
-        fits = fits && size_product(&mask_plane, mask_row_words(mask, mask_row_pixels(h, bpp)), height, 4);
+        fits = fits && size_product(&mask_plane, mask_row_words(mask, mask_row_pixels(h, bpp)), height,
+                                    FILE_WORD_BYTES);
         break;
     }
     fits = fits && size_sum(&size, SPRITE_PALETTE_OFFSET, p, plane, mask_plane);
@@ -145,8 +145,7 @@ broken_rule stream_broken_rule(BPositionIO& stream)
     // Too short for a header, but long enough to show it is no sprite file.
     constexpr size_t first_offset_end = offsetof(spr_hdr, first_offset) + 4;
     if (size_t(got) >= first_offset_end) {
-        std::memcpy(&header, bytes, first_offset_end);
-        if (B_LENDIAN_TO_HOST_INT32(header.first_offset) != SPRITE_FIRST_OFFSET)
+        if (le32(bytes + offsetof(spr_hdr, first_offset)) != SPRITE_FIRST_OFFSET)
             return {rule::first_offset, {}};
     }
     if (!read_sprite_header(bytes, size_t(got), &header))

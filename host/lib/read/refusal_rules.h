@@ -10,8 +10,8 @@
 #include <DataIO.h>
 
 #include "SpriteFile.h"
+#include "SpriteMask.h"
 #include "diagnosis.h"
-#include "sprite_mask.h"
 
 // The rules a sprite can break, each with its words in one table.
 enum class rule {

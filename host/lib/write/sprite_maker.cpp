@@ -8,6 +8,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "ModeWord.h"
 #include "SpriteFile.h"
 #include "pixel_shape.h"
 #include "refusal_rules.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr uint32 channels = 4, alpha_at = 3;
-constexpr uint32 max_old_mode = 28;
 constexpr uint32 palette_depths[] = {1, 2, 4, 8};
 constexpr uint32 full_colour = 32, high_colour = 16;
 // Dots per inch that RISC OS states as they are; a picture at another
@@ -27,11 +27,6 @@ bool valid_depth(uint32 depth)
 {
     return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == high_colour ||
            depth == full_colour;
-}
-
-uint32 colour_word(uint8 r, uint8 g, uint8 b)
-{
-    return uint32(r) << 8 | uint32(g) << 16 | uint32(b) << 24;
 }
 
 uint32 packed(const uint8* p)
@@ -228,7 +223,7 @@ std::string form_problem(const sprite_form& form, const form_terms& terms)
 {
     if (form.depth != 0 && !valid_depth(form.depth)) return "a depth is 1, 2, 4, 8, 16 or 32 bits";
     if (form.mode >= 0) {
-        if (uint32(form.mode) > max_old_mode || bpp_of_mode[form.mode] < 0)
+        if (uint32(form.mode) > MAX_OLD_MODE || bpp_of_mode[form.mode] < 0)
             return "mode " + std::to_string(form.mode) +
                    " is no screen mode with a depth (0-28 but 3, 7 and 22)";
         if (form.depth != 0 && form.depth != uint32(bpp_of_mode[form.mode]))
@@ -256,7 +251,7 @@ std::string form_problem(const sprite_form& form, const form_terms& terms)
 
 uint32 least_depth_of(const sprite_form& form)
 {
-    if (form.mode >= 0 && uint32(form.mode) <= max_old_mode && bpp_of_mode[form.mode] > 0)
+    if (form.mode >= 0 && uint32(form.mode) <= MAX_OLD_MODE && bpp_of_mode[form.mode] > 0)
         return uint32(bpp_of_mode[form.mode]);
     return form.depth != 0 ? form.depth : 1;
 }
@@ -309,7 +304,7 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
     // The form's size is judged as it becomes known: the format's and its
     // readers' limits, then the memory allowed.
     const uint64 working = saturated_sum(in.held, saturated_product(width, row_bytes_a_pixel));
-    const auto judge = [&](uint64 rows, uint32 bpp, uint32 entries, sprite_mask mask, bool least) -> result {
+    const auto judge = [&](uint64 rows, uint32 bpp, uint32 entries, mask_kind mask, bool least) -> result {
         const uint64 size = sprite_size_of(width, rows, bpp, entries, mask);
         if (std::string why = sprite_size_problem(width, rows, bpp, entries, mask); !why.empty()) {
             if (least && bitmap_size_rule(width, rows).which == rule::none)
@@ -321,19 +316,19 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
         extent.width = width;
         extent.height = uint32(rows);
         const uint64 kept =
-            out.keeps(size, size - sprite_size_of(width, rows, bpp, entries, sprite_mask::none));
+            out.keeps(size, size - sprite_size_of(width, rows, bpp, entries, mask_kind::none));
         return within_budget(extent, saturated_sum(saturated_sum(budget.held, working), kept), budget.most,
                              in_name);
     };
-    if (result r = judge(uint64(wanted_rows), least_depth_of(form), 0, sprite_mask::none, true);
+    if (result r = judge(uint64(wanted_rows), least_depth_of(form), 0, mask_kind::none, true);
         r.what != outcome::ok)
         return r;
     const uint32 rows = uint32(wanted_rows);
 
     uint32 depth = form.mode >= 0 ? uint32(bpp_of_mode[form.mode]) : form.depth;
-    const sprite_mask mask_kind = form.alpha       ? sprite_mask::alpha
-                                  : form.mode >= 0 ? sprite_mask::same_depth
-                                                   : sprite_mask::one_bit;
+    const mask_kind wanted_mask = form.alpha       ? mask_kind::alpha
+                                  : form.mode >= 0 ? mask_kind::image_depth
+                                                   : mask_kind::one_bit;
     // The least the colours met so far allow, with their own palette: a
     // photograph is found too large in its first rows.
     const auto least_own = [&](const colour_survey& seen) -> std::pair<uint32, uint32> {
@@ -376,7 +371,7 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
         const std::pair<uint32, uint32> now = least_own(seen);
         if (now == least && seen.masked == least_masked) return {};
         least = now, least_masked = seen.masked;
-        return judge(rows, now.first, now.second, seen.masked ? mask_kind : sprite_mask::none, false);
+        return judge(rows, now.first, now.second, seen.masked ? wanted_mask : mask_kind::none, false);
     });
     if (surveyed.what != outcome::ok) return surveyed;
 
@@ -453,20 +448,19 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
             s.palette.assign(size_t(1) << depth, 0);
             for (size_t k = 0; k < colours.size(); ++k)
                 s.palette[k] =
-                    colour_word(uint8(colours[k]), uint8(colours[k] >> 8), uint8(colours[k] >> 16));
+                    palette_word_of({uint8(colours[k]), uint8(colours[k] >> 8), uint8(colours[k] >> 16)});
         } else if (palette_kind && form.palette == palette_choice::given) {
             s.palette.assign(size_t(1) << depth, 0);
-            for (size_t k = 0; k < mapped.size(); ++k)
-                s.palette[k] = colour_word(mapped[k].red, mapped[k].green, mapped[k].blue);
+            for (size_t k = 0; k < mapped.size(); ++k) s.palette[k] = palette_word_of(mapped[k]);
         }
     } catch (const std::bad_alloc&) {
         return fail(outcome::no_memory, in_name);
     }
-    s.mask = seen.masked ? mask_kind : sprite_mask::none;
+    s.mask = seen.masked ? wanted_mask : mask_kind::none;
     s.mode = form.mode >= 0 ? uint32(form.mode)
                             : new_format_mode(depth, uint32(std::clamp(dpi.x, 1.0, double(max_sprite_dpi))),
                                               uint32(std::clamp(dpi.y, 1.0, double(max_sprite_dpi))),
-                                              s.mask == sprite_mask::alpha);
+                                              s.mask == mask_kind::alpha);
     if (result r = judge(rows, s.bpp, uint32(s.palette.size()), s.mask, false); r.what != outcome::ok)
         return r;
     if (result r = out.start(s); r.what != outcome::ok) return r;
@@ -476,7 +470,7 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
     std::unique_ptr<PaletteMapping> mapping;
     try {
         values.resize(width);
-        if (s.mask != sprite_mask::none) mask.resize(width);
+        if (s.mask != mask_kind::none) mask.resize(width);
         if (!mapped.empty()) mapping = std::make_unique<PaletteMapping>(mapped, form.dither, width);
     } catch (const std::bad_alloc&) {
         return fail(outcome::no_memory, in_name);
@@ -547,7 +541,7 @@ result make_sprite(const picture& in, const sprite_form& form, const std::string
         const size_t count = size_t(made.width) * made.height;
         try {
             s.pixels.assign(count, 0);
-            if (made.mask != sprite_mask::none) s.mask_values.assign(count, 0);
+            if (made.mask != mask_kind::none) s.mask_values.assign(count, 0);
         } catch (const std::bad_alloc&) {
             return fail(outcome::no_memory, in_name);
         }
@@ -642,20 +636,20 @@ std::string describe_sprite(const sprite_image& s)
 {
     std::string text = std::to_string(s.width) + " x " + std::to_string(s.height) + " pixels, " +
                        std::to_string(s.bpp) + (s.bpp == 1 ? " bit" : " bits");
-    if ((s.mode >> 27) == 0) {
+    if (is_old_mode(s.mode)) {
         text += ", mode " + std::to_string(s.mode);
     } else {
-        text += ", " + std::to_string((s.mode >> 1) & max_sprite_dpi) + " x " +
-                std::to_string((s.mode >> 14) & max_sprite_dpi) + " dpi";
+        text +=
+            ", " + std::to_string(mode_x_dpi(s.mode)) + " x " + std::to_string(mode_y_dpi(s.mode)) + " dpi";
     }
     if (!s.palette.empty())
         text += ", " + std::to_string(s.palette.size()) + "-colour palette";
     else if (s.bpp <= 8)
         text += ", default palette";
     switch (s.mask) {
-    case sprite_mask::none:
+    case mask_kind::none:
         break;
-    case sprite_mask::alpha:
+    case mask_kind::alpha:
         text += ", alpha mask";
         break;
     default:
