@@ -22,6 +22,7 @@
 #include "FileWords.h"
 #include "PrefsLoader.h"
 #include "SpriteLayout.h"
+#include "SpriteRules.h"
 #include "SpriteType.h"
 #include "VectorWalk.h"
 #include "WalkPool.h"
@@ -52,8 +53,6 @@ namespace {
 
 constexpr uint32 word_bytes = FILE_WORD_BYTES;
 constexpr uint64 max_output_bytes = BITMAP_MAX_DATA_BYTES;
-constexpr uint64 max_output_bytespp = BITMAP_WIDEST_PIXEL_BYTES;
-constexpr int64 max_side = SPRITE_MAX_SIDE;
 
 void expand_64_to_256(rgb_triple* pal)
 {
@@ -82,6 +81,9 @@ bool read_palette(BPositionIO* stream, sprite_state* s)
         std::memcpy(&w, buffer + i * PALETTE_ENTRY_BYTES, sizeof w);
         s->pal[i] = palette_colour_of(w);
     }
+    // An 8-bit sprite's palette is widened from 16 or 64 entries, or holds
+    // all 256.
+    if (palette_broken_rule(s->bpp, p).which != rule::none) return false;
     if (s->bpp != 8) return true;
     switch (entries) {
     case 16:
@@ -90,10 +92,8 @@ bool read_palette(BPositionIO* stream, sprite_state* s)
     case 64:
         expand_64_to_256(s->pal);
         return true;
-    case 256:
-        return true;
     default:
-        return false;
+        return true; // 256, as they are
     }
 }
 
@@ -131,42 +131,22 @@ bool read_header(BPositionIO* stream, spr_hdr* header, sprite_state* state)
     swap_data(B_UINT32_TYPE, &header->width_words, SPRITE_HEADER_SIZE - offsetof(spr_hdr, width_words),
               B_SWAP_LENDIAN_TO_HOST);
     const spr_hdr& h = *header;
-    if (h.first_offset != SPRITE_FIRST_OFFSET) return false;
 
-    const int32 bpp = depth_of_mode(h.mode);
-    if (bpp < 0) return false;
-    state->bpp = uint32(bpp);
+    // The header's rules, from the first offset to the output's size: a
+    // mask is a second plane of the image's size and depth.
+    sprite_measure m;
+    const mask_kind mask = h.mask_offset == h.image_offset ? mask_kind::none : mask_kind::image_depth;
+    if (header_broken_rule(h, mask, &m).which != rule::none) return false;
+    state->bpp = m.bpp;
     state->pword = pixels_per_word(state->bpp);
     state->pmask = pixel_mask_of(state->bpp);
-    state->planes = h.mask_offset == h.image_offset ? 1 : 2;
+    state->planes = m.planes;
+    state->palette_bytes = m.palette_bytes;
+    state->plane_bytes = m.plane_bytes;
+    state->width = m.width;
+    state->height = m.height;
 
-    // Every later step relies on both bit fields naming a bit of a word and
-    // on a row holding at least one pixel.
-    if (h.first_bit > SPRITE_MAX_BIT || h.last_bit > SPRITE_MAX_BIT) return false;
-    const int64 width = visible_width(h, state->bpp);
-    if (width < 1) return false;
-    const uint64 height = uint64(h.height_lines) + 1;
-    if (width > max_side || height > uint64(max_side)) return false;
-
-    const uint32 p = palette_bytes_of(h);
-    if (p > SPRITE_MAX_PALETTE_BYTES) return false;
-    state->palette_bytes = p;
-
-    // The sprite must be exactly as large as it says, and its widest output
-    // (4 bytes a pixel, rows of whole 4-pixel groups) must fit the bitmap
-    // header's 32-bit data size. Each factor may be 2^32, so even 64-bit
-    // products can wrap: every step is checked.
-    uint64 plane_bytes, planes_bytes, sprite_bytes, widest_row, widest_bytes;
-    if (!plane_bytes_of(h, &plane_bytes) || !size_mul(plane_bytes, state->planes, &planes_bytes) ||
-        !size_sum(&sprite_bytes, p, planes_bytes, SPRITE_PALETTE_OFFSET) || sprite_bytes != h.next_offset)
-        return false;
-    if (!size_product(&widest_row, (uint64(width) + 3) / 4, 4, max_output_bytespp) ||
-        !size_mul(widest_row, height, &widest_bytes) || widest_bytes > max_output_bytes)
-        return false;
-    state->plane_bytes = plane_bytes;
-    state->width = uint32(width);
-    state->height = uint32(height);
-
+    const uint32 p = state->palette_bytes;
     if (p > 0) return read_palette(stream, state);
     set_default_palette(state);
     return true;

@@ -8,6 +8,7 @@
 
 #include "FileWords.h"
 #include "SpriteLayout.h"
+#include "SpriteRules.h"
 #include "recording_stream.h"
 #include "refusal.h"
 #include "refusal_rules.h"
@@ -78,23 +79,28 @@ result HandedSprite::Make(BPositionIO& source, const std::string& name, bool who
     const mask_kind kind = mask_kind_of(h);
     const bool flagged = is_new_format(h.mode) && has_alpha_flag(h.mode);
     if (kind != mask_kind::one_bit && kind != mask_kind::alpha && !flagged) return {};
-    const broken_rule broken = first_broken_rule(h, kind);
+    // The rules, as the add-on will read the sprite handed to it: its
+    // alpha flag clear.
+    spr_hdr handed = h;
+    handed.mode = h.mode & ~MODE_ALPHA_FLAG;
+    sprite_measure measure;
+    const broken_rule broken = first_broken_rule(handed, kind, &measure);
     if (broken.which != rule::none) {
         // A new-format sprite written with its mask at the image's depth
         // reads as it always did.
         const bool sized = broken.which == rule::larger || broken.which == rule::smaller;
         if (sized && kind == mask_kind::one_bit &&
-            first_broken_rule(h, mask_kind::image_depth).which == rule::none)
+            first_broken_rule(handed, mask_kind::image_depth).which == rule::none)
             return {};
         return refused(broken, name);
     }
 
     // The checks passed: every size below fits 64 bits and the sprite's.
-    const uint32 bpp = uint32(bpp_of_new_mode[sprite_type_of(h.mode) - 1]);
-    const uint64 width = uint64(visible_width(h, bpp)), height = uint64(h.height_lines) + 1;
+    const uint32 bpp = measure.bpp;
+    const uint64 width = measure.width, height = measure.height;
     const uint64 row_words = row_words_of(h);
-    const uint64 plane = row_words * height * word_bytes;
-    const uint64 palette = palette_bytes_of(h);
+    const uint64 plane = measure.plane_bytes;
+    const uint64 palette = measure.palette_bytes;
     const bool masked = kind != mask_kind::none;
     const uint64 row_pixels = mask_row_pixels(h, bpp);
     const uint64 source_row_words = masked ? mask_row_words(kind, row_pixels) : 0;
@@ -144,7 +150,7 @@ result HandedSprite::Make(BPositionIO& source, const std::string& name, bool who
     put_le32(sprite, uint32(sprite_size));
     put_le32(fFile.data() + offsetof(spr_hdr, image_offset), image_offset);
     put_le32(fFile.data() + offsetof(spr_hdr, mask_offset), uint32(image_offset + (masked ? plane : 0)));
-    put_le32(fFile.data() + offsetof(spr_hdr, mode), h.mode & ~MODE_ALPHA_FLAG);
+    put_le32(fFile.data() + offsetof(spr_hdr, mode), handed.mode);
     if (whole) {
         unsigned char* image = sprite + image_offset;
         if (!read_exactly(in, image_at, image, plane) ||

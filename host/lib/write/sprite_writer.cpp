@@ -9,6 +9,7 @@
 
 #include "FileWords.h"
 #include "SpriteLayout.h"
+#include "SpriteRules.h"
 #include "diagnosis.h"
 #include "refusal_rules.h"
 #include "sprite_file.h"
