@@ -58,7 +58,7 @@ bytes make_bench_sprite(const depth_case& d, bool masked, uint32_t width, uint32
     return build_sprite(s);
 }
 
-LoadedAddOn::LoadedAddOn()
+SpaceAddOn::SpaceAddOn()
 {
     char dir[] = "/tmp/mirvane-bench-XXXXXX";
     const char* made = ::mkdtemp(dir);
@@ -69,14 +69,14 @@ LoadedAddOn::LoadedAddOn()
     fDir = made;
 }
 
-LoadedAddOn::~LoadedAddOn()
+SpaceAddOn::~SpaceAddOn()
 {
     fAddon.Unload();
     ::unlink((fDir + "/Mirvane_Settings").c_str());
     ::rmdir(fDir.c_str());
 }
 
-const AddOn& LoadedAddOn::For(int32 space)
+const AddOn& SpaceAddOn::For(int32 space)
 {
     if (fSpace != space || !fAddon.Loaded()) {
         fAddon.Unload();

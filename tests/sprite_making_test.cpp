@@ -209,11 +209,11 @@ TEST_F(Making, RoundTripTable)
                         EXPECT_EQ(sprite.bpp, least);
                     }
                     const bytes file = file_of({sprite});
-                    std::vector<reference_sprite> read;
+                    std::vector<written_sprite> read;
                     std::string why;
                     ASSERT_TRUE(reference_read(file, &read, &why)) << why;
                     ASSERT_EQ(read.size(), 1u);
-                    const reference_sprite& got = read[0];
+                    const written_sprite& got = read[0];
                     EXPECT_EQ(got.name, "made");
                     ASSERT_EQ(got.width, pic.image.width);
                     ASSERT_EQ(got.height, pic.image.height);
@@ -364,7 +364,7 @@ TEST_F(Making, MaskedLayoutBytes)
     const size_t mask_at = 12 + 44 + 32 + 8;
     EXPECT_EQ(bytes(with_alpha.begin() + mask_at, with_alpha.end()),
               (bytes{255, 255, 255, 0, 0, 255, 100, 0}));
-    std::vector<reference_sprite> read;
+    std::vector<written_sprite> read;
     std::string why;
     ASSERT_TRUE(reference_read(with_alpha, &read, &why)) << why;
     EXPECT_EQ(read[0].rgba[5 * 4 + 3], 100);
@@ -461,7 +461,7 @@ TEST_F(Making, OldModesThroughTheAddOn)
         BMemoryIO in(file.data(), file.size());
         translator_info info;
         ASSERT_EQ(translator.identify(&in, nullptr, nullptr, &info, 0), B_OK);
-        std::vector<reference_sprite> read;
+        std::vector<written_sprite> read;
         std::string why;
         ASSERT_TRUE(reference_read(file, &read, &why)) << why;
         const rgba_bitmap host = through_host(file);
@@ -689,7 +689,7 @@ TEST(Saving, OptionsNamesAndBudget)
     std::vector<unsigned char> file;
     picture_rows rows = rows_of(pic);
     ASSERT_EQ(save_sprite_file(rows, {}, "p", no_memory_budget, "p", appending(&file)).what, outcome::ok);
-    std::vector<reference_sprite> read;
+    std::vector<written_sprite> read;
     ASSERT_TRUE(reference_read(file, &read, &why)) << why;
     EXPECT_EQ(read[0].rgba, shown_pixels(pic.image));
 }
