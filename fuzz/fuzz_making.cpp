@@ -7,15 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "FileWords.h"
 #include "png_picture.h"
 #include "sprite_maker.h"
 
 namespace {
-
-uint32 be32(const uint8_t* p)
-{
-    return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | p[3];
-}
 
 // Every chunk's check made right, so that mutations reach the decoder
 // rather than stop at the first check.
@@ -32,7 +28,7 @@ void fix_checks(std::vector<uint8_t>* png)
             for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
         }
         crc = ~crc;
-        for (int i = 0; i < 4; ++i) p[at + 8 + length + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+        put_be32(p + at + 8 + length, crc);
         at += 12 + length;
     }
 }
@@ -62,9 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     std::string description;
     if (make_sprite_bytes(rows, form, "fuzz", "in", budget, 0, &sprite, &description).what != outcome::ok)
         return 0;
-    const uint32 next_offset = sprite.size() < 4 ? 0
-                                                 : uint32(sprite[0]) | uint32(sprite[1]) << 8 |
-                                                       uint32(sprite[2]) << 16 | uint32(sprite[3]) << 24;
+    const uint32 next_offset = sprite.size() < 4 ? 0 : le32(sprite.data());
     if (next_offset != sprite.size() || description.empty()) __builtin_trap();
     return 0;
 }

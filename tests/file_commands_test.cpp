@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileWords.h"
 #include "bitmap_png.h"
 #include "pixel_shape.h"
 #include "sprite_reference.h"
@@ -80,9 +81,9 @@ void write_indexed_png(const std::string& path, const std::vector<std::array<uin
     spng_ctx_free(ctx);
 }
 
-std::vector<reference_sprite> read_sprites(const std::string& path)
+std::vector<written_sprite> read_sprites(const std::string& path)
 {
-    std::vector<reference_sprite> out;
+    std::vector<written_sprite> out;
     std::string why;
     EXPECT_TRUE(reference_read(read_file(path), &out, &why)) << path << ": " << why;
     return out;
@@ -92,13 +93,10 @@ std::vector<reference_sprite> read_sprites(const std::string& path)
 std::vector<std::pair<std::string, bytes>> sprite_bytes(const bytes& file)
 {
     std::vector<std::pair<std::string, bytes>> out;
-    const auto le32 = [&](size_t at) {
-        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
-               uint32_t(file[at + 3]) << 24;
-    };
-    size_t at = le32(4) - 4;
-    for (uint32_t n = le32(0); n > 0; --n) {
-        const uint32_t size = le32(at);
+    const auto word = [&](size_t at) { return le32(file.data() + at); };
+    size_t at = word(4) - 4;
+    for (uint32_t n = word(0); n > 0; --n) {
+        const uint32_t size = word(at);
         std::string name(reinterpret_cast<const char*>(&file[at + 4]), 12);
         name.resize(name.find('\0') == std::string::npos ? 12 : name.find('\0'));
         out.emplace_back(name, bytes(file.begin() + long(at), file.begin() + long(at + size)));
@@ -131,8 +129,8 @@ TEST(FileCommands, IconPairFromOnePng)
     const run_result high =
         run({translate_path, "create", "--mode", "20", dir / "!Sprites22,ff9", dir / "!myapp.png"});
     ASSERT_EQ(high.exit_code, 0) << high.err;
-    const std::vector<reference_sprite> s12 = read_sprites(dir / "!Sprites,ff9");
-    const std::vector<reference_sprite> s22 = read_sprites(dir / "!Sprites22,ff9");
+    const std::vector<written_sprite> s12 = read_sprites(dir / "!Sprites,ff9");
+    const std::vector<written_sprite> s22 = read_sprites(dir / "!Sprites22,ff9");
     ASSERT_EQ(s12.size(), 1u);
     ASSERT_EQ(s22.size(), 1u);
     EXPECT_EQ(s12[0].name, "!myapp");
@@ -158,7 +156,7 @@ TEST(FileCommands, ExportedSpriteComesBackTheSameShape)
         run({translate_path, "convert", "--space", "rgba32", dir / "a,ff9", dir / "back.png"});
     ASSERT_EQ(exported.exit_code, 0) << exported.err;
     ASSERT_EQ(run({translate_path, "create", dir / "b,ff9", dir / "back.png"}).exit_code, 0);
-    const std::vector<reference_sprite> a = read_sprites(dir / "a,ff9"), b = read_sprites(dir / "b,ff9");
+    const std::vector<written_sprite> a = read_sprites(dir / "a,ff9"), b = read_sprites(dir / "b,ff9");
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].name, "back");
     EXPECT_EQ(b[0].mode >> 27, 3u);
@@ -177,7 +175,7 @@ TEST(FileCommands, IndexedPngKeepsItsPalette)
     write_indexed_png(dir / "idx.png", palette, {9, 2, 2, 14});
     ASSERT_EQ(run({translate_path, "create", dir / "idx,ff9", dir / "idx.png"}).exit_code, 0);
     const bytes file = read_file(dir / "idx,ff9");
-    const std::vector<reference_sprite> s = read_sprites(dir / "idx,ff9");
+    const std::vector<written_sprite> s = read_sprites(dir / "idx,ff9");
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].bpp, 4u);
     // The image word: 9, 2, 2, 14 from the low end, 4 bits each.
@@ -244,7 +242,7 @@ TEST(FileCommands, Options)
                    dir / "soft.png"})
                   .exit_code,
               0);
-    std::vector<reference_sprite> a = read_sprites(dir / "a,ff9");
+    std::vector<written_sprite> a = read_sprites(dir / "a,ff9");
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0].name, "glow");
     EXPECT_EQ(a[0].mode >> 31, 1u);
@@ -343,7 +341,7 @@ TEST(FileCommands, EditsChangeOnlyWhatTheyName)
             EXPECT_EQ(after[k], now[k]) << k;
         }
     }
-    std::vector<reference_sprite> all;
+    std::vector<written_sprite> all;
     std::string why;
     EXPECT_TRUE(reference_read(read_file(file), &all, &why)) << why;
 }
@@ -459,7 +457,7 @@ TEST(FileCommands, PicturesAreMadeARowAtATime)
             address_limit);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("6000 x 6000 pixels, 1 bit"), std::string::npos) << r.out;
-    const std::vector<reference_sprite> made = read_sprites(dir / "out,ff9");
+    const std::vector<written_sprite> made = read_sprites(dir / "out,ff9");
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].rgba.size(), size_t(6000) * 6000 * 4);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileWords.h"
 #include "convert.h"
 #include "sprite_file.h"
 #include "sprite_info.h"
@@ -45,7 +46,7 @@ std::vector<sprite_recipe> mixed_sprites()
 
 void put32(bytes* b, size_t at, uint32_t v)
 {
-    for (size_t i = 0; i < 4; ++i) (*b)[at + i] = uint8_t(v >> (8 * i));
+    put_le32(b->data() + at, v);
 }
 
 TEST(Area, WalksEverySprite)
@@ -221,7 +222,7 @@ TEST(Area, SpriteInfoFromTheHeader)
     EXPECT_EQ(info[0].width, 6);
     EXPECT_EQ(info[0].height, 4);
     EXPECT_EQ(info[0].shape.y_factor, 2u);
-    EXPECT_EQ(info[0].mask, mask_kind::same_depth);
+    EXPECT_EQ(info[0].mask, mask_kind::image_depth);
     EXPECT_TRUE(info[0].palette.empty());
 
     EXPECT_TRUE(info[1].new_format);

@@ -209,11 +209,11 @@ TEST_F(Making, RoundTripTable)
                         EXPECT_EQ(sprite.bpp, least);
                     }
                     const bytes file = file_of({sprite});
-                    std::vector<reference_sprite> read;
+                    std::vector<written_sprite> read;
                     std::string why;
                     ASSERT_TRUE(reference_read(file, &read, &why)) << why;
                     ASSERT_EQ(read.size(), 1u);
-                    const reference_sprite& got = read[0];
+                    const written_sprite& got = read[0];
                     EXPECT_EQ(got.name, "made");
                     ASSERT_EQ(got.width, pic.image.width);
                     ASSERT_EQ(got.height, pic.image.height);
@@ -364,7 +364,7 @@ TEST_F(Making, MaskedLayoutBytes)
     const size_t mask_at = 12 + 44 + 32 + 8;
     EXPECT_EQ(bytes(with_alpha.begin() + mask_at, with_alpha.end()),
               (bytes{255, 255, 255, 0, 0, 255, 100, 0}));
-    std::vector<reference_sprite> read;
+    std::vector<written_sprite> read;
     std::string why;
     ASSERT_TRUE(reference_read(with_alpha, &read, &why)) << why;
     EXPECT_EQ(read[0].rgba[5 * 4 + 3], 100);
@@ -456,12 +456,12 @@ TEST_F(Making, OldModesThroughTheAddOn)
         ASSERT_EQ(make_sprite(pic, form, "icon", "icon.png", &s).what, outcome::ok);
         EXPECT_EQ(s.width, 34u);
         EXPECT_EQ(s.height, mode == 12 ? 17u : 34u);
-        EXPECT_EQ(s.mask, sprite_mask::same_depth);
+        EXPECT_EQ(s.mask, mask_kind::image_depth);
         const bytes file = file_of({s});
         BMemoryIO in(file.data(), file.size());
         translator_info info;
         ASSERT_EQ(translator.identify(&in, nullptr, nullptr, &info, 0), B_OK);
-        std::vector<reference_sprite> read;
+        std::vector<written_sprite> read;
         std::string why;
         ASSERT_TRUE(reference_read(file, &read, &why)) << why;
         const rgba_bitmap host = through_host(file);
@@ -619,8 +619,8 @@ TEST(MakingForm, NamesAsText)
 // arithmetic, not by trying to allocate them.
 TEST(MakingForm, TooLarge)
 {
-    EXPECT_GT(sprite_size_of(65536, 65536, 32, 0, sprite_mask::none), max_sprite_bytes);
-    EXPECT_LE(sprite_size_of(32768, 32767, 32, 0, sprite_mask::none), max_sprite_bytes);
+    EXPECT_GT(sprite_size_of(65536, 65536, 32, 0, mask_kind::none), max_sprite_bytes);
+    EXPECT_LE(sprite_size_of(32768, 32767, 32, 0, mask_kind::none), max_sprite_bytes);
     sprite_image s;
     s.width = 65536, s.height = 65536, s.bpp = 32;
     std::vector<unsigned char> out;
@@ -641,7 +641,7 @@ TEST(MakingForm, WhatTheReadersRefuse)
         {65536, 16385, "65536 x 16385 pixels would make a bitmap stream of more than 4 GiB"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(sprite_size_problem(c.width, c.height, 1, 0, sprite_mask::none), c.words);
+        EXPECT_EQ(sprite_size_problem(c.width, c.height, 1, 0, mask_kind::none), c.words);
         // A picture of that size, read no further than its header.
         picture_rows rows;
         rows.about.image.width = c.width;
@@ -652,7 +652,7 @@ TEST(MakingForm, WhatTheReadersRefuse)
         EXPECT_EQ(r.what, outcome::too_large);
         EXPECT_EQ(r.message, std::string("pic: too large: ") + c.words);
     }
-    EXPECT_EQ(sprite_size_problem(16777216, 1, 1, 0, sprite_mask::none), "");
+    EXPECT_EQ(sprite_size_problem(16777216, 1, 1, 0, mask_kind::none), "");
 }
 
 // The options the hosts inside other programs take as text.
@@ -689,7 +689,7 @@ TEST(Saving, OptionsNamesAndBudget)
     std::vector<unsigned char> file;
     picture_rows rows = rows_of(pic);
     ASSERT_EQ(save_sprite_file(rows, {}, "p", no_memory_budget, "p", appending(&file)).what, outcome::ok);
-    std::vector<reference_sprite> read;
+    std::vector<written_sprite> read;
     ASSERT_TRUE(reference_read(file, &read, &why)) << why;
     EXPECT_EQ(read[0].rgba, shown_pixels(pic.image));
 }

@@ -133,7 +133,7 @@ TEST_F(Use, ThePanelTellsModeDepthPixelShapeMaskAndPalette)
     EXPECT_EQ(info->Text(InfoPanel::Palette), "in the file, 256 entries");
     ASSERT_EQ(info->Swatches().size(), 256u);
     for (const int k : {0, 1, 128, 255}) {
-        const palette_colour& c = info->Swatches()[size_t(k)];
+        const rgb_triple& c = info->Swatches()[size_t(k)];
         EXPECT_EQ(c.red, k);
         EXPECT_EQ(c.green, 255 - k);
         EXPECT_EQ(c.blue, k / 2);

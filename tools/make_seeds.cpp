@@ -13,6 +13,7 @@
 
 #include <GraphicsDefs.h>
 
+#include "ModeWord.h"
 #include "bitmap_png.h"
 #include "refusal_cases.h"
 #include "sprite_builder.h"
@@ -63,7 +64,8 @@ void write_seeds(const std::string& dir)
     std::filesystem::create_directories(dir + "/sprite_file");
     std::mt19937 random(1);
     int n = 0;
-    const uint32_t modes[] = {0, 26, 27, 28, 1u << 27, 5u << 27, 6u << 27, 3, 29, 8u << 27};
+    const uint32_t modes[] = {
+        0, 26, 27, 28, mode_of_type(1), mode_of_type(5), mode_of_type(6), 3, 29, mode_of_type(8)};
     for (uint32_t mode : modes) {
         for (int variant = 0; variant < 4; ++variant) {
             sprite_recipe s;

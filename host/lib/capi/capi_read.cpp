@@ -4,6 +4,8 @@
 // record of it.
 #include <new>
 
+#include "SpriteLayout.h"
+#include "SpriteMask.h"
 #include "capi_support.h"
 #include "mirvane.h"
 #include "sprite_reading.h"

@@ -6,9 +6,10 @@
 
 #include <CheckedSize.h>
 
+#include "SpriteLayout.h"
+#include "SpriteMask.h"
 #include "chosen_sprite.h"
 #include "sprite_indices.h"
-#include "sprite_mask.h"
 
 namespace capi {
 
@@ -61,7 +62,7 @@ result describe(chosen_sprite& sprite, const sprite_extent& extent, mirvane_spri
     out->screen_mode = sprite_type_of(h.mode) == 0 ? int32(h.mode) : -1;
     out->colours = extent.bpp <= 8 ? 1u << extent.bpp : 0;
     if (h.image_offset > SPRITE_PALETTE_OFFSET)
-        out->palette_entries = (h.image_offset - SPRITE_PALETTE_OFFSET) / PALETTE_ENTRY_BYTES;
+        out->palette_entries = palette_bytes_of(h) / PALETTE_ENTRY_BYTES;
     out->x_dpi = extent.shape.x_dpi;
     out->y_dpi = extent.shape.y_dpi;
     out->x_factor = extent.shape.x_factor;

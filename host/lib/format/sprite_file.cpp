@@ -8,20 +8,13 @@
 #include <iterator>
 #include <utility>
 
+#include "FileWords.h"
+#include "SpriteLayout.h"
+
 namespace {
 
 constexpr size_t file_header_size = SPRITE_FILE_HEADER_SIZE;
 constexpr uint32 single_first_offset = SPRITE_FIRST_OFFSET;
-
-uint32 le32(const unsigned char* p)
-{
-    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
-}
-
-void put_le32(unsigned char* p, uint32 v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = uint8(v >> (8 * i));
-}
 
 } // namespace
 
@@ -43,11 +36,10 @@ std::vector<unsigned char> one_sprite_file(const unsigned char* data, const spri
 bool read_sprite_header(const unsigned char* data, size_t size, spr_hdr* header)
 {
     if (size < SPRITE_HEADER_SIZE) return false;
-    uint32 words[SPRITE_HEADER_SIZE / 4];
-    for (size_t i = 0; i < SPRITE_HEADER_SIZE / 4; ++i) words[i] = le32(data + 4 * i);
-    std::memcpy(header, words, sizeof *header);
-    // The name is bytes, as they stand.
-    std::memcpy(header->sprite_name, data + offsetof(spr_hdr, sprite_name), sizeof header->sprite_name);
+    header->sprite_count = le32(data + offsetof(spr_hdr, sprite_count));
+    header->first_offset = le32(data + offsetof(spr_hdr, first_offset));
+    header->free_offset = le32(data + offsetof(spr_hdr, free_offset));
+    read_sprite_fields(data + SPRITE_START, header);
     return true;
 }
 

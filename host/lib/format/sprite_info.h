@@ -8,19 +8,10 @@
 
 #include <SupportDefs.h>
 
+#include "SpriteMask.h"
+#include "SpritePalettes.h"
 #include "pixel_shape.h"
 #include "sprite_file.h"
-
-enum class mask_kind {
-    none,       // the mask offset is the image's
-    same_depth, // an old screen mode's mask, at the image's depth
-    one_bit,    // a new-format sprite's mask, one bit a pixel
-    alpha,      // a new-format mode word with its alpha bit: 8 bits a pixel
-};
-
-struct palette_colour {
-    uint8 red, green, blue;
-};
 
 struct sprite_info {
     uint32 mode = 0;         // the mode word as it stands
@@ -30,10 +21,10 @@ struct sprite_info {
     int64 width = 0;         // visible pixels across; 0 where unknown
     int64 height = 0;
     pixel_shape shape;
-    mask_kind mask = mask_kind::none;
+    mask_kind mask = mask_kind::none; // as the header states it
     // The palette in the file, its first colour of each entry; empty when
     // the sprite takes its mode's colours.
-    std::vector<palette_colour> palette;
+    std::vector<rgb_triple> palette;
 };
 
 // The facts of `sprite`, one entry of list_sprites over `data`; false when

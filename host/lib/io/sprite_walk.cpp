@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "FileWords.h"
 #include "image_format.h"
 
 namespace {
@@ -13,11 +14,6 @@ constexpr uint64 file_header_size = SPRITE_FILE_HEADER_SIZE;
 constexpr uint32 file_offset_bias = SPRITE_FILE_OFFSET_BIAS;
 constexpr uint32 sprite_header_size = SPRITE_PALETTE_OFFSET;
 constexpr size_t name_offset = SPRITE_NAME_OFFSET, name_size = SPRITE_NAME_SIZE;
-
-uint32 le32(const unsigned char* p)
-{
-    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
-}
 
 std::string at_offset(uint32 index, uint64 offset)
 {

@@ -6,12 +6,13 @@
 #include <cstring>
 #include <new>
 
-#include <ByteOrder.h>
-
+#include "FileWords.h"
+#include "ModeWord.h"
+#include "SpriteLayout.h"
+#include "SpritePalettes.h"
 #include "rgba_rows.h"
 #include "sprite_extent.h"
 #include "sprite_file.h"
-#include "sprite_mask.h"
 
 namespace {
 
@@ -19,33 +20,27 @@ constexpr uint64 word_bytes = 4;
 constexpr uint32 most_indexed_bits = 8;
 constexpr size_t rgba = 4, red = 0, green = 1, blue = 2;
 
-void put_word(unsigned char* at, uint32 value)
-{
-    const uint32 stored = B_HOST_TO_LENDIAN_INT32(value);
-    std::memcpy(at, &stored, sizeof stored);
-}
-
 // The file header and sprite header of a one-sprite file of `size` bytes
 // of sprite: `h`'s fields, its image after `palette` bytes, no mask.
 void put_header(const spr_hdr& h, uint32 palette, uint32 size, unsigned char* out)
 {
     one_sprite_file_header(size, out);
-    put_word(out + offsetof(spr_hdr, next_offset), size);
+    put_le32(out + offsetof(spr_hdr, next_offset), size);
     std::memcpy(out + offsetof(spr_hdr, sprite_name), h.sprite_name, sizeof h.sprite_name);
-    put_word(out + offsetof(spr_hdr, width_words), h.width_words);
-    put_word(out + offsetof(spr_hdr, height_lines), h.height_lines);
-    put_word(out + offsetof(spr_hdr, first_bit), h.first_bit);
-    put_word(out + offsetof(spr_hdr, last_bit), h.last_bit);
-    put_word(out + offsetof(spr_hdr, image_offset), SPRITE_PALETTE_OFFSET + palette);
-    put_word(out + offsetof(spr_hdr, mask_offset), SPRITE_PALETTE_OFFSET + palette);
-    put_word(out + offsetof(spr_hdr, mode), h.mode & ~SPRITE_ALPHA_FLAG);
+    put_le32(out + offsetof(spr_hdr, width_words), h.width_words);
+    put_le32(out + offsetof(spr_hdr, height_lines), h.height_lines);
+    put_le32(out + offsetof(spr_hdr, first_bit), h.first_bit);
+    put_le32(out + offsetof(spr_hdr, last_bit), h.last_bit);
+    put_le32(out + offsetof(spr_hdr, image_offset), SPRITE_PALETTE_OFFSET + palette);
+    put_le32(out + offsetof(spr_hdr, mask_offset), SPRITE_PALETTE_OFFSET + palette);
+    put_le32(out + offsetof(spr_hdr, mode), h.mode & ~MODE_ALPHA_FLAG);
 }
 
 } // namespace
 
 int32 depth_of_sprite(const spr_hdr& header)
 {
-    return depth_of_mode(header.mode & ~SPRITE_ALPHA_FLAG);
+    return depth_of_mode(header.mode & ~MODE_ALPHA_FLAG);
 }
 
 result has_colour_numbers(const spr_hdr& h, const std::string& name)
@@ -62,7 +57,7 @@ IndexCodedIO::IndexCodedIO(BPositionIO& base, const spr_hdr& h) : fBase(base)
     if (depth < 1 || uint32(depth) > most_indexed_bits) return;
     const uint32 entries = 1u << depth;
     const uint32 palette = entries * PALETTE_ENTRY_BYTES;
-    const uint64 plane = (uint64(h.width_words) + 1) * (uint64(h.height_lines) + 1) * word_bytes;
+    const uint64 plane = row_words_of(h) * (uint64(h.height_lines) + 1) * word_bytes;
     const uint64 size = SPRITE_PALETTE_OFFSET + palette + plane;
     if (size > UINT32_MAX) return;
     fHead.assign(SPRITE_HEADER_SIZE + palette, 0);
@@ -70,8 +65,8 @@ IndexCodedIO::IndexCodedIO(BPositionIO& base, const spr_hdr& h) : fBase(base)
     for (uint32 k = 0; k < entries; ++k) {
         // Both words of an entry: red in bits 8-15.
         unsigned char* entry = fHead.data() + SPRITE_HEADER_SIZE + k * PALETTE_ENTRY_BYTES;
-        put_word(entry, k << 8);
-        put_word(entry + word_bytes, k << 8);
+        put_le32(entry, palette_word_of({uint8(k), 0, 0}));
+        put_le32(entry + word_bytes, palette_word_of({uint8(k), 0, 0}));
     }
     fImageAt = SPRITE_START + uint64(h.image_offset);
     SetBytes(fHead.data(), fHead.size(), SPRITE_START + size);
@@ -90,7 +85,7 @@ std::vector<unsigned char> index_row_sprite(const spr_hdr& h, const std::vector<
     const uint32 bpp = uint32(depth);
     const uint32 entries = 1u << bpp;
     const uint32 bits = entries * bpp;
-    const uint32 words = (bits + 31) / 32;
+    const uint32 words = uint32(words_for_pixels(entries, bpp));
     spr_hdr row = h;
     row.width_words = words - 1;
     row.height_lines = 0;
@@ -138,8 +133,7 @@ result colours_of_numbers(const AddOn& translator, BPositionIO& sprite, const sp
 {
     if (result r = has_colour_numbers(h, name); r.what != outcome::ok) return r;
     // The add-on accepted the palette: at most 2048 bytes.
-    std::vector<unsigned char> palette(
-        h.image_offset > SPRITE_PALETTE_OFFSET ? h.image_offset - SPRITE_PALETTE_OFFSET : 0);
+    std::vector<unsigned char> palette(palette_bytes_of(h));
     if (!palette.empty() &&
         sprite.ReadAt(SPRITE_HEADER_SIZE, palette.data(), palette.size()) != ssize_t(palette.size()))
         return fail(outcome::unreadable, name, "the palette could not be read again");

@@ -6,6 +6,9 @@
 
 #include <CheckedSize.h>
 
+#include "FileWords.h"
+#include "SpriteLayout.h"
+#include "SpriteRules.h"
 #include "recording_stream.h"
 #include "refusal.h"
 #include "refusal_rules.h"
@@ -14,12 +17,7 @@
 
 namespace {
 
-constexpr uint64 word_bytes = 4;
-
-void put_le32(unsigned char* p, uint32 v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = uint8(v >> (8 * i));
-}
+constexpr uint64 word_bytes = FILE_WORD_BYTES;
 
 // Reads exactly `size` bytes at `position`; a short or failed read is
 // kept by `in` for the diagnosis.
@@ -41,8 +39,8 @@ bool has_byte_at(RecordingStream& in, uint64 position)
 void relay_mask(const unsigned char* mask, mask_kind kind, uint64 mask_row_words, uint64 row_pixels,
                 uint32 bpp, uint64 row_words, uint64 rows, unsigned char* out)
 {
-    const uint32 pword = 32 / bpp;
-    const uint32 pmask = bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1;
+    const uint32 pword = pixels_per_word(bpp);
+    const uint32 pmask = pixel_mask_of(bpp);
     for (uint64 y = 0; y < rows; ++y) {
         const unsigned char* row = mask + y * mask_row_words * word_bytes;
         for (uint64 k = 0; k < row_words; ++k, out += word_bytes) {
@@ -81,24 +79,28 @@ result HandedSprite::Make(BPositionIO& source, const std::string& name, bool who
     const mask_kind kind = mask_kind_of(h);
     const bool flagged = is_new_format(h.mode) && has_alpha_flag(h.mode);
     if (kind != mask_kind::one_bit && kind != mask_kind::alpha && !flagged) return {};
-    const broken_rule broken = first_broken_rule(h, kind);
+    // The rules, as the add-on will read the sprite handed to it: its
+    // alpha flag clear.
+    spr_hdr handed = h;
+    handed.mode = h.mode & ~MODE_ALPHA_FLAG;
+    sprite_measure measure;
+    const broken_rule broken = first_broken_rule(handed, kind, &measure);
     if (broken.which != rule::none) {
         // A new-format sprite written with its mask at the image's depth
         // reads as it always did.
         const bool sized = broken.which == rule::larger || broken.which == rule::smaller;
         if (sized && kind == mask_kind::one_bit &&
-            first_broken_rule(h, mask_kind::image_depth).which == rule::none)
+            first_broken_rule(handed, mask_kind::image_depth).which == rule::none)
             return {};
         return refused(broken, name);
     }
 
     // The checks passed: every size below fits 64 bits and the sprite's.
-    const uint32 bpp = uint32(bpp_of_new_mode[sprite_type_of(h.mode) - 1]);
-    const uint64 width = uint64(visible_width(h, bpp)), height = uint64(h.height_lines) + 1;
-    const uint64 row_words = uint64(h.width_words) + 1;
-    const uint64 plane = row_words * height * word_bytes;
-    const uint64 palette =
-        h.image_offset > SPRITE_PALETTE_OFFSET ? h.image_offset - SPRITE_PALETTE_OFFSET : 0;
+    const uint32 bpp = measure.bpp;
+    const uint64 width = measure.width, height = measure.height;
+    const uint64 row_words = row_words_of(h);
+    const uint64 plane = measure.plane_bytes;
+    const uint64 palette = measure.palette_bytes;
     const bool masked = kind != mask_kind::none;
     const uint64 row_pixels = mask_row_pixels(h, bpp);
     const uint64 source_row_words = masked ? mask_row_words(kind, row_pixels) : 0;
@@ -148,7 +150,7 @@ result HandedSprite::Make(BPositionIO& source, const std::string& name, bool who
     put_le32(sprite, uint32(sprite_size));
     put_le32(fFile.data() + offsetof(spr_hdr, image_offset), image_offset);
     put_le32(fFile.data() + offsetof(spr_hdr, mask_offset), uint32(image_offset + (masked ? plane : 0)));
-    put_le32(fFile.data() + offsetof(spr_hdr, mode), h.mode & ~SPRITE_ALPHA_FLAG);
+    put_le32(fFile.data() + offsetof(spr_hdr, mode), handed.mode);
     if (whole) {
         unsigned char* image = sprite + image_offset;
         if (!read_exactly(in, image_at, image, plane) ||

@@ -21,9 +21,14 @@
 
 #include <DataIO.h>
 
+#include "SpriteMask.h"
 #include "diagnosis.h"
 #include "sprite_extent_io.h"
-#include "sprite_mask.h"
+
+// An alpha mask re-laid as a mask at the image's depth: a pixel counts as
+// shown from this alpha on, so that every pixel that shows at all keeps
+// its colour and only alpha 0 is transparent.
+constexpr uint8 ALPHA_SHOWN_FROM = 1;
 
 class HandedSprite {
   public:

@@ -2,13 +2,8 @@
 #include "refusal_rules.h"
 
 #include <cstddef>
-#include <cstring>
-#include <iterator>
 
-#include <ByteOrder.h>
-
-#include <CheckedSize.h>
-
+#include "FileWords.h"
 #include "sprite_file.h"
 
 namespace {
@@ -58,67 +53,6 @@ std::string filled(const char* words, const uint64 (&values)[2])
 
 } // namespace
 
-broken_rule first_broken_rule(const spr_hdr& h, mask_kind mask)
-{
-    if (h.first_offset != SPRITE_FIRST_OFFSET) return {rule::first_offset, {}};
-    int32 depth;
-    if (h.mode >> SPRITE_TYPE_SHIFT == 0) {
-        depth = depth_of_mode(h.mode);
-        if (depth < 0)
-            return {h.mode < std::size(bpp_of_mode) ? rule::text_mode : rule::unknown_mode, {h.mode}};
-    } else {
-        if (!is_new_format(h.mode)) return {rule::sprite_type, {sprite_type_of(h.mode)}};
-        depth = bpp_of_new_mode[sprite_type_of(h.mode) - 1];
-    }
-    const uint32 bpp = uint32(depth);
-    if (h.first_bit > SPRITE_MAX_BIT) return {rule::first_bit, {h.first_bit}};
-    if (h.last_bit > SPRITE_MAX_BIT) return {rule::last_bit, {h.last_bit}};
-    const int64 width = visible_width(h, bpp);
-    if (width < 1) return {rule::empty_row, {h.first_bit, h.last_bit}};
-    const uint64 height = uint64(h.height_lines) + 1;
-    const broken_rule too_large = bitmap_size_rule(uint64(width), height);
-    if (too_large.which == rule::long_side) return too_large;
-    const uint32 p = h.image_offset > SPRITE_PALETTE_OFFSET ? h.image_offset - SPRITE_PALETTE_OFFSET : 0;
-    if (p > SPRITE_MAX_PALETTE_BYTES) return {rule::palette_bytes, {p}};
-
-    uint64 plane, mask_plane = 0, size;
-    bool fits = size_product(&plane, uint64(h.width_words) + 1, height, 4);
-    switch (mask) {
-    case mask_kind::none:
-        break;
-    case mask_kind::image_depth:
-        mask_plane = plane;
-        break;
-    case mask_kind::one_bit:
-    case mask_kind::alpha:
-        fits = fits && size_product(&mask_plane, mask_row_words(mask, mask_row_pixels(h, bpp)), height, 4);
-        break;
-    }
-    fits = fits && size_sum(&size, SPRITE_PALETTE_OFFSET, p, plane, mask_plane);
-    // Sides of at most 2^24 keep these sizes far inside 64 bits.
-    if (!fits) return {rule::long_side, {uint64(width), height}};
-    if (h.next_offset > size) return {rule::larger, {h.next_offset, size}};
-    if (h.next_offset < size) return {rule::smaller, {h.next_offset, size}};
-
-    if (too_large.which != rule::none) return too_large;
-    const uint32 entries = p / PALETTE_ENTRY_BYTES;
-    if (bpp == 8 && p > 0 && entries != 16 && entries != 64 && entries != 256)
-        return {rule::palette_entries, {entries}};
-    return {};
-}
-
-broken_rule bitmap_size_rule(uint64 width, uint64 height)
-{
-    if (width > uint64(SPRITE_MAX_SIDE) || height > uint64(SPRITE_MAX_SIDE))
-        return {rule::long_side, {width, height}};
-    // Rows of whole 4-pixel groups, as the 8-bit output pads them.
-    const uint64 widest = (width + 3) / 4 * 4 * BITMAP_WIDEST_PIXEL_BYTES;
-    uint64 output;
-    if (!size_mul(widest, height, &output) || output > BITMAP_MAX_DATA_BYTES)
-        return {rule::output_size, {width, height}};
-    return {};
-}
-
 std::string rule_text(const broken_rule& broken)
 {
     for (const rule_words& r : rule_table)
@@ -145,8 +79,7 @@ broken_rule stream_broken_rule(BPositionIO& stream)
     // Too short for a header, but long enough to show it is no sprite file.
     constexpr size_t first_offset_end = offsetof(spr_hdr, first_offset) + 4;
     if (size_t(got) >= first_offset_end) {
-        std::memcpy(&header, bytes, first_offset_end);
-        if (B_LENDIAN_TO_HOST_INT32(header.first_offset) != SPRITE_FIRST_OFFSET)
+        if (le32(bytes + offsetof(spr_hdr, first_offset)) != SPRITE_FIRST_OFFSET)
             return {rule::first_offset, {}};
     }
     if (!read_sprite_header(bytes, size_t(got), &header))

@@ -4,6 +4,7 @@
 #include <CheckedSize.h>
 #include <TranslatorFormats.h>
 
+#include "SpriteLayout.h"
 #include "refusal.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include <GraphicsDefs.h>
 #include <TranslatorFormats.h>
 
+#include "FileWords.h"
+
 #ifdef MIRVANE_RGBA_VECTOR
 #include "rgba_vector.h"
 #endif
@@ -19,11 +21,6 @@ namespace {
 // PNG's own limit on either dimension, and so ours for every host.
 constexpr uint32 max_dimension = 0x7FFFFFFF;
 constexpr size_t rgba_bytes = 4;
-
-uint32 be32(const unsigned char* p)
-{
-    return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | uint32(p[3]);
-}
 
 float be_float(const unsigned char* p)
 {
@@ -50,15 +47,6 @@ inline uint8 widen5(uint32 v)
 inline uint8 widen6(uint32 v)
 {
     return uint8((v << 2) | (v >> 4));
-}
-
-inline uint32 le16(const unsigned char* p)
-{
-    return uint32(p[0]) | uint32(p[1]) << 8;
-}
-[[maybe_unused]] inline uint32 le32(const unsigned char* p)
-{
-    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
 }
 
 inline void put(unsigned char* out, uint8 r, uint8 g, uint8 b, uint8 a)

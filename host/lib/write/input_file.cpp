@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileWords.h"
 #include "png_picture.h"
 #include "sprite_file.h"
 
@@ -22,11 +23,6 @@ constexpr size_t stream_block = size_t(64) << 10;
 std::string reason_of(int error)
 {
     return std::strerror(error != 0 ? error : EIO);
-}
-
-uint32 le32(const unsigned char* p)
-{
-    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
 }
 
 result too_long(const std::string& name, const std::string& size)

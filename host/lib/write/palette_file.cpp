@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "palette_file.h"
 
+#include "FileWords.h"
+#include "SpriteLayout.h"
 #include "sprite_area.h"
 #include "sprite_file.h"
 
@@ -40,8 +42,7 @@ bool read_palette_bytes(const unsigned char* data, size_t size, std::vector<rgb_
     }
     colours->clear();
     const unsigned char* p = area.sprites[0].data() + SPRITE_PALETTE_OFFSET;
-    for (uint32 k = 0; k + 1 <= (header.image_offset - SPRITE_PALETTE_OFFSET) / PALETTE_ENTRY_BYTES; ++k)
-        colours->push_back(
-            {p[k * PALETTE_ENTRY_BYTES + 1], p[k * PALETTE_ENTRY_BYTES + 2], p[k * PALETTE_ENTRY_BYTES + 3]});
+    for (uint32 k = 0; k + 1 <= palette_bytes_of(header) / PALETTE_ENTRY_BYTES; ++k)
+        colours->push_back(palette_colour_of(le32(p + k * PALETTE_ENTRY_BYTES)));
     return true;
 }

@@ -6,25 +6,12 @@
 #include <cstring>
 #include <new>
 
+#include "FileWords.h"
 #include "SpriteFile.h"
 #include "diagnosis.h"
 #include "sprite_file.h"
 #include "sprite_walk.h"
 #include "sprite_writer.h"
-
-namespace {
-
-void put_le32(unsigned char* p, uint32 v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = uint8(v >> (8 * i));
-}
-
-uint32 le32(const unsigned char* p)
-{
-    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
-}
-
-} // namespace
 
 bool split_sprite_file(const unsigned char* data, size_t size, sprite_area* area, std::string* why)
 {

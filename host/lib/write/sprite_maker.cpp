@@ -2,266 +2,31 @@
 #include "sprite_maker.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <memory>
 #include <new>
 #include <unordered_map>
 
+#include "ModeWord.h"
 #include "SpriteFile.h"
-#include "pixel_shape.h"
+#include "SpritePalettes.h"
+#include "palette_mapping.h"
 #include "refusal_rules.h"
 #include "sprite_extent.h"
 
 namespace {
 
-constexpr uint32 channels = 4, alpha_at = 3;
-constexpr uint32 max_old_mode = 28;
+constexpr uint32 channels = picture_channels, alpha_at = picture_alpha_at;
 constexpr uint32 palette_depths[] = {1, 2, 4, 8};
 constexpr uint32 full_colour = 32, high_colour = 16;
-// Dots per inch that RISC OS states as they are; a picture at another
-// density keeps only the proportions of its pixels.
-constexpr uint32 riscos_dpis[] = {180, 90, 45};
-
-bool valid_depth(uint32 depth)
-{
-    return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == high_colour ||
-           depth == full_colour;
-}
-
-uint32 colour_word(uint8 r, uint8 g, uint8 b)
-{
-    return uint32(r) << 8 | uint32(g) << 16 | uint32(b) << 24;
-}
-
-uint32 packed(const uint8* p)
-{
-    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16;
-}
 
 // No packed colour: they take 24 bits.
 constexpr uint32 no_colour = 0xFFFFFFFFu;
-
-// The default colours of a depth up to 8 bits, as sprites without a
-// palette are shown.
-std::vector<rgb_triple> standard_palette(uint32 depth)
-{
-    switch (depth) {
-    case 1:
-        return {std::begin(def_pal_1bpp), std::end(def_pal_1bpp)};
-    case 2:
-        return {std::begin(def_pal_2bpp), std::end(def_pal_2bpp)};
-    case 4:
-        return {std::begin(def_pal_4bpp), std::end(def_pal_4bpp)};
-    default: {
-        std::vector<rgb_triple> pal(PALETTE_SIZE);
-        build_default_8bpp(pal.data());
-        return pal;
-    }
-    }
-}
-
-struct dpi_pair {
-    double x, y;
-};
-
-dpi_pair sprite_dpi(const picture& in, const sprite_form& form)
-{
-    if (form.mode >= 0) {
-        const pixel_shape shape = pixel_shape_of(uint32(form.mode));
-        return {shape.x_dpi, shape.y_dpi};
-    }
-    if (form.x_dpi != 0) return {double(form.x_dpi), double(form.y_dpi)};
-    if (in.x_density <= 0 || in.y_density <= 0) return {default_sprite_dpi, default_sprite_dpi};
-    if (in.per_inch) {
-        const double x = std::round(in.x_density), y = std::round(in.y_density);
-        const auto stated = [](double d) {
-            return std::find(std::begin(riscos_dpis), std::end(riscos_dpis), uint32(d)) !=
-                   std::end(riscos_dpis);
-        };
-        if (stated(x) && stated(y)) return {x, y};
-    }
-    // Only the proportions: the denser direction at 90 dpi.
-    const double ratio = in.x_density / in.y_density;
-    if (std::fabs(ratio - 1) < 0.01) return {default_sprite_dpi, default_sprite_dpi};
-    if (ratio > 1) return {default_sprite_dpi, std::max(1.0, std::round(default_sprite_dpi / ratio))};
-    return {std::max(1.0, std::round(default_sprite_dpi * ratio)), default_sprite_dpi};
-}
-
-// Rows repeated at most this many times: beyond, the picture's stated
-// proportions are more likely a fault of its file than a wish.
-constexpr double max_stretch = 8;
-
-// The rows that keep the picture's shape at the sprite's pixel proportions.
-double rows_for(const picture& in, const dpi_pair& dpi)
-{
-    const double own = in.x_density > 0 && in.y_density > 0 ? in.x_density / in.y_density : 1;
-    const double rows = std::round(double(in.image.height) * own * dpi.y / dpi.x);
-    return std::clamp(rows, 1.0, double(in.image.height) * max_stretch);
-}
-
-// The source row that sprite row `y` of `rows` shows, of a picture of
-// `height`: the nearest, so that no colour is made that it lacks.
-uint32 source_row(uint32 y, uint32 rows, uint32 height)
-{
-    return std::min<uint32>(height - 1, uint32((uint64(y) * 2 + 1) * height / (uint64(rows) * 2)));
-}
-
-// Reads `in` from its first row, handing `each` every sprite row of
-// `rows` with the source row it shows, and whether that row was handed
-// already; rows dropped are read past, and with `to_end` so are those
-// after the last shown, so that a fault anywhere in the picture is met.
-template <typename Each> result walk_rows(picture_rows& in, uint32 rows, bool to_end, Each each)
-{
-    if (result r = in.rewind(); r.what != outcome::ok) return r;
-    const uint32 height = in.about.image.height;
-    const uint8* row = nullptr;
-    uint32 read = 0; // rows read so far
-    for (uint32 y = 0; y < rows; ++y) {
-        const uint32 from = source_row(y, rows, height);
-        const bool again = read == from + 1;
-        while (read <= from) {
-            if (result r = in.next(&row); r.what != outcome::ok) return r;
-            ++read;
-        }
-        if (result r = each(y, row, again); r.what != outcome::ok) return r;
-    }
-    for (; to_end && read < height; ++read)
-        if (result r = in.next(&row); r.what != outcome::ok) return r;
-    return {};
-}
-
-// Nearest colours are remembered up to this many: a photograph has
-// millions, and the search is cheap beside the memory.
-constexpr size_t most_remembered = size_t(1) << 16;
-
-struct colour_search {
-    const std::vector<rgb_triple>& palette;
-    std::unordered_map<uint32, uint32> known;
-
-    // The nearest entry by squared distance, the first of equals.
-    uint32 Nearest(int r, int g, int b) const
-    {
-        uint32 best = 0;
-        long best_distance = -1;
-        for (uint32 i = 0; i < palette.size(); ++i) {
-            const long dr = r - palette[i].red, dg = g - palette[i].green, db = b - palette[i].blue;
-            const long d = dr * dr + dg * dg + db * db;
-            if (best_distance < 0 || d < best_distance) best = i, best_distance = d;
-        }
-        return best;
-    }
-    uint32 Of(uint32 colour)
-    {
-        const auto found = known.find(colour);
-        if (found != known.end()) return found->second;
-        const uint32 i = Nearest(int(colour & 255), int((colour >> 8) & 255), int(colour >> 16));
-        if (known.size() >= most_remembered) known.clear();
-        known.emplace(colour, i);
-        return i;
-    }
-};
-
-// Rows mapped to a palette by nearest colour, each row's errors spread
-// Floyd-Steinberg fashion over the shown neighbours when dithering.
-class PaletteMapping {
-  public:
-    PaletteMapping(const std::vector<rgb_triple>& palette, bool dither, uint32 width)
-        : fSearch{palette, {}}, fDither(dither), fHere(dither ? width + 2 : 0), fBelow(dither ? width + 2 : 0)
-    {
-    }
-
-    // The values of a row's shown pixels; the others are left.
-    void Row(const uint8* row, const uint8* shown, uint32 width, uint32* values)
-    {
-        if (!fDither) {
-            for (uint32 x = 0; x < width; ++x)
-                if (shown[x]) values[x] = fSearch.Of(packed(row + size_t(x) * channels));
-            return;
-        }
-        const std::vector<rgb_triple>& pal = fSearch.palette;
-        std::fill(fBelow.begin(), fBelow.end(), std::array<float, 3>{});
-        for (uint32 x = 0; x < width; ++x) {
-            if (!shown[x]) continue;
-            const uint8* p = row + size_t(x) * channels;
-            int want[3];
-            for (int c = 0; c < 3; ++c)
-                want[c] = std::clamp(int(std::lround(p[c] + fHere[x + 1][size_t(c)])), 0, 255);
-            const uint32 v = fSearch.Nearest(want[0], want[1], want[2]);
-            values[x] = v;
-            const int got[3] = {pal[v].red, pal[v].green, pal[v].blue};
-            for (size_t c = 0; c < 3; ++c) {
-                const float e = float(want[c] - got[c]);
-                fHere[x + 2][c] += e * 7 / 16;
-                fBelow[x][c] += e * 3 / 16;
-                fBelow[x + 1][c] += e * 5 / 16;
-                fBelow[x + 2][c] += e * 1 / 16;
-            }
-        }
-        std::swap(fHere, fBelow);
-    }
-
-  private:
-    colour_search fSearch;
-    const bool fDither;
-    std::vector<std::array<float, 3>> fHere, fBelow;
-};
-
-// "the 16 that 4 bits a pixel hold", for refusals.
-std::string held_by(uint32 depth)
-{
-    return "the " + std::to_string(1u << depth) + " that " + std::to_string(depth) +
-           (depth == 1 ? " bit a pixel holds" : " bits a pixel hold");
-}
 
 uint32 five_bits(uint8 v)
 {
     return (uint32(v) * 31 + 127) / 255;
 }
-
-} // namespace
-
-const form_terms command_line_terms = {"--mode or --dpi", "--alpha", "a greater --depth", "--palette default",
-                                       "--palette default --dither"};
-
-std::string form_problem(const sprite_form& form, const form_terms& terms)
-{
-    if (form.depth != 0 && !valid_depth(form.depth)) return "a depth is 1, 2, 4, 8, 16 or 32 bits";
-    if (form.mode >= 0) {
-        if (uint32(form.mode) > max_old_mode || bpp_of_mode[form.mode] < 0)
-            return "mode " + std::to_string(form.mode) +
-                   " is no screen mode with a depth (0-28 but 3, 7 and 22)";
-        if (form.depth != 0 && form.depth != uint32(bpp_of_mode[form.mode]))
-            return "mode " + std::to_string(form.mode) + " has " + std::to_string(bpp_of_mode[form.mode]) +
-                   " bits a pixel, not " + std::to_string(form.depth);
-        if (form.x_dpi != 0)
-            return "a screen mode states its own pixel shape; give " + terms.mode_or_dpi + ", not both";
-        if (form.alpha)
-            return "old-format sprites have no alpha mask; " + terms.alpha + " needs the new format";
-    }
-    if (form.x_dpi > max_sprite_dpi || form.y_dpi > max_sprite_dpi || (form.x_dpi == 0) != (form.y_dpi == 0))
-        return "dots per inch run from 1 to " + std::to_string(max_sprite_dpi);
-    const uint32 depth = form.mode >= 0 ? uint32(bpp_of_mode[form.mode]) : form.depth;
-    if (form.palette != palette_choice::own && depth > 8)
-        return "only sprites of up to 8 bits have a palette";
-    if (form.palette == palette_choice::given && (form.given.empty() || form.given.size() > PALETTE_SIZE))
-        return "a palette holds 1 to 256 colours";
-    if (form.palette == palette_choice::given && depth != 0 && form.given.size() > (size_t(1) << depth))
-        return "the palette has " + std::to_string(form.given.size()) + " colours, more than " +
-               held_by(depth);
-    if (form.dither && form.palette == palette_choice::own)
-        return "dithering goes with a default or given palette";
-    return {};
-}
-
-uint32 least_depth_of(const sprite_form& form)
-{
-    if (form.mode >= 0 && uint32(form.mode) <= max_old_mode && bpp_of_mode[form.mode] > 0)
-        return uint32(bpp_of_mode[form.mode]);
-    return form.depth != 0 ? form.depth : 1;
-}
-
-namespace {
 
 // What the rows made: the sprite's form once it is known, then each row.
 struct sprite_sink {
@@ -309,7 +74,7 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
     // The form's size is judged as it becomes known: the format's and its
     // readers' limits, then the memory allowed.
     const uint64 working = saturated_sum(in.held, saturated_product(width, row_bytes_a_pixel));
-    const auto judge = [&](uint64 rows, uint32 bpp, uint32 entries, sprite_mask mask, bool least) -> result {
+    const auto judge = [&](uint64 rows, uint32 bpp, uint32 entries, mask_kind mask, bool least) -> result {
         const uint64 size = sprite_size_of(width, rows, bpp, entries, mask);
         if (std::string why = sprite_size_problem(width, rows, bpp, entries, mask); !why.empty()) {
             if (least && bitmap_size_rule(width, rows).which == rule::none)
@@ -321,19 +86,19 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
         extent.width = width;
         extent.height = uint32(rows);
         const uint64 kept =
-            out.keeps(size, size - sprite_size_of(width, rows, bpp, entries, sprite_mask::none));
+            out.keeps(size, size - sprite_size_of(width, rows, bpp, entries, mask_kind::none));
         return within_budget(extent, saturated_sum(saturated_sum(budget.held, working), kept), budget.most,
                              in_name);
     };
-    if (result r = judge(uint64(wanted_rows), least_depth_of(form), 0, sprite_mask::none, true);
+    if (result r = judge(uint64(wanted_rows), least_depth_of(form), 0, mask_kind::none, true);
         r.what != outcome::ok)
         return r;
     const uint32 rows = uint32(wanted_rows);
 
     uint32 depth = form.mode >= 0 ? uint32(bpp_of_mode[form.mode]) : form.depth;
-    const sprite_mask mask_kind = form.alpha       ? sprite_mask::alpha
-                                  : form.mode >= 0 ? sprite_mask::same_depth
-                                                   : sprite_mask::one_bit;
+    const mask_kind wanted_mask = form.alpha       ? mask_kind::alpha
+                                  : form.mode >= 0 ? mask_kind::image_depth
+                                                   : mask_kind::one_bit;
     // The least the colours met so far allow, with their own palette: a
     // photograph is found too large in its first rows.
     const auto least_own = [&](const colour_survey& seen) -> std::pair<uint32, uint32> {
@@ -357,7 +122,7 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
     const auto shows = [&](uint8 a) { return form.alpha ? a > 0 : a >= mask_threshold; };
     std::pair<uint32, uint32> least = least_own(seen);
     bool least_masked = false;
-    result surveyed = walk_rows(in, rows, true, [&](uint32, const uint8* row, bool again) -> result {
+    result surveyed = walk_picture_rows(in, rows, true, [&](uint32, const uint8* row, bool again) -> result {
         if (again) return {};
         // Runs of one colour are looked up once: most pictures are made
         // of them.
@@ -366,8 +131,8 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
             const uint8* p = row + size_t(x) * channels;
             const uint8 a = p[alpha_at];
             seen.masked = seen.masked || (form.alpha ? a < 255 : !shows(a));
-            if (!shows(a) || packed(p) == last) continue;
-            last = packed(p);
+            if (!shows(a) || packed_colour(p) == last) continue;
+            last = packed_colour(p);
             if (seen.colours.size() <= PALETTE_SIZE &&
                 seen.index.emplace(last, uint32(seen.colours.size())).second)
                 seen.colours.push_back(last);
@@ -376,7 +141,7 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
         const std::pair<uint32, uint32> now = least_own(seen);
         if (now == least && seen.masked == least_masked) return {};
         least = now, least_masked = seen.masked;
-        return judge(rows, now.first, now.second, seen.masked ? mask_kind : sprite_mask::none, false);
+        return judge(rows, now.first, now.second, seen.masked ? wanted_mask : mask_kind::none, false);
     });
     if (surveyed.what != outcome::ok) return surveyed;
 
@@ -411,8 +176,9 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
                 const std::vector<rgb_triple> pal = standard_palette(d);
                 const bool all = colours.size() <= PALETTE_SIZE &&
                                  std::all_of(colours.begin(), colours.end(), [&](uint32 c) {
-                                     return std::any_of(pal.begin(), pal.end(),
-                                                        [&](rgb_triple e) { return packed(&e.red) == c; });
+                                     return std::any_of(pal.begin(), pal.end(), [&](rgb_triple e) {
+                                         return packed_colour(&e.red) == c;
+                                     });
                                  });
                 if (all) {
                     depth = d;
@@ -432,7 +198,7 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
     if (palette_kind && form.palette == palette_choice::own && colours.size() > (size_t(1) << depth))
         return fail(outcome::unsupported, in_name,
                     (colours.size() > PALETTE_SIZE ? "more than 256" : std::to_string(colours.size())) +
-                        " colours, more than " + held_by(depth) +
+                        " colours, more than " + colours_held_by(depth) +
                         // A screen mode fixes the depth: only the nearest
                         // of its colours can serve.
                         (form.mode >= 0 ? "; give " + terms.dithered + " for the nearest colours, dithered"
@@ -453,20 +219,19 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
             s.palette.assign(size_t(1) << depth, 0);
             for (size_t k = 0; k < colours.size(); ++k)
                 s.palette[k] =
-                    colour_word(uint8(colours[k]), uint8(colours[k] >> 8), uint8(colours[k] >> 16));
+                    palette_word_of({uint8(colours[k]), uint8(colours[k] >> 8), uint8(colours[k] >> 16)});
         } else if (palette_kind && form.palette == palette_choice::given) {
             s.palette.assign(size_t(1) << depth, 0);
-            for (size_t k = 0; k < mapped.size(); ++k)
-                s.palette[k] = colour_word(mapped[k].red, mapped[k].green, mapped[k].blue);
+            for (size_t k = 0; k < mapped.size(); ++k) s.palette[k] = palette_word_of(mapped[k]);
         }
     } catch (const std::bad_alloc&) {
         return fail(outcome::no_memory, in_name);
     }
-    s.mask = seen.masked ? mask_kind : sprite_mask::none;
+    s.mask = seen.masked ? wanted_mask : mask_kind::none;
     s.mode = form.mode >= 0 ? uint32(form.mode)
                             : new_format_mode(depth, uint32(std::clamp(dpi.x, 1.0, double(max_sprite_dpi))),
                                               uint32(std::clamp(dpi.y, 1.0, double(max_sprite_dpi))),
-                                              s.mask == sprite_mask::alpha);
+                                              s.mask == mask_kind::alpha);
     if (result r = judge(rows, s.bpp, uint32(s.palette.size()), s.mask, false); r.what != outcome::ok)
         return r;
     if (result r = out.start(s); r.what != outcome::ok) return r;
@@ -476,12 +241,12 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
     std::unique_ptr<PaletteMapping> mapping;
     try {
         values.resize(width);
-        if (s.mask != sprite_mask::none) mask.resize(width);
+        if (s.mask != mask_kind::none) mask.resize(width);
         if (!mapped.empty()) mapping = std::make_unique<PaletteMapping>(mapped, form.dither, width);
     } catch (const std::bad_alloc&) {
         return fail(outcome::no_memory, in_name);
     }
-    return walk_rows(in, rows, false, [&](uint32 y, const uint8* row, bool) -> result {
+    return walk_picture_rows(in, rows, false, [&](uint32 y, const uint8* row, bool) -> result {
         std::fill(values.begin(), values.end(), 0u);
         for (uint32 x = 0; x < width; ++x) shown[x] = shows(row[size_t(x) * channels + alpha_at]);
         if (!palette_kind) {
@@ -489,14 +254,14 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
                 if (!shown[x]) continue;
                 const uint8* p = row + size_t(x) * channels;
                 values[x] = depth == full_colour
-                                ? packed(p)
+                                ? packed_colour(p)
                                 : five_bits(p[0]) | five_bits(p[1]) << 5 | five_bits(p[2]) << 10;
             }
         } else if (mapping == nullptr) {
             uint32 last = no_colour, value = 0;
             for (uint32 x = 0; x < width; ++x) {
                 if (!shown[x]) continue;
-                const uint32 colour = packed(row + size_t(x) * channels);
+                const uint32 colour = packed_colour(row + size_t(x) * channels);
                 if (colour != last) last = colour, value = index[colour];
                 values[x] = value;
             }
@@ -511,31 +276,6 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
 
 } // namespace
 
-picture_rows rows_of(const picture& in)
-{
-    picture_rows rows;
-    rows.about.image.width = in.image.width;
-    rows.about.image.height = in.image.height;
-    rows.about.x_density = in.x_density;
-    rows.about.y_density = in.y_density;
-    rows.about.per_inch = in.per_inch;
-    rows.about.palette = in.palette;
-    auto at = std::make_shared<uint32>(0);
-    rows.rewind = [at] {
-        *at = 0;
-        return result{};
-    };
-    rows.next = [&in, at](const uint8** row) {
-        if (*at >= in.image.height ||
-            in.image.pixels.size() < size_t(in.image.width) * in.image.height * channels)
-            return fail(outcome::unreadable, "the picture", "it has fewer rows than it states");
-        *row = in.image.pixels.data() + size_t(*at) * in.image.width * channels;
-        ++*at;
-        return result{};
-    };
-    return rows;
-}
-
 result make_sprite(const picture& in, const sprite_form& form, const std::string& name,
                    const std::string& in_name, sprite_image* out, const form_terms& terms)
 {
@@ -547,7 +287,7 @@ result make_sprite(const picture& in, const sprite_form& form, const std::string
         const size_t count = size_t(made.width) * made.height;
         try {
             s.pixels.assign(count, 0);
-            if (made.mask != sprite_mask::none) s.mask_values.assign(count, 0);
+            if (made.mask != mask_kind::none) s.mask_values.assign(count, 0);
         } catch (const std::bad_alloc&) {
             return fail(outcome::no_memory, in_name);
         }
@@ -628,38 +368,4 @@ result stream_sprite(picture_rows& in, const sprite_form& form, const std::strin
     if (!mask_plane.empty() && !write(mask_plane.data(), mask_plane.size())) return unwritten;
     if (description != nullptr) *description = describe_sprite(made);
     return {};
-}
-
-void made_size(const picture& in, const sprite_form& form, uint32* width, uint32* height)
-{
-    *width = in.image.width;
-    const double rows = in.image.height == 0 ? 0 : rows_for(in, sprite_dpi(in, form));
-    *height = uint32(std::min(rows, double(0xFFFFFFFFu)));
-}
-
-std::string describe_sprite(const sprite_image& s)
-{
-    std::string text = std::to_string(s.width) + " x " + std::to_string(s.height) + " pixels, " +
-                       std::to_string(s.bpp) + (s.bpp == 1 ? " bit" : " bits");
-    if ((s.mode >> 27) == 0) {
-        text += ", mode " + std::to_string(s.mode);
-    } else {
-        text += ", " + std::to_string((s.mode >> 1) & max_sprite_dpi) + " x " +
-                std::to_string((s.mode >> 14) & max_sprite_dpi) + " dpi";
-    }
-    if (!s.palette.empty())
-        text += ", " + std::to_string(s.palette.size()) + "-colour palette";
-    else if (s.bpp <= 8)
-        text += ", default palette";
-    switch (s.mask) {
-    case sprite_mask::none:
-        break;
-    case sprite_mask::alpha:
-        text += ", alpha mask";
-        break;
-    default:
-        text += ", mask";
-        break;
-    }
-    return text;
 }

@@ -7,63 +7,23 @@
 #include <cstring>
 #include <new>
 
+#include "FileWords.h"
+#include "SpriteLayout.h"
+#include "SpriteRules.h"
 #include "diagnosis.h"
 #include "refusal_rules.h"
 #include "sprite_file.h"
 
 namespace {
 
-constexpr uint32 word_bits = 32, word_bytes = 4;
-constexpr uint32 mode_type_shift = 27, mode_y_dpi_shift = 14, mode_x_dpi_shift = 1;
-constexpr uint32 mode_new_format = 1, mode_alpha_mask = 1u << 31;
-constexpr uint32 alpha_bits = 8, one_bit = 1;
-
-uint32 type_of_depth(uint32 bpp)
-{
-    switch (bpp) {
-    case 1:
-        return 1;
-    case 2:
-        return 2;
-    case 4:
-        return 3;
-    case 8:
-        return 4;
-    case 16:
-        return 5;
-    default:
-        return 6;
-    }
-}
-
-uint64 row_words(uint64 width, uint32 bpp)
-{
-    return (width * bpp + word_bits - 1) / word_bits;
-}
-
-uint32 mask_bpp(sprite_mask mask, uint32 image_bpp)
-{
-    switch (mask) {
-    case sprite_mask::one_bit:
-        return one_bit;
-    case sprite_mask::alpha:
-        return alpha_bits;
-    default:
-        return image_bpp;
-    }
-}
-
-void put_le32(unsigned char* p, uint32 v)
-{
-    for (uint32 i = 0; i < word_bytes; ++i) p[i] = uint8(v >> (8 * i));
-}
+constexpr uint32 word_bits = WORD_BITS, word_bytes = FILE_WORD_BYTES;
 
 // Writes `width` values of `bpp` bits from `value(x)` as a row of whole
 // words, a word at a time so that nothing beside the output grows with
 // the width.
 template <typename Value> void put_row(unsigned char* out, uint32 width, uint32 bpp, Value value)
 {
-    const uint32 per_word = word_bits / bpp;
+    const uint32 per_word = pixels_per_word(bpp);
     uint32 values[word_bits];
     for (uint32 x = 0; x < width; x += per_word) {
         const uint32 n = std::min(per_word, width - x);
@@ -83,19 +43,12 @@ uint32 palette_bytes_of(const sprite_image& s)
 
 void pack_sprite_row(const uint32* values, uint32 width, uint32 bpp, uint32* words)
 {
-    const uint32 field = bpp == word_bits ? 0xFFFFFFFFu : (1u << bpp) - 1;
-    std::fill_n(words, size_t(row_words(width, bpp)), 0u);
+    const uint32 field = pixel_mask_of(bpp);
+    std::fill_n(words, size_t(words_for_pixels(width, bpp)), 0u);
     for (uint32 x = 0; x < width; ++x) {
         const uint64 bit = uint64(x) * bpp;
         words[size_t(bit / word_bits)] |= (values[x] & field) << (bit % word_bits);
     }
-}
-
-uint32 new_format_mode(uint32 bpp, uint32 x_dpi, uint32 y_dpi, bool alpha)
-{
-    return (alpha ? mode_alpha_mask : 0) | type_of_depth(bpp) << mode_type_shift |
-           (y_dpi & max_sprite_dpi) << mode_y_dpi_shift | (x_dpi & max_sprite_dpi) << mode_x_dpi_shift |
-           mode_new_format;
 }
 
 namespace {
@@ -159,16 +112,16 @@ bool same_sprite_name(const std::string& a, const std::string& b)
     return true;
 }
 
-uint64 sprite_size_of(uint64 width, uint64 height, uint32 bpp, uint32 palette_entries, sprite_mask mask)
+uint64 sprite_size_of(uint64 width, uint64 height, uint32 bpp, uint32 palette_entries, mask_kind mask)
 {
-    const uint64 image = row_words(width, bpp) * word_bytes * height;
+    const uint64 image = words_for_pixels(width, bpp) * word_bytes * height;
     const uint64 mask_bytes =
-        mask == sprite_mask::none ? 0 : row_words(width, mask_bpp(mask, bpp)) * word_bytes * height;
+        mask == mask_kind::none ? 0 : words_for_pixels(width, mask_bpp_of(mask, bpp)) * word_bytes * height;
     return SPRITE_PALETTE_OFFSET + uint64(palette_entries) * PALETTE_ENTRY_BYTES + image + mask_bytes;
 }
 
 std::string sprite_size_problem(uint64 width, uint64 height, uint32 bpp, uint32 palette_entries,
-                                sprite_mask mask)
+                                mask_kind mask)
 {
     if (const broken_rule broken = bitmap_size_rule(width, height); broken.which != rule::none)
         return rule_text(broken);
@@ -185,11 +138,11 @@ sprite_layout layout_of(const sprite_image& s)
     sprite_layout layout;
     layout.size = sprite_size_of(s.width, s.height, s.bpp, uint32(s.palette.size()), s.mask);
     layout.image_offset = SPRITE_PALETTE_OFFSET + palette_bytes_of(s);
-    layout.image_row = row_words(s.width, s.bpp) * word_bytes;
-    const bool masked = s.mask != sprite_mask::none;
+    layout.image_row = words_for_pixels(s.width, s.bpp) * word_bytes;
+    const bool masked = s.mask != mask_kind::none;
     layout.mask_offset =
         masked ? uint32(layout.image_offset + layout.image_row * s.height) : layout.image_offset;
-    layout.mask_row = masked ? row_words(s.width, mask_bpp(s.mask, s.bpp)) * word_bytes : 0;
+    layout.mask_row = masked ? words_for_pixels(s.width, mask_bpp_of(s.mask, s.bpp)) * word_bytes : 0;
     return layout;
 }
 
@@ -203,7 +156,7 @@ void put_sprite_header(const sprite_image& s, unsigned char* p)
     std::memset(p, 0, layout.image_offset);
     put_le32(p, uint32(layout.size));
     std::memcpy(p + SPRITE_NAME_OFFSET, s.name.data(), s.name.size());
-    const uint32 fields[] = {uint32(row_words(s.width, s.bpp) - 1),
+    const uint32 fields[] = {uint32(words_for_pixels(s.width, s.bpp) - 1),
                              s.height - 1,
                              0,
                              bits,
@@ -227,10 +180,10 @@ void put_image_row(const sprite_image& s, const uint32* values, unsigned char* o
 
 void put_mask_row(const sprite_image& s, const uint8* mask, unsigned char* out)
 {
-    const uint32 mbpp = mask_bpp(s.mask, s.bpp);
-    const uint32 opaque = mbpp == word_bits ? 0xFFFFFFFFu : (1u << mbpp) - 1;
+    const uint32 mbpp = mask_bpp_of(s.mask, s.bpp);
+    const uint32 opaque = pixel_mask_of(mbpp);
     put_row(out, s.width, mbpp, [&](uint32 x) -> uint32 {
-        if (s.mask == sprite_mask::alpha) return mask[x];
+        if (s.mask == mask_kind::alpha) return mask[x];
         return mask[x] != 0 ? opaque : 0;
     });
 }
@@ -259,20 +212,20 @@ void put_sprite_row(const sprite_image& s, uint32 y, const uint32* values, const
 {
     const sprite_layout layout = layout_of(s);
     put_image_row(s, values, sprite + layout.image_offset + layout.image_row * y);
-    if (s.mask != sprite_mask::none) put_mask_row(s, mask, sprite + layout.mask_offset + layout.mask_row * y);
+    if (s.mask != mask_kind::none) put_mask_row(s, mask, sprite + layout.mask_offset + layout.mask_row * y);
 }
 
 bool write_sprite(const sprite_image& s, std::vector<unsigned char>* out, std::string* why)
 {
     const size_t pixels = size_t(s.width) * s.height;
-    if (s.pixels.size() != pixels || (s.mask != sprite_mask::none && s.mask_values.size() != pixels)) {
+    if (s.pixels.size() != pixels || (s.mask != mask_kind::none && s.mask_values.size() != pixels)) {
         *why = "the sprite is not whole";
         return false;
     }
     if (!begin_sprite(s, 0, out, why)) return false;
     for (uint32 y = 0; y < s.height; ++y)
         put_sprite_row(s, y, s.pixels.data() + size_t(y) * s.width,
-                       s.mask == sprite_mask::none ? nullptr : s.mask_values.data() + size_t(y) * s.width,
+                       s.mask == mask_kind::none ? nullptr : s.mask_values.data() + size_t(y) * s.width,
                        out->data());
     return true;
 }

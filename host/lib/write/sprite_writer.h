@@ -10,15 +10,9 @@
 
 #include <SupportDefs.h>
 
+#include "ModeWord.h"
 #include "SpriteFile.h"
-
-// How a sprite says which pixels show.
-enum class sprite_mask {
-    none,
-    same_depth, // old format: a second plane at the image's depth
-    one_bit,    // new format: a bit a pixel, rows padded to words
-    alpha,      // RISC OS 5: a byte of alpha a pixel, rows padded to words
-};
+#include "SpriteMask.h"
 
 struct sprite_image {
     std::string name; // as it goes in the file: see sprite_name_of
@@ -29,25 +23,19 @@ struct sprite_image {
     // Colour words, red in bits 8-15, green 16-23, blue 24-31; empty for a
     // sprite shown in the default palette of its depth.
     std::vector<uint32> palette;
-    std::vector<uint32> pixels; // width x height values of bpp bits
-    sprite_mask mask = sprite_mask::none;
+    std::vector<uint32> pixels;       // width x height values of bpp bits
+    mask_kind mask = mask_kind::none; // how it says which pixels show
     // width x height: 0 for a pixel that does not show, else one that
     // does; with an alpha mask, the alpha itself.
     std::vector<uint8> mask_values;
 };
 
 constexpr uint32 sprite_name_chars = SPRITE_NAME_SIZE;
-// Dots per inch fill 13 bits each of a new-format mode word.
-constexpr uint32 max_sprite_dpi = 0x1FFF;
 
 // `width` values of `bpp` bits packed as a sprite row is: whole words,
 // the first pixel in the lowest bits. `words` takes (width * bpp + 31) / 32
 // words, all of which this writes.
 void pack_sprite_row(const uint32* values, uint32 width, uint32 bpp, uint32* words);
-
-// The mode word of a new-format sprite of `bpp` bits at these dots per
-// inch; with `alpha`, bit 31 says its mask is one of alpha.
-uint32 new_format_mode(uint32 bpp, uint32 x_dpi, uint32 y_dpi, bool alpha);
 
 // `wanted` as RISC OS holds a sprite name: lower case, 1 to 12 printable
 // characters other than space; else false with why.
@@ -65,13 +53,13 @@ bool same_sprite_name(const std::string& a, const std::string& b);
 constexpr uint64 max_sprite_bytes = 0xFFFFFFFFu - SPRITE_FIRST_OFFSET;
 
 // The bytes a sprite of this shape takes, wide so that nothing wraps.
-uint64 sprite_size_of(uint64 width, uint64 height, uint32 bpp, uint32 palette_entries, sprite_mask mask);
+uint64 sprite_size_of(uint64 width, uint64 height, uint32 bpp, uint32 palette_entries, mask_kind mask);
 
 // Why a sprite of this shape cannot be written: its size beyond the
 // format's 32-bit fields, or a side or bitmap its readers refuse (the
 // same words as theirs); empty when it can.
 std::string sprite_size_problem(uint64 width, uint64 height, uint32 bpp, uint32 palette_entries,
-                                sprite_mask mask);
+                                mask_kind mask);
 
 // Where the parts of a sprite of `form` lie, from its next_offset word:
 // its size, where its image and mask start, and the bytes of a row of
