@@ -9,9 +9,16 @@
 #include <GraphicsDefs.h>
 #include <TranslatorFormats.h>
 
+#include "ModeWord.h"
+#include "SpriteLayout.h"
+
 const depth_case bench_depths[6] = {
-    {"1bpp", 1, 0, false},        {"4bpp", 4, 27, false},         {"8bpp_pal256", 8, 28, true},
-    {"8bpp_nopal", 8, 28, false}, {"16bpp", 16, 5u << 27, false}, {"32bpp", 32, 6u << 27, false},
+    {"1bpp", 1, 0, false},
+    {"4bpp", 4, 27, false},
+    {"8bpp_pal256", 8, 28, true},
+    {"8bpp_nopal", 8, 28, false},
+    {"16bpp", 16, mode_of_type(5), false},
+    {"32bpp", 32, mode_of_type(6), false},
 };
 
 const space_case bench_spaces[6] = {{"CMAP8", B_CMAP8}, {"RGB15", B_RGB15}, {"RGBA15", B_RGBA15},
@@ -36,14 +43,13 @@ bytes make_bench_sprite(const depth_case& d, bool masked, uint32_t width, uint32
     if (masked) {
         // Like the masks of real sprites: shapes, here a disc in every
         // 64 x 64 tile, opaque inside and transparent outside.
-        const uint32_t pixels_per_word = 32 / d.bpp,
-                       pixel_bits = d.bpp == 32 ? 0xFFFFFFFFu : (1u << d.bpp) - 1;
+        const uint32_t per_word = pixels_per_word(d.bpp), pixel_bits = pixel_mask_of(d.bpp);
         s.mask.resize(s.image.size());
         for (uint32_t y = 0; y < height; ++y)
             for (uint32_t wx = 0; wx < words_per_row; ++wx) {
                 uint32_t w = 0;
-                for (uint32_t i = 0; i < pixels_per_word; ++i) {
-                    const int dx = int((wx * pixels_per_word + i) % 64) - 32, dy = int(y % 64) - 32;
+                for (uint32_t i = 0; i < per_word; ++i) {
+                    const int dx = int((wx * per_word + i) % 64) - 32, dy = int(y % 64) - 32;
                     if (dx * dx + dy * dy < 30 * 30) w |= pixel_bits << (i * d.bpp);
                 }
                 s.mask[size_t(y) * words_per_row + wx] = w;
@@ -52,7 +58,7 @@ bytes make_bench_sprite(const depth_case& d, bool masked, uint32_t width, uint32
     return build_sprite(s);
 }
 
-LoadedAddOn::LoadedAddOn()
+SpaceAddOn::SpaceAddOn()
 {
     char dir[] = "/tmp/mirvane-bench-XXXXXX";
     const char* made = ::mkdtemp(dir);
@@ -63,14 +69,14 @@ LoadedAddOn::LoadedAddOn()
     fDir = made;
 }
 
-LoadedAddOn::~LoadedAddOn()
+SpaceAddOn::~SpaceAddOn()
 {
     fAddon.Unload();
     ::unlink((fDir + "/Mirvane_Settings").c_str());
     ::rmdir(fDir.c_str());
 }
 
-const AddOn& LoadedAddOn::For(int32 space)
+const AddOn& SpaceAddOn::For(int32 space)
 {
     if (fSpace != space || !fAddon.Loaded()) {
         fAddon.Unload();

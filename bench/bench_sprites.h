@@ -41,12 +41,12 @@ extern const translator_info bench_sprite_info;
 
 // The add-on, loaded with a given saved colour space, reloaded when the
 // space changes.
-class LoadedAddOn {
+class SpaceAddOn {
   public:
-    LoadedAddOn();
-    ~LoadedAddOn();
-    LoadedAddOn(const LoadedAddOn&) = delete;
-    LoadedAddOn& operator=(const LoadedAddOn&) = delete;
+    SpaceAddOn();
+    ~SpaceAddOn();
+    SpaceAddOn(const SpaceAddOn&) = delete;
+    SpaceAddOn& operator=(const SpaceAddOn&) = delete;
     const AddOn& For(int32 space);
 
   private:

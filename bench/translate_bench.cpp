@@ -21,9 +21,9 @@ namespace {
 
 constexpr uint32_t side = bench_side;
 
-LoadedAddOn& the_addon()
+SpaceAddOn& the_addon()
 {
-    static LoadedAddOn a;
+    static SpaceAddOn a;
     return a;
 }
 

@@ -113,7 +113,7 @@ int run_case(const cold_case& c)
     const bytes sprite = make_bench_sprite(*c.depth, c.masked, c.width, c.height);
     const uint64_t pixels = uint64_t(c.width) * c.height;
     std::vector<unsigned char> out = bench_destination(pixels, c.width);
-    LoadedAddOn addon;
+    SpaceAddOn addon;
     const auto load_start = clock_type::now();
     const AddOn& translator = addon.For(c.space);
     cold_run r;
@@ -155,7 +155,7 @@ int run_sequence()
     }
     // One destination for every call, as a host with one image buffer.
     std::vector<unsigned char> out = bench_destination(most_pixels, widest);
-    LoadedAddOn addon;
+    SpaceAddOn addon;
     std::vector<size_t> written(steps.size());
     std::vector<call_figures> calls;
     for (int pass = 0; pass < sequence_passes; ++pass)

@@ -13,6 +13,7 @@
 #include <TranslatorAddOn.h>
 #include <TranslatorFormats.h>
 
+#include "FileWords.h"
 #include "Mirvane.h"
 #include "PrefsLoader.h"
 
@@ -20,14 +21,6 @@ namespace {
 
 const int32 spaces[] = {B_CMAP8, B_RGB15, B_RGBA15, B_RGB16, B_RGB32, B_RGBA32, 77};
 
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint32_t be32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 float be_float(const uint8_t* p)
 {
     const uint32_t bits = be32(p);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "sprite_file.h"
+#include "sprite_walk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,6 +2,7 @@
 #include "File.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +168,11 @@ status_t BFile::GetSize(off_t64* size) const
     if (::fstat(fFd, &st) != 0) return status_of_errno(errno);
     *size = st.st_size;
     return B_OK;
+}
+
+int BFile::Dup() const
+{
+    return fFd < 0 ? -1 : ::fcntl(fFd, F_DUPFD_CLOEXEC, 0);
 }
 
 status_t BFile::Sync()

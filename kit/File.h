@@ -10,7 +10,8 @@ class BFile : public BPositionIO {
   public:
     BFile();
     // `open_mode` combines B_READ_ONLY, B_WRITE_ONLY or B_READ_WRITE with
-    // B_CREATE_FILE, B_FAIL_IF_EXISTS, B_ERASE_FILE and B_OPEN_AT_END.
+    // B_CREATE_FILE, B_FAIL_IF_EXISTS, B_ERASE_FILE and B_OPEN_AT_END; the
+    // system's other open flags (O_NONBLOCK, O_TMPFILE) pass through.
     BFile(const char* path, uint32 open_mode);
     ~BFile() override;
 
@@ -36,6 +37,10 @@ class BFile : public BPositionIO {
 
     // Flushes written data to the disk.
     status_t Sync();
+
+    // A descriptor of its own for the open file, which the caller closes;
+    // -1 when none is open or none can be had.
+    int Dup() const;
 
     // The POSIX errno behind the last failure, 0 when none.
     int LastErrno() const { return fErrno; }

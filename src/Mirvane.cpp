@@ -19,7 +19,10 @@
 #include <TranslatorAddOn.h>
 #include <TranslatorFormats.h>
 
+#include "FileWords.h"
 #include "PrefsLoader.h"
+#include "SpriteLayout.h"
+#include "SpriteRules.h"
 #include "SpriteType.h"
 #include "VectorWalk.h"
 #include "WalkPool.h"
@@ -48,15 +51,8 @@ translation_format outputFormats[] = {
 
 namespace {
 
-constexpr uint32 word_bytes = 4;
+constexpr uint32 word_bytes = FILE_WORD_BYTES;
 constexpr uint64 max_output_bytes = BITMAP_MAX_DATA_BYTES;
-constexpr uint64 max_output_bytespp = BITMAP_WIDEST_PIXEL_BYTES;
-constexpr int64 max_side = SPRITE_MAX_SIDE;
-
-uint32 pixel_mask_of(uint32 bpp)
-{
-    return bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1;
-}
 
 void expand_64_to_256(rgb_triple* pal)
 {
@@ -83,8 +79,11 @@ bool read_palette(BPositionIO* stream, sprite_state* s)
     for (uint32 i = 0; i < entries; ++i) {
         uint32 w;
         std::memcpy(&w, buffer + i * PALETTE_ENTRY_BYTES, sizeof w);
-        s->pal[i] = {uint8((w >> 8) & 255), uint8((w >> 16) & 255), uint8(w >> 24)};
+        s->pal[i] = palette_colour_of(w);
     }
+    // An 8-bit sprite's palette is widened from 16 or 64 entries, or holds
+    // all 256.
+    if (palette_broken_rule(s->bpp, p).which != rule::none) return false;
     if (s->bpp != 8) return true;
     switch (entries) {
     case 16:
@@ -93,10 +92,8 @@ bool read_palette(BPositionIO* stream, sprite_state* s)
     case 64:
         expand_64_to_256(s->pal);
         return true;
-    case 256:
-        return true;
     default:
-        return false;
+        return true; // 256, as they are
     }
 }
 
@@ -134,43 +131,22 @@ bool read_header(BPositionIO* stream, spr_hdr* header, sprite_state* state)
     swap_data(B_UINT32_TYPE, &header->width_words, SPRITE_HEADER_SIZE - offsetof(spr_hdr, width_words),
               B_SWAP_LENDIAN_TO_HOST);
     const spr_hdr& h = *header;
-    if (h.first_offset != SPRITE_FIRST_OFFSET) return false;
 
-    const int32 bpp = depth_of_mode(h.mode);
-    if (bpp < 0) return false;
-    state->bpp = uint32(bpp);
-    state->pword = 32 / state->bpp;
+    // The header's rules, from the first offset to the output's size: a
+    // mask is a second plane of the image's size and depth.
+    sprite_measure m;
+    const mask_kind mask = h.mask_offset == h.image_offset ? mask_kind::none : mask_kind::image_depth;
+    if (header_broken_rule(h, mask, &m).which != rule::none) return false;
+    state->bpp = m.bpp;
+    state->pword = pixels_per_word(state->bpp);
     state->pmask = pixel_mask_of(state->bpp);
-    state->planes = h.mask_offset == h.image_offset ? 1 : 2;
+    state->planes = m.planes;
+    state->palette_bytes = m.palette_bytes;
+    state->plane_bytes = m.plane_bytes;
+    state->width = m.width;
+    state->height = m.height;
 
-    // Every later step relies on both bit fields naming a bit of a word and
-    // on a row holding at least one pixel.
-    if (h.first_bit > SPRITE_MAX_BIT || h.last_bit > SPRITE_MAX_BIT) return false;
-    const int64 width = visible_width(h, state->bpp);
-    if (width < 1) return false;
-    const uint64 height = uint64(h.height_lines) + 1;
-    if (width > max_side || height > uint64(max_side)) return false;
-
-    const uint32 p = h.image_offset > SPRITE_PALETTE_OFFSET ? h.image_offset - SPRITE_PALETTE_OFFSET : 0;
-    if (p > SPRITE_MAX_PALETTE_BYTES) return false;
-    state->palette_bytes = p;
-
-    // The sprite must be exactly as large as it says, and its widest output
-    // (4 bytes a pixel, rows of whole 4-pixel groups) must fit the bitmap
-    // header's 32-bit data size. Each factor may be 2^32, so even 64-bit
-    // products can wrap: every step is checked.
-    uint64 plane_bytes, planes_bytes, sprite_bytes, widest_row, widest_bytes;
-    if (!size_product(&plane_bytes, uint64(h.width_words) + 1, height, word_bytes) ||
-        !size_mul(plane_bytes, state->planes, &planes_bytes) ||
-        !size_sum(&sprite_bytes, p, planes_bytes, SPRITE_PALETTE_OFFSET) || sprite_bytes != h.next_offset)
-        return false;
-    if (!size_product(&widest_row, (uint64(width) + 3) / 4, 4, max_output_bytespp) ||
-        !size_mul(widest_row, height, &widest_bytes) || widest_bytes > max_output_bytes)
-        return false;
-    state->plane_bytes = plane_bytes;
-    state->width = uint32(width);
-    state->height = uint32(height);
-
+    const uint32 p = state->palette_bytes;
     if (p > 0) return read_palette(stream, state);
     set_default_palette(state);
     return true;
@@ -461,7 +437,7 @@ template <encoding E, uint32 Bpp, bool Masked>
 inline unsigned char* emit_word(const translation_state& t, unsigned char* out, uint32 word, uint32 mask_word,
                                 uint32 shift, uint32 count)
 {
-    constexpr uint32 pmask = Bpp == 32 ? 0xFFFFFFFFu : (1u << Bpp) - 1;
+    constexpr uint32 pmask = pixel_mask_of(Bpp);
     constexpr uint32 bytes = encoder<E>::bytes;
     word >>= shift;
     mask_word >>= shift;
@@ -482,10 +458,10 @@ template <encoding E, uint32 Bpp, bool Masked>
 inline unsigned char* emit_full_word(const translation_state& t, unsigned char* out, uint32 word,
                                      uint32 mask_word)
 {
-    constexpr uint32 pmask = Bpp == 32 ? 0xFFFFFFFFu : (1u << Bpp) - 1;
+    constexpr uint32 pmask = pixel_mask_of(Bpp), pword = pixels_per_word(Bpp);
     constexpr uint32 bytes = encoder<E>::bytes;
 #pragma GCC unroll 32
-    for (uint32 i = 0; i < 32 / Bpp; ++i) {
+    for (uint32 i = 0; i < pword; ++i) {
         const uint32 shift = i * Bpp;
         const bool masked_out = Masked && ((mask_word >> shift) & pmask) == 0;
         write_bitmap<E, Bpp>(t, out, masked_out ? 0 : (word >> shift) & pmask, masked_out);
@@ -540,7 +516,7 @@ template <encoding E, uint32 Bpp, bool Masked>
 void walk(const translation_state& t, const spr_hdr& h, const uint32* image, const uint32* mask,
           unsigned char* out, uint32 rows)
 {
-    constexpr uint32 pword = 32 / Bpp;
+    constexpr uint32 pword = pixels_per_word(Bpp);
     constexpr uint32 bytes = encoder<E>::bytes;
     // Locals, since the pixel stores may alias anything the compiler would
     // otherwise reload.
@@ -707,24 +683,12 @@ void walk_rows(void* data, uint64 first, uint32 rows)
 status_t read_and_walk(BPositionIO* source, const translation_state& t, const spr_hdr& h, uint32* image,
                        uint32* mask, unsigned char* out)
 {
-    sprite_bands b = {walk_for(t.enc, t.sprite->bpp, mask != nullptr),
-                      &t,
-                      &h,
-                      source,
-                      image,
-                      mask,
-                      out,
-                      uint64(h.width_words) + 1,
-                      uint64(t.row_pixels) * t.output_bytespp};
+    sprite_bands b = {
+        walk_for(t.enc, t.sprite->bpp, mask != nullptr), &t, &h, source, image, mask, out, row_words_of(h),
+        uint64(t.row_pixels) * t.output_bytespp};
     const banded_walk job = {
         &b, read_band, walk_rows, t.sprite->height, t.row_pixels, b.row_words * word_bytes};
     return read_and_walk_bands(job) ? B_OK : B_NO_TRANSLATOR;
-}
-
-void put_be32(unsigned char* out, uint32 v)
-{
-    v = B_HOST_TO_BENDIAN_INT32(v);
-    std::memcpy(out, &v, sizeof v);
 }
 
 void build_bitmap_header(const translation_state& t, unsigned char* header)

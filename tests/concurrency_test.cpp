@@ -272,7 +272,9 @@ TEST_F(Concurrency, IdleHelpersEndAndComeBack)
     const bytes expected = translate(a, sprite);
     ASSERT_FALSE(expected.empty());
     EXPECT_GT(helper_threads(), 0) << "a large sprite is walked with helpers";
-    EXPECT_TRUE(wait_for_helpers(false, std::chrono::seconds(20))) << "idle helpers end";
+    // They end a few idle seconds on: the wait ends as soon as they have,
+    // and lasts up to a minute only so that a busy machine cannot fail it.
+    EXPECT_TRUE(wait_for_helpers(false, std::chrono::seconds(60))) << "idle helpers end";
 
     // The pool is still there for the next large sprite.
     EXPECT_TRUE(translate(a, sprite) == expected);

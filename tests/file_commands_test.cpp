@@ -5,7 +5,9 @@
 #include <dirent.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include <map>
 
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileWords.h"
 #include "bitmap_png.h"
 #include "pixel_shape.h"
 #include "sprite_reference.h"
@@ -78,9 +81,9 @@ void write_indexed_png(const std::string& path, const std::vector<std::array<uin
     spng_ctx_free(ctx);
 }
 
-std::vector<reference_sprite> read_sprites(const std::string& path)
+std::vector<written_sprite> read_sprites(const std::string& path)
 {
-    std::vector<reference_sprite> out;
+    std::vector<written_sprite> out;
     std::string why;
     EXPECT_TRUE(reference_read(read_file(path), &out, &why)) << path << ": " << why;
     return out;
@@ -90,13 +93,10 @@ std::vector<reference_sprite> read_sprites(const std::string& path)
 std::vector<std::pair<std::string, bytes>> sprite_bytes(const bytes& file)
 {
     std::vector<std::pair<std::string, bytes>> out;
-    const auto le32 = [&](size_t at) {
-        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
-               uint32_t(file[at + 3]) << 24;
-    };
-    size_t at = le32(4) - 4;
-    for (uint32_t n = le32(0); n > 0; --n) {
-        const uint32_t size = le32(at);
+    const auto word = [&](size_t at) { return le32(file.data() + at); };
+    size_t at = word(4) - 4;
+    for (uint32_t n = word(0); n > 0; --n) {
+        const uint32_t size = word(at);
         std::string name(reinterpret_cast<const char*>(&file[at + 4]), 12);
         name.resize(name.find('\0') == std::string::npos ? 12 : name.find('\0'));
         out.emplace_back(name, bytes(file.begin() + long(at), file.begin() + long(at + size)));
@@ -129,8 +129,8 @@ TEST(FileCommands, IconPairFromOnePng)
     const run_result high =
         run({translate_path, "create", "--mode", "20", dir / "!Sprites22,ff9", dir / "!myapp.png"});
     ASSERT_EQ(high.exit_code, 0) << high.err;
-    const std::vector<reference_sprite> s12 = read_sprites(dir / "!Sprites,ff9");
-    const std::vector<reference_sprite> s22 = read_sprites(dir / "!Sprites22,ff9");
+    const std::vector<written_sprite> s12 = read_sprites(dir / "!Sprites,ff9");
+    const std::vector<written_sprite> s22 = read_sprites(dir / "!Sprites22,ff9");
     ASSERT_EQ(s12.size(), 1u);
     ASSERT_EQ(s22.size(), 1u);
     EXPECT_EQ(s12[0].name, "!myapp");
@@ -156,7 +156,7 @@ TEST(FileCommands, ExportedSpriteComesBackTheSameShape)
         run({translate_path, "convert", "--space", "rgba32", dir / "a,ff9", dir / "back.png"});
     ASSERT_EQ(exported.exit_code, 0) << exported.err;
     ASSERT_EQ(run({translate_path, "create", dir / "b,ff9", dir / "back.png"}).exit_code, 0);
-    const std::vector<reference_sprite> a = read_sprites(dir / "a,ff9"), b = read_sprites(dir / "b,ff9");
+    const std::vector<written_sprite> a = read_sprites(dir / "a,ff9"), b = read_sprites(dir / "b,ff9");
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].name, "back");
     EXPECT_EQ(b[0].mode >> 27, 3u);
@@ -175,7 +175,7 @@ TEST(FileCommands, IndexedPngKeepsItsPalette)
     write_indexed_png(dir / "idx.png", palette, {9, 2, 2, 14});
     ASSERT_EQ(run({translate_path, "create", dir / "idx,ff9", dir / "idx.png"}).exit_code, 0);
     const bytes file = read_file(dir / "idx,ff9");
-    const std::vector<reference_sprite> s = read_sprites(dir / "idx,ff9");
+    const std::vector<written_sprite> s = read_sprites(dir / "idx,ff9");
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].bpp, 4u);
     // The image word: 9, 2, 2, 14 from the low end, 4 bits each.
@@ -242,7 +242,7 @@ TEST(FileCommands, Options)
                    dir / "soft.png"})
                   .exit_code,
               0);
-    std::vector<reference_sprite> a = read_sprites(dir / "a,ff9");
+    std::vector<written_sprite> a = read_sprites(dir / "a,ff9");
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0].name, "glow");
     EXPECT_EQ(a[0].mode >> 31, 1u);
@@ -341,7 +341,7 @@ TEST(FileCommands, EditsChangeOnlyWhatTheyName)
             EXPECT_EQ(after[k], now[k]) << k;
         }
     }
-    std::vector<reference_sprite> all;
+    std::vector<written_sprite> all;
     std::string why;
     EXPECT_TRUE(reference_read(read_file(file), &all, &why)) << why;
 }
@@ -385,6 +385,113 @@ TEST(FileCommands, FailedChangesLeaveTheFile)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("losing part of it"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(file), broken);
+}
+
+// A PNG's stated size is judged before a row of it is decoded: by the
+// readers' limits, which the writer keeps too, and by --max-memory, given
+// after the command or before it. A picture cut short after its header
+// is found too large, not unreadable: its rows were never reached.
+TEST(FileCommands, LargePicturesAreJudgedFromTheirHeader)
+{
+    TempDir dir;
+    const bytes claim = restated_png(black_png(1, 1), 2147483647, 1);
+    EXPECT_LE(claim.size(), 70u);
+    write_file(dir / "claim.png", claim);
+    write_file(dir / "wide.png", black_png(16777217, 1));
+    bytes black = black_png(30000, 30000);
+    std::printf("PNG of 2147483647 x 1: %zu bytes; of 30000 x 30000 black: %zu bytes\n", claim.size(),
+                black.size());
+    black.resize(1000);
+    write_file(dir / "black.png", black);
+    const std::string file = dir / "kept,ff9";
+    const bytes kept = many_sprites();
+    write_file(file, kept);
+    const std::string out = dir / "out,ff9";
+    const std::string too_large = ": too large: 30000 x 30000 would need ";
+    struct attempt {
+        std::vector<std::string> args;
+        int code;
+        std::string words;
+    } attempts[] = {
+        {{"create", out, dir / "claim.png"},
+         1,
+         dir / "claim.png" +
+             ": too large: 2147483647 x 1 pixels: a bitmap stream states no side longer than 16777216"},
+        {{"create", out, dir / "wide.png"},
+         1,
+         dir / "wide.png" +
+             ": too large: 16777217 x 1 pixels: a bitmap stream states no side longer than 16777216"},
+        {{"create", "--max-memory", "64", out, dir / "black.png"}, 1, dir / "black.png" + too_large},
+        {{"--max-memory", "64", "create", out, dir / "black.png"}, 1, dir / "black.png" + too_large},
+        {{"add", "--max-memory", "64", file, dir / "black.png"}, 1, "MiB, more than the 64 MiB allowed"},
+        {{"create", "--max-memory", "0", out, dir / "black.png"},
+         2,
+         "--max-memory needs a number of MiB from 1 to 1073741824"},
+        {{"--space", "rgb16", "create", out, dir / "black.png"}, 2, "create takes no --space"},
+        {{"--max-memory", "64", "remove", file, "sprite1"}, 2, "remove takes no --max-memory"},
+    };
+    for (const attempt& a : attempts) {
+        std::vector<std::string> argv = {translate_path};
+        argv.insert(argv.end(), a.args.begin(), a.args.end());
+        const run_result r = run(argv);
+        EXPECT_EQ(r.exit_code, a.code) << a.words << ": " << r.err;
+        EXPECT_NE(r.err.find(a.words), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << a.words;
+        EXPECT_EQ(read_file(file), kept) << a.words;
+    }
+}
+
+// A PNG is decoded a row at a time into the sprite: a picture whose RGBA
+// takes twice the memory the process may map is made within it.
+TEST(FileCommands, PicturesAreMadeARowAtATime)
+{
+    TempDir dir;
+    write_file(dir / "black.png", black_png(6000, 6000));
+#ifdef UNDER_SANITIZER
+    const long address_limit = -1; // the sanitizers reserve more address space than that
+#else
+    const long address_limit = under_emulator() ? -1 : 80; // MiB; the RGBA alone takes 137
+#endif
+    const run_result r =
+        run({translate_path, "create", "--max-memory", "16", dir / "out,ff9", dir / "black.png"}, {}, -1,
+            address_limit);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("6000 x 6000 pixels, 1 bit"), std::string::npos) << r.out;
+    const std::vector<written_sprite> made = read_sprites(dir / "out,ff9");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].rgba.size(), size_t(6000) * 6000 * 4);
+}
+
+// An interlaced PNG, whose rows come in passes and so is decoded whole,
+// makes the sprite its plain form makes.
+TEST(FileCommands, InterlacedPngsMakeTheSameSprite)
+{
+    TempDir dir;
+    const rgba_bitmap picture = banded(13, 9, 6, true);
+    for (const uint8_t interlace : {uint8_t(0), uint8_t(1)}) {
+        spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+        ASSERT_NE(ctx, nullptr);
+        spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+        spng_ihdr ihdr = {13, 9, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, interlace};
+        spng_set_ihdr(ctx, &ihdr);
+        ASSERT_EQ(spng_encode_image(ctx, picture.pixels.data(), picture.pixels.size(), SPNG_FMT_PNG,
+                                    SPNG_ENCODE_FINALIZE),
+                  0);
+        size_t size = 0;
+        int error = 0;
+        void* png = spng_get_png_buffer(ctx, &size, &error);
+        ASSERT_NE(png, nullptr);
+        ASSERT_EQ(static_cast<uint8_t*>(png)[28], interlace) << "the header's interlace method";
+        const std::string name = interlace ? "laced" : "plain";
+        write_file(dir / name + ".png", bytes(static_cast<uint8_t*>(png), static_cast<uint8_t*>(png) + size));
+        free(png);
+        spng_ctx_free(ctx);
+        const run_result r =
+            run({translate_path, "create", "--name", "pic", dir / name + ",ff9", dir / name + ".png"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+    EXPECT_EQ(read_file(dir / "laced,ff9"), read_file(dir / "plain,ff9"));
+    EXPECT_EQ(read_sprites(dir / "plain,ff9").at(0).width, 13u);
 }
 
 // Sprites of sprite files are copied as they stand.

@@ -208,7 +208,7 @@ TEST_F(Gui, ChooseWithTheMouseThenConvert)
     ChooseRow(menu, 1); // "RGBA 8:8:8:8 32 bits"
     EXPECT_EQ(Settings(), "(none)") << "saved when the program ends";
     Close(w);
-    EXPECT_EQ(program.Wait(10), 0);
+    EXPECT_EQ(program.Wait(), 0);
     EXPECT_EQ(Settings(), settings_header + "color_space = 8200\n");
 
     sprite_recipe s;
@@ -234,7 +234,7 @@ TEST_F(Gui, KeyboardInTheMenu)
     ASSERT_EQ(xdotool({"key", "Down", "Down", "Down", "Return"}).exit_code, 0);
     ASSERT_TRUE(WaitGone("^Color Space$"));
     Close(w);
-    EXPECT_EQ(program.Wait(10), 0);
+    EXPECT_EQ(program.Wait(), 0);
     EXPECT_EQ(Settings(), settings_header + "color_space = 16\n");
 }
 
@@ -247,7 +247,7 @@ TEST_F(Gui, SystemPaletteWithNoFileCreatesIt)
         const geometry w = Find("^RiscOSMirvane$");
         ASSERT_NE(w.window, 0);
         Close(w);
-        EXPECT_EQ(program.Wait(10), 0);
+        EXPECT_EQ(program.Wait(), 0);
         EXPECT_EQ(Settings(), "(none)");
     }
     Background program({mirvane_path}, env);
@@ -257,7 +257,7 @@ TEST_F(Gui, SystemPaletteWithNoFileCreatesIt)
     ASSERT_NE(menu.window, 0);
     ChooseRow(menu, 5); // "System Palette 8 bits", the current setting
     Close(w);
-    EXPECT_EQ(program.Wait(10), 0);
+    EXPECT_EQ(program.Wait(), 0);
     EXPECT_EQ(Settings(), settings_header + "color_space = 4\n");
 }
 
@@ -275,7 +275,7 @@ TEST_F(Gui, PlacementOnASmallScreen)
         EXPECT_EQ(w.x, c.x) << "mouse at " << c.mouse_x << "," << c.mouse_y;
         EXPECT_EQ(w.y, c.y) << "mouse at " << c.mouse_x << "," << c.mouse_y;
         Close(w);
-        EXPECT_EQ(program.Wait(10), 0);
+        EXPECT_EQ(program.Wait(), 0);
         // The next run must not find this one's window.
         ASSERT_TRUE(WaitGone("^RiscOSMirvane$"));
     }
@@ -309,7 +309,7 @@ TEST_F(Gui, TabThenSpaceOpensTheMenuFromTheKeyboard)
     ASSERT_EQ(xdotool({"key", "Up", "Return"}).exit_code, 0);
     ASSERT_TRUE(WaitGone("^Color Space$"));
     Close(w);
-    EXPECT_EQ(program.Wait(10), 0);
+    EXPECT_EQ(program.Wait(), 0);
     EXPECT_EQ(Settings(), settings_header + "color_space = " + std::to_string(rgba15_row_space) + "\n");
 }
 
@@ -331,7 +331,7 @@ TEST_F(Gui, MenuNearTheScreensEdgesStaysOnIt)
     EXPECT_LT(menu.y, w.y + 70) << "opens above the field";
     ChooseRow(menu, 0);
     Close(w);
-    EXPECT_EQ(program.Wait(10), 0);
+    EXPECT_EQ(program.Wait(), 0);
     EXPECT_EQ(Settings(), settings_header + "color_space = " + std::to_string(rgb32_space) + "\n");
 }
 
@@ -344,13 +344,13 @@ TEST_F(Gui, UnderAWindowManager)
     // mapped before that may never be managed.
     const std::string ready = work / "openbox-ready";
     Background manager({"/usr/bin/openbox", "--startup", "/bin/touch " + ready}, env);
-    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(ready); }, 30)) << "openbox did not start";
+    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(ready); })) << "openbox did not start";
     Background program({mirvane_path}, env);
     const geometry w = Find("^RiscOSMirvane$");
     ASSERT_NE(w.window, 0);
     // Managed once the window manager has put WM_STATE on it; a busy machine
     // can take a while to start openbox.
-    ASSERT_TRUE(wait_for([&] { return !property(display, w.window, "WM_STATE").empty(); }, 30))
+    ASSERT_TRUE(wait_for([&] { return !property(display, w.window, "WM_STATE").empty(); }))
         << "openbox did not take the window";
     // The content, not the frame, at the corner the program asked for.
     int x = -1, y = -1;
@@ -381,7 +381,7 @@ TEST_F(Gui, UnderAWindowManager)
                                "_NET_WM_ACTION_FULLSCREEN", "_NET_WM_ACTION_RESIZE"})
         EXPECT_FALSE(allowed(action)) << action;
     Close(w);
-    EXPECT_EQ(program.Wait(10), 0);
+    EXPECT_EQ(program.Wait(), 0);
 }
 
 TEST_F(Gui, QuitSignalsSaveTheChoiceAndExit0)
@@ -400,7 +400,7 @@ TEST_F(Gui, QuitSignalsSaveTheChoiceAndExit0)
         ASSERT_NE(menu.window, 0);
         ChooseRow(menu, c.row);
         program.Signal(c.signal);
-        EXPECT_EQ(program.Wait(10), 0) << "signal " << c.signal;
+        EXPECT_EQ(program.Wait(), 0) << "signal " << c.signal;
         EXPECT_EQ(Settings(), settings_header + "color_space = " + std::to_string(c.space) + "\n")
             << "signal " << c.signal;
         ASSERT_TRUE(WaitGone("^RiscOSMirvane$"));
@@ -418,7 +418,7 @@ TEST_F(Gui, LostDisplayIsToldAndTheChoiceSaved)
     ASSERT_NE(menu.window, 0);
     ChooseRow(menu, 1);
     server.reset();
-    EXPECT_EQ(program.Wait(10), 1);
+    EXPECT_EQ(program.Wait(), 1);
     const bytes err = read_file(work / "err");
     EXPECT_EQ(std::string(err.begin(), err.end()),
               "Mirvane: lost the connection to the display " + display + "\n");

@@ -147,8 +147,10 @@ TEST(KitAreas, KeptAreasAreGivenBackWhenIdle)
     unsigned char resident;
     const auto mapped = [&] { return ::mincore(start, B_PAGE_SIZE, &resident) == 0; };
     EXPECT_TRUE(mapped()) << "kept for the next area of its size";
-    for (int i = 0; i < 100 && mapped(); ++i) ::usleep(100000);
-    EXPECT_FALSE(mapped()) << "still kept after ten seconds";
+    // Given back a few idle seconds on; the wait ends as soon as it is, and
+    // lasts up to a minute only so that a busy machine cannot fail it.
+    for (int i = 0; i < 600 && mapped(); ++i) ::usleep(100000);
+    EXPECT_FALSE(mapped()) << "still kept after a minute";
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // New-format sprites with one-bit and alpha masks: the add-on alone still
 // refuses them as it always did; the host library and the command line,
-// which hand the add-on a sprite of their own making, give the pixels the
-// format says.
+// which hand the add-on a sprite of their own making, list them, budget
+// them, make thumbnails of them and find a mask outside its sprite
+// truncated. The pixels every host gives of them are read_test's.
 #include <filesystem>
-#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@
 #include "addon.h"
 #include "bitmap_rgba.h"
 #include "decode.h"
-#include "format_reference.h"
 #include "mask_cases.h"
 #include "settings_override.h"
 #include "test_support.h"
@@ -62,51 +61,6 @@ TEST_F(NewFormatMasks, TheAddOnAloneRefusesThemAsBefore)
     }
 }
 
-TEST_F(NewFormatMasks, TheHostLibraryDecodesThem)
-{
-    for (const mask_case& c : mask_cases()) {
-        const bytes file = build_sprite(c.recipe);
-        BMemoryIO stream(file.data(), file.size());
-        sprite_extent extent;
-        const result identified = sprite_extent_of(translator, stream, c.label, &extent);
-        ASSERT_EQ(identified.what, outcome::ok) << identified.message;
-        EXPECT_EQ(extent.width, c.width) << c.label;
-        EXPECT_EQ(extent.height, c.height) << c.label;
-
-        rgba_bitmap image;
-        const result r = decode_to_rgba(translator, stream, c.label, &image);
-        ASSERT_EQ(r.what, outcome::ok) << r.message;
-        std::string why;
-        EXPECT_TRUE(same_rgba(c.rgba, image.pixels.data(), image.pixels.size(), &why))
-            << c.label << ": " << why;
-    }
-}
-
-// A new-format sprite whose mask some program wrote at the image's depth:
-// its size says so, and it goes to the add-on as it is.
-TEST_F(NewFormatMasks, AMaskAtTheImagesDepthGoesAsItIs)
-{
-    sprite_recipe s;
-    s.mode = new_mode(4); // 8 bits
-    s.width_words = 1;    // 8 pixels
-    s.image = {0x44332211, 0x88776655};
-    s.mask = {0x0000FF00, 0xFF000000}; // pixels 1 and 7 show
-    for (int i = 0; i < 256; ++i) palette_entry(&s.palette, uint8_t(i), uint8_t(255 - i), 7);
-    const bytes file = build_sprite(s);
-    BMemoryIO stream(file.data(), file.size());
-    rgba_bitmap image;
-    const result r = decode_to_rgba(translator, stream, "in", &image);
-    ASSERT_EQ(r.what, outcome::ok) << r.message;
-    bytes expected(8 * 4, 0);
-    for (int x : {1, 7}) {
-        const uint8_t v = uint8_t(0x11 * (x + 1));
-        expected[size_t(x) * 4] = v, expected[size_t(x) * 4 + 1] = uint8_t(255 - v);
-        expected[size_t(x) * 4 + 2] = 7, expected[size_t(x) * 4 + 3] = 255;
-    }
-    std::string why;
-    EXPECT_TRUE(same_rgba(expected, image.pixels.data(), image.pixels.size(), &why)) << why;
-}
-
 // What the caller already holds for a decoding (the web's copy of a
 // sprite that is not its file's first) counts against the budget with the
 // host's own copy, for a sprite handed over as it is and for one the host
@@ -141,24 +95,8 @@ TEST_F(NewFormatMasks, TheBudgetCountsWhatTheCallerHolds)
     }
 }
 
-TEST_F(NewFormatMasks, TheCommandLineConvertsTheFirstSprite)
-{
-    for (const mask_case& c : mask_cases()) {
-        const std::string in = dir / file_name_of(c) + ",ff9", out = dir / "out.png";
-        write_file(in, build_sprite(c.recipe));
-        const run_result r = translate({"convert", "--space", "rgba32", in, out});
-        ASSERT_EQ(r.exit_code, 0) << c.label << ": " << r.err;
-        rgba_image png;
-        ASSERT_TRUE(decode_png(read_file(out), &png)) << c.label;
-        EXPECT_EQ(png.width, c.width);
-        EXPECT_EQ(png.height, c.height);
-        std::string why;
-        EXPECT_TRUE(same_rgba(c.rgba, png.pixels.data(), png.pixels.size(), &why)) << c.label << ": " << why;
-    }
-}
-
 // A file of them all, as an application's sprite file holds its icons.
-TEST_F(NewFormatMasks, EverySpriteOfAFileIdentifiedAndConverted)
+TEST_F(NewFormatMasks, EverySpriteOfAFileIdentified)
 {
     const std::vector<mask_case> cases = mask_cases();
     std::vector<sprite_recipe> recipes;
@@ -177,23 +115,6 @@ TEST_F(NewFormatMasks, EverySpriteOfAFileIdentifiedAndConverted)
         EXPECT_EQ(line, in + "[" + std::to_string(i) + "] " + c.recipe.name + ": RiscOSSprite " + size + " " +
                             std::to_string(c.bpp) + "bpp " + (c.mask == mask_style::none ? "" : "(+Mask)"));
     }
-
-    const std::string out = dir / "out";
-    std::filesystem::create_directory(out);
-    const run_result conv = translate({"convert", "--all", "--space", "rgba32", "-d", out, in});
-    ASSERT_EQ(conv.exit_code, 0) << conv.err;
-    // Named icons-INDEX-NAME.png, INDEX as wide as the largest.
-    const size_t width = std::to_string(cases.size() - 1).size();
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const mask_case& c = cases[i];
-        std::string index = std::to_string(i);
-        index.insert(0, width - index.size(), '0');
-        rgba_image png;
-        ASSERT_TRUE(decode_png(read_file(out / "icons-" + index + "-" + c.recipe.name + ".png"), &png))
-            << c.label;
-        std::string why;
-        EXPECT_TRUE(same_rgba(c.rgba, png.pixels.data(), png.pixels.size(), &why)) << c.label << ": " << why;
-    }
 }
 
 TEST_F(NewFormatMasks, ThumbnailsKeepTheAlpha)
@@ -210,67 +131,6 @@ TEST_F(NewFormatMasks, ThumbnailsKeepTheAlpha)
         std::string why;
         EXPECT_TRUE(same_rgba(c.rgba, png.pixels.data(), png.pixels.size(), &why)) << c.label << ": " << why;
     }
-}
-
-// The raw bitmap stream is the add-on's translation of the host's sprite:
-// it has no alpha, so a pixel shows from alpha 1 on.
-TEST_F(NewFormatMasks, TheRawStreamShowsEveryPixelWithAlpha)
-{
-    for (const mask_case& c : mask_cases()) {
-        if (c.mask != mask_style::alpha || c.width != 33) continue;
-        const std::string in = dir / "in,ff9", out = dir / "out.bits";
-        write_file(in, build_sprite(c.recipe));
-        const run_result r = translate({"convert", "--space", "rgba32", in, out});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        const bytes stream = read_file(out);
-        rgba_bitmap image;
-        std::string detail;
-        ASSERT_EQ(bitmap_to_rgba(stream.data(), stream.size(), &image, &detail), outcome::ok) << detail;
-        bytes expected = c.rgba;
-        for (size_t i = 3; i < expected.size(); i += 4) expected[i] = expected[i] == 0 ? 0 : 255;
-        std::string why;
-        EXPECT_TRUE(same_rgba(expected, image.pixels.data(), image.pixels.size(), &why))
-            << c.label << ": " << why;
-    }
-}
-
-// The real files with new-format masks: every sprite converted by the
-// command line to the pixels the format gives.
-TEST_F(NewFormatMasks, RealFilesConvertAsTheFormatSays)
-{
-    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
-    int files = 0;
-    for (const manifest_row& row : read_manifest()) {
-        if (!names_new_format_mask(row.file)) continue;
-        ++files;
-        const std::string in = std::string(sprites_dir) + "/" + row.file;
-        const std::vector<reference_sprite> expected = reference_sprites(read_file(in));
-        ASSERT_EQ(expected.size(), size_t(row.sprite_count)) << row.file;
-        const std::string out = dir / row.file;
-        std::filesystem::create_directory(out);
-        const run_result r = translate({"convert", "--all", "--space", "rgba32", "-d", out, in});
-        EXPECT_EQ(r.exit_code, 0) << row.file << ": " << r.err;
-        // BASE-INDEX-NAME.png, BASE the file's name without .spr.
-        const std::string base = row.file.substr(0, row.file.size() - 4);
-        std::map<size_t, std::string> written;
-        for (const auto& e : std::filesystem::directory_iterator(out)) {
-            const std::string leaf = e.path().filename();
-            written[std::stoul(leaf.substr(base.size() + 1))] = e.path();
-        }
-        ASSERT_EQ(written.size(), expected.size()) << row.file;
-        for (size_t i = 0; i < expected.size(); ++i) {
-            const reference_sprite& e = expected[i];
-            ASSERT_TRUE(e.known) << row.file << "[" << i << "]";
-            rgba_image png;
-            ASSERT_TRUE(decode_png(read_file(written[i]), &png)) << written[i];
-            EXPECT_EQ(png.width, e.width) << written[i];
-            EXPECT_EQ(png.height, e.height) << written[i];
-            std::string why;
-            EXPECT_TRUE(same_rgba(e.rgba, png.pixels.data(), png.pixels.size(), &why))
-                << written[i] << ": " << why;
-        }
-    }
-    EXPECT_GE(files, 6);
 }
 
 // Files of several sprites, as applications' !Sprites files are: every
@@ -291,6 +151,54 @@ TEST_F(NewFormatMasks, RealFilesOpenWithAllTheirSprites)
             EXPECT_NE(line.find(": RiscOSSprite "), std::string::npos) << line;
         }
         EXPECT_EQ(listed, row.sprite_count) << row.file;
+    }
+}
+
+// A first sprite whose mask is placed where the next sprite starts: its
+// size agrees with its header, but its mask lies outside it. Converting
+// the first sprite, its thumbnail and every sprite with --all find it
+// truncated alike, never showing the next sprite's bytes as its mask.
+TEST_F(NewFormatMasks, AMaskOutsideItsSpriteIsTruncatedInEveryPath)
+{
+    sprite_recipe old_format;
+    old_format.name = "first";
+    old_format.mode = 12; // 4 bits, its mask a second plane of the image's size
+    old_format.image = {0x11111111};
+    old_format.mask = {0};
+    sprite_recipe one_bit = old_format;
+    one_bit.mode = new_mode(3);
+    one_bit.mask = one_bit_mask(8, 1, std::vector<bool>(8, false));
+    for (sprite_recipe first : {old_format, one_bit}) {
+        sprite_recipe next;
+        next.name = "next";
+        next.mode = 12;
+        next.image = {0xFFFFFFFF};
+        first.mask_offset = uint32_t(build_sprite_body(first).size());
+        const std::string in = dir / "in,ff9";
+        write_file(in, build_sprite_file({first, next}));
+        const std::string label = first.mode == 12 ? "old format" : "new format";
+
+        const std::string out = dir / "out";
+        std::filesystem::create_directories(out);
+        const run_result all = translate({"convert", "--all", "-d", out, in});
+        EXPECT_EQ(all.exit_code, 1) << label;
+        const size_t said = all.err.find(in + "[0] first: ");
+        ASSERT_NE(said, std::string::npos) << label << ": " << all.err;
+        const size_t from = said + in.size() + 11;
+        const std::string why = all.err.substr(from, all.err.find('\n', from) - from);
+        EXPECT_EQ(why.rfind("truncated: ", 0), 0u) << label << ": " << why;
+
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"convert", in, dir / "first.png"}, {"thumbnail", in, dir / "thumb.png"}}) {
+            const run_result r = translate(args);
+            EXPECT_EQ(r.exit_code, 1) << label << " " << args[0];
+            EXPECT_EQ(r.err, in + ": " + why + "\n") << label << " " << args[0];
+        }
+        const bytes file = read_file(in);
+        BMemoryIO stream(file.data(), file.size());
+        rgba_bitmap image;
+        const result r = decode_to_rgba(translator, stream, "in", &image);
+        EXPECT_EQ(r.message, "in: " + why) << label;
     }
 }
 

@@ -29,10 +29,12 @@ class Outputs : public ::testing::Test {
         write_file(sprite, build_sprite(small_masked_sprite()));
         env = {"XDG_CONFIG_HOME=" + config.Path()};
     }
-    run_result translate(std::vector<std::string> args)
+    // With `named`, as on a file system without unnamed files: each
+    // output is written under a temporary name beside it.
+    run_result translate(std::vector<std::string> args, bool named = false)
     {
         args.insert(args.begin(), translate_path);
-        return run(args, env);
+        return named ? run_prepared(refuse_unnamed_files, args, env) : run(args, env);
     }
     // Every name in the folder, to see what a run left there.
     std::vector<std::string> names() const
@@ -155,7 +157,7 @@ TEST_F(Outputs, LongNamesAreWritten)
         const std::string out = dir / name;
         for (const bool replacing : {false, true}) {
             if (replacing) write_file(out, bytes{'o', 'l', 'd'});
-            const run_result r = translate({"convert", sprite, out});
+            const run_result r = translate({"convert", sprite, out}, replacing);
             ASSERT_EQ(r.exit_code, 0) << name.size() << r.err;
             EXPECT_TRUE(is_png(read_file(out))) << name.size();
             std::vector<std::string> expected = {name, "small.spr"};
@@ -211,38 +213,114 @@ TEST_F(Outputs, AFailedThumbnailLeavesNothingThatLooksWhole)
     EXPECT_FALSE(fs::exists(dir / "new.png"));
 }
 
-// A signal while a long conversion writes: the unfinished file goes, and
-// the program ends by that signal.
-TEST_F(Outputs, SignalsLeaveNoUnfinishedFile)
+// Whether `child` holds open a new output file in `dir`, named as a
+// temporary file or not named at all: its conversion is under way.
+bool writing_into(pid_t child, const std::string& dir)
 {
-    // 8192 x 8192 pixels, a quarter of a gigabyte of RGBA to encode.
+    std::error_code ignored;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", ignored)) {
+        const std::string to = fs::read_symlink(fd.path(), ignored).string();
+        // An unnamed file reads as "DIR/#INODE (deleted)".
+        if (to.rfind(dir + "/", 0) == 0 &&
+            (to.find(".tmp-") != std::string::npos || to.find("/#") != std::string::npos))
+            return true;
+    }
+    return false;
+}
+
+// Starts a conversion of a quarter of a gigabyte of RGBA into out.png
+// (with `named`, as where unnamed files are refused) and returns it
+// stopped while it writes.
+pid_t start_long_conversion(const TempDir& dir, const std::vector<std::string>& env, bool named)
+{
+    // 8192 x 8192 pixels.
     sprite_recipe s;
     s.width_words = 255;
     s.height_lines = 8191;
     for (uint32_t w = 0; w < words_of(s); ++w) s.image.push_back(w * 2654435761u);
-    write_file(dir / "large.spr", build_sprite(s));
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-            exec_or_exit(
-                {translate_path, "convert", "--space", "rgba32", dir / "large.spr", dir / "out.png"});
-        }
-        // Once the temporary file is there, the conversion is under way.
-        bool writing = false;
-        for (int i = 0; i < 20000 && !writing; ++i) {
-            for (const std::string& name : names())
-                if (name.rfind("out.png.tmp-", 0) == 0) writing = true;
-            if (!writing) ::usleep(500);
-        }
-        EXPECT_TRUE(writing) << signal;
-        ::kill(child, signal);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
-        EXPECT_EQ(names(), (std::vector<std::string>{"large.spr", "small.spr"})) << signal;
+    if (!fs::exists(dir / "large.spr")) write_file(dir / "large.spr", build_sprite(s));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+        if (named && !refuse_unnamed_files()) ::_exit(126);
+        exec_or_exit({translate_path, "convert", "--space", "rgba32", dir / "large.spr", dir / "out.png"});
     }
+    // Once it holds a new output file, the conversion is under way: stopped
+    // while it stands, the child takes what the test sends mid-way. The wait
+    // ends as soon as it writes, and lasts up to two minutes only so that a
+    // busy machine cannot fail it.
+    bool writing = false;
+    for (int i = 0; i < 240000 && !writing; ++i) {
+        writing = writing_into(child, dir.Path());
+        if (!writing) ::usleep(500);
+    }
+    ::kill(child, SIGSTOP);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status)) << "named " << named << ": ended before it was stopped, " << status;
+    EXPECT_TRUE(writing && writing_into(child, dir.Path()))
+        << "named " << named << ": stopped while it wrote";
+    return child;
+}
+
+// A signal while a long conversion writes: the unfinished file goes, and
+// the program ends by that signal, whether the file has a name yet or not.
+TEST_F(Outputs, SignalsLeaveNoUnfinishedFile)
+{
+    for (const bool named : {false, true})
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            const pid_t child = start_long_conversion(dir, env, named);
+            ::kill(child, signal);
+            ::kill(child, SIGCONT);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
+            EXPECT_EQ(names(), (std::vector<std::string>{"large.spr", "small.spr"})) << signal << named;
+        }
+}
+
+// Killed outright while it writes, a conversion leaves nothing: the file
+// it writes has no name until it is whole.
+TEST_F(Outputs, AKilledConversionLeavesNothing)
+{
+    write_file(dir / "out.png", bytes{'o', 'l', 'd'});
+    const pid_t child = start_long_conversion(dir, env, false);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(names(), (std::vector<std::string>{"large.spr", "out.png", "small.spr"}));
+    EXPECT_EQ(read_file(dir / "out.png"), (bytes{'o', 'l', 'd'}));
+}
+
+// Standard output named as a file (/dev/stdout, or "-" for create) is
+// written into as the descriptor it is: at its end, never replaced; what
+// is said beside a sprite file written there goes to standard error.
+TEST_F(Outputs, StandardOutputByName)
+{
+    ASSERT_EQ(translate({"convert", sprite, dir / "pic.png"}).exit_code, 0);
+    const run_result made = translate({"create", dir / "made,ff9", dir / "pic.png"});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const bytes file = read_file(dir / "made,ff9");
+    for (const char* out : {"/dev/stdout", "-"}) {
+        const run_result r = translate({"create", out, dir / "pic.png"});
+        ASSERT_EQ(r.exit_code, 0) << out << r.err;
+        EXPECT_EQ(bytes(r.out.begin(), r.out.end()), file) << out;
+        EXPECT_NE(r.err.find(": made pic from"), std::string::npos) << out << r.err;
+    }
+    EXPECT_FALSE(fs::exists("-"));
+    const run_result bits = translate({"convert", sprite, "/dev/stdout"});
+    ASSERT_EQ(bits.exit_code, 0) << bits.err;
+    const run_result direct = translate({"convert", sprite, "-"});
+    EXPECT_EQ(bits.out, direct.out);
+    EXPECT_FALSE(bits.out.empty());
+    // Appended where the shell appends.
+    write_file(dir / "log", bytes{'l', 'o', 'g'});
+    const std::string command =
+        std::string(translate_path) + " convert '" + sprite + "' /dev/stdout >> '" + (dir / "log") + "'";
+    ASSERT_EQ(run({"/bin/sh", "-c", command}, env).exit_code, 0);
+    bytes expected = {'l', 'o', 'g'};
+    expected.insert(expected.end(), bits.out.begin(), bits.out.end());
+    EXPECT_EQ(read_file(dir / "log"), expected);
 }
 
 } // namespace

@@ -54,12 +54,14 @@ class Package : public ::testing::Test {
     {
         deb = find_package("mirvane");
         qt_deb = find_package("mirvane-qt");
+        python_deb = find_package("python3-mirvane");
+        gimp_deb = find_package("gimp-plugin-mirvane");
         if (deb.empty()) {
             if (std::getenv("MIRVANE_REQUIRE_PACKAGE") != nullptr)
                 FAIL() << "no package: run scripts/package";
             GTEST_SKIP() << "no package in out/: run scripts/package";
         }
-        for (const std::string& package : {deb, qt_deb}) {
+        for (const std::string& package : {deb, qt_deb, python_deb, gimp_deb}) {
             if (package.empty()) continue;
             const run_result r = run({"/usr/bin/dpkg-deb", "-x", package, root.Path()});
             ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -71,7 +73,7 @@ class Package : public ::testing::Test {
         for (uint32_t w = 0; w < words_of(s); ++w) s.image.push_back(w * 2654435761u);
         write_file(work / "Icon,ff9", build_sprite(s));
     }
-    std::string deb, qt_deb;
+    std::string deb, qt_deb, python_deb, gimp_deb;
     TempDir root, work;
 };
 
@@ -80,6 +82,9 @@ TEST_F(Package, TranslateRunsFromTheTree)
     const run_result r = run({root / "usr/bin/riscos-sprite", "identify", work / "Icon,ff9"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, work / "Icon,ff9" + ": RiscOSSprite 16x10 4bpp \n");
+    // The read table through the command, as PNG images and raw streams.
+    expect_passed(run({MIRVANE_READ_TEST_PATH, "--gtest_filter=Hosts/Read.*/command_line_*"},
+                      {"MIRVANE_RISCOS_SPRITE=" + root / "usr/bin/riscos-sprite"}));
 }
 
 TEST_F(Package, LoaderFromTheTreeAnswersGdkPixbuf)
@@ -87,10 +92,11 @@ TEST_F(Package, LoaderFromTheTreeAnswersGdkPixbuf)
     const std::string module = find_below(root.Path(), "libpixbufloader-riscos-sprite.so");
     ASSERT_FALSE(module.empty());
     EXPECT_NE(module.find("/gdk-pixbuf-2.0/2.10.0/loaders/"), std::string::npos) << module;
-    const run_result r = run({MIRVANE_PIXBUF_TEST_PATH},
-                             {"MIRVANE_PIXBUF_MODULE=" + module,
-                              "MIRVANE_MIME_PACKAGE=" + root / "usr/share/mime/packages/mirvane.xml"});
-    expect_passed(r);
+    const std::vector<std::string> env = {"MIRVANE_PIXBUF_MODULE=" + module,
+                                          "MIRVANE_MIME_PACKAGE=" +
+                                              root / "usr/share/mime/packages/mirvane.xml"};
+    expect_passed(run({MIRVANE_PIXBUF_TEST_PATH}, env));
+    expect_passed(run({MIRVANE_READ_TEST_PATH, "--gtest_filter=Hosts/Read.*/gdk_pixbuf"}, env));
 }
 
 #ifdef MIRVANE_QT_TEST_PATH
@@ -100,8 +106,23 @@ TEST_F(Package, QtPluginFromTheTreeAnswersQImageReader)
     const std::string plugin = find_below(root.Path(), "imageformat-riscos-sprite.so");
     ASSERT_FALSE(plugin.empty());
     const std::string plugins = fs::path(plugin).parent_path().parent_path();
-    const run_result r =
-        run({MIRVANE_QT_TEST_PATH}, {"QT_QPA_PLATFORM=offscreen", "QT_PLUGIN_PATH=" + plugins});
+    const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "QT_PLUGIN_PATH=" + plugins};
+    expect_passed(run({MIRVANE_QT_TEST_PATH}, env));
+    expect_passed(run({MIRVANE_READ_TEST_PATH, "--gtest_filter=Hosts/Read.*/qt"}, env));
+}
+#endif
+
+#ifdef MIRVANE_GIMP_TEST_PATH
+// GIMP takes the plug-in from the package's folder, where it finds the
+// add-on the main package installs.
+TEST_F(Package, GimpPluginFromTheTreeOpensAndExports)
+{
+    ASSERT_FALSE(gimp_deb.empty()) << "no gimp-plugin-mirvane package beside " << deb;
+    // GIMP 2.10's folder for a plug-in: one of its name in plug-ins/.
+    const std::string plugins = root / "usr/lib/gimp/2.0/plug-ins";
+    ASSERT_TRUE(fs::is_regular_file(plugins + "/file-riscos-sprite/file-riscos-sprite"));
+    const run_result r = run({MIRVANE_GIMP_TEST_PATH, "--gtest_filter=GimpPlugin.*:GimpReadTable.*"},
+                             {"MIRVANE_GIMP_PLUGINS=" + plugins});
     expect_passed(r);
 }
 #endif
@@ -172,10 +193,31 @@ TEST_F(Package, DesktopEntryAndIcons)
     EXPECT_TRUE(fs::exists(root / "usr/share/doc/mirvane/copyright"));
 }
 
+// Debian's Python, the package's modules from the tree alone: Pillow
+// reads a sprite through the add-on the tree's mirvane holds.
+TEST_F(Package, PythonPackageFromTheTreeAnswersPillow)
+{
+    ASSERT_FALSE(python_deb.empty()) << "no python3-mirvane package beside " << deb;
+    const std::string modules = root / "usr/lib/python3/dist-packages";
+    ASSERT_TRUE(fs::exists(modules + "/mirvane/libmirvane.so"));
+    const run_result r = run({"/usr/bin/python3", "-c",
+                              "import sys, mirvane\n"
+                              "from PIL import Image\n"
+                              "assert mirvane.__file__.startswith(sys.argv[2]), mirvane.__file__\n"
+                              "with Image.open(sys.argv[1]) as image:\n"
+                              "    image.load()\n"
+                              "    print(image.format, image.mode, image.size)\n",
+                              work / "Icon,ff9", modules},
+                             {"PYTHONPATH=" + modules, "PYTHONDONTWRITEBYTECODE=1"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "RISCOS_SPRITE P (16, 10)\n");
+}
+
 TEST_F(Package, LintianFindsNothing)
 {
     std::vector<std::string> argv = {"/usr/bin/lintian", "--fail-on", "error,warning", deb};
-    if (!qt_deb.empty()) argv.push_back(qt_deb);
+    for (const std::string& other : {qt_deb, python_deb, gimp_deb})
+        if (!other.empty()) argv.push_back(other);
     const run_result r = run(argv);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out;
@@ -190,7 +232,7 @@ TEST_F(Package, NoPathIsAnotherPackages)
     if (probe.exit_code != 0 || probe.out.rfind("dpkg: ", 0) != 0)
         GTEST_SKIP() << "no Contents index here (apt-file update)";
     std::string paths;
-    for (const std::string& package : {deb, qt_deb}) {
+    for (const std::string& package : {deb, qt_deb, python_deb, gimp_deb}) {
         if (package.empty()) continue;
         const run_result names = run({"/usr/bin/dpkg-deb", "-c", package});
         std::istringstream lines(names.out);
@@ -206,7 +248,9 @@ TEST_F(Package, NoPathIsAnotherPackages)
     std::string others;
     std::istringstream found(r.out);
     for (std::string line; std::getline(found, line);)
-        if (line.rfind("mirvane", 0) != 0) others += line + "\n";
+        if (line.rfind("mirvane", 0) != 0 && line.rfind("python3-mirvane", 0) != 0 &&
+            line.rfind("gimp-plugin-mirvane:", 0) != 0)
+            others += line + "\n";
     EXPECT_EQ(others, "") << "paths other packages ship";
 }
 
@@ -250,17 +294,14 @@ TEST_F(Package, ASpriteFileOpensInTheWindow)
     const std::string ready = work / "openbox-ready";
     Background manager({"/usr/bin/openbox", "--startup", "/bin/touch " + ready},
                        {"DISPLAY=" + server.Display()});
-    ASSERT_TRUE(wait_for([&] { return fs::exists(ready); }, 30)) << "openbox did not start";
+    ASSERT_TRUE(wait_for([&] { return fs::exists(ready); })) << "openbox did not start";
     r = run({"/usr/bin/gio", "open", work / "Ten,ff9"}, env);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::string window;
-    EXPECT_TRUE(wait_for(
-        [&] {
-            window = run({"/usr/bin/xdotool", "search", "--name", "^Ten,ff9 - RISC OS sprites$"}, env).out;
-            return !window.empty();
-        },
-        30))
-        << "no window for Ten,ff9";
+    EXPECT_TRUE(wait_for([&] {
+        window = run({"/usr/bin/xdotool", "search", "--name", "^Ten,ff9 - RISC OS sprites$"}, env).out;
+        return !window.empty();
+    })) << "no window for Ten,ff9";
     if (window.empty()) return;
     window = window.substr(0, window.find('\n'));
     const std::string pid = run({"/usr/bin/xdotool", "getwindowpid", window}, env).out;

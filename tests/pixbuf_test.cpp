@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The gdk-pixbuf loader through gdk-pixbuf's own API, as GTK applications
-// use it: every real sprite gives the pixels `riscos-sprite convert --space
-// rgba32` gives, whole or fed in pieces; refusals are GErrors. The module
-// is the build's, or the one MIRVANE_PIXBUF_MODULE names (an unpacked
-// package's).
+// use it: what it tells of a file before reading it, the saver, refusals
+// as GErrors, memory, and sniffing. The pixels it reads are read_test's.
+// The module is the build's, or the one MIRVANE_PIXBUF_MODULE names (an
+// unpacked package's).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,104 +17,13 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
-#include "format_reference.h"
-#include "mask_cases.h"
+#include "pixbuf_support.h"
 #include "refusal_cases.h"
 #include "test_support.h"
 
 namespace {
 
-std::string module_path()
-{
-    const char* from_env = std::getenv("MIRVANE_PIXBUF_MODULE");
-    return from_env != nullptr ? from_env : MIRVANE_PIXBUF_MODULE_PATH;
-}
-
-std::string mime_package_path()
-{
-    const char* from_env = std::getenv("MIRVANE_MIME_PACKAGE");
-    return from_env != nullptr ? from_env : MIRVANE_MIME_PACKAGE_PATH;
-}
-
-// gdk-pixbuf finds its loaders through a cache that names them; this one
-// names ours alone, written before gdk-pixbuf first looks. It picks a
-// loader for a file by its MIME type, so the project's MIME package goes
-// into a database of the test's own, in front of the system's.
-class LoaderCache : public ::testing::Environment {
-  public:
-    void SetUp() override
-    {
-        std::vector<std::string> env;
-        if (std::strlen(MIRVANE_SANITIZER_RUNTIMES) > 0 && std::getenv("MIRVANE_PIXBUF_MODULE") == nullptr)
-            env = {std::string("LD_PRELOAD=") + MIRVANE_SANITIZER_RUNTIMES, "ASAN_OPTIONS=detect_leaks=0"};
-        const run_result r = run({MIRVANE_PIXBUF_QUERY_LOADERS, module_path()}, env);
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        ASSERT_NE(r.out.find("riscos-sprite"), std::string::npos) << r.out << r.err;
-        write_file(fDir / "loaders.cache", bytes(r.out.begin(), r.out.end()));
-        ::setenv("GDK_PIXBUF_MODULE_FILE", (fDir / "loaders.cache").c_str(), 1);
-        std::filesystem::create_directories(fDir / "mime" / "packages");
-        std::filesystem::copy_file(mime_package_path(), fDir / "mime" / "packages" / "mirvane.xml");
-        const run_result mime = run({"/usr/bin/update-mime-database", fDir / "mime"});
-        ASSERT_EQ(mime.exit_code, 0) << mime.err;
-        const char* data_dirs = std::getenv("XDG_DATA_DIRS");
-        const std::string system_dirs =
-            data_dirs != nullptr && *data_dirs != '\0' ? data_dirs : "/usr/local/share:/usr/share";
-        ::setenv("XDG_DATA_DIRS", (fDir.Path() + ":" + system_dirs).c_str(), 1);
-        // The user's setting says 8-bit colour; the loader must not read it.
-        write_file(fConfig / "Mirvane_Settings", setting);
-        ::setenv("XDG_CONFIG_HOME", fConfig.Path().c_str(), 1);
-    }
-    static inline const bytes setting = {'c', 'o', 'l', 'o', 'r', '_', 's', 'p',
-                                         'a', 'c', 'e', ' ', '=', ' ', '4', '\n'};
-    TempDir fDir, fConfig;
-};
-
 LoaderCache* const cache = static_cast<LoaderCache*>(::testing::AddGlobalTestEnvironment(new LoaderCache));
-
-struct pixels {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-pixels of(GdkPixbuf* pixbuf)
-{
-    pixels p;
-    if (pixbuf == nullptr) return p;
-    p.width = gdk_pixbuf_get_width(pixbuf);
-    p.height = gdk_pixbuf_get_height(pixbuf);
-    EXPECT_TRUE(gdk_pixbuf_get_has_alpha(pixbuf));
-    EXPECT_EQ(gdk_pixbuf_get_n_channels(pixbuf), 4);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
-    for (int y = 0; y < p.height; ++y)
-        p.rgba.insert(p.rgba.end(), data + size_t(y) * size_t(stride),
-                      data + size_t(y) * size_t(stride) + size_t(p.width) * 4);
-    return p;
-}
-
-// The reference: the command line's PNG in full colour.
-pixels reference(const std::string& file, const TempDir& dir)
-{
-    const rgba_image image = rgba32_reference(file, dir);
-    return pixels{int(image.width), int(image.height), image.pixels};
-}
-
-// Feeds `data` to a loader in pieces of `piece` bytes; the error, if any,
-// in `error`.
-GdkPixbuf* load_in_pieces(const bytes& data, size_t piece, GError** error, const char* type = nullptr)
-{
-    GdkPixbufLoader* loader =
-        type != nullptr ? gdk_pixbuf_loader_new_with_type(type, error) : gdk_pixbuf_loader_new();
-    if (loader == nullptr) return nullptr;
-    bool ok = true;
-    for (size_t at = 0; ok && at < data.size(); at += piece)
-        ok = gdk_pixbuf_loader_write(loader, data.data() + at, std::min(piece, data.size() - at), error);
-    ok = gdk_pixbuf_loader_close(loader, ok ? error : nullptr) && ok;
-    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (pixbuf != nullptr) g_object_ref(pixbuf);
-    g_object_unref(loader);
-    return pixbuf;
-}
 
 TEST(PixbufLoader, FormatAsGdkPixbufListsIt)
 {
@@ -214,6 +123,59 @@ TEST(PixbufSaver, SavesWhatItLoads)
     }
 }
 
+// A save reads the pixbuf a row at a time and holds, of the sprite, only
+// its mask: a large pixbuf costs little beside itself, to a file or a
+// buffer. What cannot be written at all is refused before a byte is,
+// with the readers' own words.
+TEST(PixbufSaver, SavingCostsLittleBesideThePixbuf)
+{
+    TempDir dir;
+    const std::string path = dir / "large,ff9";
+    GdkPixbuf* pixbuf = nullptr;
+    const long growth = peak_growth_kib(
+        [&] {
+            pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, int(large_side), int(large_side));
+            guchar* p = gdk_pixbuf_get_pixels(pixbuf);
+            const size_t stride = size_t(gdk_pixbuf_get_rowstride(pixbuf));
+            for (size_t y = 0; y < large_side; ++y)
+                for (size_t x = 0; x < large_side; ++x) {
+                    guchar* at = p + y * stride + x * 3;
+                    at[0] = guchar(x), at[1] = guchar(y), at[2] = guchar(x ^ y);
+                }
+            // The saver and gdk-pixbuf's own start-up in first.
+            GdkPixbuf* small = banded_pixbuf(4, 4, 5);
+            gchar* buffer = nullptr;
+            gsize size = 0;
+            if (!gdk_pixbuf_save_to_buffer(small, &buffer, &size, "riscos-sprite", nullptr, nullptr))
+                ::_exit(1);
+            g_free(buffer);
+            g_object_unref(small);
+        },
+        [&] {
+            if (!gdk_pixbuf_save(pixbuf, path.c_str(), "riscos-sprite", nullptr, nullptr)) ::_exit(1);
+        });
+    ASSERT_GE(growth, 0) << "the pixbuf should be saved";
+    std::printf("pixbuf saver: %ld KiB above a 48 MiB pixbuf\n", growth);
+    EXPECT_EQ(read_file(path).size(), 12 + 44 + size_t(large_side) * large_side * 4);
+#ifndef UNDER_SANITIZER
+    EXPECT_LT(growth, 16 * 1024) << "KiB";
+#endif
+
+    GdkPixbuf* wide = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 16777217, 1);
+    ASSERT_NE(wide, nullptr);
+    gdk_pixbuf_fill(wide, 0);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    GError* error = nullptr;
+    EXPECT_FALSE(gdk_pixbuf_save_to_buffer(wide, &buffer, &size, "riscos-sprite", &error, nullptr));
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error->message, "RISC OS sprite: too large: 16777217 x 1 pixels: a bitmap stream states no "
+                                 "side longer than 16777216");
+    g_clear_error(&error);
+    g_free(buffer);
+    g_object_unref(wide);
+}
+
 // Options it cannot take are GErrors, and nothing is written.
 TEST(PixbufSaver, BadOptionsAreErrors)
 {
@@ -238,85 +200,30 @@ TEST(PixbufSaver, BadOptionsAreErrors)
     g_object_unref(pixbuf);
 }
 
-TEST(PixbufLoader, RealSpritesAsTranslateGivesThem)
+// What gdk-pixbuf tells of a real file before reading it: the size
+// `riscos-sprite convert` gives.
+TEST(PixbufLoader, FileInfoOfRealSprites)
 {
     if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
     TempDir dir;
-    int loaded = 0;
+    int told = 0;
     for (const manifest_row& row : read_manifest()) {
         if (row.reader != "accept") continue;
         const std::string file = std::string(sprites_dir) + "/" + row.file;
-        const pixels expected = reference(file, dir);
+        const rgba_image expected = rgba32_reference(file, dir);
+        gint width = 0, height = 0;
+        EXPECT_NE(gdk_pixbuf_get_file_info(file.c_str(), &width, &height), nullptr) << row.file;
+        EXPECT_EQ(width, int(expected.width)) << row.file;
+        EXPECT_EQ(height, int(expected.height)) << row.file;
         GError* error = nullptr;
         GdkPixbuf* whole = gdk_pixbuf_new_from_file(file.c_str(), &error);
         ASSERT_NE(whole, nullptr) << row.file << ": " << (error != nullptr ? error->message : "");
-        const pixels got = of(whole);
         g_object_unref(whole);
-        EXPECT_EQ(got.width, expected.width) << row.file;
-        EXPECT_EQ(got.height, expected.height) << row.file;
-        EXPECT_TRUE(got.rgba == expected.rgba) << row.file;
-
-        GdkPixbuf* pieces = load_in_pieces(read_file(file), 7, &error);
-        ASSERT_NE(pieces, nullptr) << row.file << ": " << (error != nullptr ? error->message : "");
-        EXPECT_TRUE(of(pieces).rgba == expected.rgba) << row.file;
-        g_object_unref(pieces);
-
-        gint width = 0, height = 0;
-        EXPECT_NE(gdk_pixbuf_get_file_info(file.c_str(), &width, &height), nullptr) << row.file;
-        EXPECT_EQ(width, expected.width) << row.file;
-        EXPECT_EQ(height, expected.height) << row.file;
-        ++loaded;
+        ++told;
     }
-    EXPECT_GE(loaded, 10);
+    EXPECT_GE(told, 10);
     EXPECT_TRUE(read_file(cache->fConfig / "Mirvane_Settings") == LoaderCache::setting)
         << "the user's setting is neither changed nor used";
-}
-
-// New-format sprites with one-bit and alpha masks, whole and in pieces:
-// the pixels the format says, alpha as it is.
-TEST(PixbufLoader, NewFormatMasks)
-{
-    for (const mask_case& c : mask_cases()) {
-        const bytes data = build_sprite(c.recipe);
-        for (size_t piece : {data.size(), size_t(7)}) {
-            GError* error = nullptr;
-            GdkPixbuf* pixbuf = load_in_pieces(data, piece, &error);
-            ASSERT_NE(pixbuf, nullptr) << c.label << ": " << (error != nullptr ? error->message : "");
-            const pixels got = of(pixbuf);
-            g_object_unref(pixbuf);
-            EXPECT_EQ(got.width, int(c.width)) << c.label;
-            EXPECT_EQ(got.height, int(c.height)) << c.label;
-            std::string why;
-            EXPECT_TRUE(same_rgba(c.rgba, got.rgba.data(), got.rgba.size(), &why)) << c.label << ": " << why;
-        }
-    }
-}
-
-// The real files with new-format masks: their first sprite as the format
-// gives it.
-TEST(PixbufLoader, RealNewFormatMasks)
-{
-    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
-    int files = 0;
-    for (const manifest_row& row : read_manifest()) {
-        if (!names_new_format_mask(row.file)) continue;
-        ++files;
-        const std::string file = std::string(sprites_dir) + "/" + row.file;
-        const std::vector<reference_sprite> sprites = reference_sprites(read_file(file));
-        ASSERT_FALSE(sprites.empty()) << row.file;
-        ASSERT_TRUE(sprites[0].known) << row.file;
-        GError* error = nullptr;
-        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(file.c_str(), &error);
-        ASSERT_NE(pixbuf, nullptr) << row.file << ": " << (error != nullptr ? error->message : "");
-        const pixels got = of(pixbuf);
-        g_object_unref(pixbuf);
-        EXPECT_EQ(got.width, int(sprites[0].width)) << row.file;
-        EXPECT_EQ(got.height, int(sprites[0].height)) << row.file;
-        std::string why;
-        EXPECT_TRUE(same_rgba(sprites[0].rgba, got.rgba.data(), got.rgba.size(), &why))
-            << row.file << ": " << why;
-    }
-    EXPECT_GE(files, 6);
 }
 
 TEST(PixbufLoader, RefusalsAreErrors)

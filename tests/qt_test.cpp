@@ -1,55 +1,33 @@
 // SPDX-License-Identifier: MIT
 // The Qt image-format plugin through QImageReader, as Qt and KDE
-// applications use it: every real sprite gives the pixels `riscos-sprite
-// convert --space rgba32` gives, by file name and from a buffer; refusals
-// are errors. Qt finds the plugin through QT_PLUGIN_PATH: the build's, or
-// an unpacked package's.
+// applications use it: files known by name and by their bytes, writing,
+// devices that seek and that do not, refusals as errors, memory, and its
+// place among KDE's plugins. The pixels it reads are read_test's. Qt finds
+// the plugin through QT_PLUGIN_PATH: the build's, or an unpacked
+// package's.
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
+#include <QImageIOPlugin>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLibraryInfo>
+#include <QPluginLoader>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include <gtest/gtest.h>
 
-#include "format_reference.h"
-#include "mask_cases.h"
 #include "refusal_cases.h"
 #include "test_support.h"
 
-#ifdef UNDER_SANITIZER
-// Qt is built without frame pointers: only full stacks reach the frame
-// that the leak suppressions name.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-#endif
-
 namespace {
-
-class QtApplication : public ::testing::Environment {
-  public:
-    void SetUp() override { fApp = new QGuiApplication(fArgc, fArgv); }
-    void TearDown() override { delete fApp; }
-
-  private:
-    int fArgc = 1;
-    char fName[8] = "qt_test";
-    char* fArgv[2] = {fName, nullptr};
-    QGuiApplication* fApp = nullptr;
-};
-
-[[maybe_unused]] auto* const application = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 // The reference: the command line's PNG in full colour.
 bool same_pixels(const QImage& got, const rgba_image& expected)
@@ -129,23 +107,136 @@ TEST(QtPlugin, WritesWhatItReads)
                     EXPECT_EQ(back.pixel(x, y), want) << x << ", " << y;
             }
     }
-    // A depth too small for the colours, or a sub-type it has not, writes
-    // nothing.
-    for (const QByteArray& bad : {QByteArray("1bpp"), QByteArray("mode3"), QByteArray("jpeg")}) {
+}
+
+// The handler the plugin makes, as a program that drives it directly
+// would have it: its Description is what a write did in place of what
+// was asked, or why it failed.
+struct PluginHandler {
+    explicit PluginHandler(QIODevice* device)
+    {
+        for (const QString& path : qEnvironmentVariable("QT_PLUGIN_PATH").split(':', Qt::SkipEmptyParts))
+            for (const QFileInfo& file :
+                 QDir(path + "/imageformats").entryInfoList({"*riscos-sprite*"}, QDir::Files))
+                if (loader.fileName().isEmpty()) loader.setFileName(file.absoluteFilePath());
+        auto* plugin = qobject_cast<QImageIOPlugin*>(loader.instance());
+        if (plugin != nullptr) handler.reset(plugin->create(device, "spr"));
+    }
+    QString Said() const { return handler->option(QImageIOHandler::Description).toString(); }
+    QPluginLoader loader;
+    std::unique_ptr<QImageIOHandler> handler;
+};
+
+// Qt empties the file it writes before the plugin is asked, so that a
+// write that fails loses it: the plugin writes whatever it can. A depth
+// too small for the picture's colours takes the nearest of its default
+// colours, and a sub-type it does not know the smallest exact form; the
+// handler's text "Warning" says so.
+TEST(QtPlugin, WhatCanBeWrittenIsWritten)
+{
+    TempDir dir;
+    const QImage photo = banded_image(8, 4, 5, false);
+    const QString victim = QString::fromStdString(dir / "victim,ff9");
+    write_file(victim.toStdString(), bytes{'k', 'e', 'p', 't'});
+    QImageWriter writer(victim, "spr");
+    writer.setSubType("1bpp");
+    ASSERT_TRUE(writer.write(photo)) << writer.device()->errorString().toStdString();
+    QImageReader reader(victim);
+    const QImage back = reader.read();
+    ASSERT_EQ(back.size(), photo.size()) << reader.text("Error").toStdString();
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x)
+            EXPECT_TRUE(back.pixel(x, y) == qRgb(0, 0, 0) || back.pixel(x, y) == qRgb(255, 255, 255))
+                << x << ", " << y;
+
+    const struct {
+        QByteArray sub_type;
+        const char* warning;
+    } cases[] = {
+        {"1bpp", "Warning: RISC OS sprite: 5 colours, more than the 2 that 1 bit a pixel holds; each pixel "
+                 "written as the nearest of RISC OS's default colours of the depth"},
+        {"mode3", "Warning: no sub-type mode3; written in the smallest form that holds the picture"},
+        {"jpeg", "Warning: no sub-type jpeg; written in the smallest form that holds the picture"},
+        {"4bpp", ""},
+    };
+    for (const auto& c : cases) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "spr");
-        writer.setSubType(bad);
-        EXPECT_FALSE(writer.write(banded_image(4, 4, 5, false))) << bad.toStdString();
-        EXPECT_EQ(buffer.size(), 0);
+        PluginHandler plugin(&buffer);
+        ASSERT_NE(plugin.handler, nullptr) << plugin.loader.errorString().toStdString();
+        plugin.handler->setOption(QImageIOHandler::SubType, c.sub_type);
+        ASSERT_TRUE(plugin.handler->write(photo)) << c.sub_type.toStdString();
+        if (*c.warning == '\0')
+            EXPECT_TRUE(plugin.Said().isEmpty()) << plugin.Said().toStdString();
+        else
+            EXPECT_TRUE(plugin.Said().startsWith(c.warning)) << plugin.Said().toStdString();
+        QBuffer written(&buffer.buffer());
+        written.open(QIODevice::ReadOnly);
+        EXPECT_EQ(QImageReader(&written, "spr").read().size(), photo.size()) << c.sub_type.toStdString();
     }
 }
 
-TEST(QtPlugin, RealSpritesAsTranslateGivesThem)
+// What cannot be written at all is refused before a byte is, its reason
+// in the device's errorString() (Qt's writer keeps its own "Unknown
+// error") and in the handler's text "Error".
+TEST(QtPlugin, RefusedWritesSayWhy)
+{
+    const QImage wide(16777217, 1, QImage::Format_Mono);
+    ASSERT_FALSE(wide.isNull());
+    const std::string why =
+        "RISC OS sprite: too large: 16777217 x 1 pixels: a bitmap stream states no side longer than 16777216";
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "spr");
+    EXPECT_FALSE(writer.write(wide));
+    EXPECT_EQ(buffer.size(), 0);
+    EXPECT_EQ(buffer.errorString().toStdString(), why);
+
+    QBuffer again;
+    again.open(QIODevice::WriteOnly);
+    PluginHandler plugin(&again);
+    ASSERT_NE(plugin.handler, nullptr);
+    EXPECT_FALSE(plugin.handler->write(wide));
+    EXPECT_EQ(plugin.Said().toStdString(), "Error: " + why);
+}
+
+// A save reads the picture a row at a time and holds, of the sprite, only
+// its mask: a large image costs little beside itself.
+TEST(QtPlugin, SavingCostsLittleBesideTheImage)
+{
+    TempDir dir;
+    const QString out = QString::fromStdString(dir / "large,ff9");
+    QImage image;
+    const long growth = peak_growth_kib(
+        [&] {
+            image = QImage(int(large_side), int(large_side), QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x) row[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+            }
+            // The plugin and the add-on loaded first.
+            QBuffer small;
+            small.open(QIODevice::WriteOnly);
+            if (!QImageWriter(&small, "spr").write(banded_image(4, 4, 5, false))) ::_exit(1);
+        },
+        [&] {
+            if (!QImageWriter(out, "spr").write(image)) ::_exit(1);
+        });
+    ASSERT_GE(growth, 0) << "the image should be saved";
+    std::printf("Qt plugin save: %ld KiB above a 64 MiB image\n", growth);
+    EXPECT_EQ(read_file(out.toStdString()).size(), 12 + 44 + size_t(large_side) * large_side * 4);
+#ifndef UNDER_SANITIZER
+    EXPECT_LT(growth, 16 * 1024) << "KiB, for an image of 64 MiB";
+#endif
+}
+
+// Every real file is known by its name and, from memory, by its bytes,
+// with the size `riscos-sprite convert` gives; canRead only peeks.
+TEST(QtPlugin, RealSpritesKnownByNameAndByTheirBytes)
 {
     if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
     TempDir dir;
-    int read = 0;
+    int known = 0;
     for (const manifest_row& row : read_manifest()) {
         if (row.reader != "accept") continue;
         const std::string file = std::string(sprites_dir) + "/" + row.file;
@@ -154,9 +245,6 @@ TEST(QtPlugin, RealSpritesAsTranslateGivesThem)
         QImageReader by_name(QString::fromStdString(file));
         EXPECT_TRUE(by_name.canRead()) << row.file;
         EXPECT_EQ(by_name.size(), QSize(int(expected.width), int(expected.height))) << row.file;
-        const QImage named = by_name.read();
-        EXPECT_FALSE(named.isNull()) << row.file << ": " << by_name.errorString().toStdString();
-        EXPECT_TRUE(same_pixels(named, expected)) << row.file;
 
         // From memory, with no name to go by: found by its bytes.
         const bytes data = read_file(file);
@@ -167,69 +255,10 @@ TEST(QtPlugin, RealSpritesAsTranslateGivesThem)
         EXPECT_TRUE(from_buffer.canRead()) << row.file;
         EXPECT_EQ(from_buffer.format(), QByteArray("spr")) << row.file;
         EXPECT_EQ(buffer.pos(), 0) << row.file << ": canRead only peeks";
-        EXPECT_TRUE(same_pixels(from_buffer.read(), expected)) << row.file;
-        ++read;
+        EXPECT_EQ(from_buffer.size(), by_name.size()) << row.file;
+        ++known;
     }
-    EXPECT_GE(read, 10);
-}
-
-// An image's pixels as R, G, B, A bytes, row by row.
-bytes rgba_of(const QImage& image)
-{
-    bytes out;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            out.insert(out.end(),
-                       {uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)), uint8_t(qAlpha(p))});
-        }
-    return out;
-}
-
-// New-format sprites with one-bit and alpha masks: the pixels the format
-// says, alpha as it is.
-TEST(QtPlugin, NewFormatMasks)
-{
-    for (const mask_case& c : mask_cases()) {
-        const bytes data = build_sprite(c.recipe);
-        QByteArray array(reinterpret_cast<const char*>(data.data()), int(data.size()));
-        QBuffer buffer(&array);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        EXPECT_TRUE(reader.canRead()) << c.label;
-        EXPECT_EQ(reader.size(), QSize(int(c.width), int(c.height))) << c.label;
-        const QImage image = reader.read();
-        ASSERT_FALSE(image.isNull()) << c.label << ": " << reader.errorString().toStdString();
-        EXPECT_EQ(image.format(), QImage::Format_ARGB32) << c.label;
-        const bytes got = rgba_of(image);
-        std::string why;
-        EXPECT_TRUE(same_rgba(c.rgba, got.data(), got.size(), &why)) << c.label << ": " << why;
-    }
-}
-
-// The real files with new-format masks: their first sprite as the format
-// gives it.
-TEST(QtPlugin, RealNewFormatMasks)
-{
-    if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
-    int files = 0;
-    for (const manifest_row& row : read_manifest()) {
-        if (!names_new_format_mask(row.file)) continue;
-        ++files;
-        const std::string file = std::string(sprites_dir) + "/" + row.file;
-        const std::vector<reference_sprite> sprites = reference_sprites(read_file(file));
-        ASSERT_FALSE(sprites.empty()) << row.file;
-        ASSERT_TRUE(sprites[0].known) << row.file;
-        QImageReader reader(QString::fromStdString(file));
-        EXPECT_TRUE(reader.canRead()) << row.file;
-        const QImage image = reader.read();
-        ASSERT_FALSE(image.isNull()) << row.file << ": " << reader.errorString().toStdString();
-        EXPECT_EQ(image.size(), QSize(int(sprites[0].width), int(sprites[0].height))) << row.file;
-        const bytes got = rgba_of(image);
-        std::string why;
-        EXPECT_TRUE(same_rgba(sprites[0].rgba, got.data(), got.size(), &why)) << row.file << ": " << why;
-    }
-    EXPECT_GE(files, 6);
+    EXPECT_GE(known, 10);
 }
 
 // A device that gives a few bytes a read and cannot seek, as a pipe.

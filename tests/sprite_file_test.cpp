@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "FileWords.h"
 #include "convert.h"
 #include "sprite_file.h"
 #include "sprite_info.h"
+#include "sprite_walk.h"
 #include "test_support.h"
 
 namespace {
@@ -44,7 +46,7 @@ std::vector<sprite_recipe> mixed_sprites()
 
 void put32(bytes* b, size_t at, uint32_t v)
 {
-    for (size_t i = 0; i < 4; ++i) (*b)[at + i] = uint8_t(v >> (8 * i));
+    put_le32(b->data() + at, v);
 }
 
 TEST(Area, WalksEverySprite)
@@ -152,6 +154,25 @@ TEST(Area, NamesInRiscOsLatin1)
     EXPECT_EQ(safe_file_name("caf\xE9"), "caf_");
 }
 
+// A name given as it shows goes back to its bytes, each character the set
+// has; one it lacks, or bytes that are no UTF-8, stay for the rules of
+// names to refuse.
+TEST(Area, NamesGivenAsTheyShow)
+{
+    for (int b = 0x20; b <= 0xFF; ++b) {
+        const std::string byte(1, char(b));
+        const std::string shown = printable_name(byte);
+        if (b == 0x7F || shown[0] == '<') continue;
+        EXPECT_EQ(name_bytes_of(shown), byte) << b;
+    }
+    EXPECT_EQ(name_bytes_of("\u00A3a\u2026"), "\xA3"
+                                              "a\x8C");
+    for (const char* kept : {"\u0100", "a\U0001F600", "<83>", "\xC3", "\xE0\x80\xAF", "a\x01"})
+        EXPECT_EQ(name_bytes_of(kept), kept) << kept;
+    std::string bytes;
+    EXPECT_FALSE(riscos_latin1_of("\u0100", &bytes));
+}
+
 TEST(Area, ExportNamesPadTheIndexToTheLargest)
 {
     const struct {
@@ -201,7 +222,7 @@ TEST(Area, SpriteInfoFromTheHeader)
     EXPECT_EQ(info[0].width, 6);
     EXPECT_EQ(info[0].height, 4);
     EXPECT_EQ(info[0].shape.y_factor, 2u);
-    EXPECT_EQ(info[0].mask, mask_kind::same_depth);
+    EXPECT_EQ(info[0].mask, mask_kind::image_depth);
     EXPECT_TRUE(info[0].palette.empty());
 
     EXPECT_TRUE(info[1].new_format);

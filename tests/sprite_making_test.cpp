@@ -4,6 +4,7 @@
 // through the add-on as the hosts load it.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "decode.h"
 #include "settings_override.h"
 #include "sprite_area.h"
+#include "sprite_indices.h"
 #include "sprite_maker.h"
 #include "sprite_reference.h"
 #include "sprite_saving.h"
@@ -56,6 +58,15 @@ bytes file_of(const std::vector<sprite_image>& sprites)
     std::string why;
     EXPECT_TRUE(join_sprite_file(area, &out, &why)) << why;
     return out;
+}
+
+// A saver's writes, added to `file`.
+std::function<bool(const void*, size_t)> appending(std::vector<unsigned char>* file)
+{
+    return [file](const void* b, size_t n) {
+        file->insert(file->end(), static_cast<const uint8*>(b), static_cast<const uint8*>(b) + n);
+        return true;
+    };
 }
 
 // The picture as a reader should show it: hidden pixels 0, 0, 0, 0.
@@ -198,11 +209,11 @@ TEST_F(Making, RoundTripTable)
                         EXPECT_EQ(sprite.bpp, least);
                     }
                     const bytes file = file_of({sprite});
-                    std::vector<reference_sprite> read;
+                    std::vector<written_sprite> read;
                     std::string why;
                     ASSERT_TRUE(reference_read(file, &read, &why)) << why;
                     ASSERT_EQ(read.size(), 1u);
-                    const reference_sprite& got = read[0];
+                    const written_sprite& got = read[0];
                     EXPECT_EQ(got.name, "made");
                     ASSERT_EQ(got.width, pic.image.width);
                     ASSERT_EQ(got.height, pic.image.height);
@@ -353,7 +364,7 @@ TEST_F(Making, MaskedLayoutBytes)
     const size_t mask_at = 12 + 44 + 32 + 8;
     EXPECT_EQ(bytes(with_alpha.begin() + mask_at, with_alpha.end()),
               (bytes{255, 255, 255, 0, 0, 255, 100, 0}));
-    std::vector<reference_sprite> read;
+    std::vector<written_sprite> read;
     std::string why;
     ASSERT_TRUE(reference_read(with_alpha, &read, &why)) << why;
     EXPECT_EQ(read[0].rgba[5 * 4 + 3], 100);
@@ -374,6 +385,66 @@ TEST_F(Making, MaskedLayoutBytes)
 
 // The old screen modes come back as the add-on's Identify takes them, at
 // the same pixels; a picture of square pixels keeps its shape in each.
+// An indexed sprite's colour numbers, read through the add-on, are the
+// values the writer put in it, and its palette the colours the add-on
+// shows for them; in every form with numbers, masked or not.
+TEST_F(Making, ColourNumbersThroughTheAddOn)
+{
+    std::vector<std::pair<const char*, sprite_form>> forms;
+    sprite_form f;
+    forms.push_back({"own palette", f});
+    f.depth = 8;
+    forms.push_back({"8 bits, own palette", f});
+    f = {};
+    f.palette = palette_choice::standard, f.depth = 4, f.dither = true;
+    forms.push_back({"default 16 colours", f});
+    f = {};
+    f.mode = 12;
+    forms.push_back({"mode 12", f});
+    f = {};
+    f.palette = palette_choice::standard, f.depth = 8, f.alpha = true;
+    forms.push_back({"default 256 colours, alpha", f});
+    for (uint32 colours : {2u, 3u, 12u, 200u}) {
+        const picture pic = test_picture(colours, 21, true, 7);
+        for (const auto& [label, form] : forms) {
+            SCOPED_TRACE(std::string(label) + ", " + std::to_string(colours) + " colours");
+            sprite_image s;
+            if (make_sprite(pic, form, "numbered", "pic.png", &s).what != outcome::ok) continue;
+            const bytes file = file_of({s});
+            indexed_pixels got;
+            const result r = indexed_pixels_of(translator, file, "made", in_process_memory_budget, &got);
+            ASSERT_EQ(r.what, outcome::ok) << r.message;
+            ASSERT_EQ(got.palette.size(), size_t(1) << s.bpp);
+            ASSERT_EQ(got.indices.size(), s.pixels.size());
+            const rgba_bitmap shown = through_host(file);
+            for (size_t i = 0; i < s.pixels.size(); ++i) {
+                EXPECT_EQ(got.indices[i], s.pixels[i]) << "pixel " << i;
+                if (shown.pixels[i * 4 + 3] == 0) continue;
+                const rgb_triple c = got.palette[got.indices[i]];
+                EXPECT_EQ((std::vector<uint8>{c.red, c.green, c.blue}),
+                          (std::vector<uint8>(shown.pixels.begin() + long(i * 4),
+                                              shown.pixels.begin() + long(i * 4 + 3))))
+                    << "pixel " << i;
+            }
+        }
+    }
+    // Full colour has no numbers; a sprite cut short is refused, not read
+    // past its end.
+    sprite_form deep;
+    deep.depth = 32;
+    sprite_image s;
+    ASSERT_EQ(make_sprite(test_picture(3, 5, false, 5), deep, "deep", "pic.png", &s).what, outcome::ok);
+    indexed_pixels none;
+    EXPECT_EQ(indexed_pixels_of(translator, file_of({s}), "made", in_process_memory_budget, &none).what,
+              outcome::ok);
+    EXPECT_TRUE(none.indices.empty());
+    sprite_image small;
+    ASSERT_EQ(make_sprite(test_picture(3, 30, false, 9), {}, "cut", "pic.png", &small).what, outcome::ok);
+    bytes cut = file_of({small});
+    cut.resize(cut.size() - 8);
+    EXPECT_NE(indexed_pixels_of(translator, cut, "made", in_process_memory_budget, &none).what, outcome::ok);
+}
+
 TEST_F(Making, OldModesThroughTheAddOn)
 {
     const picture pic = test_picture(16, 34, true, 34);
@@ -385,12 +456,12 @@ TEST_F(Making, OldModesThroughTheAddOn)
         ASSERT_EQ(make_sprite(pic, form, "icon", "icon.png", &s).what, outcome::ok);
         EXPECT_EQ(s.width, 34u);
         EXPECT_EQ(s.height, mode == 12 ? 17u : 34u);
-        EXPECT_EQ(s.mask, sprite_mask::same_depth);
+        EXPECT_EQ(s.mask, mask_kind::image_depth);
         const bytes file = file_of({s});
         BMemoryIO in(file.data(), file.size());
         translator_info info;
         ASSERT_EQ(translator.identify(&in, nullptr, nullptr, &info, 0), B_OK);
-        std::vector<reference_sprite> read;
+        std::vector<written_sprite> read;
         std::string why;
         ASSERT_TRUE(reference_read(file, &read, &why)) << why;
         const rgba_bitmap host = through_host(file);
@@ -470,6 +541,38 @@ TEST(MakingForm, Refusals)
     EXPECT_EQ(form_problem({}), "");
 }
 
+// Where a refusal points to the options, each host's words for them: the
+// same rule, the command line's flags or another host's terms.
+TEST(MakingForm, RefusalsInEachHostsTerms)
+{
+    const form_terms fields = {"mode or dpi", "alpha", "a greater depth", "palette 'default'", "dithering"};
+    sprite_form f;
+    f.mode = 20, f.x_dpi = f.y_dpi = 90;
+    EXPECT_NE(form_problem(f).find("give --mode or --dpi, not both"), std::string::npos);
+    EXPECT_NE(form_problem(f, fields).find("give mode or dpi, not both"), std::string::npos);
+    f = {};
+    f.mode = 12, f.alpha = true;
+    EXPECT_NE(form_problem(f).find("--alpha needs"), std::string::npos);
+    EXPECT_EQ(form_problem(f, fields).find("--"), std::string::npos);
+
+    // Too many colours: in a screen mode only its default ones, dithered,
+    // can hold them; else a greater depth too.
+    const picture many = test_picture(40, 8, false, 8);
+    sprite_image s;
+    sprite_form mode12;
+    mode12.mode = 12;
+    const result in_mode = make_sprite(many, mode12, "many", "many.png", &s, fields);
+    EXPECT_EQ(in_mode.what, outcome::unsupported);
+    EXPECT_NE(in_mode.message.find("give dithering for the nearest colours"), std::string::npos)
+        << in_mode.message;
+    EXPECT_EQ(in_mode.message.find("depth"), std::string::npos) << in_mode.message;
+    sprite_form four;
+    four.depth = 4;
+    const result at_depth = make_sprite(many, four, "many", "many.png", &s);
+    EXPECT_NE(at_depth.message.find("give a greater --depth, or --palette default"), std::string::npos)
+        << at_depth.message;
+}
+
 TEST(MakingForm, Names)
 {
     std::string name, why;
@@ -484,17 +587,72 @@ TEST(MakingForm, Names)
     EXPECT_FALSE(same_sprite_name("icon", "icons"));
 }
 
+// Names given as text, as printable_name shows them: RISC OS Latin-1
+// bytes beyond ASCII, and back.
+TEST(MakingForm, NamesAsText)
+{
+    std::string name, why;
+    ASSERT_TRUE(sprite_name_of_text("\xc2\xa3"
+                                    "A\xe2\x80\xa6",
+                                    &name, &why))
+        << why; // "£A…"
+    EXPECT_EQ(name, "\xa3"
+                    "a\x8c");
+    EXPECT_EQ(printable_name(name), "\xc2\xa3"
+                                    "a\xe2\x80\xa6");
+    ASSERT_TRUE(sprite_name_of_text("\xc5\xb5\xe2\x82\xac", &name, &why)) << why; // "ŵ€"
+    EXPECT_EQ(name, "\x82\x80");
+    for (const char* bad : {"", "a\xf0\x9f\x98\x80", "two words",
+                            "no\xc2\xa0"
+                            "break",
+                            "\xc4\x80", "\xc3", "\xe0\x80\xaf", "a\x7f", "thirteen_char", "\xed\xa0\x80"}) {
+        EXPECT_FALSE(sprite_name_of_text(bad, &name, &why)) << bad;
+        EXPECT_FALSE(why.empty());
+    }
+    std::string bytes;
+    EXPECT_TRUE(riscos_latin1_of(std::string("a\0b", 3), &bytes));
+    EXPECT_EQ(bytes, std::string("a\0b", 3));
+    EXPECT_FALSE(sprite_name_of_text(std::string("a\0b", 3), &name, &why));
+}
+
 // Sizes the format's 32-bit offsets cannot reach are refused by
 // arithmetic, not by trying to allocate them.
 TEST(MakingForm, TooLarge)
 {
-    EXPECT_GT(sprite_size_of(65536, 65536, 32, 0, sprite_mask::none), max_sprite_bytes);
-    EXPECT_LE(sprite_size_of(32768, 32767, 32, 0, sprite_mask::none), max_sprite_bytes);
+    EXPECT_GT(sprite_size_of(65536, 65536, 32, 0, mask_kind::none), max_sprite_bytes);
+    EXPECT_LE(sprite_size_of(32768, 32767, 32, 0, mask_kind::none), max_sprite_bytes);
     sprite_image s;
     s.width = 65536, s.height = 65536, s.bpp = 32;
     std::vector<unsigned char> out;
     std::string why;
     EXPECT_FALSE(write_sprite(s, &out, &why));
+}
+
+// What the readers refuse, the writer does not make: a side past 2^24, or
+// a bitmap stream of more than 4 GiB, in the readers' own words.
+TEST(MakingForm, WhatTheReadersRefuse)
+{
+    const struct {
+        uint32 width, height;
+        const char* words;
+    } cases[] = {
+        {16777217, 1, "16777217 x 1 pixels: a bitmap stream states no side longer than 16777216"},
+        {1, 16777217, "1 x 16777217 pixels: a bitmap stream states no side longer than 16777216"},
+        {65536, 16385, "65536 x 16385 pixels would make a bitmap stream of more than 4 GiB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sprite_size_problem(c.width, c.height, 1, 0, mask_kind::none), c.words);
+        // A picture of that size, read no further than its header.
+        picture_rows rows;
+        rows.about.image.width = c.width;
+        rows.about.image.height = c.height;
+        rows.rewind = [] { return fail(outcome::unreadable, "pic", "its rows were read"); };
+        std::vector<unsigned char> out;
+        const result r = make_sprite_bytes(rows, {}, "p", "pic", {}, 0, &out, nullptr);
+        EXPECT_EQ(r.what, outcome::too_large);
+        EXPECT_EQ(r.message, std::string("pic: too large: ") + c.words);
+    }
+    EXPECT_EQ(sprite_size_problem(16777216, 1, 1, 0, mask_kind::none), "");
 }
 
 // The options the hosts inside other programs take as text.
@@ -529,12 +687,36 @@ TEST(Saving, OptionsNamesAndBudget)
 
     const picture pic = test_picture(4, 64, false, 64);
     std::vector<unsigned char> file;
-    EXPECT_EQ(save_sprite_file(pic, {}, "p", saving_bytes(64, 64) - 1, "p", &file).what, outcome::too_large);
-    EXPECT_TRUE(file.empty());
-    ASSERT_EQ(save_sprite_file(pic, {}, "p", saving_bytes(64, 64), "p", &file).what, outcome::ok);
-    std::vector<reference_sprite> read;
+    picture_rows rows = rows_of(pic);
+    ASSERT_EQ(save_sprite_file(rows, {}, "p", no_memory_budget, "p", appending(&file)).what, outcome::ok);
+    std::vector<written_sprite> read;
     ASSERT_TRUE(reference_read(file, &read, &why)) << why;
     EXPECT_EQ(read[0].rgba, shown_pixels(pic.image));
+}
+
+// The savers hold no copy of the picture and, of the sprite, only its
+// mask: a sprite four times the memory allowed is written, one whose
+// alpha mask alone is beyond it refused, with the figures that are so,
+// before a byte is written.
+TEST(Saving, OnlyTheMaskCountsAgainstTheBudget)
+{
+    picture pic = test_picture(1000, 1024, false, 1024);
+    constexpr uint64 mib = uint64(1) << 20;
+    std::vector<unsigned char> file;
+    const auto into = appending(&file);
+    picture_rows rows = rows_of(pic);
+    ASSERT_EQ(save_sprite_file(rows, {}, "p", mib, "p", into).what, outcome::ok);
+    EXPECT_EQ(file.size(), 12 + 44 + 1024 * 1024 * 4u) << "32 bits, no mask";
+
+    for (size_t i = 3; i < pic.image.pixels.size(); i += 4) pic.image.pixels[i] = 100;
+    file.clear();
+    sprite_form alpha;
+    alpha.alpha = true;
+    rows = rows_of(pic);
+    const result r = save_sprite_file(rows, alpha, "p", mib, "p", into);
+    EXPECT_EQ(r.what, outcome::too_large);
+    EXPECT_EQ(r.message, "p: too large: 1024 x 1024 would need 2 MiB, more than the 1 MiB allowed");
+    EXPECT_TRUE(file.empty());
 }
 
 // Splitting a file and joining it again gives its bytes back, and a

@@ -31,7 +31,7 @@ uint8_t five_to_eight(uint32_t v)
 
 } // namespace
 
-bool reference_read(const bytes& file, std::vector<reference_sprite>* out, std::string* why)
+bool reference_read(const bytes& file, std::vector<written_sprite>* out, std::string* why)
 {
     out->clear();
     if (file.size() < 12) return *why = "no file header", false;
@@ -43,7 +43,7 @@ bool reference_read(const bytes& file, std::vector<reference_sprite>* out, std::
         if (at + 44 > file.size()) return *why = "a sprite header runs past the end", false;
         const uint32_t size = le32(file, at);
         if (size < 44 || at + size > file.size()) return *why = "a sprite runs past the end", false;
-        reference_sprite s;
+        written_sprite s;
         for (size_t k = 0; k < 12 && file[at + 4 + k] != 0; ++k) s.name += char(file[at + 4 + k]);
         const uint32_t words = le32(file, at + 16) + 1, first = le32(file, at + 24),
                        last = le32(file, at + 28);

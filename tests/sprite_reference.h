@@ -11,7 +11,7 @@
 
 #include "sprite_builder.h"
 
-struct reference_sprite {
+struct written_sprite {
     std::string name;
     uint32_t width = 0, height = 0, bpp = 0, mode = 0;
     bool masked = false;
@@ -19,6 +19,6 @@ struct reference_sprite {
 };
 
 // Every sprite of `file`, or false with why when the file breaks the rules.
-bool reference_read(const bytes& file, std::vector<reference_sprite>* out, std::string* why);
+bool reference_read(const bytes& file, std::vector<written_sprite>* out, std::string* why);
 
 #endif

@@ -2,16 +2,15 @@
 // A sprite file read where it lies: only regular files, never a wait on a
 // pipe, the same walk as over bytes in memory, a tail that is never read.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "sprite_file.h"
 #include "sprite_source.h"
+#include "sprite_walk.h"
 #include "test_support.h"
 
 namespace {
@@ -169,23 +168,22 @@ TEST(SpriteSource, OneSpriteReadsAsTheCopyDoes)
 TEST(SpriteSource, RefusesWhatIsNotAFileWithoutWaiting)
 {
     TempDir dir;
-    ASSERT_EQ(::mkfifo((dir / "fifo.spr").c_str(), 0600), 0);
+    const WriterlessPipe pipe(dir / "fifo.spr");
     const struct {
         std::string path;
         const char* error;
     } cases[] = {
-        {dir / "fifo.spr", "not a regular file"}, // no writer: a plain open would wait for ever
+        {pipe.Path(), "not a regular file"}, // no writer: a plain open would wait for it
         {"/dev/zero", "not a regular file"},
         {dir.Path(), "Is a directory"},
         {dir / "missing.spr", "No such file or directory"},
     };
     for (const auto& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
         SpriteSource source;
         std::string error;
         EXPECT_FALSE(source.Open(c.path, &error)) << c.path;
         EXPECT_EQ(error, c.error) << c.path;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.path;
+        EXPECT_FALSE(pipe.WriterCame()) << c.path << ": refused only once the pipe had a writer";
     }
 }
 

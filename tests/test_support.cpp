@@ -2,14 +2,25 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <pwd.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -34,6 +45,35 @@ TempDir::~TempDir()
         std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(fPath, ignored);
+}
+
+WriterlessPipe::WriterlessPipe(std::string path) : fPath(std::move(path))
+{
+    EXPECT_EQ(::mkfifo(fPath.c_str(), 0600), 0) << fPath << ": " << std::strerror(errno);
+    fGuard = std::thread([this] {
+        std::unique_lock<std::mutex> hold(fLock);
+        if (fDone.wait_for(hold, std::chrono::seconds(90), [this] { return fEnding; })) return;
+        fCame = true;
+        hold.unlock();
+        const int fd = ::open(fPath.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+}
+
+WriterlessPipe::~WriterlessPipe()
+{
+    {
+        std::lock_guard<std::mutex> hold(fLock);
+        fEnding = true;
+    }
+    fDone.notify_all();
+    fGuard.join();
+}
+
+bool WriterlessPipe::WriterCame() const
+{
+    std::lock_guard<std::mutex> hold(fLock);
+    return fCame;
 }
 
 namespace {
@@ -83,6 +123,24 @@ void exec_or_exit(const std::vector<std::string>& plain_argv)
 run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                long file_size_limit, long address_limit_mib)
 {
+    return run_prepared(
+        [&] {
+            if (file_size_limit >= 0) {
+                const rlimit limit = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (address_limit_mib >= 0) {
+                const rlimit limit = {rlim_t(address_limit_mib) << 20, rlim_t(address_limit_mib) << 20};
+                ::setrlimit(RLIMIT_AS, &limit);
+            }
+            return true;
+        },
+        argv, env);
+}
+
+run_result run_prepared(const std::function<bool()>& prepare, const std::vector<std::string>& argv,
+                        const std::vector<std::string>& env)
+{
     TempDir scratch;
     const std::string out_path = scratch / "out", err_path = scratch / "err";
     const pid_t pid = ::fork();
@@ -94,14 +152,7 @@ run_result run(const std::vector<std::string>& argv, const std::vector<std::stri
         ::dup2(out, 1);
         ::dup2(err, 2);
         for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-        if (file_size_limit >= 0) {
-            const rlimit limit = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (address_limit_mib >= 0) {
-            const rlimit limit = {rlim_t(address_limit_mib) << 20, rlim_t(address_limit_mib) << 20};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
+        if (!prepare()) ::_exit(126);
         exec_or_exit(argv);
     }
     int status = 0;
@@ -114,6 +165,53 @@ run_result run(const std::vector<std::string>& argv, const std::vector<std::stri
     ::close(out);
     ::close(err);
     return r;
+}
+
+bool refuse_unnamed_files()
+{
+#if defined(__x86_64__)
+    constexpr uint32_t arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr uint32_t arch = AUDIT_ARCH_AARCH64;
+#else
+    constexpr uint32_t arch = 0;
+#endif
+    // The flag's own bit: O_TMPFILE also holds O_DIRECTORY, which opening
+    // any folder sets.
+    constexpr uint32_t unnamed = uint32_t(O_TMPFILE & ~O_DIRECTORY);
+    // openat's flags are its third argument, the low word first.
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 2 * sizeof(uint64_t)),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamed, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program = {sizeof filter / sizeof filter[0], filter};
+    return arch != 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+bool find_nobody(uid_t* uid, gid_t* gid)
+{
+    const passwd* user = ::getpwnam("nobody");
+    if (::geteuid() != 0 || user == nullptr) return false;
+    const group* nogroup = ::getgrnam("nogroup");
+    *uid = user->pw_uid;
+    *gid = nogroup != nullptr ? nogroup->gr_gid : user->pw_gid;
+    return true;
+}
+
+std::function<bool()> as_user(uid_t uid, gid_t gid)
+{
+    return [uid, gid] {
+        return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+               ::setresuid(uid, uid, uid) == 0;
+    };
 }
 
 namespace {
@@ -249,6 +347,50 @@ int run_with_address_limit(size_t extra_mib, const std::function<void()>& body)
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bytes black_png(uint32_t width, uint32_t height)
+{
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    EXPECT_NE(ctx, nullptr);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
+    spng_ihdr ihdr = {width, height, 1, SPNG_COLOR_TYPE_GRAYSCALE, 0, 0, 0};
+    spng_set_ihdr(ctx, &ihdr);
+    EXPECT_EQ(
+        spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE), 0);
+    const bytes row((width + 7) / 8, 0);
+    int code = 0;
+    for (uint32_t y = 0; y < height && code == 0; ++y) code = spng_encode_row(ctx, row.data(), row.size());
+    EXPECT_EQ(code, SPNG_EOI);
+    size_t size = 0;
+    int error = 0;
+    void* png = spng_get_png_buffer(ctx, &size, &error);
+    EXPECT_NE(png, nullptr);
+    bytes out(static_cast<uint8_t*>(png), static_cast<uint8_t*>(png) + size);
+    std::free(png);
+    spng_ctx_free(ctx);
+    return out;
+}
+
+bytes restated_png(bytes png, uint32_t width, uint32_t height)
+{
+    // The header chunk follows the 8-byte signature: its length, "IHDR",
+    // the width and height, five bytes more, then its check.
+    constexpr size_t type_at = 12, width_at = 16, crc_at = 29;
+    if (png.size() < crc_at + 4) return png;
+    for (int i = 0; i < 4; ++i) {
+        png[width_at + size_t(i)] = uint8_t(width >> (24 - 8 * i));
+        png[width_at + 4 + size_t(i)] = uint8_t(height >> (24 - 8 * i));
+    }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = type_at; i < crc_at; ++i) {
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i) png[crc_at + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+    return png;
 }
 
 rgba_image rgba32_reference(const std::string& file, const TempDir& dir)

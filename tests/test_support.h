@@ -3,8 +3,12 @@
 #ifndef TESTS_TEST_SUPPORT_H
 #define TESTS_TEST_SUPPORT_H
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <sys/types.h>
+#include <thread>
 #include <vector>
 
 #include "sprite_builder.h"
@@ -37,6 +41,29 @@ class TempDir {
 
   private:
     std::string fPath;
+};
+
+// A pipe made at `path` with no writer: opened as a plain file is, it
+// would hold its reader for ever. Should it still be there after a minute
+// and a half, longer than any wait of the tests, a writer opens and closes
+// it, so that a test that waited on it fails rather than hangs.
+class WriterlessPipe {
+  public:
+    explicit WriterlessPipe(std::string path);
+    ~WriterlessPipe();
+    WriterlessPipe(const WriterlessPipe&) = delete;
+    WriterlessPipe& operator=(const WriterlessPipe&) = delete;
+    const std::string& Path() const { return fPath; }
+    // The writer came: whatever read the pipe waited for it.
+    bool WriterCame() const;
+
+  private:
+    const std::string fPath;
+    mutable std::mutex fLock;
+    std::condition_variable fDone;
+    bool fEnding = false;
+    bool fCame = false;
+    std::thread fGuard;
 };
 
 // Joins path pieces: dir / "out" / "x.png".
@@ -73,6 +100,24 @@ run_result run(const std::vector<std::string>& argv, const std::vector<std::stri
 // cross build), or ends with exit code 127.
 [[noreturn]] void exec_or_exit(const std::vector<std::string>& argv);
 
+// As run, `prepare` called in the child before it becomes `argv` (an
+// exit code of 126 when it returns false).
+run_result run_prepared(const std::function<bool()>& prepare, const std::vector<std::string>& argv,
+                        const std::vector<std::string>& env = {});
+
+// In a child process: the system refuses unnamed temporary files
+// (O_TMPFILE) from now on, as a file system without them does; false where
+// that cannot be arranged.
+bool refuse_unnamed_files();
+
+// The unprivileged user nobody and group nogroup; false unless the tests
+// run as root and the system has them.
+bool find_nobody(uid_t* uid, gid_t* gid);
+
+// What makes a child process that user and group, in no other groups, for
+// run_prepared.
+std::function<bool()> as_user(uid_t uid, gid_t gid);
+
 // A PNG decoded to 8-bit RGBA.
 struct rgba_image {
     uint32_t width = 0, height = 0;
@@ -82,6 +127,14 @@ struct rgba_image {
     const uint8_t* at(uint32_t x, uint32_t y) const { return &pixels.at((size_t(y) * width + x) * 4); }
 };
 bool decode_png(const bytes& png, rgba_image* image);
+
+// A PNG of width x height pixels of one-bit black, made a row at a
+// time: a large picture in a small file.
+bytes black_png(uint32_t width, uint32_t height);
+
+// `png` with its header stating width x height, its image data as it
+// was: a picture that claims more than its file holds.
+bytes restated_png(bytes png, uint32_t width, uint32_t height);
 
 // What `riscos-sprite convert --space rgba32` makes of `file`, written as a PNG
 // in `dir` and decoded: the pixels the desktop hosts must give.

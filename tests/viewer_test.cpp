@@ -3,8 +3,9 @@
 // `riscos-sprite identify --all` lists them, the large view's pixels, the
 // pixels' true shape, export as `convert --all` writes it, files dropped
 // on it, files it refuses, and a file of thousands of sprites.
+#include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QClipboard>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -18,7 +19,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <array>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,15 +31,17 @@
 #include <gtest/gtest.h>
 
 #include "ExportRun.h"
+#include "PlainText.h"
 #include "SpriteCanvas.h"
 #include "SpriteSheet.h"
 #include "ViewerWindow.h"
 #include "bitmap_png.h"
-#include "format_reference.h"
 #include "mask_cases.h"
 #include "output_file.h"
 #include "sprite_area.h"
+#include "sprite_walk.h"
 #include "test_support.h"
+#include "translate_gate.h"
 #include "window_support.h"
 
 namespace {
@@ -414,22 +421,9 @@ TEST_F(Window, ARefusedTileSaysWhy)
     EXPECT_FALSE(window->Canvas()->Image().isNull());
 }
 
-// An image's pixels as R, G, B, A bytes, row by row.
-bytes rgba_of(const QImage& image)
-{
-    bytes out;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            out.insert(out.end(),
-                       {uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)), uint8_t(qAlpha(p))});
-        }
-    return out;
-}
-
 // A file of new-format sprites with one-bit and alpha masks: a tile for
-// each, its pixels as the format says, alpha as it is.
-TEST(ViewerWindow, NewFormatMasksShowAsTheFormatSays)
+// each, none refused (what they show is read_test's).
+TEST(ViewerWindow, NewFormatMasksEachHaveATile)
 {
     const std::vector<mask_case> cases = mask_cases();
     std::vector<sprite_recipe> recipes;
@@ -444,15 +438,12 @@ TEST(ViewerWindow, NewFormatMasksShowAsTheFormatSays)
     for (size_t i = 0; i < cases.size(); ++i) {
         const QModelIndex at = window.Sheet()->index(int(i));
         EXPECT_TRUE(at.data(SpriteSheet::RefusalRole).toString().isEmpty()) << cases[i].label;
-        const bytes got = rgba_of(at.data(SpriteSheet::ImageRole).value<QImage>());
-        std::string why;
-        EXPECT_TRUE(same_rgba(cases[i].rgba, got.data(), got.size(), &why)) << cases[i].label << ": " << why;
+        EXPECT_FALSE(at.data(SpriteSheet::ImageRole).value<QImage>().isNull()) << cases[i].label;
     }
 }
 
 // Files of several sprites, as applications' !Sprites files are: a tile
-// for every one, none refused; those with new-format masks as the format
-// says.
+// for every one, none refused.
 TEST(ViewerWindow, RealFilesOpenWithAllTheirSprites)
 {
     if (!have_real_sprites()) GTEST_SKIP() << "no shared sprites at " << sprites_dir;
@@ -463,40 +454,19 @@ TEST(ViewerWindow, RealFilesOpenWithAllTheirSprites)
         window.Open(QString::fromStdString(file));
         ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); })) << row.file;
         ASSERT_EQ(window.Sheet()->rowCount(), row.sprite_count) << row.file;
-        const std::vector<reference_sprite> expected = reference_sprites(read_file(file));
         for (int i = 0; i < row.sprite_count; ++i) {
             const QModelIndex at = window.Sheet()->index(i);
             EXPECT_TRUE(at.data(SpriteSheet::RefusalRole).toString().isEmpty())
                 << at.data(SpriteSheet::RefusalRole).toString().toStdString();
-            if (!names_new_format_mask(row.file) || !expected[size_t(i)].known) continue;
-            const bytes got = rgba_of(at.data(SpriteSheet::ImageRole).value<QImage>());
-            std::string why;
-            EXPECT_TRUE(same_rgba(expected[size_t(i)].rgba, got.data(), got.size(), &why))
-                << row.file << "[" << i << "]: " << why;
         }
     }
 }
 
-// A PNG of width x height in `colours` colours, opaque.
 void write_png_picture(const std::string& path, uint32 width, uint32 height, uint32 colours)
 {
-    rgba_bitmap image;
-    image.width = width, image.height = height;
-    for (uint32 i = 0; i < width * height; ++i)
-        image.pixels.insert(image.pixels.end(),
-                            {uint8(i % colours * 60), uint8(200 - i % colours * 30), 7, 255});
-    bytes png;
-    std::string detail;
-    ASSERT_EQ(write_rgba_png(
-                  image,
-                  [&](const void* d, size_t n) {
-                      png.insert(png.end(), static_cast<const uint8_t*>(d),
-                                 static_cast<const uint8_t*>(d) + n);
-                      return true;
-                  },
-                  &detail),
-              outcome::ok);
-    write_file(path, png);
+    write_file(path, png_picture(width, height, [colours](uint32 i) {
+                   return std::array<uint8, 3>{uint8(i % colours * 60), uint8(200 - i % colours * 30), 7};
+               }));
 }
 
 std::vector<std::string> names_of(const bytes& file)
@@ -526,6 +496,7 @@ TEST_F(Window, EditsAndSavesTheFile)
     write_png_picture(dir / "New Icon.png", 5, 3, 3);
     EXPECT_FALSE(window->Modified());
     ASSERT_EQ(window->AddImages({QString::fromStdString(dir / "New Icon.png")}), "");
+    ASSERT_TRUE(added(window)) << window->AddProblem().toStdString();
     ASSERT_TRUE(decoded());
     EXPECT_TRUE(window->Modified());
     EXPECT_TRUE(window->windowTitle().contains("Four,ff9"));
@@ -546,7 +517,7 @@ TEST_F(Window, EditsAndSavesTheFile)
     EXPECT_EQ(shown_names(window), (std::vector<std::string>{"added", "plain", "tall", "refused"}));
     EXPECT_TRUE(window->Undo());
     ASSERT_TRUE(decoded());
-    EXPECT_FALSE(window->Undo()) << "one change is undone";
+    EXPECT_EQ(window->Document()->UndoText(), "Delete") << "the change before it is next";
     EXPECT_EQ(shown_names(window), (std::vector<std::string>{"plain", "tall", "refused", "added"}));
 
     const std::string saved = dir / "Saved,ff9";
@@ -570,6 +541,79 @@ TEST_F(Window, EditsAndSavesTheFile)
     EXPECT_NE(window->SaveTo(QString::fromStdString(dir / "no such folder" / "x,ff9")), "");
     EXPECT_TRUE(window->Modified());
     ASSERT_EQ(window->SaveTo(QString::fromStdString(saved)), "");
+}
+
+// Saving keeps the file's mode, and refuses a file its user may not write
+// to, as an editor does: the changes stay, unsaved.
+TEST_F(Window, SavingKeepsTheModeAndRefusesAReadOnlyFile)
+{
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    ASSERT_EQ(window->RenameSprite(0, "first"), "");
+    ASSERT_EQ(window->SaveTo(QString::fromStdString(file)), "");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
+    EXPECT_EQ(names_of(read_file(file)).front(), "first");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    const bytes saved = read_file(file);
+    ASSERT_EQ(window->RenameSprite(0, "again"), "");
+    const QString problem = window->SaveTo(QString::fromStdString(file));
+    EXPECT_TRUE(problem.contains("read-only") && problem.contains("Save as")) << problem.toStdString();
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(read_file(file), saved);
+}
+
+// Saving over a file that another program changed since the window read
+// it asks first, as editors do: Cancel keeps both, Reload shows theirs and
+// drops the window's changes, Overwrite puts the window's in its place.
+TEST_F(Window, SavingOverAChangeOnDiskAsks)
+{
+    QAction* save = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->text() == "&Save") save = action;
+    ASSERT_NE(save, nullptr);
+    const auto change_here_and_there = [&](const char* theirs) {
+        sprite_recipe r = small_masked_sprite();
+        r.name = theirs;
+        write_file(dir / "new,ff9", build_sprite_file({r}));
+        fs::rename(dir / "new,ff9", file);
+        return window->RenameSprite(0, "mine");
+    };
+    ASSERT_EQ(change_here_and_there("theirs"), "");
+    EXPECT_TRUE(window->ChangedOnDisk());
+    const QString refused = window->SaveTo(QString::fromStdString(file));
+    EXPECT_TRUE(refused.contains("Four,ff9 has changed on disk since it was read; nothing was saved"))
+        << refused.toStdString();
+    const struct {
+        const char* button;
+        std::vector<std::string> on_disk; // afterwards
+        bool modified;
+    } answers[] = {
+        {"Cancel", {"theirs"}, true},
+        {"Reload", {"theirs"}, false},
+        {"Overwrite", {"mine"}, false},
+    };
+    for (const auto& a : answers) {
+        // What the window reloaded, changed here and there again.
+        if (std::string(a.button) == "Overwrite") {
+            ASSERT_EQ(change_here_and_there("theirs2"), "");
+        }
+        QString asked;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            asked = box->text();
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_TRUE(click(box, a.button)) << a.button;
+        });
+        save->trigger();
+        EXPECT_TRUE(asked.contains("Four,ff9 has changed on disk since it was read")) << asked.toStdString();
+        if (std::string(a.button) == "Reload") {
+            ASSERT_TRUE(
+                wait_until([&] { return shown_names(window) == a.on_disk && all_tiles(window->Sheet()); }));
+        }
+        EXPECT_EQ(names_of(read_file(file)), a.on_disk) << a.button;
+        EXPECT_EQ(window->Modified(), a.modified) << a.button;
+        EXPECT_EQ(window->ChangedOnDisk(), a.modified) << a.button;
+    }
 }
 
 // Dragging tiles among themselves reorders the file, through the model's
@@ -604,6 +648,7 @@ TEST(ViewerWindow, DroppedImagesMakeAFile)
     QCoreApplication::sendEvent(&window, &enter);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
+    ASSERT_TRUE(added(&window)) << window.AddProblem().toStdString();
     ASSERT_NE(window.Sheet(), nullptr) << window.statusBar()->currentMessage().toStdString();
     ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
     EXPECT_EQ(shown_names(&window), (std::vector<std::string>{"one", "two"}));
@@ -614,10 +659,122 @@ TEST(ViewerWindow, DroppedImagesMakeAFile)
     QImage pasted(3, 3, QImage::Format_ARGB32);
     pasted.fill(qRgba(10, 20, 30, 255));
     ASSERT_EQ(window.AddImage(pasted, "Pasted"), "");
+    ASSERT_TRUE(added(&window));
     ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()) && window.Sheet()->rowCount() == 3; }));
     ASSERT_NE(window.Sheet()->Tile(2), nullptr);
     EXPECT_EQ(window.Sheet()->Tile(2)->image.pixel(1, 1), qRgba(10, 20, 30, 255));
     ASSERT_EQ(window.SaveTo(QString::fromStdString(dir / "Sprites,ff9")), "");
+}
+
+// Work on the worker held still until the test lets it go.
+class Gate {
+  public:
+    std::function<void()> Hold()
+    {
+        return [this] {
+            std::unique_lock<std::mutex> hold(fLock);
+            fReached = true;
+            fChanged.wait(hold, [this] { return fOpen; });
+        };
+    }
+    bool Reached()
+    {
+        const std::lock_guard<std::mutex> hold(fLock);
+        return fReached;
+    }
+    void Open()
+    {
+        const std::lock_guard<std::mutex> hold(fLock);
+        fOpen = true;
+        fChanged.notify_all();
+    }
+
+  private:
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    bool fReached = false, fOpen = false;
+};
+
+void paste_in(ViewerWindow* window)
+{
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->shortcut() == QKeySequence(QKeySequence::Paste)) action->trigger();
+}
+
+// A pasted picture is made into a sprite away from the window: while its
+// decoding is held, the window goes on answering; let go, it becomes a
+// sprite of the file.
+TEST(ViewerWindow, PastedPicturesAreMadeAwayFromTheWindow)
+{
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    Gate gate;
+    window.SetAddingGate(gate.Hold());
+    const bytes png = png_picture(6, 4, [](uint32 i) {
+        return std::array<uint8, 3>{uint8(i % 3 * 90), 9, 9};
+    });
+    auto* data = new QMimeData;
+    data->setData("image/png", QByteArray(reinterpret_cast<const char*>(png.data()), int(png.size())));
+    QApplication::clipboard()->setMimeData(data);
+    paste_in(&window);
+    ASSERT_TRUE(wait_until([&] { return gate.Reached(); }));
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&] { answered = true; });
+    EXPECT_TRUE(wait_until([&] { return answered; })) << "the window answers while the picture is held";
+    EXPECT_TRUE(window.Adding());
+    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith("Adding"))
+        << window.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(window.Sheet(), nullptr) << "nothing is changed until the sprite is made";
+    EXPECT_NE(window.AddImage(QImage(2, 2, QImage::Format_ARGB32), "more"), "") << "one addition at a time";
+    gate.Open();
+    ASSERT_TRUE(added(&window)) << window.AddProblem().toStdString();
+    ASSERT_NE(window.Sheet(), nullptr);
+    ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
+    EXPECT_EQ(shown_names(&window), std::vector<std::string>{"pasted"});
+    EXPECT_EQ(window.Sheet()->index(0).data(SpriteSheet::SizeRole).toSize(), QSize(6, 4));
+}
+
+// A picture is judged from the size it states before it is decoded, and
+// from the colours of its first rows: a small file claiming a picture of
+// 20000 x 20000 in full colour (two rows of it there), or a side the
+// readers refuse, is refused as too large, dropped or pasted, though the
+// rest of its data is missing.
+TEST(ViewerWindow, LargePicturesAreJudgedBeforeTheyAreDecoded)
+{
+    TempDir dir;
+    const bytes colourful =
+        restated_png(png_picture(20000, 2,
+                                 [](uint32 i) {
+                                     return std::array<uint8, 3>{uint8(i), uint8(i >> 8), 7};
+                                 }),
+                     20000, 20000);
+    write_file(dir / "colourful.png", colourful);
+    const bytes claim = restated_png(black_png(1, 1), 2147483647, 1);
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir / "colourful.png"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_FALSE(added(&window));
+    const std::string why = window.AddProblem().toStdString();
+    EXPECT_EQ(why.rfind(dir / "colourful.png: too large: 20000 x 20000 would need ", 0), 0u) << why;
+    EXPECT_NE(why.find(" MiB, more than the 1024 MiB allowed"), std::string::npos) << why;
+
+    auto* data = new QMimeData;
+    data->setData("image/png", QByteArray(reinterpret_cast<const char*>(claim.data()), int(claim.size())));
+    QApplication::clipboard()->setMimeData(data);
+    paste_in(&window);
+    EXPECT_FALSE(added(&window));
+    EXPECT_EQ(
+        window.AddProblem().toStdString(),
+        "pasted: too large: 2147483647 x 1 pixels: a bitmap stream states no side longer than 16777216");
+    EXPECT_EQ(window.Sheet(), nullptr);
 }
 
 // A file that would lose part of itself if rewritten is shown but not
@@ -697,97 +854,92 @@ TEST(ViewerWindow, ExportWritesNamesAsLongAsTheFolderTakes)
     EXPECT_EQ(names_in(dir / "out"), std::vector<std::string>{stem + "-0-x.png"});
 }
 
-// A timer every 10 ms from when `clock` started: the longest gap between
-// its ticks is how long the window would not have answered.
-class Answers {
-  public:
-    explicit Answers(const QElapsedTimer& clock)
-    {
-        QObject::connect(&fTick, &QTimer::timeout, [this, &clock] {
-            fLongest = std::max(fLongest, clock.elapsed() - fLast);
-            fLast = clock.elapsed();
-        });
-        fTick.start(10);
-    }
-    qint64 LongestGap() const { return fLongest; }
-
-  private:
-    QTimer fTick;
-    qint64 fLast = 0, fLongest = 0;
-};
-
-// 20,000 tiny sprites exported: beside the interface, which keeps
-// answering, with progress whose Cancel stops the export and leaves only
-// whole files behind.
+// An export runs beside the interface, with progress whose Cancel stops
+// it before the next sprite. Its translation is held mid-sprite while the
+// window shows the progress and takes the Cancel; let go, that sprite is
+// written whole and none after it is begun.
 TEST(ViewerWindow, ExportRunsBesideTheWindowUntilCancelled)
 {
     TempDir dir;
-    const size_t count = 20000;
+    const size_t count = 100, free = 10;
     write_file(dir / "Many,ff9", build_sprite_file(std::vector<sprite_recipe>(count, small_masked_sprite())));
     fs::create_directories(dir / "out");
-    std::unique_ptr<ViewerWindow> window = open_window(dir / "Many,ff9");
-    ASSERT_TRUE(wait_until([&] { return window->Sheet()->rowCount() == int(count); }));
-    QElapsedTimer clock;
-    clock.start();
-    const Answers answers(clock);
+    TranslateGate gate(viewer->translator);
+    auto window = std::make_unique<ViewerWindow>(gate.Translator());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    window->Open(QString::fromStdString(dir / "Many,ff9"));
+    // Every tile and the large view in first: what the gate holds from
+    // then on is the export's.
+    ASSERT_TRUE(wait_until(
+        [&] { return all_tiles(window->Sheet()) && window->Sheet()->LargeRow() == window->ChosenRow(); }));
+    const auto whole_files = [](const std::string& folder) {
+        const std::vector<std::string> names = names_in(folder);
+        for (const std::string& name : names) {
+            rgba_image png;
+            EXPECT_TRUE(decode_png(read_file(folder / name), &png)) << name << ": whole";
+        }
+        return names.size();
+    };
+
+    gate.Hold(free);
     ExportRun* run = window->ExportTo(QString::fromStdString(dir / "out"), true);
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(window->ExportTo(QString::fromStdString(dir / "out"), true), nullptr) << "one at a time";
-    // Past looking at the names: some written.
     ASSERT_TRUE(wait_until([&] {
-        return run->Writing() && run->Progress()->isVisible() && run->Progress()->value() > 0;
+        return gate.Waiting() == 1 && run->Writing() && run->Progress()->isVisible();
     })) << "a long export shows its progress";
-    const qint64 shown_after = clock.elapsed();
     auto* cancel = run->Progress()->findChild<QPushButton*>();
     ASSERT_NE(cancel, nullptr);
     cancel->click();
+    EXPECT_EQ(run->Progress()->labelText(), "Cancelling...");
+    EXPECT_FALSE(run->Over());
+    EXPECT_EQ(gate.Waiting(), 1u) << "the window answered while the export was held";
+    gate.Open();
     ASSERT_TRUE(wait_until([&] { return run->Over(); }));
-    EXPECT_LT(clock.elapsed() - shown_after, 2000) << "ms from Cancel to the end";
     EXPECT_TRUE(run->Job()->Cancelled());
-    const size_t written = run->Job()->Written();
-    EXPECT_GT(written, 0u);
-    EXPECT_LT(written, count);
-    const std::vector<std::string> names = names_in(dir / "out");
-    EXPECT_EQ(names.size(), written);
-    for (const std::string& name : names) {
-        rgba_image png;
-        ASSERT_TRUE(decode_png(read_file(dir / "out" / name), &png)) << name << ": whole";
-    }
-    EXPECT_LT(answers.LongestGap(), 500) << "ms without an answer";
+    EXPECT_EQ(run->Job()->Written(), free + 1) << "the sprite in hand finished, no other begun";
+    EXPECT_EQ(gate.Whole(), free + 1);
+    EXPECT_EQ(gate.Held(), 1u) << "the gate held the export alone";
+    EXPECT_EQ(whole_files(dir / "out"), free + 1);
 
-    // Closing the window mid-export stops it, and leaves only whole files.
+    // Closing the window mid-export stops it likewise, and leaves only
+    // whole files.
     fs::create_directories(dir / "again");
+    gate.Hold(free);
     run = window->ExportTo(QString::fromStdString(dir / "again"), true);
     ASSERT_NE(run, nullptr);
-    ASSERT_TRUE(wait_until([&] { return run->Writing(); }));
+    ASSERT_TRUE(wait_until([&] { return gate.Waiting() == 1; }));
+    window->close();
+    gate.Open();
     window.reset();
-    for (const std::string& name : names_in(dir / "again")) {
-        rgba_image png;
-        ASSERT_TRUE(decode_png(read_file(dir / "again" / name), &png)) << name << ": whole";
-    }
-    EXPECT_LT(names_in(dir / "again").size(), count);
+    EXPECT_EQ(whole_files(dir / "again"), free + 1);
 }
 
-// 5,000 tiny sprites: the tiles fill off the interface thread, which keeps
-// answering meanwhile.
+// 5,000 tiny sprites: their tiles are decoded off the interface thread,
+// which answers while every decoding is held; let go, they all fill.
 TEST(ViewerWindow, ThousandsOfSpritesFillWhileTheWindowAnswers)
 {
     TempDir dir;
     sprite_recipe tiny = small_masked_sprite();
     write_file(dir / "Many,ff9", build_sprite_file(std::vector<sprite_recipe>(5000, tiny)));
-    ViewerWindow window(viewer->translator);
+    TranslateGate gate(viewer->translator);
+    gate.Hold();
+    ViewerWindow window(gate.Translator());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
-    QElapsedTimer clock;
-    clock.start();
     window.Open(QString::fromStdString(dir / "Many,ff9"));
-    const Answers answers(clock);
     ASSERT_TRUE(wait_until([&] { return window.Sheet()->rowCount() == 5000; }));
+    for (size_t row = 0; row < 64; ++row) window.Sheet()->RequestTile(row);
+    ASSERT_TRUE(wait_until([&] { return gate.Waiting() > 0; }));
     window.Tiles()->setFocus();
     QTest::keyClick(window.Tiles(), Qt::Key_Right);
     EXPECT_EQ(window.Tiles()->currentIndex().row(), 1);
+    EXPECT_EQ(window.Sheet()->Tile(0), nullptr);
+    EXPECT_EQ(gate.Whole(), 0u);
+    EXPECT_GT(gate.Waiting(), 0u) << "the window answered while the decodings were held";
+    gate.Open();
     ASSERT_TRUE(wait_until([&] { return all_tiles(window.Sheet()); }));
-    EXPECT_LT(answers.LongestGap(), 500) << "ms without an answer";
     ASSERT_NE(window.Sheet()->Tile(4999), nullptr);
     EXPECT_FALSE(window.Sheet()->Tile(4999)->image.isNull());
 }

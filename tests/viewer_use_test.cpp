@@ -2,14 +2,13 @@
 // The sprite-file window as a user finds their way in it, offscreen: the
 // information panel, actual-size tiles, the name filter, the clipboard and
 // drags, the zoom as a ratio, the mask off, the window kept on a small
-// screen, names in RISC OS Latin-1 and exports named as `convert --all`
-// names them.
+// screen, names in RISC OS Latin-1, undo and the file as saved, and
+// exports named as `convert --all` names them.
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -23,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +37,7 @@
 #include "ViewerWindow.h"
 #include "ZoomSteps.h"
 #include "convert.h"
+#include "sprite_walk.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -132,7 +133,7 @@ TEST_F(Use, ThePanelTellsModeDepthPixelShapeMaskAndPalette)
     EXPECT_EQ(info->Text(InfoPanel::Palette), "in the file, 256 entries");
     ASSERT_EQ(info->Swatches().size(), 256u);
     for (const int k : {0, 1, 128, 255}) {
-        const palette_colour& c = info->Swatches()[size_t(k)];
+        const rgb_triple& c = info->Swatches()[size_t(k)];
         EXPECT_EQ(c.red, k);
         EXPECT_EQ(c.green, 255 - k);
         EXPECT_EQ(c.blue, k / 2);
@@ -305,7 +306,8 @@ TEST_F(Use, TheMenuKeyOpensTheChosenSpritesMenu)
     QStringList entries;
     for (const QAction* a : window->SpriteMenu()->actions())
         if (!a->isSeparator()) entries << a->text().remove('&');
-    EXPECT_EQ(entries, (QStringList{"Export as PNG...", "Copy image", "Copy name", "Show information"}));
+    EXPECT_EQ(entries, (QStringList{"Export as PNG...", "Copy image", "Copy name", "Rename", "Delete",
+                                    "Paste image", "Add images...", "Show information"}));
     window->SpriteMenu()->hide();
 
     QContextMenuEvent click(QContextMenuEvent::Mouse, over_first,
@@ -458,25 +460,11 @@ TEST_F(Use, TheMaskOffFollowsAChange)
     EXPECT_EQ(window->Canvas()->Image().convertToFormat(QImage::Format_ARGB32), bare_image);
 }
 
-// The sheet's names, in the file's order.
-QStringList file_names(ViewerWindow* window)
-{
-    QStringList names;
-    for (int row = 0; row < window->Sheet()->rowCount(); ++row)
-        names << window->Sheet()->index(row).data().toString();
-    return names;
-}
-
 // With a filter and a sort on, a tile's row is not its sprite's: F2 and
 // Delete change the sprite the tile shows.
 TEST_F(Use, EditsThroughAFilterAndASortReachTheChosenSprite)
 {
-    std::vector<sprite_recipe> sprites;
-    for (const char* name : {"zeta", "pear_x", "apple_x", "kiwi"}) {
-        sprites.push_back(small_masked_sprite());
-        sprites.back().name = name;
-    }
-    ASSERT_NO_FATAL_FAILURE(OpenFile("Fruit,ff9", build_sprite_file(sprites)));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Fruit,ff9", named_sprites({"zeta", "pear_x", "apple_x", "kiwi"})));
     window->Bar()->Filter()->setText("_x");
     window->Bar()->Order()->setCurrentIndex(TileFilter::ByName);
     QAbstractItemModel* tiles = window->Tiles()->model();
@@ -485,26 +473,68 @@ TEST_F(Use, EditsThroughAFilterAndASortReachTheChosenSprite)
     window->Tiles()->setCurrentIndex(tiles->index(0, 0));
     window->Tiles()->setFocus();
 
-    // F2's dialog, answered once it is up.
-    QTimer::singleShot(0, [] {
-        auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(ask, nullptr);
-        EXPECT_EQ(ask->textValue(), "apple_x");
-        ask->setTextValue("fig_x");
-        ask->accept();
-    });
+    // F2 opens the name on its tile; Enter renames.
     QTest::keyClick(window->Tiles(), Qt::Key_F2);
+    QLineEdit* editor = window->NameEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "apple_x");
+    editor->setText("fig_x");
+    QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return all_shown(window) && file_names(window).contains("fig_x"); }));
     EXPECT_EQ(file_names(window), (QStringList{"zeta", "pear_x", "fig_x", "kiwi"}));
     EXPECT_EQ(window->ChosenRow(), 2) << "the renamed sprite stays chosen";
 
     ASSERT_EQ(tiles->index(1, 0).data().toString(), "pear_x");
     window->Tiles()->setCurrentIndex(tiles->index(1, 0));
-    // The window's keys need it active again, the dialog gone.
-    QApplication::setActiveWindow(window);
     QTest::keyClick(window->Tiles(), Qt::Key_Delete);
     ASSERT_TRUE(wait_until([&] { return all_shown(window) && window->Sheet()->rowCount() == 3; }));
     EXPECT_EQ(file_names(window), (QStringList{"zeta", "fig_x", "kiwi"}));
+}
+
+// Changes are undone and redone in turn, and the window tells whether the
+// file is then as saved: back at the file as read or as saved, it is;
+// anywhere else, it is not. A change made after an undo drops what could
+// be redone.
+TEST_F(Use, UndoAndRedoWalkTheHistory)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Undo,ff9", named_sprites({"one", "two", "three"})));
+    EXPECT_FALSE(window->Undo()) << "nothing to undo yet";
+    EXPECT_FALSE(window->Redo()) << "nothing to redo yet";
+    const auto names_are = [&](const QStringList& names) {
+        return wait_until([&] { return all_shown(window) && file_names(window) == names; });
+    };
+    ASSERT_EQ(window->RenameSprite(0, "a"), "");
+    ASSERT_EQ(window->RenameSprite(1, "b"), "");
+    ASSERT_EQ(window->SaveTo(QString::fromStdString(file)), "");
+    ASSERT_EQ(window->RenameSprite(2, "c"), "");
+    ASSERT_TRUE(names_are({"a", "b", "c"}));
+    const struct {
+        bool undo; // else redo
+        QStringList names;
+        bool modified;
+    } steps[] = {
+        {true, {"a", "b", "three"}, false},    // as saved
+        {true, {"a", "two", "three"}, true},   // before the save
+        {true, {"one", "two", "three"}, true}, // as read: not as saved
+        {false, {"a", "two", "three"}, true},  {false, {"a", "b", "three"}, false},
+        {false, {"a", "b", "c"}, true},
+    };
+    for (const auto& s : steps) {
+        ASSERT_TRUE(s.undo ? window->Undo() : window->Redo()) << s.names.join(",").toStdString();
+        ASSERT_TRUE(names_are(s.names)) << s.names.join(",").toStdString();
+        EXPECT_EQ(window->Modified(), s.modified) << s.names.join(",").toStdString();
+    }
+    EXPECT_FALSE(window->Redo()) << "redone to the last change";
+    EXPECT_EQ(window->Document()->UndoText(), "Rename");
+    ASSERT_TRUE(window->Undo());
+    ASSERT_TRUE(window->Undo());
+    ASSERT_EQ(window->DeleteSprites({0}), "");
+    ASSERT_TRUE(names_are({"two", "three"}));
+    EXPECT_FALSE(window->Redo()) << "a new change drops what could be redone";
+    EXPECT_EQ(window->Document()->UndoText(), "Delete");
+    ASSERT_TRUE(window->Undo());
+    ASSERT_TRUE(names_are({"a", "two", "three"}));
+    EXPECT_EQ(window->Document()->RedoText(), "Delete");
 }
 
 // A drag carries PNG files for other programs and, while the tiles stand
@@ -512,12 +542,7 @@ TEST_F(Use, EditsThroughAFilterAndASortReachTheChosenSprite)
 // dropped among themselves change nothing.
 TEST_F(Use, OneDragCarriesFilesAndTheMove)
 {
-    std::vector<sprite_recipe> sprites;
-    for (const char* name : {"one", "two", "three"}) {
-        sprites.push_back(small_masked_sprite());
-        sprites.back().name = name;
-    }
-    ASSERT_NO_FATAL_FAILURE(OpenFile("Drag,ff9", build_sprite_file(sprites)));
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Drag,ff9", named_sprites({"one", "two", "three"})));
     // A real drag is offered only to widgets that take drops: the
     // viewport, where it arrives.
     EXPECT_TRUE(window->Tiles()->viewport()->acceptDrops());

@@ -3,7 +3,6 @@
 // too wide to show, files far larger than its memory, pipes, and more
 // sprites than it lists.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QListView>
 #include <QPointer>
 #include <QTest>
@@ -13,11 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +23,7 @@
 #include "ViewerWindow.h"
 #include "shown_size.h"
 #include "test_support.h"
+#include "translate_gate.h"
 #include "window_support.h"
 
 namespace {
@@ -200,57 +198,49 @@ TEST_F(Bounds, ShapesTooWideToShowSaySo)
     EXPECT_FALSE(window->Tiles()->grab().isNull());
 }
 
-// A pipe with no writer, and devices: refused at once, saying so, and the
-// window closes at once. A window that waited on the pipe would hang in
-// its destructor; a writer opened after a while frees it, so that the
-// test fails rather than hangs.
+// A pipe with no writer, and devices: refused, saying so, with no writer
+// ever come to the pipe, and the window closes. A window that waited on
+// the pipe would hang in its destructor until the pipe's writer came.
 TEST_F(Bounds, APipeOrADeviceNeverHoldsTheWindow)
 {
-    const std::string fifo = dir / "fifo.spr";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::atomic<bool> done{false};
-    std::thread unblock([&] {
-        for (int i = 0; i < 50 && !done.load(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (done.load()) return;
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    });
-    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
-        QElapsedTimer clock;
-        clock.start();
+    const WriterlessPipe pipe(dir / "fifo.spr");
+    for (const std::string& path : {pipe.Path(), std::string("/dev/zero")}) {
         QPointer<ViewerWindow> window = new ViewerWindow(viewer->translator);
         window->show();
         window->Open(QString::fromStdString(path));
         const std::string expected = path + ": not a regular file";
-        EXPECT_TRUE(wait_deleting([&] { return window->Message().toStdString() == expected; }, 2000))
+        EXPECT_TRUE(wait_deleting([&] { return window->Message().toStdString() == expected; }))
             << window->Message().toStdString();
+        EXPECT_FALSE(pipe.WriterCame()) << path << ": refused only once the pipe had a writer";
         // Closed as Ctrl+W and Ctrl+Q close it.
         window->close();
-        EXPECT_TRUE(wait_deleting([&] { return window.isNull(); }, 2000));
-        EXPECT_LT(clock.elapsed(), 2000) << path;
+        EXPECT_TRUE(wait_deleting([&] { return window.isNull(); }));
         if (!window.isNull()) delete window;
     }
-    done.store(true);
-    unblock.join();
 }
 
+// Closing while large sprites decode: each decoding in flight stops at its
+// next row, none running on to the end of its sprite. The decodings are
+// held mid-sprite when the window closes, and let go only after.
 TEST_F(Bounds, ClosingWhileDecodingIsPrompt)
 {
     // Large sprites, their tiles and the first large view on their way.
     write_sparse_sprites(dir / "big,ff9", 6, 2048, 2048);
-    QPointer<ViewerWindow> window = new ViewerWindow(viewer->translator);
+    TranslateGate gate(viewer->translator);
+    gate.Hold();
+    QPointer<ViewerWindow> window = new ViewerWindow(gate.Translator());
     window->show();
     window->Open(QString::fromStdString(dir / "big,ff9"));
     ASSERT_TRUE(wait_deleting([&] { return window->Sheet()->Loaded(); }));
     for (int row = 0; row < 6; ++row) window->Sheet()->index(row).data(SpriteSheet::ImageRole);
-    QCoreApplication::processEvents();
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(wait_deleting([&] { return gate.Waiting() > 0; }));
     window->close();
-    EXPECT_TRUE(wait_deleting([&] { return window.isNull(); }, 2000));
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_GT(gate.Waiting(), 0u) << "close returned while the decodings were held";
+    gate.Open();
+    EXPECT_TRUE(wait_deleting([&] { return window.isNull(); }));
     if (!window.isNull()) delete window;
+    EXPECT_GT(gate.Refused(), 0u);
+    EXPECT_EQ(gate.Whole(), 0u) << "a decoding ran on to the end of its sprite";
 }
 
 TEST_F(Bounds, MoreSpritesThanTheListHoldsSaySo)

@@ -10,6 +10,7 @@
 
 #include "SpriteSheet.h"
 #include "ViewerWindow.h"
+#include "bitmap_png.h"
 #include "settings_override.h"
 #include "window_support.h"
 
@@ -79,6 +80,52 @@ sprite_recipe tall_sprite()
     s.height_lines = 3;
     s.image = {0x12345678, 0x23456789, 0x3456789A, 0x456789AB};
     return s;
+}
+
+bytes png_picture(uint32_t width, uint32_t height,
+                  const std::function<std::array<uint8_t, 3>(uint32_t)>& colour)
+{
+    rgba_bitmap image;
+    image.width = width, image.height = height;
+    for (uint32_t i = 0; i < width * height; ++i) {
+        const std::array<uint8_t, 3> c = colour(i);
+        image.pixels.insert(image.pixels.end(), {c[0], c[1], c[2], 255});
+    }
+    bytes png;
+    std::string detail;
+    EXPECT_EQ(write_rgba_png(
+                  image,
+                  [&](const void* d, size_t n) {
+                      png.insert(png.end(), static_cast<const uint8_t*>(d),
+                                 static_cast<const uint8_t*>(d) + n);
+                      return true;
+                  },
+                  &detail),
+              outcome::ok);
+    return png;
+}
+
+bytes named_sprites(std::initializer_list<const char*> names)
+{
+    std::vector<sprite_recipe> sprites;
+    for (const char* name : names) {
+        sprites.push_back(small_masked_sprite());
+        sprites.back().name = name;
+    }
+    return build_sprite_file(sprites);
+}
+
+QStringList file_names(ViewerWindow* window)
+{
+    QStringList names;
+    for (int row = 0; row < window->Sheet()->rowCount(); ++row)
+        names << window->Sheet()->index(row).data().toString();
+    return names;
+}
+
+bool added(ViewerWindow* window)
+{
+    return wait_until([&] { return !window->Adding(); }) && window->AddProblem().isEmpty();
 }
 
 std::unique_ptr<ViewerWindow> open_window(const std::string& path)

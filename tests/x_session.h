@@ -28,8 +28,13 @@ class Xvfb {
     std::string fDisplay;
 };
 
+// How long a wait lasts at most: only a program or server that is stuck
+// runs out of it, however busy the machine. Every wait ends as soon as
+// what it waits for holds.
+constexpr double patience_seconds = 60;
+
 // Waits, up to `seconds`, until `done` says so; says whether it did.
-template <typename Condition> bool wait_for(Condition done, double seconds = 10)
+template <typename Condition> bool wait_for(Condition done, double seconds = patience_seconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
@@ -49,7 +54,7 @@ class Background {
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
     // The exit code, or -1 when it is still running after `seconds`.
-    int Wait(double seconds);
+    int Wait(double seconds = patience_seconds);
     pid_t Pid() const { return fPid; }
     void Signal(int number);
 

@@ -2,18 +2,19 @@
 // Writes sprite files made by the sprite builder (every depth, masks,
 // palettes, modes the translator refuses, files of several sprites) and
 // bitmap streams in each colour space: the fuzz seeds, and the fixtures
-// the web package is held against. Beside them, new-format sprites with
-// one-bit and alpha masks with the RGBA each must give (NAME.rgba), and a
-// file for each rule a refusal names with its code and words (RULE.words).
+// the web package is held against. Beside them, a file for each rule a
+// refusal names with its code and words (RULE.words).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include <GraphicsDefs.h>
 
-#include "mask_cases.h"
+#include "ModeWord.h"
+#include "bitmap_png.h"
 #include "refusal_cases.h"
 #include "sprite_builder.h"
 #include "tool_usage.h"
@@ -31,7 +32,8 @@ bytes bitmap_stream(uint32_t width, uint32_t height, uint32_t bytes_per_pixel, u
 
 const char usage[] = "usage: make_seeds DIR\n"
                      "Writes sprite files of every kind, hostile ones among them, into DIR/sprite\n"
-                     "and DIR/sprite_file, and bitmap streams into DIR/png.\n";
+                     "and DIR/sprite_file, bitmap streams into DIR/png and PNG images into\n"
+                     "DIR/making.\n";
 
 void write_seeds(const std::string& dir);
 
@@ -62,7 +64,8 @@ void write_seeds(const std::string& dir)
     std::filesystem::create_directories(dir + "/sprite_file");
     std::mt19937 random(1);
     int n = 0;
-    const uint32_t modes[] = {0, 26, 27, 28, 1u << 27, 5u << 27, 6u << 27, 3, 29, 8u << 27};
+    const uint32_t modes[] = {
+        0, 26, 27, 28, mode_of_type(1), mode_of_type(5), mode_of_type(6), 3, 29, mode_of_type(8)};
     for (uint32_t mode : modes) {
         for (int variant = 0; variant < 4; ++variant) {
             sprite_recipe s;
@@ -120,12 +123,28 @@ void write_seeds(const std::string& dir)
         for (uint32_t w : {1u, 3u, 17u})
             write_file(dir + "/png/seed-" + std::to_string(n++),
                        bitmap_stream(w, w == 17 ? 2 : w, s.bytes_per_pixel, s.space, random));
-    std::filesystem::create_directories(dir + "/masks");
-    for (const mask_case& c : mask_cases()) {
-        const std::string base = dir + "/masks/" + file_name_of(c);
-        write_file(base + ".spr", build_sprite(c.recipe));
-        write_file(base + ".rgba", c.rgba);
-    }
+    // PNG images to make sprites of: few colours and many, opaque and
+    // with holes.
+    std::filesystem::create_directories(dir + "/making");
+    n = 0;
+    for (const uint32_t colours : {2u, 5u, 300u})
+        for (const bool holes : {false, true}) {
+            rgba_bitmap image;
+            image.width = colours == 300 ? 20 : 5;
+            image.height = colours == 300 ? 16 : 3;
+            for (uint32_t i = 0; i < image.width * image.height; ++i)
+                image.pixels.insert(image.pixels.end(),
+                                    {uint8_t(i % colours * 37), uint8_t(i % colours / 7 * 50),
+                                     uint8_t(i % colours), uint8_t(holes && i % 4 == 1 ? 0 : 255)});
+            bytes png;
+            std::string detail;
+            const png_sink sink = [&png](const void* d, size_t size) {
+                png.insert(png.end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + size);
+                return true;
+            };
+            if (write_rgba_png(image, sink, &detail) != outcome::ok) throw std::runtime_error(detail);
+            write_file(dir + "/making/seed-" + std::to_string(n++), png);
+        }
     std::filesystem::create_directories(dir + "/refusals");
     for (const refusal_case& c : refusal_cases()) {
         const std::string base = dir + "/refusals/" + c.rule;

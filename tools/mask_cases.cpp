@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "mask_cases.h"
 
+#include "SpriteLayout.h"
 #include "sprite_writer.h"
 
 namespace {
@@ -82,7 +83,7 @@ mask_case make_case(uint32_t bpp, uint32_t width, mask_style style)
     s.name = std::to_string(bpp) + "bpp" + std::to_string(width);
     s.mode = new_format_mode(bpp, case_dpi, case_dpi, style == mask_style::alpha);
     const uint32_t row_bits = width * bpp;
-    s.width_words = (row_bits + 31) / 32 - 1;
+    s.width_words = uint32_t(words_for_pixels(width, bpp)) - 1;
     s.height_lines = case_height - 1;
     s.first_bit = 0;
     s.last_bit = (row_bits - 1) % 32;
@@ -98,6 +99,7 @@ mask_case make_case(uint32_t bpp, uint32_t width, mask_style style)
     for (uint32_t y = 0; y < case_height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t v = row[x] = pixel_value(bpp, x, y);
+            c.values.push_back(v);
             const colour k = colour_of(bpp, v);
             uint8_t a = 255;
             if (style == mask_style::one_bit) {

@@ -19,6 +19,8 @@ struct mask_case {
     mask_style mask;
     sprite_recipe recipe;
     bytes rgba; // width x height pixels of R, G, B, A, row by row
+    // The pixel values the rgba shows, row by row.
+    std::vector<uint32_t> values;
 };
 
 // 1, 2, 4, 8, 16 and 32 bits; 1, 31, 32, 33 and 65 pixels wide; without a

@@ -78,5 +78,12 @@ std::vector<refusal_case> refusal_cases()
     cut.resize(cut.size() - 3);
     cases.push_back(
         {"truncated", cut, "truncated: the file ends at byte 61 but the sprite needs 64 bytes", true});
+    // Its size agrees with its header, but its mask lies where the next
+    // sprite starts: it is read no further than its own end.
+    sprite_recipe first = plain(), next = plain();
+    first.mask = {0, 0};
+    first.mask_offset = uint32_t(build_sprite_body(first).size());
+    cases.push_back({"mask-outside", build_sprite_file({first, next}),
+                     "truncated: the file ends at byte 72 but the sprite needs 80 bytes", true});
     return cases;
 }

@@ -7,23 +7,33 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "FileWords.h"
+#include "ModeWord.h"
+#include "SpriteMask.h"
+#include "SpritePalettes.h"
+
 namespace {
 
+// A word appended as the file holds it.
 void put32(bytes* out, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
+    unsigned char word[FILE_WORD_BYTES];
+    put_le32(word, v);
+    out->insert(out->end(), word, word + sizeof word);
 }
 
-void put_be32(bytes* out, uint32_t v)
+void append_be32(bytes* out, uint32_t v)
 {
-    for (int i = 3; i >= 0; --i) out->push_back(uint8_t(v >> (8 * i)));
+    unsigned char word[FILE_WORD_BYTES];
+    put_be32(word, v);
+    out->insert(out->end(), word, word + sizeof word);
 }
 
 void put_be_float(bytes* out, float f)
 {
     uint32_t bits;
     std::memcpy(&bits, &f, 4);
-    put_be32(out, bits);
+    append_be32(out, bits);
 }
 
 } // namespace
@@ -32,38 +42,38 @@ bytes build_bitmap_stream(uint32_t width, uint32_t height, uint32_t row_bytes, u
                           const bytes& pixels)
 {
     bytes out;
-    put_be32(&out, 0x62697473);
+    append_be32(&out, 0x62697473);
     put_be_float(&out, 0);
     put_be_float(&out, 0);
     put_be_float(&out, float(width) - 1);
     put_be_float(&out, float(height) - 1);
-    put_be32(&out, row_bytes);
-    put_be32(&out, space);
-    put_be32(&out, row_bytes * height);
+    append_be32(&out, row_bytes);
+    append_be32(&out, space);
+    append_be32(&out, row_bytes * height);
     out.insert(out.end(), pixels.begin(), pixels.end());
     return out;
 }
 
 void palette_entry(bytes* palette, uint8_t red, uint8_t green, uint8_t blue)
 {
-    const uint32_t w = uint32_t(red) << 8 | uint32_t(green) << 16 | uint32_t(blue) << 24;
+    const uint32_t w = palette_word_of({red, green, blue});
     put32(palette, w);
     put32(palette, w);
 }
 
 uint32_t new_mode(uint32_t type)
 {
-    return type << 27 | 90 << 14 | 90 << 1 | 1;
+    return new_format_word(type, 90, 90, false);
 }
 
 uint32_t alpha_mode(uint32_t type)
 {
-    return new_mode(type) | 0x80000000u;
+    return new_format_word(type, 90, 90, true);
 }
 
 std::vector<uint32_t> one_bit_mask(uint32_t width, uint32_t height, const std::vector<bool>& shown)
 {
-    const uint32_t row_words = (width + 31) / 32;
+    const uint32_t row_words = uint32_t(mask_row_words(mask_kind::one_bit, width));
     std::vector<uint32_t> words(size_t(row_words) * height, 0);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
@@ -73,7 +83,7 @@ std::vector<uint32_t> one_bit_mask(uint32_t width, uint32_t height, const std::v
 
 std::vector<uint32_t> alpha_mask(uint32_t width, uint32_t height, const bytes& alpha)
 {
-    const uint32_t row_words = (width + 3) / 4;
+    const uint32_t row_words = uint32_t(mask_row_words(mask_kind::alpha, width));
     std::vector<uint32_t> words(size_t(row_words) * height, 0);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)

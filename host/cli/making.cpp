@@ -3,38 +3,28 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
-#include "convert.h"
+#include "command_line.h"
 #include "file_commands.h"
+#include "input_file.h"
 #include "output_file.h"
+#include "palette_file.h"
 #include "png_picture.h"
 #include "sprite_file.h"
+#include "whole_file.h"
 
 namespace {
-
-constexpr unsigned char vdu_palette = 19, vdu_logical_colour = 16;
-constexpr size_t vdu_entry = 6;
-
-bool parse_number(const std::string& text, long low, long high, long* out)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || n < low || n > high) return false;
-    *out = n;
-    return true;
-}
 
 bool parse_dpi(const std::string& text, uint32* x, uint32* y)
 {
     const size_t by = text.find('x');
-    long a, b;
-    if (!parse_number(text.substr(0, by), 1, max_sprite_dpi, &a)) return false;
+    long long a, b;
+    if (!whole_number(text.substr(0, by).c_str(), 1, max_sprite_dpi, &a)) return false;
     b = a;
-    if (by != std::string::npos && !parse_number(text.substr(by + 1), 1, max_sprite_dpi, &b)) return false;
+    if (by != std::string::npos && !whole_number(text.substr(by + 1).c_str(), 1, max_sprite_dpi, &b))
+        return false;
     *x = uint32(a);
     *y = uint32(b);
     return true;
@@ -45,37 +35,7 @@ bool parse_dpi(const std::string& text, uint32* x, uint32* y)
 bool read_palette_file(const std::string& path, std::vector<rgb_triple>* colours, std::string* why)
 {
     std::vector<unsigned char> data;
-    if (!read_whole_file(path, &data, why)) return false;
-    if (!data.empty() && data[0] == vdu_palette && data.size() % vdu_entry == 0) {
-        colours->clear();
-        for (size_t at = 0; at < data.size(); at += vdu_entry) {
-            if (data[at] != vdu_palette) break;
-            if (data[at + 2] != vdu_logical_colour) continue; // the border and pointer
-            const size_t n = data[at + 1];
-            if (colours->size() <= n) colours->resize(n + 1);
-            (*colours)[n] = {data[at + 3], data[at + 4], data[at + 5]};
-        }
-        if (!colours->empty()) return true;
-    }
-    spr_hdr header;
-    sprite_area area;
-    if (!read_sprite_header(data.data(), data.size(), &header) ||
-        !split_sprite_file(data.data(), data.size(), &area, why) || area.sprites.empty()) {
-        *why = "neither a RISC OS palette file nor a sprite file";
-        return false;
-    }
-    if (header.image_offset <= SPRITE_PALETTE_OFFSET ||
-        header.image_offset > SPRITE_PALETTE_OFFSET + SPRITE_MAX_PALETTE_BYTES ||
-        header.image_offset > area.sprites[0].size()) {
-        *why = "its first sprite has no palette";
-        return false;
-    }
-    colours->clear();
-    const unsigned char* p = area.sprites[0].data() + SPRITE_PALETTE_OFFSET;
-    for (uint32 k = 0; k + 1 <= (header.image_offset - SPRITE_PALETTE_OFFSET) / PALETTE_ENTRY_BYTES; ++k)
-        colours->push_back(
-            {p[k * PALETTE_ENTRY_BYTES + 1], p[k * PALETTE_ENTRY_BYTES + 2], p[k * PALETTE_ENTRY_BYTES + 3]});
-    return true;
+    return read_whole_file(path, &data, why) && read_palette_bytes(data.data(), data.size(), colours, why);
 }
 
 // The file's name without its folder and a ".png" ending.
@@ -88,12 +48,6 @@ std::string stem_of(const std::string& path)
     return base;
 }
 
-int say(const result& r)
-{
-    std::fprintf(stderr, "%s\n", r.message.c_str());
-    return exit_code_of(r.what);
-}
-
 int make_from_png(const making_options& opt, const std::string& in, const std::vector<unsigned char>& data,
                   std::vector<made_sprite>* out)
 {
@@ -101,22 +55,18 @@ int make_from_png(const making_options& opt, const std::string& in, const std::v
     const std::string wanted = opt.name.empty() ? stem_of(in) : opt.name;
     if (!sprite_name_of(wanted, &name, &why))
         return usage_error(in + ": " + why + (opt.name.empty() ? "; give --name, or rename the file" : ""));
-    uint32 width, height;
-    if (result r = png_size(data.data(), data.size(), in, &width, &height); r.what != outcome::ok)
+    picture_rows rows;
+    if (result r = read_png_rows(data.data(), data.size(), in, &rows); r.what != outcome::ok) return say(r);
+    // The PNG's bytes are held while its rows are read, and the sprite's
+    // are copied once more into the file.
+    making_budget budget;
+    budget.most = opt.max_memory;
+    budget.held = data.size();
+    budget.copies = 2;
+    made_sprite made{name, {}, in, {}};
+    if (result r = make_sprite_bytes(rows, opt.form, name, in, budget, 0, &made.bytes, &made.description);
+        r.what != outcome::ok)
         return say(r);
-    // Refused before the pixels are decoded: the form's least depth already
-    // takes more than the format's offsets reach.
-    const uint64 least = sprite_size_of(width, height, least_depth_of(opt.form), 0, sprite_mask::none);
-    if (least > max_sprite_bytes)
-        return say(fail(outcome::too_large, in,
-                        std::to_string(width) + " x " + std::to_string(height) + " pixels would take " +
-                            std::to_string(least) + " bytes or more, beyond a sprite file's 32-bit offsets"));
-    picture pic;
-    if (result r = read_png_picture(data.data(), data.size(), in, &pic); r.what != outcome::ok) return say(r);
-    sprite_image sprite;
-    if (result r = make_sprite(pic, opt.form, name, in, &sprite); r.what != outcome::ok) return say(r);
-    made_sprite made{name, {}, in, describe_sprite(sprite)};
-    if (!write_sprite(sprite, &made.bytes, &why)) return say(fail(outcome::too_large, in, why));
     out->push_back(std::move(made));
     return exit_ok;
 }
@@ -147,12 +97,6 @@ int copy_from_sprite_file(const making_options& opt, const std::string& in,
 
 } // namespace
 
-int usage_error(const std::string& why)
-{
-    std::fprintf(stderr, "riscos-sprite: %s\nTry 'riscos-sprite --help'.\n", why.c_str());
-    return exit_usage;
-}
-
 bool parse_making_options(const std::vector<std::string>& args, making_options* opt, int* code)
 {
     *code = exit_usage;
@@ -160,12 +104,12 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
-        long n;
+        long long n;
         if (options_end || arg.empty() || arg[0] != '-' || arg == "-") {
             opt->args.push_back(arg);
         } else if (arg == "--") {
             options_end = true;
-        } else if (arg == "--help" || arg == "-h") {
+        } else if (asks_for_help(arg)) {
             std::fputs(file_commands_usage, stdout);
             *code = exit_ok;
             return false;
@@ -175,13 +119,13 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
             opt->name = *v;
         } else if (arg == "--depth") {
             const std::string* v = value();
-            if (v == nullptr || !parse_number(*v, 1, 32, &n) ||
+            if (v == nullptr || !whole_number(v->c_str(), 1, 32, &n) ||
                 (n != 1 && n != 2 && n != 4 && n != 8 && n != 16 && n != 32))
                 return usage_error("--depth needs 1, 2, 4, 8, 16 or 32"), false;
             opt->form.depth = uint32(n);
         } else if (arg == "--mode") {
             const std::string* v = value();
-            if (v == nullptr || !parse_number(*v, 0, 28, &n) || bpp_of_mode[n] < 0)
+            if (v == nullptr || !whole_number(v->c_str(), 0, 28, &n) || bpp_of_mode[n] < 0)
                 return usage_error("--mode needs a screen mode from 0 to 28 with a depth (not 3, 7 or 22)"),
                        false;
             opt->form.mode = int32(n);
@@ -207,6 +151,12 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
             opt->form.dither = true;
         } else if (arg == "--alpha") {
             opt->form.alpha = true;
+        } else if (arg == "--force") {
+            opt->force = true;
+        } else if (arg == "--max-memory") {
+            const std::string* v = value();
+            if (v == nullptr || !parse_max_memory(v->c_str(), &opt->max_memory))
+                return usage_error(max_memory_usage()), false;
         } else {
             return usage_error("unknown option " + arg), false;
         }
@@ -223,11 +173,16 @@ int make_inputs(const making_options& opt, const std::vector<std::string>& input
     if (!opt.name.empty() && inputs.size() != 1)
         return usage_error("--name names the sprite of a single input");
     for (const std::string& in : inputs) {
-        std::vector<unsigned char> data;
-        std::string why;
-        if (!read_whole_file(in, &data, &why)) return say(fail(outcome::unreadable, in, why));
-        const int code = is_png(data.data(), data.size()) ? make_from_png(opt, in, data, out)
-                                                          : copy_from_sprite_file(opt, in, data, out);
+        whole_input file;
+        if (result r = read_input_file(in, &file, wait_notice(in, "waiting for a program to write into it"));
+            r.what != outcome::ok)
+            return say(r);
+        if (!file.not_sprites.empty())
+            return say(fail(outcome::unreadable, in,
+                            "neither a PNG image nor a sprite file whole enough to copy (" +
+                                file.not_sprites + ")"));
+        const int code = file.png ? make_from_png(opt, in, file.bytes, out)
+                                  : copy_from_sprite_file(opt, in, file.bytes, out);
         if (code != exit_ok) return code;
     }
     // Names are one to RISC OS whatever their case: a second of a name
@@ -240,18 +195,45 @@ int make_inputs(const making_options& opt, const std::vector<std::string>& input
     return exit_ok;
 }
 
-int write_area(const sprite_area& area, const std::string& path)
+std::function<void()> wait_notice(const std::string& file, const char* why)
+{
+    return [file, why] { std::fprintf(stderr, "riscos-sprite: %s: %s\n", file.c_str(), why); };
+}
+
+int open_for_change(const std::string& file, bool force, bool may_be_new, EditedFile* edit)
+{
+    edit_rules rules;
+    rules.may_be_new = may_be_new;
+    rules.waiting = wait_notice(file, "waiting for another program to finish changing it");
+    if (result r = edit->Open(file, rules); r.what != outcome::ok) return say(r);
+    if (result r = edit->MayChange(force, "--force changes it all the same"); r.what != outcome::ok)
+        return say(r);
+    return exit_ok;
+}
+
+int write_area(const sprite_area& area, const std::string& path, EditedFile* edit)
 {
     std::vector<unsigned char> bytes;
     std::string why;
     if (!join_sprite_file(area, &bytes, &why)) return say(fail(outcome::too_large, path, why));
-    OutputFile file;
-    if (const int error = file.Open(path))
-        return say(fail(outcome::write_failed, path, std::strerror(error)));
-    if (file.Stream().Write(bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
-        const int error = file.Stream().LastErrno();
-        return say(fail(outcome::write_failed, path, std::strerror(error != 0 ? error : EIO)));
+    if (edit != nullptr) {
+        if (result r = edit->Replace(bytes.data(), bytes.size()); r.what != outcome::ok) return say(r);
+        return exit_ok;
     }
-    if (const int error = file.Commit()) return say(fail(outcome::write_failed, path, std::strerror(error)));
+    StandardOutput standard_output;
+    OutputFile file;
+    if (path != "-")
+        if (const int error = file.Open(path, at_target::follow,
+                                        wait_notice(path, "waiting for a program to read from it")))
+            return say(fail(outcome::write_failed, path, std::strerror(error)));
+    BPositionIO& stream = path == "-" ? static_cast<BPositionIO&>(standard_output) : file.Stream();
+    if (stream.Write(bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+        const int error = path == "-" ? errno : file.Stream().LastErrno();
+        return say(fail(outcome::write_failed, path == "-" ? "standard output" : path,
+                        std::strerror(error != 0 ? error : EIO)));
+    }
+    if (path != "-")
+        if (const int error = file.Commit())
+            return say(fail(outcome::write_failed, path, std::strerror(error)));
     return exit_ok;
 }

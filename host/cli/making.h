@@ -4,19 +4,19 @@
 #ifndef HOST_MAKING_H
 #define HOST_MAKING_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "edited_file.h"
 #include "sprite_area.h"
 #include "sprite_maker.h"
 
-constexpr int exit_ok = 0, exit_failed = 1, exit_usage = 2, exit_no_output = 3;
-
-int usage_error(const std::string& why);
-
 struct making_options {
     sprite_form form;
-    std::string name; // --name, for a single input
+    std::string name;      // --name, for a single input
+    bool force = false;    // --force
+    uint64 max_memory = 0; // --max-memory, for each picture made; 0 for no limit
     std::vector<std::string> args;
 };
 
@@ -37,8 +37,17 @@ struct made_sprite {
 int make_inputs(const making_options& opt, const std::vector<std::string>& inputs,
                 std::vector<made_sprite>* out);
 
-// Writes the area to `path` through an output file, so that it appears
-// whole or not at all; returns the exit code, having said what failed.
-int write_area(const sprite_area& area, const std::string& path);
+// What a wait for `file` is told as: "riscos-sprite: FILE: WHY".
+std::function<void()> wait_notice(const std::string& file, const char* why);
+
+// Opens `file` to be changed (or made, with `may_be_new`), waiting for
+// another change to it to end, and refuses it where its user may not write
+// to it (see EditedFile); returns the exit code, having said what failed.
+int open_for_change(const std::string& file, bool force, bool may_be_new, EditedFile* edit);
+
+// Writes the area whole or not at all in place of the file `edit` opened;
+// without one, into `path` as it is (a pipe, a device, or standard output
+// for "-"). Returns the exit code, having said what failed.
+int write_area(const sprite_area& area, const std::string& path, EditedFile* edit);
 
 #endif

@@ -2,10 +2,18 @@
 #include "thumbnail.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include <File.h>
+#include <GraphicsDefs.h>
+
+#include "bitmap_png.h"
+#include "command_line.h"
 #include "decode.h"
+#include "options.h"
+#include "output_file.h"
 #include "prepared_sprite.h"
 #include "recording_stream.h"
 
@@ -162,4 +170,51 @@ result thumbnail_of(const AddOn& translator, BPositionIO& source, const std::str
         return r;
     std::string detail;
     return fail(thumbnail.Finish(out, &detail), name, detail);
+}
+
+namespace {
+
+// The caller may hold OUT open and read it back (as thumbnailers' callers
+// do): it is written in place, not replaced, and emptied on any failure.
+result write_thumbnail(const AddOn& translator, const std::string& in, const std::string& out, uint32 size,
+                       uint64 budget)
+{
+    OutputFile output;
+    if (const int error = output.OpenInPlace(out))
+        return fail(outcome::write_failed, out, std::strerror(error));
+    BFile file(in.c_str(), B_READ_ONLY);
+    if (file.InitCheck() != B_OK) return fail(outcome::unreadable, in, std::strerror(file.LastErrno()));
+    rgba_bitmap thumbnail;
+    if (result r = thumbnail_of(translator, file, in, size, budget, &thumbnail); r.what != outcome::ok)
+        return r;
+    RecordingStream destination(output.Stream());
+    const png_sink sink = [&](const void* bytes, size_t n) {
+        return destination.Write(bytes, n) == ssize_t(n);
+    };
+    std::string detail;
+    const outcome written = write_rgba_png(thumbnail, sink, &detail);
+    if (destination.WriteFailed()) return fail(outcome::write_failed, out, destination.ErrorText());
+    if (written != outcome::ok) return fail(written, in, detail);
+    if (const int commit_error = output.Commit())
+        return fail(outcome::write_failed, out, std::strerror(commit_error));
+    return {};
+}
+
+} // namespace
+
+// A thumbnail in full colour with the mask as alpha, whatever the setting.
+int run_thumbnail(const options& opt)
+{
+    if (opt.args.size() != 2) return usage_error("thumbnail needs IN and OUT.png");
+    if (opt.have_space)
+        return usage_error("thumbnail always reads sprites in full colour; --space does not apply");
+    const std::string& in = opt.args[0];
+    const std::string& out = opt.args[1];
+    const int32 full_colour = B_RGBA32;
+    AddOn translator;
+    if (!load_in_space(opt, &full_colour, &translator)) return exit_failed;
+    const result r = write_thumbnail(translator, in, out, opt.size,
+                                     opt.have_max_memory ? opt.max_memory : thumbnail_memory_budget);
+    if (r.what != outcome::ok) return say(r);
+    return exit_ok;
 }

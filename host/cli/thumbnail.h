@@ -15,6 +15,8 @@
 #include "pixel_shape.h"
 #include "rgba_rows.h"
 
+struct options;
+
 // The size an image of `width` x `height` takes to fit `size` x `size`:
 // enlarged by the largest whole factor when it fits already, else reduced
 // keeping its proportions, every side at least 1.
@@ -63,5 +65,8 @@ class ThumbnailStream : public RgbaRowStream {
 // refused from its header; on failure the result says why, naming `name`.
 result thumbnail_of(const AddOn& translator, BPositionIO& source, const std::string& name, uint32 size,
                     uint64 budget, rgba_bitmap* out);
+
+// riscos-sprite thumbnail IN OUT.png; returns the exit code.
+int run_thumbnail(const options& opt);
 
 #endif

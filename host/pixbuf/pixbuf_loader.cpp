@@ -266,38 +266,45 @@ gboolean save_to_callback(GdkPixbufSaveFunc save_func, gpointer user_data, GdkPi
         set_error(error, fail(outcome::unsupported, image_name, "only 8-bit RGB and RGBA pixbufs are saved"));
         return FALSE;
     }
-    // The saver's own copy of the picture counts against its budget too.
-    const uint64 copy = uint64(width) * uint64(height) * 4;
-    if (copy >= in_process_memory_budget) {
-        set_error(error,
-                  fail(outcome::too_large, image_name, "the picture would not fit the memory allowed"));
-        return FALSE;
-    }
-    picture pic;
+    // Read a row at a time: the saver holds no copy of the picture, and of
+    // the sprite only its mask.
+    picture_rows rows;
+    rows.about.image.width = uint32(width);
+    rows.about.image.height = uint32(height);
+    rows.held = uint64(width) * 4;
+    std::vector<uint8> row;
     try {
-        pic.image.pixels.resize(size_t(copy));
+        row.resize(size_t(width) * 4);
     } catch (const std::bad_alloc&) {
         set_no_memory(error);
         return FALSE;
     }
-    pic.image.width = uint32(width);
-    pic.image.height = uint32(height);
     const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
     const size_t stride = size_t(gdk_pixbuf_get_rowstride(pixbuf));
-    for (size_t y = 0; y < size_t(height); ++y)
-        for (size_t x = 0; x < size_t(width); ++x) {
-            const guchar* from = pixels + y * stride + x * size_t(channels);
-            uint8* to = &pic.image.pixels[(y * size_t(width) + x) * 4];
+    size_t next = 0;
+    rows.rewind = [&next] {
+        next = 0;
+        return result{};
+    };
+    rows.next = [&](const uint8** out) {
+        if (next >= size_t(height)) return fail(outcome::unreadable, image_name, "no more rows");
+        const guchar* from = pixels + next * stride;
+        for (size_t x = 0; x < size_t(width); ++x, from += channels) {
+            uint8* to = &row[x * 4];
             to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = channels == 4 ? from[3] : 255;
         }
-    std::vector<unsigned char> bytes;
-    if (const result r =
-            save_sprite_file(pic, form, name, in_process_memory_budget - copy, image_name, &bytes);
-        r.what != outcome::ok) {
-        set_error(error, r);
-        return FALSE;
-    }
-    return save_func(reinterpret_cast<const gchar*>(bytes.data()), bytes.size(), error, user_data);
+        ++next;
+        *out = row.data();
+        return result{};
+    };
+    const auto write = [&](const void* bytes, size_t size) {
+        return save_func(static_cast<const gchar*>(bytes), size, error, user_data) != FALSE;
+    };
+    const result r = save_sprite_file(rows, form, name, in_process_memory_budget, image_name, write);
+    if (r.what == outcome::ok) return TRUE;
+    // What could not be written was said by the one who could not write it.
+    if (r.what != outcome::write_failed || error == nullptr || *error == nullptr) set_error(error, r);
+    return FALSE;
 }
 
 gboolean write_to_file(const gchar* buf, gsize count, GError** error, gpointer data)

@@ -31,23 +31,33 @@ const char image_name[] = MIRVANE_SPRITE_TYPE_NAME;
 const char* const sub_types[] = {"1bpp",  "2bpp",   "4bpp",   "8bpp",  "16bpp",
                                  "32bpp", "mode12", "mode20", "mode28"};
 
-// The form a sub-type names: "Nbpp" a depth, "modeN" a screen mode; the
-// empty one the smallest exact form.
+// The form a sub-type names: "Nbpp" a depth, "modeN" a screen mode with
+// one; the empty one the smallest exact form.
 bool form_of_sub_type(const QByteArray& sub_type, sprite_form* form)
 {
     std::string why;
     if (sub_type.isEmpty()) return true;
+    bool known = false;
     if (sub_type.endsWith("bpp"))
-        return set_form_option("depth", sub_type.chopped(3).toStdString(), form, &why);
-    if (sub_type.startsWith("mode"))
-        return set_form_option("mode", sub_type.mid(4).toStdString(), form, &why);
-    return false;
+        known = set_form_option("depth", sub_type.chopped(3).toStdString(), form, &why);
+    else if (sub_type.startsWith("mode"))
+        known = set_form_option("mode", sub_type.mid(4).toStdString(), form, &why);
+    return known && form_problem(*form).empty();
 }
 
 const LoadedAddOn& the_addon()
 {
     return loaded_addon(MIRVANE_MODULE_TO_ADDON);
 }
+
+// A device's errorString() set from outside it: Qt keeps no other place
+// where a writer's caller can find why a write failed.
+struct DeviceText : QIODevice {
+    static void Set(QIODevice* device, const QString& text)
+    {
+        (device->*(&DeviceText::setErrorString))(text);
+    }
+};
 
 } // namespace
 
@@ -72,6 +82,7 @@ bool SpriteHandler::canRead() const
 bool SpriteHandler::read(QImage* image)
 {
     fError.clear();
+    fWarning.clear();
     const LoadedAddOn& loaded = the_addon();
     if (!loaded.ok) {
         fError = QString::fromStdString(loaded.error);
@@ -119,25 +130,51 @@ bool SpriteHandler::read(QImage* image)
 
 bool SpriteHandler::write(const QImage& image)
 {
-    if (device() == nullptr || !device()->isWritable() || image.isNull()) return false;
+    fError.clear();
+    fWarning.clear();
+    QIODevice* to = device();
+    const auto refuse = [this, to](const std::string& why) {
+        fError = QString::fromStdString(why);
+        if (to != nullptr) DeviceText::Set(to, fError);
+        return false;
+    };
+    if (to == nullptr || !to->isWritable()) return refuse(std::string(image_name) + ": nowhere to write");
+    if (image.isNull()) return refuse(std::string(image_name) + ": the image is empty");
+    // Qt has emptied the file by now: what can be written is, in the
+    // form asked for where the picture fits it, else in the nearest that
+    // holds it, and the image's text "Warning" says so.
     sprite_form form;
-    if (!form_of_sub_type(fSubType, &form)) return false;
+    std::string warning;
+    if (!form_of_sub_type(fSubType, &form)) {
+        form = {};
+        warning =
+            "no sub-type " + fSubType.toStdString() + "; written in the smallest form that holds the picture";
+    }
     // The file's own name, as RISC OS names a sprite after its file.
     std::string name = "sprite";
-    if (const auto* file = qobject_cast<const QFileDevice*>(device());
+    if (const auto* file = qobject_cast<const QFileDevice*>(to);
         file != nullptr && !file->fileName().isEmpty())
         name =
             sprite_name_from(QFileInfo(file->fileName()).completeBaseName().section(',', 0, 0).toStdString());
-    // The host's own copy of the picture counts against its budget too.
-    const uint64 copy = uint64(image.width()) * uint64(image.height()) * 4;
-    picture pic;
-    if (copy >= in_process_memory_budget || !picture_of(image, 0, &pic)) return false;
-    std::vector<unsigned char> bytes;
-    if (save_sprite_file(pic, form, name, in_process_memory_budget - copy, image_name, &bytes).what !=
-        outcome::ok)
-        return false;
-    return device()->write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
-           qint64(bytes.size());
+    const auto to_device = [to](const void* bytes, size_t size) {
+        return to->write(static_cast<const char*>(bytes), qint64(size)) == qint64(size);
+    };
+    picture_rows rows = image_picture_rows(image);
+    result r = save_sprite_file(rows, form, name, in_process_memory_budget, image_name, to_device);
+    // More colours than the depth holds: refused before a byte was
+    // written, and written again with the depth's default colours.
+    if (r.what == outcome::unsupported && form.palette == palette_choice::own) {
+        // The refusal, without its advice on the command line's options.
+        warning = r.message.substr(0, r.message.find("; give")) +
+                  "; each pixel written as the nearest of RISC OS's default colours of the depth";
+        form.palette = palette_choice::standard;
+        r = save_sprite_file(rows, form, name, in_process_memory_budget, image_name, to_device);
+    }
+    if (r.what == outcome::write_failed)
+        return refuse(std::string(image_name) + ": " + to->errorString().toStdString());
+    if (r.what != outcome::ok) return refuse(r.message);
+    fWarning = QString::fromStdString(warning);
+    return true;
 }
 
 bool SpriteHandler::supportsOption(ImageOption option) const
@@ -152,8 +189,12 @@ void SpriteHandler::setOption(ImageOption option, const QVariant& value)
 
 QVariant SpriteHandler::option(ImageOption option) const
 {
-    if (option == Description)
-        return fError.isEmpty() ? QVariant() : QVariant(QStringLiteral("Error: ") + fError);
+    if (option == Description) {
+        QString text;
+        if (!fError.isEmpty()) text = QStringLiteral("Error: ") + fError;
+        if (!fWarning.isEmpty()) text = QStringLiteral("Warning: ") + fWarning;
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     if (option == SubType) return fSubType;
     if (option == SupportedSubTypes) {
         QList<QByteArray> all;

@@ -15,7 +15,11 @@ class SpriteHandler : public QImageIOHandler {
     bool read(QImage* image) override;
     // Writes the image as a file of one sprite, named after the file it
     // goes to, in the smallest form that holds it exactly or the one its
-    // sub-type names ("4bpp", "mode12", ...).
+    // sub-type names ("4bpp", "mode12", ...): a depth too small for its
+    // colours takes their nearest in the depth's default palette, and an
+    // unknown sub-type the smallest exact form, said as the text
+    // "Warning". Only a picture the format or the memory allowed cannot
+    // hold is refused.
     bool write(const QImage& image) override;
     bool supportsOption(ImageOption option) const override;
     QVariant option(ImageOption option) const override;
@@ -26,10 +30,15 @@ class SpriteHandler : public QImageIOHandler {
     static bool CanRead(QIODevice* device);
 
   private:
-    // Why the last read failed, in the words every host gives. Qt's reader
-    // fixes its own errorString(), so the words are the image's text
-    // "Error" (QImageReader::text("Error")), kept until the next read.
+    // Why the last read or write failed, in the words every host gives.
+    // Qt's reader fixes its own errorString(), so the words are the
+    // image's text "Error" (QImageReader::text("Error")), kept until the
+    // next read or write; a failed write tells the device's errorString()
+    // too.
     QString fError;
+    // What the last write did in place of what was asked: the text
+    // "Warning" of the handler's Description.
+    QString fWarning;
     QByteArray fSubType;
 };
 

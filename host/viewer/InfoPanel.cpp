@@ -15,7 +15,7 @@ class PaletteSwatches : public QWidget {
   public:
     static constexpr int across = 16, side = 12;
 
-    void Set(std::vector<palette_colour> colours)
+    void Set(std::vector<rgb_triple> colours)
     {
         fColours = std::move(colours);
         // Sizes and visibility only as they change: each change lays out
@@ -25,7 +25,7 @@ class PaletteSwatches : public QWidget {
         if (isVisibleTo(parentWidget()) == fColours.empty()) setVisible(!fColours.empty());
         update();
     }
-    const std::vector<palette_colour>& Colours() const { return fColours; }
+    const std::vector<rgb_triple>& Colours() const { return fColours; }
     QSize sizeHint() const override { return QSize(across * side + 1, height()); }
 
   protected:
@@ -41,7 +41,7 @@ class PaletteSwatches : public QWidget {
     }
 
   private:
-    std::vector<palette_colour> fColours;
+    std::vector<rgb_triple> fColours;
 };
 
 namespace {
@@ -108,7 +108,7 @@ QString mask_text(mask_kind mask)
     switch (mask) {
     case mask_kind::none:
         return QObject::tr("none");
-    case mask_kind::same_depth:
+    case mask_kind::image_depth:
         return QObject::tr("same depth as the image");
     case mask_kind::one_bit:
         return QObject::tr("one bit a pixel");
@@ -187,7 +187,7 @@ void InfoPanel::Show(const sprite_entry& entry, const sprite_info* info, const Q
         texts[Palette] = palette_text(*info);
     }
     for (int f = Name; f <= Problem; ++f) Set(Field(f), texts[f]);
-    fSwatches->Set(info != nullptr ? info->palette : std::vector<palette_colour>{});
+    fSwatches->Set(info != nullptr ? info->palette : std::vector<rgb_triple>{});
 }
 
 QString InfoPanel::Text(Field field) const
@@ -196,7 +196,7 @@ QString InfoPanel::Text(Field field) const
     return value->isVisibleTo(this) ? value->text() : QString();
 }
 
-const std::vector<palette_colour>& InfoPanel::Swatches() const
+const std::vector<rgb_triple>& InfoPanel::Swatches() const
 {
     return fSwatches->Colours();
 }

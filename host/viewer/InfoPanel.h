@@ -30,7 +30,7 @@ class InfoPanel : public QWidget {
     // What a field says, empty when it is hidden.
     QString Text(Field field) const;
     // The colours the swatches show.
-    const std::vector<palette_colour>& Swatches() const;
+    const std::vector<rgb_triple>& Swatches() const;
 
   private:
     void Set(Field field, const QString& text);

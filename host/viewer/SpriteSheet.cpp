@@ -1,39 +1,32 @@
 // SPDX-License-Identifier: MIT
+// The sheet as a list model: its rows, their data for the tiles, and the
+// tiles' drag among themselves. Its work is in SheetWork.cpp.
 #include "SpriteSheet.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
-#include <QFileInfo>
 #include <QMimeData>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
-#include <mutex>
+
+#include "PlainText.h"
 
 namespace {
 
-// Tiles sent back at once: enough to spare the interface a signal each,
-// few enough that tiles arrive steadily.
-constexpr size_t batch_size = 8;
-// What a dragged tile carries: its rows in this sheet.
+// What a dragged tile carries: the sheet it came from, then its rows there.
 const char rows_type[] = "application/x-mirvane-sprite-rows";
-// How often the walk tells how far it got, in bytes of the file.
-constexpr uint64 progress_step = uint64(16) << 20;
-// What a kept tile costs beside its pixels: the record, the refusal.
-constexpr uint64 tile_overhead = 256;
 
-QString text_of(const std::string& s)
+// A sheet's mark in what its tiles carry, so that tiles dropped on another
+// window's, or another program's, never move its rows: the process and
+// the sheet, of all it made.
+QByteArray new_sheet_mark()
 {
-    return QString::fromStdString(s);
+    static std::atomic<quint64> made{0};
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':' + QByteArray::number(++made);
 }
 
 } // namespace
-
-QString plain_tooltip(const QString& text)
-{
-    return "<p style=\"white-space:pre\">" + text.toHtmlEscaped() + "</p>";
-}
 
 uint64 sheet_budget::Total() const
 {
@@ -41,7 +34,7 @@ uint64 sheet_budget::Total() const
 }
 
 SpriteSheet::SpriteSheet(const AddOn& translator, QObject* parent, const sheet_budget& budget)
-    : QAbstractListModel(parent), fTranslator(translator), fLimits(budget),
+    : QAbstractListModel(parent), fTranslator(translator), fLimits(budget), fMark(new_sheet_mark()),
       fTileBudget(std::make_shared<MemoryBudget>(budget.tile_decodings)),
       fLargeBudget(std::make_shared<MemoryBudget>(budget.large))
 {
@@ -65,145 +58,6 @@ void SpriteSheet::Cancel()
     fCancelled->store(true);
     fTileBudget->Wake();
     fLargeBudget->Wake();
-}
-
-void SpriteSheet::Open(const QString& path)
-{
-    fPath = path;
-    fFileName = QFileInfo(path).fileName().toStdString();
-    const auto cancelled = fCancelled;
-    const size_t most = fLimits.most_sprites;
-    const uint64 held = fLimits.held_file;
-    fPool.start([this, path, name = fFileName, cancelled, most, held] {
-        auto source = std::make_shared<SpriteSource>();
-        auto list = std::make_shared<listing>();
-        std::string error;
-        if (!source->Open(path.toStdString(), &error)) {
-            const QString why = path + ": " + text_of(error);
-            QMetaObject::invokeMethod(
-                this, [this, why] { Finished(nullptr, nullptr, why); }, Qt::QueuedConnection);
-            return;
-        }
-        // Short enough to be changed: read whole, the file let go.
-        if (source->Size() <= held) {
-            auto bytes = std::make_shared<std::vector<unsigned char>>(size_t(source->Size()));
-            if (!source->ReadAt(0, bytes->data(), bytes->size(), &error)) {
-                const QString why = path + ": " + text_of(error);
-                QMetaObject::invokeMethod(
-                    this, [this, why] { Finished(nullptr, nullptr, why); }, Qt::QueuedConnection);
-                return;
-            }
-            source->Hold(std::move(bytes));
-        }
-        source->SetName(name);
-        const qint64 total = qint64(source->Size());
-        uint64 told = 0;
-        bool cut = false;
-        const std::string walk_error = source->Walk([&](const sprite_entry& sprite) {
-            if (cancelled->load()) return false;
-            if (list->rows.size() >= most) {
-                cut = true;
-                return false;
-            }
-            row_entry row{sprite.offset, sprite.size, uint8(sprite.name.size()), {}};
-            std::memcpy(row.name, sprite.name.data(), sprite.name.size());
-            try {
-                list->rows.push_back(row);
-            } catch (const std::bad_alloc&) {
-                cut = true;
-                return false;
-            }
-            if (sprite.offset - told >= progress_step) {
-                told = sprite.offset;
-                const qint64 done = qint64(told);
-                QMetaObject::invokeMethod(
-                    this, [this, done, total] { emit Progress(done, total); }, Qt::QueuedConnection);
-            }
-            return true;
-        });
-        if (cancelled->load()) return;
-        if (!walk_error.empty()) list->problem = text_of(walk_error);
-        if (cut)
-            list->problem =
-                QObject::tr("only the first %1 sprites are shown").arg(qulonglong(list->rows.size()));
-        std::shared_ptr<const SpriteSource> opened = std::move(source);
-        QMetaObject::invokeMethod(
-            this,
-            [this, opened, list, cancelled] {
-                if (!cancelled->load()) Finished(opened, list, {});
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void SpriteSheet::Finished(std::shared_ptr<const SpriteSource> source, std::shared_ptr<listing> list,
-                           const QString& error)
-{
-    if (source == nullptr) {
-        fProblem = error;
-        emit Failed(error);
-        return;
-    }
-    const QString name = QString::fromStdString(fFileName);
-    // A file whose list ends early still shows the sprites before the break.
-    if (list->rows.empty()) {
-        fProblem = name + ": not a sprite file" +
-                   (list->problem.isEmpty() ? QString(" (it holds no sprite)") : ": " + list->problem);
-        emit Failed(fProblem);
-        return;
-    }
-    if (!list->problem.isEmpty()) fProblem = name + ": " + list->problem;
-    beginResetModel();
-    fSource = std::move(source);
-    fRows = std::move(list->rows);
-    fRows.shrink_to_fit();
-    fQueued.assign(fRows.size(), false);
-    fLoaded = true;
-    endResetModel();
-    emit Listed();
-}
-
-void SpriteSheet::Restart()
-{
-    // The work in flight holds the old flag and queue and stops; what it
-    // already posted is dropped on arrival.
-    Cancel();
-    fCancelled = std::make_shared<std::atomic<bool>>(false);
-    fTileQueue = std::make_shared<tile_queue>();
-    fTiles.clear();
-    fQueuedCount = 0;
-    fLarge = {};
-    fLargeRow = -1;
-    ++*fLargeSerial;
-    fLoaded = false;
-    fProblem.clear();
-}
-
-void SpriteSheet::Show(std::shared_ptr<const std::vector<unsigned char>> data, const QString& path)
-{
-    beginResetModel();
-    Restart();
-    fPath = path;
-    fFileName = QFileInfo(path).fileName().toStdString();
-    auto source = std::make_shared<SpriteSource>();
-    source->Hold(std::move(data));
-    source->SetName(fFileName);
-    std::vector<row_entry> rows;
-    // Made in memory: walked here, at once.
-    const std::string error = source->Walk([&](const sprite_entry& sprite) {
-        if (rows.size() >= fLimits.most_sprites) return false;
-        row_entry row{sprite.offset, sprite.size, uint8(sprite.name.size()), {}};
-        std::memcpy(row.name, sprite.name.data(), sprite.name.size());
-        rows.push_back(row);
-        return true;
-    });
-    if (!error.empty()) fProblem = QString::fromStdString(fFileName + ": " + error);
-    fSource = std::move(source);
-    fRows = std::move(rows);
-    fQueued.assign(fRows.size(), false);
-    fLoaded = true;
-    endResetModel();
-    emit Listed();
 }
 
 sprite_entry SpriteSheet::Entry(size_t row) const
@@ -235,108 +89,6 @@ std::string SpriteSheet::Label(size_t row) const
 const decoded_tile* SpriteSheet::Tile(size_t row) const
 {
     return fTiles.object(row);
-}
-
-void SpriteSheet::RequestTile(size_t row) const
-{
-    if (row >= fRows.size() || fQueued[row] || fTiles.contains(row)) return;
-    fQueued[row] = true;
-    ++fQueuedCount;
-    {
-        std::lock_guard<std::mutex> hold(fTileQueue->lock);
-        fTileQueue->work.push_back({row, Entry(row), Label(row)});
-        // As many decoding as the pool has threads, each taking the
-        // latest asked for: what the view shows now comes first.
-        if (fTileQueue->workers >= fPool.maxThreadCount()) return;
-        ++fTileQueue->workers;
-    }
-    auto* self = const_cast<SpriteSheet*>(this);
-    const auto queue = fTileQueue;
-    const auto source = fSource;
-    const auto cancelled = fCancelled;
-    const auto budget = fTileBudget;
-    const AddOn* translator = &fTranslator;
-    fPool.start([self, queue, source, cancelled, budget, translator] {
-        std::vector<std::pair<size_t, decoded_tile>> batch;
-        const auto send = [&] {
-            if (batch.empty()) return;
-            // Dropped on arrival when the sheet shows other sprites since.
-            QMetaObject::invokeMethod(
-                self,
-                [self, cancelled, done = std::move(batch)] {
-                    if (!cancelled->load()) self->Arrived(done);
-                },
-                Qt::QueuedConnection);
-            batch.clear();
-        };
-        for (;;) {
-            tile_work next;
-            {
-                std::lock_guard<std::mutex> hold(queue->lock);
-                if (queue->work.empty() || cancelled->load()) {
-                    --queue->workers;
-                    break;
-                }
-                next = std::move(queue->work.back());
-                queue->work.pop_back();
-            }
-            decoded_tile tile;
-            if (!decode_tile(*translator, *source, next.sprite, next.label, tile_side, budget, *cancelled,
-                             &tile))
-                continue;
-            batch.emplace_back(next.row, std::move(tile));
-            if (batch.size() >= batch_size) send();
-        }
-        send();
-    });
-}
-
-void SpriteSheet::Arrived(const std::vector<std::pair<size_t, decoded_tile>>& batch)
-{
-    if (batch.empty()) return;
-    size_t first = batch.front().first, last = first;
-    for (const auto& [row, tile] : batch) {
-        if (fQueued[row]) --fQueuedCount;
-        fQueued[row] = false;
-        const uint64 cost = uint64(tile.image.sizeInBytes()) + tile_overhead;
-        fTiles.insert(row, new decoded_tile(tile), int(cost));
-        first = std::min(first, row);
-        last = std::max(last, row);
-    }
-    // The rows between that did not change cost a repaint, not a signal each.
-    emit dataChanged(index(int(first)), index(int(last)));
-}
-
-void SpriteSheet::RequestLarge(size_t row)
-{
-    if (row >= fRows.size()) return;
-    // The one before goes first: its share of the budget is the new one's.
-    fLarge = {};
-    fLargeRow = -1;
-    const auto latest = fLargeSerial;
-    const quint64 serial = ++*latest;
-    const auto source = fSource;
-    const auto cancelled = fCancelled;
-    const auto budget = fLargeBudget;
-    const AddOn* translator = &fTranslator;
-    const sprite_entry sprite = Entry(row);
-    const std::string label = Label(row);
-    fLargePool.start([this, source, cancelled, budget, translator, sprite, label, row, serial, latest] {
-        if (latest->load() != serial) return;
-        decoded_large large;
-        if (!decode_large(*translator, *source, sprite, label, budget, *cancelled, &large)) return;
-        QMetaObject::invokeMethod(
-            this, [this, row, serial, large] { LargeArrived(row, serial, large); }, Qt::QueuedConnection);
-    });
-}
-
-void SpriteSheet::LargeArrived(size_t row, quint64 serial, decoded_large large)
-{
-    // One chosen since is on its way.
-    if (serial != fLargeSerial->load()) return;
-    fLarge = std::move(large);
-    fLargeRow = int(row);
-    emit LargeReady(int(row));
 }
 
 int SpriteSheet::rowCount(const QModelIndex& parent) const
@@ -396,7 +148,8 @@ QVariant SpriteSheet::data(const QModelIndex& index, int role) const
 Qt::ItemFlags SpriteSheet::flags(const QModelIndex& index) const
 {
     const Qt::ItemFlags base = QAbstractListModel::flags(index);
-    return index.isValid() ? base | Qt::ItemIsDragEnabled : base | Qt::ItemIsDropEnabled;
+    // A tile's name is renamed in place.
+    return index.isValid() ? base | Qt::ItemIsDragEnabled | Qt::ItemIsEditable : base | Qt::ItemIsDropEnabled;
 }
 
 QStringList SpriteSheet::mimeTypes() const
@@ -408,6 +161,7 @@ QMimeData* SpriteSheet::mimeData(const QModelIndexList& indexes) const
 {
     QByteArray rows;
     QDataStream out(&rows, QIODevice::WriteOnly);
+    out << fMark;
     for (const QModelIndex& index : indexes)
         if (index.isValid()) out << qint32(index.row());
     auto* data = new QMimeData;
@@ -420,13 +174,25 @@ Qt::DropActions SpriteSheet::supportedDropActions() const
     return Qt::MoveAction;
 }
 
-bool SpriteSheet::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
-                               const QModelIndex& parent)
+bool SpriteSheet::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                  const QModelIndex&) const
 {
     if (action != Qt::MoveAction || data == nullptr || !data->hasFormat(rows_type)) return false;
+    QDataStream in(data->data(rows_type));
+    QByteArray mark;
+    in >> mark;
+    return in.status() == QDataStream::Ok && mark == fMark;
+}
+
+bool SpriteSheet::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                               const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent)) return false;
     // Dropped on a tile: before it; on no tile: at the end.
     const int to = row >= 0 ? row : parent.isValid() ? parent.row() : rowCount();
     QDataStream in(data->data(rows_type));
+    QByteArray mark;
+    in >> mark;
     std::vector<int> rows;
     while (!in.atEnd()) {
         qint32 r = 0;

@@ -5,6 +5,7 @@
 // tile is asked for, kept small and dropped when others need the room;
 // the large view decodes one sprite whole. All of it off the interface
 // thread, each sprite handed to the add-on as a one-sprite file of its own.
+// The model is SpriteSheet.cpp's, the work SheetWork.cpp's.
 #ifndef HOST_VIEWER_SPRITE_SHEET_H
 #define HOST_VIEWER_SPRITE_SHEET_H
 
@@ -27,9 +28,6 @@
 #include "sprite_decoding.h"
 #include "sprite_info.h"
 #include "sprite_source.h"
-
-// `text` as a tooltip that shows it as written, never as markup.
-QString plain_tooltip(const QString& text);
 
 // The window's memory for one file, 1 GiB in all, in parts that never
 // wait on one another: the list of its sprites, the tiles' pictures kept,
@@ -75,7 +73,8 @@ class SpriteSheet : public QAbstractListModel {
     explicit SpriteSheet(const AddOn& translator, QObject* parent = nullptr, const sheet_budget& budget = {});
     ~SpriteSheet() override;
 
-    // Starts reading `path`; Listed or Failed follows.
+    // Starts reading `path` in place of what is shown, the work for that
+    // dropped; Listed or Failed follows.
     void Open(const QString& path);
     // Shows `data` (an edited file, to be saved as `path`, which it may
     // not be yet) in place of what is shown: the work for the old sprites
@@ -132,11 +131,15 @@ class SpriteSheet : public QAbstractListModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // Tiles are dragged among themselves to reorder them: the drop is told
-    // by MoveWanted, for the window to change the file.
+    // by MoveWanted, for the window to change the file. Their names are
+    // editable, renamed through the window.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDropActions() const override;
+    // Only this sheet's own tiles, moved.
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
 
@@ -168,6 +171,8 @@ class SpriteSheet : public QAbstractListModel {
 
     const AddOn& fTranslator;
     const sheet_budget fLimits;
+    // What this sheet's dragged tiles carry, to know them by.
+    const QByteArray fMark;
     QString fPath;
     std::string fFileName;
     std::shared_ptr<const SpriteSource> fSource;

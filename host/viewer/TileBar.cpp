@@ -10,6 +10,18 @@
 
 #include "TileDelegate.h"
 
+QString TileBar::FitTip()
+{
+    return tr("Each sprite as large as its tile holds it, at a whole zoom, whatever its size (one larger "
+              "than its tile shrunk to fit).");
+}
+
+QString TileBar::ActualSizeTip()
+{
+    return tr("Every sprite at one shared zoom, the largest at which they all fit their tiles, so that "
+              "their sizes compare: a small sprite looks small, as in Paint.");
+}
+
 TileBar::TileBar(QWidget* parent) : QWidget(parent)
 {
     fFilter = new QLineEdit;
@@ -21,8 +33,9 @@ TileBar::TileBar(QWidget* parent) : QWidget(parent)
     fOrder->setToolTip(tr("Order of the tiles"));
     fScale = new QComboBox;
     fScale->addItems({tr("Fit"), tr("Actual size")});
-    fScale->setToolTip(tr("Fit: each sprite fills its tile.\nActual size: every sprite at one shared zoom, "
-                          "so their sizes compare."));
+    fScale->setItemData(0, FitTip(), Qt::ToolTipRole);
+    fScale->setItemData(1, ActualSizeTip(), Qt::ToolTipRole);
+    fScale->setToolTip(tr("Fit: %1\nActual size: %2").arg(FitTip(), ActualSizeTip()));
     fSide = new QSlider(Qt::Horizontal);
     fSide->setRange(smallest_side / side_step, largest_side / side_step);
     fSide->setValue(TileDelegate::picture_side / side_step);

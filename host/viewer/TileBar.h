@@ -18,6 +18,10 @@ class TileBar : public QWidget {
 
     explicit TileBar(QWidget* parent = nullptr);
 
+    // What fitted and actual-size tiles are, for the bar and the menus.
+    static QString FitTip();
+    static QString ActualSizeTip();
+
     QLineEdit* Filter() const { return fFilter; }
     QComboBox* Order() const { return fOrder; }
     QComboBox* Scale() const { return fScale; }

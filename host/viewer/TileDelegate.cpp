@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "TileDelegate.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
 
 #include "SpriteSheet.h"
+#include "TileNameEditor.h"
 
 namespace {
 
@@ -19,6 +22,16 @@ QSize TileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     const int line = option.fontMetrics.height();
     return QSize(fSide + 2 * margin + 24, fSide + 3 * margin + text_lines * line);
 }
+
+namespace {
+
+// Where a tile's name is written, under its picture of `side`.
+QRect name_line(const QRect& tile, int side, int line)
+{
+    return QRect(tile.left() + 2, tile.top() + margin + side - 1 + margin, tile.width() - 4, line);
+}
+
+} // namespace
 
 QSize TileDelegate::Shown(const QSize& pixels, const QSize& shape) const
 {
@@ -80,7 +93,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
     painter->setPen(option.palette.color(group, chosen ? QPalette::HighlightedText : QPalette::Text));
     const int line = option.fontMetrics.height();
-    QRect text(tile.left() + 2, picture.bottom() + margin, tile.width() - 4, line);
+    QRect text = name_line(tile, fSide, line);
     const QString name = index.data(Qt::DisplayRole).toString();
     painter->drawText(text, Qt::AlignHCenter,
                       option.fontMetrics.elidedText(name, Qt::ElideRight, text.width()));
@@ -93,4 +106,74 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           QObject::tr("%1 bpp").arg(index.data(SpriteSheet::DepthRole).toInt()));
     }
     painter->restore();
+}
+
+QWidget* TileDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                    const QModelIndex& index) const
+{
+    auto* editor = new TileNameEditor(index, parent);
+    editor->setToolTip(tr("At most 12 characters: Enter renames, Escape leaves the name as it was"));
+    return editor;
+}
+
+void TileDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    // Once: the tile's data changes as its picture arrives, and what is
+    // being typed stays.
+    auto* names = qobject_cast<TileNameEditor*>(editor);
+    if (names != nullptr && names->Original().isNull())
+        names->SetOriginal(index.data(Qt::DisplayRole).toString());
+}
+
+void TileDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const
+{
+    auto* names = qobject_cast<TileNameEditor*>(editor);
+    if (names == nullptr || Commit(names)) return;
+    // The editor closes all the same: the status bar says why.
+    emit const_cast<TileDelegate*>(this)->Said(names->Reason(), 10000);
+}
+
+void TileDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex&) const
+{
+    // Over the name, as tall as the editor needs.
+    const int line = option.fontMetrics.height();
+    const QRect text = name_line(option.rect, fSide, line);
+    const int height = std::max(line + 6, editor->sizeHint().height());
+    editor->setGeometry(text.left(), text.center().y() - height / 2, text.width(), height);
+}
+
+bool TileDelegate::Commit(TileNameEditor* editor) const
+{
+    if (editor->text() == editor->Original() || !editor->Tile().isValid() || !fRename) return true;
+    const QString why = fRename(editor->Tile(), editor->text());
+    if (why.isEmpty()) return true;
+    editor->ShowReason(why);
+    return false;
+}
+
+bool TileDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* editor = qobject_cast<TileNameEditor*>(watched);
+    if (editor == nullptr) return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Refused, it stays open with what was typed and why.
+            if (Commit(editor)) emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // Its own menu, or another window for a while: still being edited.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
+        if (Commit(editor)) emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return false;
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }

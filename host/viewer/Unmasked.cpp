@@ -6,22 +6,10 @@
 
 #include <DataIO.h>
 
+#include "FileWords.h"
+#include "SpriteLayout.h"
 #include "decode.h"
 #include "rgba_image.h"
-
-namespace {
-
-uint32 le32_at(const std::vector<unsigned char>& b, size_t at)
-{
-    return uint32(b[at]) | uint32(b[at + 1]) << 8 | uint32(b[at + 2]) << 16 | uint32(b[at + 3]) << 24;
-}
-
-void put_le32_at(std::vector<unsigned char>* b, size_t at, uint32 v)
-{
-    for (size_t k = 0; k < 4; ++k) (*b)[at + k] = static_cast<unsigned char>(v >> (8 * k));
-}
-
-} // namespace
 
 QImage unmasked_image(const AddOn& translator, const SpriteSource& source, const sprite_entry& sprite,
                       uint64 limit)
@@ -40,18 +28,17 @@ QImage unmasked_image(const AddOn& translator, const SpriteSource& source, const
         return {};
     }
     if (stream.ReadAt(0, one.data(), one.size()) != ssize_t(one.size())) return {};
-    const uint32 image = le32_at(one, offsetof(spr_hdr, image_offset));
-    const uint32 mask = le32_at(one, offsetof(spr_hdr, mask_offset));
-    const uint32 next = le32_at(one, offsetof(spr_hdr, next_offset));
+    spr_hdr h;
+    uint64 plane = 0;
+    if (!read_sprite_header(one.data(), one.size(), &h) || !plane_bytes_of(h, &plane)) return {};
+    const uint32 image = h.image_offset, mask = h.mask_offset, next = h.next_offset;
     // The mask, as large as the image, ends the sprite; without it the
     // sprite is one image shorter, as a sprite without a mask is written.
-    const uint64 plane = (uint64(le32_at(one, offsetof(spr_hdr, width_words))) + 1) *
-                         (uint64(le32_at(one, offsetof(spr_hdr, height_lines))) + 1) * 4;
     if (mask <= image || mask - image != plane || uint64(next) != uint64(mask) + plane || mask > sprite.size)
         return {};
-    put_le32_at(&one, offsetof(spr_hdr, mask_offset), image);
-    put_le32_at(&one, offsetof(spr_hdr, next_offset), mask);
-    put_le32_at(&one, offsetof(spr_hdr, free_offset), SPRITE_FIRST_OFFSET + mask);
+    put_le32(one.data() + offsetof(spr_hdr, mask_offset), image);
+    put_le32(one.data() + offsetof(spr_hdr, next_offset), mask);
+    one_sprite_file_header(mask, one.data());
     one.resize(SPRITE_START + size_t(mask));
     BMemoryIO unmasked(one.data(), one.size());
     rgba_bitmap rgba;

@@ -8,6 +8,7 @@
 
 #include <CheckedSize.h>
 
+#include "PlainText.h"
 #include "rgba_image.h"
 #include "rgba_rows.h"
 #include "shown_size.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr uint64 rgba_bytes = 4;
-
-QString text_of(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 // Sums of premultiplied colour for each pixel of a reduced picture.
 struct box_sum {

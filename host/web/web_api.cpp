@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The web host: the add-on, built into the module, loaded by name as
-// everywhere, and the host library, answering what JavaScript asks: the
-// sprites of a file, one of them decoded to RGBA or PNG, and pictures made
-// into a sprite file or a PNG image.
-#include <algorithm>
+// everywhere, and the C interface's reading (host/lib/capi), answering
+// what JavaScript asks in records laid out for it: the sprites of a file,
+// and one of them decoded to RGBA, its colour numbers, or PNG. Making
+// files is web_making.cpp's. The module's functions are its own, named as
+// index.js calls them; the C functions of mirvane.h are not in it, only
+// what every host of the C interface shares.
+#include <charconv>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,20 +17,11 @@
 #include <string>
 #include <vector>
 
-#include <CheckedSize.h>
-#include <DataIO.h>
-#include <File.h>
 #include <emscripten/emscripten.h>
 
-#include "addon.h"
-#include "bitmap_png.h"
-#include "decode.h"
-#include "png_rows.h"
-#include "rgba_rows.h"
-#include "sprite_area.h"
-#include "sprite_file.h"
-#include "sprite_saving.h"
-#include "sprite_source.h"
+#include "capi_support.h"
+#include "sprite_reading.h"
+#include "web_module.h"
 
 // What a decoding makes goes to the JavaScript that asked, as it is made:
 // the RGBA rows into the result it owns, the PNG bytes into its pieces.
@@ -47,17 +40,35 @@ EM_JS(int, web_png_bytes, (const void* data, uint32 size), {
 });
 // clang-format on
 
-namespace {
+const png_sink to_pieces = [](const void* data, size_t size) {
+    return web_png_bytes(data, uint32(size)) != 0;
+};
 
-// Loaded at the first call; the page's settings file holds full colour.
-const AddOn* the_addon(std::string* error)
+char* copy_of(const std::string& text)
+{
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+// The module's add-on, loaded at the first call; the page's settings file
+// holds full colour.
+const AddOn* capi::the_addon(result* why)
 {
     static AddOn addon;
-    static std::string why;
-    static const bool ok = load_addon(default_addon_path(), &addon, &why);
-    if (!ok) *error = why;
+    static std::string error;
+    static const bool ok = load_addon(default_addon_path(), &addon, &error);
+    if (!ok) *why = result{outcome::unreadable, error};
     return ok ? &addon : nullptr;
 }
+
+// The colour numbers and palette a decoding hands JavaScript.
+struct web_indexed {
+    std::vector<uint8> indices;
+    uint8 palette[PALETTE_SIZE * 3];
+};
+
+namespace {
 
 std::string quoted(const std::string& text)
 {
@@ -85,86 +96,43 @@ std::string error_json(const result& r)
     return "{\"code\":" + quoted(code_of(r.what)) + ",\"message\":" + quoted(r.message) + "}";
 }
 
-char* copy_of(const std::string& text)
+const char list_name[] = "the list of sprites";
+
+// Every sprite of the file, its name, and what the add-on identifies of
+// it or the reason it refuses it, in `json`.
+result list_json(const mirvane_file& file, std::string* json)
 {
-    char* out = static_cast<char*>(std::malloc(text.size() + 1));
-    if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
-    return out;
+    *json = "{\"sprites\":[";
+    const result r =
+        capi::identify_each(&file, list_name, [&](uint32 i, const result& said, const sprite_extent& extent) {
+            const sprite_entry& entry = file.list.sprites[i];
+            *json += (i > 0 ? ",{\"index\":" : "{\"index\":") + std::to_string(entry.index) +
+                     ",\"name\":" + quoted(printable_name(entry.name)) +
+                     ",\"fileName\":" + quoted(safe_file_name(entry.name));
+            if (said.what != outcome::ok) {
+                *json += ",\"error\":" + error_json(said) + "}";
+                return;
+            }
+            *json += ",\"width\":" + std::to_string(extent.width) +
+                     ",\"height\":" + std::to_string(extent.height) +
+                     ",\"bpp\":" + std::to_string(extent.bpp) +
+                     ",\"mask\":" + (extent.masked ? "true" : "false") +
+                     ",\"pixelShape\":{\"x\":" + std::to_string(extent.shape.x_factor) +
+                     ",\"y\":" + std::to_string(extent.shape.y_factor) + "}}";
+        });
+    if (r.what != outcome::ok) return r;
+    // The reason the list ends early, in the words the whole file's would be.
+    return capi::guarded(list_name, [&] {
+        *json += "]";
+        if (result ended = capi::list_status(&file, list_name); ended.what != outcome::ok)
+            *json += ",\"error\":" + error_json(ended);
+        *json += "}";
+        return result{};
+    });
 }
 
-} // namespace
-
-// A file JavaScript has put in the module's file system, read by position
-// as the native hosts read a file where it lies: its bytes stay in
-// JavaScript's memory, so the module's memory, which never shrinks, holds
-// only what the add-on reads of them. Listed once, so that many of its
-// sprites are decoded without walking the file again.
-struct web_file {
-    std::string path;
-    SpriteSource source; // named by no file: its labels are the web's own
-    sprite_list list;
-};
-
-namespace {
-
-std::string list_json(const AddOn& addon, const web_file& file)
-{
-    const sprite_list& list = file.list;
-    std::string json = "{\"sprites\":[";
-    for (size_t i = 0; i < list.sprites.size(); ++i) {
-        const sprite_entry& entry = list.sprites[i];
-        OneSpriteIO stream(file.source, entry);
-        sprite_extent extent;
-        const result r = sprite_extent_of(addon, stream, file.source.Label(entry), &extent);
-        if (i > 0) json += ",";
-        json += "{\"index\":" + std::to_string(entry.index) +
-                ",\"name\":" + quoted(printable_name(entry.name)) +
-                ",\"fileName\":" + quoted(safe_file_name(entry.name));
-        if (r.what != outcome::ok) {
-            json += ",\"error\":" + error_json(r) + "}";
-            continue;
-        }
-        json += ",\"width\":" + std::to_string(extent.width) +
-                ",\"height\":" + std::to_string(extent.height) + ",\"bpp\":" + std::to_string(extent.bpp) +
-                ",\"mask\":" + (extent.masked ? "true" : "false") +
-                ",\"pixelShape\":{\"x\":" + std::to_string(extent.shape.x_factor) +
-                ",\"y\":" + std::to_string(extent.shape.y_factor) + "}}";
-    }
-    json += "]";
-    if (!list.error.empty()) json += ",\"error\":" + error_json(result{outcome::not_sprite, list.error});
-    return json + "}";
-}
-
-} // namespace
-
-// What JavaScript reads of a decoded sprite, its pixels or PNG bytes gone
-// to JavaScript as they came; index.js reads where each field lies from
-// mirvane_layout.
-struct web_decoded {
-    int32 outcome; // 0 ok
-    uint32 width, height;
-    uint32 x_factor, y_factor;
-    float x_dpi, y_dpi;
-    uint32 x_per_metre, y_per_metre; // for PNG's pHYs; 0 for square pixels
-    char* code;                      // the outcome's name
-    char* message;                   // the host's diagnosis when not ok
-};
-
-// What JavaScript reads of an encoded file, laid out for it like
-// web_decoded.
-struct web_encoded {
-    int32 outcome; // 0 ok
-    uint32 size;
-    uint8* bytes;                     // the sprite file
-    std::vector<unsigned char>* file; // what holds them
-    char* code;
-    char* message;
-};
-
-namespace {
-
-// What a decoding makes of the sprite.
-enum class web_output { rgba, png };
+// What a decoding makes of the sprite: as JavaScript numbers them.
+enum class web_output { rgba, png, indexed };
 
 // Where the rows of a decoding go: JavaScript's result.
 const rgba_rows to_javascript = {
@@ -173,142 +141,42 @@ const rgba_rows to_javascript = {
     {}, // converted into the stream's own row, then copied out
 };
 
-// Where the PNG bytes go: JavaScript's pieces.
-const png_sink to_pieces = [](const void* data, size_t size) {
-    return web_png_bytes(data, uint32(size)) != 0;
-};
-
 // Sprite `index` of `file` decoded as `output` asks, its size and shape
-// in `out`.
-result decode_sprite(const AddOn& addon, const web_file& file, uint32 index, web_output output,
+// in `out`; failures name `what`.
+result decode_sprite(const mirvane_file& file, uint32 index, web_output output, const char* what,
                      web_decoded* out)
 {
-    const sprite_list& list = file.list;
-    // A sprite the list breaks at, cut short by the end of the file, is
-    // truncated in the words the command line gives a cut file.
-    if (index > 0 && index == list.sprites.size() && list.needs > 0)
-        return truncation(file.source.Label({index, 0, 0, {}}), file.source.Size(), list.needs);
-    if (index >= list.sprites.size() && (index > 0 || !list.sprites.empty()))
-        return list.sprites.empty() && !list.error.empty()
-                   ? result{outcome::not_sprite, list.error}
-                   : fail(outcome::not_sprite, file.source.Label({index, 0, 0, {}}),
-                          "the file has no such sprite");
-    // A list that ends before its first sprite leaves that one to the
-    // add-on as the file holds it, as `convert IN OUT` does, so that the
-    // refusal names the rule it breaks.
-    const bool listed = index < list.sprites.size();
-    const sprite_entry entry = listed ? list.sprites[index] : sprite_entry{0, SPRITE_START, 0, {}};
-    const std::string label = file.source.Label(entry);
-    // The add-on reads the first sprite alone: the file as it is serves
-    // for one where the add-on looks for it, a one-sprite file read where
-    // it lies for every other.
-    const bool first = entry.offset == SPRITE_START;
-    BFile whole;
-    if (first && whole.SetTo(file.path.c_str(), B_READ_ONLY) != B_OK)
-        return fail(outcome::unreadable, label, "the file is no longer open");
-    OneSpriteIO one(file.source, entry);
-    BPositionIO& stream = first ? static_cast<BPositionIO&>(whole) : one;
-    // Judged from its header before anything is allocated, as the hosts
-    // inside other programs judge it; the decoding judges it again with
-    // what the host hands the add-on.
-    sprite_extent extent;
-    if (result r = sprite_extent_of(addon, stream, label, &extent); r.what != outcome::ok) return r;
-    // The add-on's bitmap, and the RGBA image JavaScript keeps; a PNG
-    // image is made as the rows come.
-    const uint32 images = output == web_output::png ? 1 : 2;
-    if (result r = within_budget(extent, decoding_bytes(extent, images), in_process_memory_budget, label);
-        r.what != outcome::ok)
-        return r;
-    const result r =
-        output == web_output::png
-            ? translate_png(addon, stream, label, in_process_memory_budget, to_pieces)
-            : translate_rows(addon, stream, label, in_process_memory_budget, to_javascript, nullptr, images);
-    if (r.what != outcome::ok) return r;
-    out->width = extent.width;
-    out->height = extent.height;
-    out->x_factor = extent.shape.x_factor;
-    out->y_factor = extent.shape.y_factor;
-    out->x_dpi = float(extent.shape.x_dpi);
-    out->y_dpi = float(extent.shape.y_dpi);
-    physical_size_of(extent.shape, &out->x_per_metre, &out->y_per_metre);
-    return r;
-}
-
-// Runs `body`; nothing thrown may reach JavaScript, which would see only a
-// number: the standard library's lack of memory is a status here, told as
-// about `name()`, or with no words where even those cannot be had.
-template <typename Name, typename Body> result guarded(Name name, Body body)
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-    try {
-        return fail(outcome::no_memory, name());
-    } catch (const std::bad_alloc&) {
-        return {outcome::no_memory, {}};
-    }
-}
-
-// Runs `body` with the add-on, guarded.
-template <typename Name, typename Body> result with_addon(Name name, Body body)
-{
-    return guarded(name, [&] {
-        std::string error;
-        const AddOn* addon = the_addon(&error);
-        if (addon == nullptr) return result{outcome::unreadable, error};
-        return body(*addon);
+    if (output == web_output::png) return capi::decode_png(&file, index, to_pieces, what);
+    mirvane_sprite s;
+    if (result r = capi::decode_rows(&file, index, to_javascript, what, &s); r.what != outcome::ok) return r;
+    out->width = s.width;
+    out->height = s.height;
+    out->x_factor = s.x_factor;
+    out->y_factor = s.y_factor;
+    out->x_dpi = float(s.x_dpi);
+    out->y_dpi = float(s.y_dpi);
+    out->x_per_metre = s.x_per_metre;
+    out->y_per_metre = s.y_per_metre;
+    out->mode = s.mode;
+    out->bpp = s.depth;
+    if (output != web_output::indexed || s.depth > 8) return {};
+    // The numbers are held here, where a lack of memory is a result too.
+    return capi::guarded(what, [&] {
+        auto indexed = std::make_unique<web_indexed>();
+        indexed->indices.resize(size_t(s.width) * s.height);
+        uint32 colours = 0;
+        if (result r =
+                capi::decode_indices(&file, index, indexed->indices.data(), 0, indexed->indices.size(), what);
+            r.what != outcome::ok)
+            return r;
+        if (result r = capi::palette(&file, index, indexed->palette, &colours, what); r.what != outcome::ok)
+            return r;
+        out->indices = indexed->indices.data();
+        out->palette = indexed->palette;
+        out->colours = colours;
+        out->indexed = indexed.release();
+        return result{};
     });
-}
-
-// The options as "key=value" lines, set in `form`.
-result parse_options(const char* text, sprite_form* form)
-{
-    std::string rest = text != nullptr ? text : "";
-    while (!rest.empty()) {
-        const size_t end = rest.find('\n');
-        const std::string line = rest.substr(0, end);
-        rest = end == std::string::npos ? "" : rest.substr(end + 1);
-        if (line.empty()) continue;
-        const size_t eq = line.find('=');
-        std::string why;
-        if (eq == std::string::npos || !set_form_option(line.substr(0, eq), line.substr(eq + 1), form, &why))
-            return fail(outcome::unsupported, "options", why.empty() ? "expected key=value" : why);
-    }
-    if (const std::string why = form_problem(*form); !why.empty())
-        return fail(outcome::unsupported, "options", why);
-    return {};
-}
-
-// Every picture as a sprite in `form`, joined into a file.
-result encode_all(uint32 count, const char* const* names, const uint32* widths, const uint32* heights,
-                  const uint8* const* pixels, const sprite_form& form, std::vector<unsigned char>* out)
-{
-    sprite_area area;
-    for (uint32 i = 0; i < count; ++i) {
-        std::string name, why;
-        const std::string wanted = names[i] != nullptr ? names[i] : "";
-        if (!sprite_name_of(wanted, &name, &why))
-            return fail(outcome::unsupported, "sprite " + std::to_string(i), why);
-        for (const auto& kept : area.sprites)
-            if (same_sprite_name(name_of_sprite(kept), name))
-                return fail(outcome::unsupported, name, "two sprites of one name");
-        uint64 bytes = 0;
-        if (!size_product(&bytes, widths[i], heights[i], 4) || bytes > SIZE_MAX)
-            return fail(outcome::too_large, name, "the picture is larger than memory");
-        picture pic;
-        pic.image.width = widths[i];
-        pic.image.height = heights[i];
-        pic.image.pixels.assign(pixels[i], pixels[i] + size_t(bytes));
-        sprite_image sprite;
-        if (result r = make_sprite(pic, form, name, name, &sprite); r.what != outcome::ok) return r;
-        area.sprites.emplace_back();
-        if (!write_sprite(sprite, &area.sprites.back(), &why)) return fail(outcome::too_large, name, why);
-    }
-    std::string why;
-    if (!join_sprite_file(area, out, &why)) return fail(outcome::too_large, "the file", why);
-    return {};
 }
 
 } // namespace
@@ -316,25 +184,21 @@ result encode_all(uint32 count, const char* const* names, const uint32* widths, 
 extern "C" {
 
 // The file at `path` in the module's file system as a sprite file,
-// listed; null when memory ran out or no such file is there. The file
-// must stay there until mirvane_close frees this.
-EMSCRIPTEN_KEEPALIVE web_file* mirvane_open(const char* path)
+// listed, read by position as the native hosts read a file where it lies:
+// its bytes stay in JavaScript's memory, so the module's memory, which
+// never shrinks, holds only what the add-on reads of them. Null when
+// memory ran out or no such file is there. The file must stay there until
+// mirvane_close frees this. Its sprites are named by no file: their
+// labels are the web's own.
+EMSCRIPTEN_KEEPALIVE mirvane_file* mirvane_open(const char* path)
 {
-    try {
-        auto file = std::make_unique<web_file>();
-        file->path = path;
-        std::string error;
-        if (!file->source.Open(file->path, &error)) return nullptr;
-        file->source.SetName({});
-        file->list = file->source.List();
-        return file.release();
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-    return nullptr;
+    mirvane_file* file = nullptr;
+    if (capi::open_path(path, &file).what != outcome::ok) return nullptr;
+    capi::set_label(file, nullptr);
+    return file;
 }
 
-EMSCRIPTEN_KEEPALIVE void mirvane_close(web_file* file)
+EMSCRIPTEN_KEEPALIVE void mirvane_close(mirvane_file* file)
 {
     delete file;
 }
@@ -342,7 +206,7 @@ EMSCRIPTEN_KEEPALIVE void mirvane_close(web_file* file)
 // How many sprites the file lists: the count where the list is whole,
 // -(count + 1) where it breaks off after `count` sprites. What JavaScript
 // checks an index against.
-EMSCRIPTEN_KEEPALIVE int32 mirvane_count(const web_file* file)
+EMSCRIPTEN_KEEPALIVE int32 mirvane_count(const mirvane_file* file)
 {
     const auto count = int32(file->list.sprites.size());
     return file->list.error.empty() ? count : -count - 1;
@@ -352,14 +216,10 @@ EMSCRIPTEN_KEEPALIVE int32 mirvane_count(const web_file* file)
 // sprite its index, name, size, depth, mask and pixel shape, or the
 // reason the add-on refuses it. Null only when memory ran out even for
 // that; the caller frees it with mirvane_free.
-EMSCRIPTEN_KEEPALIVE char* mirvane_list(const web_file* file)
+EMSCRIPTEN_KEEPALIVE char* mirvane_list(const mirvane_file* file)
 {
     std::string json;
-    const result r = with_addon([] { return std::string("the list of sprites"); },
-                                [&](const AddOn& addon) {
-                                    json = list_json(addon, *file);
-                                    return result{};
-                                });
+    const result r = list_json(*file, &json);
     if (r.what == outcome::ok) return copy_of(json);
     try {
         return copy_of("{\"sprites\":[],\"error\":" + error_json(r) + "}");
@@ -369,119 +229,30 @@ EMSCRIPTEN_KEEPALIVE char* mirvane_list(const web_file* file)
 }
 
 // Sprite `index` decoded in full colour with the mask as alpha, its rows
-// handed to Module.mirvaneSink (start, then row for each), or with `png`
-// as a PNG image handed to it in pieces (png); null only when no record
-// could be had. Freed with mirvane_free_decoded.
-EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const web_file* file, uint32 index, int32 png)
+// handed to Module.mirvaneSink (start, then row for each), with `asked`
+// 2 its colour numbers too, or with `asked` 1 as a PNG image handed to it
+// in pieces (png); null only when no record could be had. Freed with
+// mirvane_free_decoded.
+EMSCRIPTEN_KEEPALIVE web_decoded* mirvane_decode(const mirvane_file* file, uint32 index, int32 asked)
 {
     auto* out = static_cast<web_decoded*>(std::calloc(1, sizeof(web_decoded)));
     if (out == nullptr) return nullptr;
-    const web_output output = png != 0 ? web_output::png : web_output::rgba;
-    const result r =
-        with_addon([&] { return "sprite " + std::to_string(index); },
-                   [&](const AddOn& addon) { return decode_sprite(addon, *file, index, output, out); });
-    out->outcome = int32(r.what);
-    // Where even these cannot be had, JavaScript tells a lack of memory.
-    out->code = copy_of(code_of(r.what));
-    if (r.what != outcome::ok) out->message = copy_of(r.message);
+    const web_output output = asked == 1   ? web_output::png
+                              : asked == 2 ? web_output::indexed
+                                           : web_output::rgba;
+    // What failures name it by, made where making it takes no memory.
+    char what[24] = "sprite ";
+    *std::to_chars(what + 7, what + sizeof what - 1, index).ptr = '\0';
+    const result r = decode_sprite(*file, index, output, what, out);
+    tell(r, out);
     return out;
 }
 
 EMSCRIPTEN_KEEPALIVE void mirvane_free_decoded(web_decoded* decoded)
 {
     if (decoded == nullptr) return;
-    std::free(decoded->code);
-    std::free(decoded->message);
-    std::free(decoded);
-}
-
-// The pictures (count of them: names, widths, heights, RGBA pixels not
-// premultiplied) as a sprite file in the form `options` asks for ("key=value"
-// lines: depth, mode, dpi, palette, dither, alpha). Null only when no record
-// could be had; freed with mirvane_free_encoded.
-EMSCRIPTEN_KEEPALIVE web_encoded* mirvane_encode(uint32 count, const char* const* names, const uint32* widths,
-                                                 const uint32* heights, const uint8* const* pixels,
-                                                 const char* options)
-{
-    auto* out = static_cast<web_encoded*>(std::calloc(1, sizeof(web_encoded)));
-    if (out == nullptr) return nullptr;
-    const result r =
-        guarded([] { return std::string("the sprite file"); },
-                [&] {
-                    sprite_form form;
-                    if (result parsed = parse_options(options, &form); parsed.what != outcome::ok)
-                        return parsed;
-                    out->file = new std::vector<unsigned char>;
-                    if (result made = encode_all(count, names, widths, heights, pixels, form, out->file);
-                        made.what != outcome::ok)
-                        return made;
-                    out->bytes = out->file->data();
-                    out->size = uint32(out->file->size());
-                    return result{};
-                });
-    out->outcome = int32(r.what);
-    // Where even these cannot be had, JavaScript tells a lack of memory.
-    out->code = copy_of(code_of(r.what));
-    if (r.what != outcome::ok) out->message = copy_of(r.message);
-    return out;
-}
-
-EMSCRIPTEN_KEEPALIVE void mirvane_free_encoded(web_encoded* encoded)
-{
-    if (encoded == nullptr) return;
-    delete encoded->file;
-    std::free(encoded->code);
-    std::free(encoded->message);
-    std::free(encoded);
-}
-
-// An RGBA image of `width` x `height` for JavaScript to fill and make a
-// PNG image of with mirvane_encode_png; null where it would not fit in
-// memory. Freed with mirvane_free_image.
-EMSCRIPTEN_KEEPALIVE rgba_bitmap* mirvane_image(uint32 width, uint32 height)
-{
-    uint64 bytes = 0;
-    if (!size_product(&bytes, width, height, 4) || bytes > SIZE_MAX) return nullptr;
-    try {
-        auto image = std::make_unique<rgba_bitmap>();
-        image->width = width;
-        image->height = height;
-        image->pixels.resize(size_t(bytes));
-        return image.release();
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-    return nullptr;
-}
-
-EMSCRIPTEN_KEEPALIVE uint8* mirvane_image_pixels(rgba_bitmap* image)
-{
-    return image->pixels.data();
-}
-
-EMSCRIPTEN_KEEPALIVE void mirvane_free_image(rgba_bitmap* image)
-{
-    delete image;
-}
-
-// `image` as an 8-bit RGBA PNG, the writer's pieces handed to
-// Module.mirvaneSink.png; pixels of `x_factor` x `y_factor` screen pixels
-// at `x_dpi` x `y_dpi` recorded in pHYs. The outcome's code, as a static
-// string.
-EMSCRIPTEN_KEEPALIVE const char* mirvane_encode_png(const rgba_bitmap* image, uint32 x_factor,
-                                                    uint32 y_factor, float x_dpi, float y_dpi)
-{
-    pixel_shape shape;
-    shape.x_factor = x_factor;
-    shape.y_factor = y_factor;
-    shape.x_dpi = x_dpi;
-    shape.y_dpi = y_dpi;
-    std::string detail;
-    try {
-        return code_of(write_rgba_png(*image, to_pieces, &detail, shape));
-    } catch (const std::bad_alloc&) {
-        return code_of(outcome::no_memory);
-    }
+    delete decoded->indexed;
+    free_record(decoded);
 }
 
 // Loads the add-on before any file comes in: what it keeps for the
@@ -491,9 +262,9 @@ EMSCRIPTEN_KEEPALIVE const char* mirvane_encode_png(const rgba_bitmap* image, ui
 // (freed with mirvane_free).
 EMSCRIPTEN_KEEPALIVE char* mirvane_load()
 {
-    std::string error;
-    return the_addon(&error) != nullptr ? nullptr
-                                        : copy_of(error.empty() ? "the add-on did not load" : error);
+    result why;
+    if (capi::the_addon(&why) != nullptr) return nullptr;
+    return copy_of(why.message.empty() ? "the add-on did not load" : why.message);
 }
 
 // Where JavaScript finds each field of the records, and the code of every
@@ -509,10 +280,17 @@ EMSCRIPTEN_KEEPALIVE char* mirvane_layout()
     FIELD(web_decoded, outcome), FIELD(web_decoded, width), FIELD(web_decoded, height);
     FIELD(web_decoded, x_factor), FIELD(web_decoded, y_factor), FIELD(web_decoded, x_dpi);
     FIELD(web_decoded, y_dpi), FIELD(web_decoded, x_per_metre), FIELD(web_decoded, y_per_metre);
+    FIELD(web_decoded, mode), FIELD(web_decoded, bpp), FIELD(web_decoded, indices);
+    FIELD(web_decoded, palette), FIELD(web_decoded, colours);
     FIELD(web_decoded, code), FIELD(web_decoded, message);
     json += "},\"encoded\":{";
-    FIELD(web_encoded, outcome), FIELD(web_encoded, size), FIELD(web_encoded, bytes);
-    FIELD(web_encoded, code), FIELD(web_encoded, message);
+    FIELD(web_encoded, outcome), FIELD(web_encoded, argument), FIELD(web_encoded, size);
+    FIELD(web_encoded, bytes), FIELD(web_encoded, code), FIELD(web_encoded, message);
+    json += "},\"form\":{";
+    FIELD(web_form, depth), FIELD(web_form, mode), FIELD(web_form, x_dpi), FIELD(web_form, y_dpi);
+    FIELD(web_form, palette), FIELD(web_form, colours), FIELD(web_form, colour_count);
+    FIELD(web_form, dither), FIELD(web_form, alpha);
+    field("size", sizeof(web_form));
 #undef FIELD
     json += "},\"codes\":[";
     const std::string none = code_of(outcome(-1));

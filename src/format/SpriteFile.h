@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The layout of a RISC OS sprite file, as far as its header goes: what the
 // add-on reads and what hosts that walk a file's sprites read too. Every
-// word is little-endian in the file.
+// word is little-endian in the file (FileWords.h); the mode word's fields
+// are in ModeWord.h, rows and planes in SpriteLayout.h.
 #ifndef MIRVANE_SPRITE_FILE_H
 #define MIRVANE_SPRITE_FILE_H
 
 #include <SupportDefs.h>
+
+#include "ModeWord.h"
 
 // The first 56 bytes of a sprite file: the file header and the first
 // sprite's header.
@@ -47,6 +50,7 @@ enum : uint32 {
 static_assert(sizeof(spr_hdr) == SPRITE_HEADER_SIZE, "spr_hdr mirrors the file's 56 bytes");
 static_assert(SPRITE_START == SPRITE_FIRST_OFFSET - SPRITE_FILE_OFFSET_BIAS,
               "the first sprite follows the file header");
+static_assert(offsetof(spr_hdr, next_offset) == SPRITE_START, "a sprite's own header starts at next_offset");
 
 // The bitmap header states its bounds as floats, which hold every whole
 // number only up to 2^24: a longer side would be announced wrongly.
@@ -55,31 +59,5 @@ inline constexpr int64 SPRITE_MAX_SIDE = int64(1) << 24;
 // pixel, rows of whole 4-pixel groups) must fit.
 inline constexpr uint64 BITMAP_MAX_DATA_BYTES = 0xFFFFFFFFu;
 inline constexpr uint64 BITMAP_WIDEST_PIXEL_BYTES = 4;
-
-// Old screen modes 0-28 to bits per pixel; -1 where a mode has no depth.
-inline constexpr int32 bpp_of_mode[29] = {1, 2, 4, -1, 1, 2, 2, -1, 2, 4, 8, 2, 4, 8, 4,
-                                          8, 4, 4, 1,  2, 4, 8, -1, 1, 8, 1, 2, 4, 8};
-// Sprite types 1-7 of a new-format mode word to bits per pixel.
-inline constexpr int32 bpp_of_new_mode[7] = {1, 2, 4, 8, 16, 32, 32};
-
-// Bits per pixel of a mode word: an old screen mode, or a new-format word
-// whose top five bits hold the sprite type; -1 for none.
-inline int32 depth_of_mode(uint32 mode)
-{
-    constexpr uint32 type_shift = 27, max_old_mode = 28, max_type = 7;
-    const uint32 type = mode >> type_shift;
-    if (type == 0) return mode <= max_old_mode ? bpp_of_mode[mode] : -1;
-    if (type <= max_type) return bpp_of_new_mode[type - 1];
-    return -1;
-}
-
-// Visible width in pixels, computed wide so that no field can wrap it; the
-// bit fields must lie from 0 to 31.
-inline int64 visible_width(const spr_hdr& h, uint32 bpp)
-{
-    const int64 pword = 32 / bpp;
-    return (int64(h.width_words) + 1) * pword - int64(h.first_bit / bpp) -
-           int64((SPRITE_MAX_BIT - h.last_bit) / bpp);
-}
 
 #endif

@@ -13,6 +13,18 @@ struct rgb_triple {
     uint8 blue;
 };
 
+// A palette entry's colour word (the first of its two): red in bits 8-15,
+// green in 16-23, blue in 24-31.
+constexpr rgb_triple palette_colour_of(uint32 word)
+{
+    return {uint8((word >> 8) & 255), uint8((word >> 16) & 255), uint8(word >> 24)};
+}
+
+constexpr uint32 palette_word_of(rgb_triple colour)
+{
+    return uint32(colour.red) << 8 | uint32(colour.green) << 16 | uint32(colour.blue) << 24;
+}
+
 inline constexpr rgb_triple def_pal_1bpp[2] = {{255, 255, 255}, {0, 0, 0}};
 inline constexpr rgb_triple def_pal_2bpp[4] = {{255, 255, 255}, {187, 187, 187}, {85, 85, 85}, {0, 0, 0}};
 inline constexpr rgb_triple def_pal_4bpp[16] = {

@@ -60,6 +60,57 @@ function code() {
   return bytes;
 }
 
+// The code from where init() was told to take it.
+async function compiledFrom(source) {
+  if (source instanceof WebAssembly.Module) return source;
+  if (typeof source === 'string' || source instanceof URL) source = fetch(source);
+  source = await source;
+  if (typeof Response === 'function' && source instanceof Response) {
+    if (!source.ok) {
+      throw new SpriteError(
+        'unreadable',
+        `${source.url || 'the WebAssembly'}: ${source.status} ${source.statusText}`.trim(),
+      );
+    }
+    // Compiled as it arrives where it is served as WebAssembly.
+    if (
+      typeof WebAssembly.compileStreaming === 'function' &&
+      source.headers.get('content-type') === 'application/wasm'
+    ) {
+      return WebAssembly.compileStreaming(source);
+    }
+    return WebAssembly.compile(await source.arrayBuffer());
+  }
+  if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) return WebAssembly.compile(source);
+  throw new TypeError(
+    `init takes a URL, a Response, a WebAssembly.Module or the bytes of mirvane.wasm, not ${kindOf(source)}`,
+  );
+}
+
+/**
+ * Takes the module's WebAssembly from `source` instead of the copy inside
+ * the package: the URL where the caller serves the package's mirvane.wasm
+ * (a string or URL, fetched), a Response or a promise of one, a
+ * WebAssembly.Module compiled already (where a platform compiles none at
+ * run time, or to share one with Workers), or its bytes. Resolves once it
+ * is compiled; every module made after takes it. Without init(), or with
+ * no `source`, the package's own copy serves.
+ */
+export async function init(source = undefined) {
+  if (source === undefined || source === null) {
+    compiled = null;
+    return;
+  }
+  const made = compiledFrom(source);
+  compiled = made;
+  try {
+    await made;
+  } catch (error) {
+    if (compiled === made) compiled = null;
+    throw error;
+  }
+}
+
 // A new module over the code compiled once; its instantiation failing ends
 // the wait for it, and the code is compiled again at the next try.
 function made(options) {
@@ -267,7 +318,7 @@ class SpriteFile {
 
   /** Sprite `index` (0 by default) as RGBA; see decode(). */
   decode(index = 0, options = undefined) {
-    return decodeIn(this.#m, this.#opened(), index, false, intoOf(options));
+    return decodeIn(this.#m, this.#opened(), index, false, intoOf(options), indicesOf(options));
   }
 
   /** Sprite `index` as an RGBA PNG image; see toPNG(). */
@@ -365,13 +416,23 @@ function intoOf(options) {
   throw new TypeError('into must be a Uint8ClampedArray or a Uint8Array');
 }
 
+// Whether decode's options ask for the colour numbers too.
+function indicesOf(options) {
+  const indices = options?.indices;
+  if (indices === undefined || indices === null) return false;
+  if (typeof indices !== 'boolean') throw new TypeError(`indices must be true or false, not ${kindOf(indices)}`);
+  return indices;
+}
+
 // Sprite `index` of the open `file`: its RGBA rows written, as the module
 // makes them, into a buffer of the result's own (for ImageData and for
-// transfer to a Worker) or into the caller's `into`, or with `png` the PNG
-// image the module writes.
-function decodeIn(m, file, index, png = false, into = null) {
+// transfer to a Worker) or into the caller's `into`, with `indexed` its
+// colour numbers and palette beside them, or with `png` the PNG image the
+// module writes.
+function decodeIn(m, file, index, png = false, into = null, indexed = false) {
   checkIndex(m._mirvane_count(file), index);
-  const [decoded, sink] = withSink(m, () => m._mirvane_decode(file, index, png ? 1 : 0), into);
+  const asked = png ? 1 : indexed ? 2 : 0;
+  const [decoded, sink] = withSink(m, () => m._mirvane_decode(file, index, asked), into);
   if (decoded === 0) throw outOfMemory();
   try {
     const record = m.layout.decoded;
@@ -384,10 +445,14 @@ function decodeIn(m, file, index, png = false, into = null) {
       throw new SpriteError(code, m.UTF8ToString(u32(record.message)) || 'out of memory');
     }
     if (png) return sink.joined();
-    return {
-      width: u32(record.width),
-      height: u32(record.height),
+    const width = u32(record.width);
+    const height = u32(record.height);
+    const image = {
+      width,
+      height,
       rgba: sink.rgba,
+      mode: u32(record.mode),
+      bpp: u32(record.bpp),
       pixelShape: {
         x: u32(record.x_factor),
         y: u32(record.y_factor),
@@ -397,6 +462,15 @@ function decodeIn(m, file, index, png = false, into = null) {
         yPerMetre: u32(record.y_per_metre),
       },
     };
+    if (indexed) {
+      // Copied out of the module's memory, which the next call reuses.
+      const colours = u32(record.colours);
+      const indices = u32(record.indices);
+      const palette = u32(record.palette);
+      image.indices = colours === 0 ? null : m.HEAPU8.slice(indices, indices + width * height);
+      image.palette = colours === 0 ? null : m.HEAPU8.slice(palette, palette + colours * 3);
+    }
+    return image;
   } finally {
     m._mirvane_free_decoded(decoded);
   }
@@ -427,7 +501,8 @@ function checkIndex(counted, index) {
  */
 export async function decode(bytes, index = 0, options = undefined) {
   const into = intoOf(options);
-  return withFile(bytes, (file) => file.decode(index, { into }));
+  const indices = indicesOf(options);
+  return withFile(bytes, (file) => file.decode(index, { into, indices }));
 }
 
 /**
@@ -484,25 +559,160 @@ export async function encodePNG(image) {
 export async function toPNG(bytes, index = 0) {
   return withFile(bytes, (file) => file.toPNG(index));
 }
-// Options as the host takes them: "key=value" lines.
-function optionLines(options) {
-  const lines = [];
-  for (const [key, value] of Object.entries(options ?? {})) {
-    if (value === undefined || value === null || value === false) continue;
-    lines.push(`${key}=${value === true ? 'yes' : String(value)}`);
-  }
-  return lines.join('\n');
+// What a value is, for the errors that refuse it.
+function kindOf(value) {
+  if (value === null || value === undefined) return String(value);
+  if (Array.isArray(value)) return 'an array';
+  if (typeof value === 'string') return `the string ${JSON.stringify(value)}`;
+  if (typeof value === 'bigint') return `${value}n`;
+  if (typeof value === 'number' || typeof value === 'boolean') return String(value);
+  return typeof value === 'object' ? 'an object' : `a ${typeof value}`;
 }
 
-/**
- * Pictures as the bytes of a sprite file: each `{ name, width, height,
- * rgba }` (rgba width x height x 4 bytes, not premultiplied) becomes a
- * sprite in the smallest form that holds it exactly, or in the form
- * `options` asks for: `depth` (1, 2, 4, 8, 16, 32), `mode` (an old screen
- * mode), `dpi` (90 or "90x45"), `palette: 'default'`, `dither`, `alpha`.
- */
-export async function encode(sprites, options = {}) {
-  const list = Array.from(sprites);
+// A whole number from `least` that the module's 32-bit fields hold exactly;
+// what it must be beyond that, the module judges.
+function wholeNumber(value, what, least) {
+  if (typeof value !== 'number') throw new TypeError(`${what} must be a number, not ${kindOf(value)}`);
+  if (!Number.isInteger(value) || value < least || value > 2 ** 31 - 1) {
+    throw new RangeError(`${what} must be a whole number from ${least} to ${2 ** 31 - 1}, not ${kindOf(value)}`);
+  }
+  return value;
+}
+
+const optionNames = ['depth', 'mode', 'dpi', 'palette', 'dither', 'alpha'];
+
+// encode()'s options as the module's form record takes them, each checked
+// for its type here and for its value again by the module: numbers, never
+// text, so that no value can stand for another option.
+function formOf(options) {
+  if (options === undefined || options === null) options = {};
+  if (typeof options !== 'object' || Array.isArray(options)) {
+    throw new TypeError(`options must be an object, not ${kindOf(options)}`);
+  }
+  for (const key of Object.keys(options)) {
+    if (!optionNames.includes(key)) {
+      throw new TypeError(`no option ${JSON.stringify(key)}: encode takes ${optionNames.join(', ')}`);
+    }
+  }
+  const given = (key) => options[key] !== undefined && options[key] !== null;
+  const flag = (key) => {
+    if (!given(key)) return 0;
+    if (typeof options[key] !== 'boolean') {
+      throw new TypeError(`option ${key} must be true or false, not ${kindOf(options[key])}`);
+    }
+    return options[key] ? 1 : 0;
+  };
+  const form = {
+    depth: given('depth') ? wholeNumber(options.depth, 'option depth', 1) : 0,
+    mode: given('mode') ? wholeNumber(options.mode, 'option mode', 0) : -1,
+    x_dpi: 0,
+    y_dpi: 0,
+    palette: 0,
+    colours: new Uint8Array(0),
+    dither: flag('dither'),
+    alpha: flag('alpha'),
+  };
+  if (given('dpi')) {
+    const dpi = options.dpi;
+    if (typeof dpi === 'number') {
+      form.x_dpi = form.y_dpi = wholeNumber(dpi, 'option dpi', 1);
+    } else if (typeof dpi === 'string') {
+      const parts = /^(\d+)(?:x(\d+))?$/.exec(dpi);
+      if (!parts) throw new RangeError(`option dpi must be a number or "XxY", not ${kindOf(dpi)}`);
+      form.x_dpi = wholeNumber(Number(parts[1]), 'option dpi across', 1);
+      form.y_dpi = wholeNumber(Number(parts[2] ?? parts[1]), 'option dpi down', 1);
+    } else {
+      throw new TypeError(`option dpi must be a number or a string, not ${kindOf(dpi)}`);
+    }
+  }
+  if (given('palette')) {
+    const palette = options.palette;
+    if (palette === 'default') {
+      form.palette = 1;
+    } else if (typeof palette === 'string') {
+      throw new RangeError(`option palette must be 'default' or colours, not ${kindOf(palette)}`);
+    } else {
+      form.palette = 2;
+      form.colours = coloursOf(palette);
+    }
+  }
+  return form;
+}
+
+// A palette of the caller's as red, green, blue bytes for each colour:
+// from bytes laid out so (as decode() gives a palette), or from an array
+// of [red, green, blue]. How many colours a palette may hold, the module
+// judges.
+function coloursOf(palette) {
+  if (palette instanceof Uint8Array || palette instanceof Uint8ClampedArray) {
+    if (palette.length % 3 !== 0) {
+      throw new RangeError(`option palette holds ${palette.length} bytes, not 3 (red, green, blue) for each colour`);
+    }
+    return new Uint8Array(palette);
+  }
+  if (!Array.isArray(palette)) {
+    throw new TypeError(
+      `option palette must be 'default', a Uint8Array or an array of colours, not ${kindOf(palette)}`,
+    );
+  }
+  const out = new Uint8Array(palette.length * 3);
+  palette.forEach((colour, k) => {
+    if (!Array.isArray(colour) || colour.length !== 3) {
+      throw new TypeError(`option palette[${k}] must be [red, green, blue], not ${kindOf(colour)}`);
+    }
+    colour.forEach((v, c) => {
+      if (typeof v !== 'number') throw new TypeError(`option palette[${k}][${c}] must be a number, not ${kindOf(v)}`);
+      if (!Number.isInteger(v) || v < 0 || v > 255) {
+        throw new RangeError(`option palette[${k}][${c}] must be a whole number from 0 to 255, not ${kindOf(v)}`);
+      }
+      out[k * 3 + c] = v;
+    });
+  });
+  return out;
+}
+
+// encode()'s pictures, each checked: an object with a string name, whole
+// width and height, and width x height x 4 bytes of RGBA.
+function picturesOf(sprites) {
+  if (sprites === null || typeof sprites !== 'object' || typeof sprites[Symbol.iterator] !== 'function') {
+    throw new TypeError(`sprites must be an array or other iterable of pictures, not ${kindOf(sprites)}`);
+  }
+  return Array.from(sprites, (sprite, i) => {
+    const what = `sprites[${i}]`;
+    if (sprite === null || typeof sprite !== 'object') {
+      throw new TypeError(`${what} must be a picture { name, width, height, rgba }, not ${kindOf(sprite)}`);
+    }
+    const name = nameOf(sprite.name, `${what}.name`);
+    const width = wholeNumber(sprite.width, `${what}.width`, 1);
+    const height = wholeNumber(sprite.height, `${what}.height`, 1);
+    let rgba;
+    try {
+      rgba = asBytes(sprite.rgba);
+    } catch {
+      throw new TypeError(
+        `${what}.rgba must be a Uint8Array, an ArrayBuffer or a typed array, not ${kindOf(sprite.rgba)}`,
+      );
+    }
+    if (rgba.length !== width * height * 4) {
+      throw new TypeError(`${what}: rgba holds ${rgba.length} bytes, not ${width} x ${height} x 4`);
+    }
+    return { name, width, height, rgba };
+  });
+}
+
+// A name the caller gives, as the module takes it: UTF-8, its size
+// beside it.
+function nameOf(name, what) {
+  if (typeof name !== 'string') throw new TypeError(`${what} must be a string, not ${kindOf(name)}`);
+  return new TextEncoder().encode(name);
+}
+
+// Runs `call` with the module and `put(bytes)`, which copies bytes into
+// its memory for the call (words through `words(count)`), and reads the
+// sprite file the module makes from the record `call` returns; a refusal
+// of the caller's argument is thrown as a RangeError, any other as a
+// SpriteError.
+async function making(call) {
   const m = await mirvane();
   const held = [];
   const grab = (size) => {
@@ -511,38 +721,18 @@ export async function encode(sprites, options = {}) {
     held.push(at);
     return at;
   };
-  const text = (value) => {
-    const bytes = new TextEncoder().encode(String(value));
-    const at = grab(bytes.length + 1);
+  const put = (bytes) => {
+    const at = grab(bytes.length);
     m.HEAPU8.set(bytes, at);
-    m.HEAPU8[at + bytes.length] = 0;
+    return at;
+  };
+  const words = (values) => {
+    const at = grab(values.length * 4);
+    m.HEAPU32.set(values, at >>> 2);
     return at;
   };
   try {
-    const table = grab(list.length * 16);
-    list.forEach((sprite, i) => {
-      const width = sprite.width >>> 0;
-      const height = sprite.height >>> 0;
-      const rgba = asBytes(sprite.rgba);
-      if (rgba.length !== width * height * 4) {
-        throw new TypeError(`sprite ${i}: rgba holds ${rgba.length} bytes, not ${width} x ${height} x 4`);
-      }
-      const pixels = grab(rgba.length);
-      m.HEAPU8.set(rgba, pixels);
-      const base = table >>> 2;
-      m.HEAPU32[base + i] = text(sprite.name ?? '');
-      m.HEAPU32[base + list.length + i] = width;
-      m.HEAPU32[base + 2 * list.length + i] = height;
-      m.HEAPU32[base + 3 * list.length + i] = pixels;
-    });
-    const encoded = m._mirvane_encode(
-      list.length,
-      table,
-      table + list.length * 4,
-      table + list.length * 8,
-      table + list.length * 12,
-      text(optionLines(options)),
-    );
+    const encoded = call(m, put, words, grab);
     if (encoded === 0) throw outOfMemory();
     try {
       const encodedRecord = m.layout.encoded;
@@ -550,7 +740,11 @@ export async function encode(sprites, options = {}) {
       if (m.HEAP32[(encoded + encodedRecord.outcome) >>> 2] !== 0) {
         // Where even the words could not be had, memory is what ran out.
         const code = m.UTF8ToString(u32(encodedRecord.code)) || 'no_memory';
-        throw new SpriteError(code, m.UTF8ToString(u32(encodedRecord.message)) || 'out of memory');
+        const message = m.UTF8ToString(u32(encodedRecord.message)) || 'out of memory';
+        // The caller's options or a name, not a picture, was what the
+        // module refused.
+        if (m.HEAP32[(encoded + encodedRecord.argument) >>> 2] !== 0) throw new RangeError(message);
+        throw new SpriteError(code, message);
       }
       const at = u32(encodedRecord.bytes);
       return m.HEAPU8.slice(at, at + u32(encodedRecord.size));
@@ -561,4 +755,125 @@ export async function encode(sprites, options = {}) {
     for (const at of held) m._free(at);
     settle(m);
   }
+}
+
+// The pictures as mirvane_encode's arguments take them: their count, then
+// where their names, the names' sizes, widths, heights and pixels lie.
+function picturesIn(put, words, list) {
+  return [
+    list.length,
+    words(list.map((p) => put(p.name))),
+    words(list.map((p) => p.name.length)),
+    words(list.map((p) => p.width)),
+    words(list.map((p) => p.height)),
+    words(list.map((p) => put(p.rgba))),
+  ];
+}
+
+// The form as a record of the module's, laid out as it says.
+function formIn(m, put, grab, form) {
+  const formRecord = m.layout.form;
+  const record = grab(formRecord.size);
+  m.HEAPU8.fill(0, record, record + formRecord.size);
+  const set = (offset, value) => {
+    m.HEAP32[(record + offset) >>> 2] = value;
+  };
+  set(formRecord.depth, form.depth);
+  set(formRecord.mode, form.mode);
+  set(formRecord.x_dpi, form.x_dpi);
+  set(formRecord.y_dpi, form.y_dpi);
+  set(formRecord.palette, form.palette);
+  set(formRecord.colours, put(form.colours));
+  set(formRecord.colour_count, form.colours.length / 3);
+  set(formRecord.dither, form.dither);
+  set(formRecord.alpha, form.alpha);
+  return record;
+}
+
+/**
+ * Pictures as the bytes of a sprite file: each `{ name, width, height,
+ * rgba }` (rgba width x height x 4 bytes, not premultiplied) becomes a
+ * sprite in the smallest form that holds it exactly, or in the form
+ * `options` asks for: `depth` (1, 2, 4, 8, 16, 32), `mode` (an old screen
+ * mode), `dpi` (90 or "90x45"), `palette` ('default' or colours of the
+ * caller's), `dither`, `alpha`. An argument of the wrong type is a
+ * TypeError, a value no sprite takes a RangeError, each naming it.
+ */
+export async function encode(sprites, options = {}) {
+  const list = picturesOf(sprites);
+  const form = formOf(options);
+  return making((m, put, words, grab) =>
+    m._mirvane_encode(...picturesIn(put, words, list), formIn(m, put, grab, form)),
+  );
+}
+
+// Whether `value` is the bytes of a file rather than pictures.
+function isBytes(value) {
+  return (
+    value instanceof ArrayBuffer ||
+    ArrayBuffer.isView(value) ||
+    (typeof SharedArrayBuffer === 'function' && value instanceof SharedArrayBuffer) ||
+    (typeof Blob === 'function' && value instanceof Blob)
+  );
+}
+
+/**
+ * The sprite file `bytes` with sprites added, as `riscos-sprite add` adds
+ * them: `additions` are pictures, made sprites as encode() makes them in
+ * the form `options` asks for, or the bytes of another sprite file, whose
+ * sprites are copied as they stand. Each takes the place of the file's
+ * sprite of its name, whatever its case, or follows the others; every
+ * other sprite is kept byte for byte.
+ */
+export async function add(bytes, additions, options = {}) {
+  const data = await bytesOf(bytes);
+  const from = isBytes(additions) ? await bytesOf(additions) : null;
+  const list = from === null ? picturesOf(additions) : [];
+  const form = formOf(options);
+  return making((m, put, words, grab) =>
+    m._mirvane_add(
+      put(data),
+      data.length,
+      ...picturesIn(put, words, list),
+      formIn(m, put, grab, form),
+      from === null ? 0 : put(from),
+      from === null ? 0 : from.length,
+    ),
+  );
+}
+
+/**
+ * The sprite file `bytes` without the sprites `names` (one name, or an
+ * iterable of them; whatever their case), every other sprite kept byte
+ * for byte. A name the file holds no sprite of is a RangeError, and
+ * nothing is removed.
+ */
+export async function remove(bytes, names) {
+  const data = await bytesOf(bytes);
+  const given = typeof names === 'string' ? [names] : names;
+  if (given === null || typeof given !== 'object' || typeof given[Symbol.iterator] !== 'function') {
+    throw new TypeError(`names must be a string or an iterable of strings, not ${kindOf(names)}`);
+  }
+  const list = Array.from(given, (name, i) => nameOf(name, `names[${i}]`));
+  return making((m, put, words) =>
+    m._mirvane_remove(
+      put(data),
+      data.length,
+      list.length,
+      words(list.map((name) => put(name))),
+      words(list.map((name) => name.length)),
+    ),
+  );
+}
+
+/**
+ * The sprite file `bytes` with its sprite `from` (whatever its case)
+ * named `to`, every other byte kept. A file without a sprite `from`, or
+ * with another named `to`, or a name no sprite takes is a RangeError.
+ */
+export async function rename(bytes, from, to) {
+  const data = await bytesOf(bytes);
+  const old = nameOf(from, 'from');
+  const name = nameOf(to, 'to');
+  return making((m, put) => m._mirvane_rename(put(data), data.length, put(old), old.length, put(name), name.length));
 }

@@ -3,7 +3,7 @@
 // one large at whole zooms (or fractions, where it is larger than the view)
 // and its pixels' true shape, PNG downloads; and images made into a sprite
 // file. All of it runs here; nothing leaves the machine.
-import { encode, encodePNG } from 'riscos-sprite';
+import { SpriteError, add, encode, encodePNG } from 'riscos-sprite';
 import { zip } from './zip.js';
 
 // Files are read and decoded by a Worker, which imports the package from
@@ -294,6 +294,11 @@ function makeTile(file, sprite, image, block) {
   return tile;
 }
 
+// "1 sprite", "3 sprites".
+function counted(n, thing) {
+  return `${n} ${thing}${n === 1 ? '' : 's'}`;
+}
+
 function megabytes(bytes) {
   return `${(bytes / 1e6).toFixed(bytes < 1e7 ? 1 : 0)} MB`;
 }
@@ -376,7 +381,11 @@ function addFile(name, blob) {
         block.append(makeTile(file, sprite, error ? null : image, block));
         shown++;
       }
-      showProgress(`Decoding ${name}: ${shown} of ${file.sprites.length} sprites…`, shown, file.sprites.length);
+      showProgress(
+        `Decoding ${name}: ${shown} of ${counted(file.sprites.length, 'sprite')}…`,
+        shown,
+        file.sprites.length,
+      );
       if (arrived.length > 0) {
         placing = true;
         setTimeout(place, 0);
@@ -459,6 +468,31 @@ function spriteName(fileName) {
   return name || 'sprite';
 }
 
+// The pictures as one sprite file in `form`. In a screen mode, a picture
+// of more colours than the mode holds takes the mode's default colours,
+// dithered, as encode() makes it with palette 'default' and dither: the
+// page has no options for a user to give instead.
+async function spriteFileOf(pictures, form) {
+  if (form.mode === undefined) return encode(pictures, form);
+  const names = new Set();
+  for (const { name } of pictures) {
+    if (names.has(name)) throw new RangeError(`two images give the sprite name ${name}`);
+    names.add(name);
+  }
+  let file = null;
+  for (const picture of pictures) {
+    let made;
+    try {
+      made = await encode([picture], form);
+    } catch (error) {
+      if (!(error instanceof SpriteError) || error.code !== 'unsupported') throw error;
+      made = await encode([picture], { ...form, palette: 'default', dither: true });
+    }
+    file = file === null ? made : await add(file, made);
+  }
+  return file;
+}
+
 // The images, decoded by the browser, as one sprite file: downloaded as
 // Sprites,ff9 and shown here like any file opened.
 async function makeSpriteFile(images) {
@@ -477,10 +511,10 @@ async function makeSpriteFile(images) {
       bitmap.close();
     }
     const options = JSON.parse(document.getElementById('make-form').value);
-    const bytes = await encode(pictures, options);
+    const bytes = await spriteFileOf(pictures, options);
     save('Sprites,ff9', bytes, 'image/x-riscos-sprite');
     await addFile('Sprites,ff9', new Blob([bytes]));
-    status.textContent = `Made Sprites,ff9: ${pictures.length} sprites`;
+    status.textContent = `Made Sprites,ff9: ${counted(pictures.length, 'sprite')}`;
   } catch (error) {
     status.textContent = `No sprite file made: ${error.message}`;
   }
@@ -518,14 +552,24 @@ function openFiles(list) {
       await addFile(f.name, f);
     }
     if (mine !== opening) return;
-    status.textContent = `${files.reduce((n, f) => n + f.sprites.length, 0)} sprites`;
+    status.textContent = counted(
+      files.reduce((n, f) => n + f.sprites.length, 0),
+      'sprite',
+    );
     document.body.dataset.ready = String(files.length);
   });
 }
 
-document.getElementById('files').addEventListener('change', (e) => openFiles([...e.target.files]));
+// Each input is emptied once its files are taken, so that choosing the
+// same files again (after changing the form, say) is a change too.
+document.getElementById('files').addEventListener('change', (e) => {
+  const chosen = [...e.target.files];
+  e.target.value = '';
+  openFiles(chosen);
+});
 document.getElementById('images').addEventListener('change', (e) => {
   const images = [...e.target.files];
+  e.target.value = '';
   inTurn(() => makeSpriteFile(images));
 });
 const main = document.querySelector('main');
@@ -566,9 +610,9 @@ downloadAll.addEventListener('click', async () => {
       status.textContent = `Making PNG images: ${k + 1} of ${all.length}…`;
       await pace();
     }
-    status.textContent = `Zipping ${entries.length} images…`;
+    status.textContent = `Zipping ${counted(entries.length, 'image')}…`;
     save('sprites.zip', await zip(entries), 'application/zip');
-    status.textContent = `${entries.length} images in sprites.zip`;
+    status.textContent = `${counted(entries.length, 'image')} in sprites.zip`;
   } catch (error) {
     status.textContent = `Download all failed: ${error.message}`;
   } finally {

@@ -7,110 +7,14 @@
 // decodes, and running out of memory is told and leaves the module working.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import {
-  existsSync,
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  rmSync,
-  statSync,
-  writeFileSync,
-} from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { test } from 'node:test';
-import { inflateSync } from 'node:zlib';
 
 import { SpriteError, decode, decodeEach, encode, encodePNG, identify, open, toPNG } from '../package/index.js';
-import { pngOf } from './png.mjs';
-
-const repository = new URL('../..', import.meta.url).pathname;
-// The native build to hold the package against: the one named, else the
-// developer's own build when there is one.
-const native =
-  process.env.MIRVANE_NATIVE ??
-  (existsSync(join(repository, 'build/dev/bin/riscos-sprite')) ? join(repository, 'build/dev/bin') : undefined);
-const fixtures = process.env.MIRVANE_FIXTURES;
-const regressions = process.env.MIRVANE_REGRESSIONS;
-const realSprites = process.env.MIRVANE_SPRITES;
-
-function filesIn(dir) {
-  if (!dir || !existsSync(dir)) return [];
-  return readdirSync(dir)
-    .map((name) => join(dir, name))
-    .filter((path) => statSync(path).isFile() && !path.endsWith('.tsv'));
-}
-
-// A PNG of 8-bit RGB or RGBA, as the native host writes one, as RGBA:
-// alpha as the file gives it, 255 without an alpha channel.
-function rgbaOfPNG(png) {
-  const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
-  let width = 0;
-  let height = 0;
-  let channels = 0;
-  const data = [];
-  for (let at = 8; at < png.length;) {
-    const length = view.getUint32(at);
-    const type = Buffer.from(png.subarray(at + 4, at + 8)).toString('latin1');
-    const body = png.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = view.getUint32(at + 8);
-      height = view.getUint32(at + 12);
-      assert.equal(body[8], 8, 'bit depth');
-      channels = { 2: 3, 6: 4 }[body[9]];
-      assert.ok(channels, `colour type ${body[9]}`);
-    }
-    if (type === 'IDAT') data.push(body);
-    at += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const rows = [];
-  let previous = new Uint8Array(stride);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    const row = Uint8Array.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-    for (let x = 0; x < stride; x++) {
-      const a = x >= channels ? row[x - channels] : 0;
-      const b = previous[x];
-      const c = x >= channels ? previous[x - channels] : 0;
-      const p = a + b - c;
-      const paeth =
-        Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
-          ? a
-          : Math.abs(p - b) <= Math.abs(p - c)
-            ? b
-            : c;
-      row[x] = (row[x] + [0, a, b, (a + b) >> 1, paeth][filter]) & 255;
-    }
-    rows.push(row);
-    previous = row;
-  }
-  const rgba = new Uint8Array(width * height * 4);
-  rows.forEach((row, y) => {
-    for (let x = 0; x < width; x++) {
-      const out = (y * width + x) * 4;
-      rgba.set(
-        [row[x * channels], row[x * channels + 1], row[x * channels + 2], channels === 4 ? row[x * channels + 3] : 255],
-        out,
-      );
-    }
-  });
-  return { width, height, rgba };
-}
-
-// Whether two RGBA images show the same: every byte, but no colour of a
-// pixel of alpha 0, which no one sees.
-function sameRGBA(got, want) {
-  if (got.length !== want.length) return false;
-  for (let i = 0; i < want.length; i += 4) {
-    if (got[i + 3] !== want[i + 3]) return false;
-    if (want[i + 3] === 0) continue;
-    if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) return false;
-  }
-  return true;
-}
+import { filesIn, fixtures, native, realSprites, regressions, repository } from './inputs.mjs';
+import { pngOf, rgbaOfPNG, sameRGBA } from './png.mjs';
 
 // What the native host writes for every sprite of `file`, by index: the
 // PNG file's bytes and its pixels.
@@ -214,24 +118,6 @@ test('hostile files are refused with the native reason', { skip: !native || !reg
   }
 });
 
-// New-format sprites with one-bit and alpha masks, beside the RGBA each
-// must give, written from the format's rules.
-test('new-format masks decode as the format says', { skip: !fixtures }, async () => {
-  const files = filesIn(join(fixtures, 'masks')).filter((path) => path.endsWith('.spr'));
-  assert.ok(files.length >= 90, `only ${files.length} fixtures`);
-  for (const file of files) {
-    const bytes = readFileSync(file);
-    const [sprite] = await identify(bytes);
-    assert.equal(sprite.error, undefined, `${file}: ${sprite.error?.message}`);
-    const got = await decode(bytes, 0);
-    assert.deepEqual([got.width, got.height], [sprite.width, sprite.height], file);
-    const want = readFileSync(file.replace(/\.spr$/, '.rgba'));
-    assert.ok(sameRGBA(got.rgba, want), `${file}: pixels`);
-    const png = rgbaOfPNG(await toPNG(bytes, 0));
-    assert.ok(sameRGBA(png.rgba, got.rgba), `${file}: PNG rows`);
-  }
-});
-
 // One file for each rule: the SpriteError names it in the words every host
 // gives.
 test('each refusal names its rule', { skip: !fixtures }, async () => {
@@ -249,29 +135,8 @@ test('each refusal names its rule', { skip: !fixtures }, async () => {
   }
 });
 
-// The same through decodeEach: the masks as the sprites of one file, all
-// but the first handed over as a copy, each with its alpha; and each
-// refusal in the same words.
-test('decodeEach gives the new-format masks and the refusals as decode does', { skip: !fixtures }, async () => {
-  const masks = filesIn(join(fixtures, 'masks')).filter((path) => path.endsWith('.spr'));
-  const parts = masks.map((file) => {
-    const bytes = readFileSync(file);
-    assert.equal(bytes.readUInt32LE(4), 16, `${file}: its sprite where a one-sprite file has it`);
-    return bytes.subarray(12, 12 + bytes.readUInt32LE(12));
-  });
-  const body = parts.reduce((n, part) => n + part.length, 0);
-  const file = Buffer.alloc(12 + body);
-  [parts.length, 16, 16 + body].forEach((v, i) => file.writeUInt32LE(v, i * 4));
-  let at = 12;
-  for (const part of parts) {
-    file.set(part, at);
-    at += part.length;
-  }
-  const each = await decodeEach(file, masks.keys());
-  masks.forEach((mask, k) => {
-    assert.ok(!(each[k] instanceof Error), `${mask}: ${each[k]?.message}`);
-    assert.ok(sameRGBA(each[k].rgba, readFileSync(mask.replace(/\.spr$/, '.rgba'))), `${mask}: pixels as sprite ${k}`);
-  });
+// The same through decodeEach: each refusal in the same words.
+test('decodeEach gives the refusals as decode does', { skip: !fixtures }, async () => {
   for (const refused of filesIn(join(fixtures, 'refusals')).filter((path) => path.endsWith('.spr'))) {
     const [code, words] = readFileSync(refused.replace(/\.spr$/, '.words'), 'utf8').split('\n');
     const [error] = await decodeEach(readFileSync(refused), [0]);
@@ -473,6 +338,7 @@ test("the records and the codes are the module's", async () => {
   for (const [name, record] of [
     ['record', layout.decoded],
     ['encodedRecord', layout.encoded],
+    ['formRecord', layout.form],
   ]) {
     const read = new Set([...source.matchAll(new RegExp(`\\b${name}\\.([a-z_]+)`, 'g'))].map((x) => x[1]));
     assert.ok(read.size >= 5, `index.js reads ${name} fields`);
@@ -569,7 +435,7 @@ test('encode gives the bytes riscos-sprite create writes', { skip: !native }, as
     for (const [options, colours] of cases) {
       const picture = testPicture(colours);
       writeFileSync(join(dir, 'pic.png'), pngOf(picture.width, picture.height, picture.rgba));
-      const args = ['create'];
+      const args = ['create', '--force'];
       for (const [key, value] of Object.entries(options)) {
         args.push(`--${key}`);
         if (value !== true) args.push(String(value));
@@ -605,29 +471,131 @@ test('encode makes files of several sprites and refuses what cannot be', async (
   );
   const back = await decode(file, 1);
   assert.deepEqual([...back.rgba.subarray(0, 8)], [...b.rgba.subarray(0, 8)]);
+  // Too many colours for the depth, and what would hold them, in
+  // encode()'s own words.
+  for (const [options, words] of [
+    [{ depth: 4 }, "more than the 16 that 4 bits a pixel hold; give a greater depth, or palette: 'default'"],
+    [{ mode: 12 }, "more than the 16 that 4 bits a pixel hold; give palette: 'default' with dither: true"],
+  ]) {
+    await assert.rejects(
+      encode([{ name: 'x', ...testPicture(40) }], options),
+      (e) => e instanceof SpriteError && e.code === 'unsupported' && e.message.includes(words),
+      JSON.stringify(options),
+    );
+  }
+  const dithered = await encode([{ name: 'x', ...testPicture(40) }], { mode: 12, palette: 'default', dither: true });
+  assert.equal((await identify(dithered))[0].bpp, 4);
+  await assert.rejects(encode([{ name: 'x', width: 2, height: 2, rgba: new Uint8Array(3) }]), TypeError);
+});
+
+// The caller's arguments are judged where they come in, each refusal
+// naming what it refuses; no value passes as text that could stand for
+// another option, and what the module rules on (a name's characters, the
+// depths and modes there are) it refuses as an argument too.
+test('encode refuses arguments of the wrong type or value, naming them', async () => {
+  const a = testPicture(4);
+  const one = (sprite) => [{ name: 'x', ...a, ...sprite }];
   const refused = [
-    [[{ name: 'x', ...testPicture(40) }], { depth: 4 }, 'unsupported', 'more than the 16'],
-    [[{ name: 'much_too_long', ...a }], {}, 'unsupported', 'at most 12'],
+    [one({}), { depth: '32\nmode=12' }, TypeError, 'option depth'],
+    [one({}), { 'depth=32\nalpha': true }, TypeError, 'no option "depth=32\\nalpha"'],
+    [one({}), { depth: 8, alpha: 'yes' }, TypeError, 'option alpha'],
+    [one({}), { dpi: '90x45\nmode=12' }, RangeError, 'option dpi'],
+    [one({}), { palette: 'default\ndither=yes' }, RangeError, 'option palette'],
+    [one({}), { palette: 1 }, TypeError, 'option palette'],
+    [one({}), { mode: 2 ** 32 + 12 }, RangeError, 'option mode'],
+    [one({}), { mode: 12.5 }, RangeError, 'option mode'],
+    [one({}), { depth: 0 }, RangeError, 'option depth'],
+    [one({}), { depth: 3 }, RangeError, 'depth'],
+    [one({}), { mode: 29 }, RangeError, 'mode 29'],
+    [one({}), { mode: 12, alpha: true }, RangeError, 'alpha needs the new format'],
+    [one({}), { mode: 12, dpi: 90 }, RangeError, 'give mode or dpi, not both'],
+    [one({}), 'depth=8', TypeError, 'options must be an object'],
+    [one({ width: 2 ** 32 + 1 }), {}, RangeError, 'sprites[0].width'],
+    [one({ width: 1.9 }), {}, RangeError, 'sprites[0].width'],
+    [one({ width: 2.5 }), {}, RangeError, 'sprites[0].width'],
+    [one({ height: -1 }), {}, RangeError, 'sprites[0].height'],
+    [one({ width: '2' }), {}, TypeError, 'sprites[0].width'],
+    [one({ name: 'a\0b' }), {}, RangeError, 'sprites[0].name'],
+    [one({ name: 'much_too_long' }), {}, RangeError, 'sprites[0].name'],
+    [one({ name: 7 }), {}, TypeError, 'sprites[0].name'],
+    [one({ rgba: 'pixels' }), {}, TypeError, 'sprites[0].rgba'],
     [
       [
         { name: 'x', ...a },
         { name: 'X', ...a },
       ],
       {},
-      'unsupported',
-      'two sprites of one name',
+      RangeError,
+      'sprites[1].name',
     ],
-    [[{ name: 'x', ...a }], { depth: 3 }, 'unsupported', 'depth'],
-    [[{ name: 'x', ...a }], { mode: 12, alpha: true }, 'unsupported', 'alpha'],
+    [[{ name: 'x', ...a }, null], {}, TypeError, 'sprites[1]'],
+    [5, {}, TypeError, 'sprites must be'],
+    ['pic', {}, TypeError, 'sprites must be'],
+    [undefined, {}, TypeError, 'sprites must be'],
   ];
-  for (const [pictures, options, code, words] of refused) {
+  for (const [pictures, options, kind, words] of refused) {
     await assert.rejects(
       encode(pictures, options),
-      (e) => e instanceof SpriteError && e.code === code && e.message.includes(words),
-      JSON.stringify(options),
+      // In encode()'s terms, never the command line's flags.
+      (e) => e instanceof kind && e.message.includes(words) && !e.message.includes('--'),
+      `${JSON.stringify(options)} ${String(pictures?.[0]?.width ?? pictures)}: ${kind.name} naming ${words}`,
     );
   }
-  await assert.rejects(encode([{ name: 'x', width: 2, height: 2, rgba: new Uint8Array(3) }]), TypeError);
+  // Options not given, as undefined or null, take their default.
+  const plain = await encode(one({}));
+  assert.deepEqual(await encode(one({}), { depth: undefined, dither: null }), plain);
+  assert.deepEqual(await encode(one({}), null), plain);
+});
+
+// The module judges the form and the names it is handed for itself, as
+// if index.js had let anything through: a field out of range or a name
+// with a NUL in it is refused as the caller's argument.
+test('the module refuses a form or a name JavaScript would not hand it', async () => {
+  const { default: create, wasmBinary } = await import('../package/mirvane.mjs');
+  const m = await create({ print: () => {}, printErr: () => {}, wasmBinary: Buffer.from(wasmBinary, 'base64') });
+  const text = m._mirvane_layout();
+  const layout = JSON.parse(m.UTF8ToString(text));
+  m._mirvane_free(text);
+  const put = (bytes) => {
+    const at = m._malloc(Math.max(1, bytes.length));
+    m.HEAPU8.set(bytes, at);
+    return at;
+  };
+  const made = (name, fields) => {
+    const form = m._malloc(layout.form.size);
+    m.HEAPU8.fill(0, form, form + layout.form.size);
+    for (const [field, value] of Object.entries({ mode: -1, ...fields }))
+      m.HEAP32[(form + layout.form[field]) >>> 2] = value;
+    const table = m._malloc(20);
+    const words = [put(name), name.length, 1, 1, put([0, 0, 0, 255])];
+    words.forEach((word, i) => (m.HEAPU32[(table >>> 2) + i] = word));
+    const encoded = m._mirvane_encode(1, table, table + 4, table + 8, table + 12, table + 16, form);
+    const at = (field) => m.HEAP32[(encoded + layout.encoded[field]) >>> 2];
+    const out = {
+      outcome: at('outcome'),
+      argument: at('argument'),
+      message: at('outcome') === 0 ? '' : m.UTF8ToString(at('message')),
+    };
+    m._mirvane_free_encoded(encoded);
+    return out;
+  };
+  const name = [...new TextEncoder().encode('x')];
+  assert.equal(made(name, {}).outcome, 0);
+  for (const [bytes, fields, words] of [
+    [name, { palette: 7 }, 'palette'],
+    [name, { dither: 2 }, 'dither'],
+    [name, { mode: -5 }, 'mode'],
+    [name, { mode: 3 }, 'mode 3'],
+    [name, { x_dpi: 90 }, 'dots per inch'],
+    [name, { depth: 5 }, 'depth'],
+    [[0x61, 0, 0x62], {}, 'name'],
+    [[], {}, 'name'],
+  ]) {
+    const got = made(bytes, fields);
+    assert.notEqual(got.outcome, 0, JSON.stringify(fields));
+    assert.notEqual(got.argument, 0, JSON.stringify(fields));
+    assert.ok(got.message.includes(words), `${JSON.stringify(fields)}: ${got.message}`);
+  }
 });
 
 // decodeEach reads one file for many sprites: each answer is what decode
@@ -764,7 +732,8 @@ async function refusalOf(bytes, index = 0) {
 }
 
 test("refusals are the command line's words", async (t) => {
-  for (const [fault, bytes] of faults()) {
+  // A file of another image format is told as identify tells it (below).
+  for (const [fault, bytes] of faults().filter(([f]) => !f.startsWith('a '))) {
     const error = await refusalOf(bytes);
     assert.ok(error instanceof SpriteError, `${fault}: ${error}`);
     // "sprite 0 NAME: " where the file lists it, "sprite 0: " where not.
@@ -772,7 +741,6 @@ test("refusals are the command line's words", async (t) => {
     assert.ok(label, `${fault}: ${error.message}`);
     const words = error.message.slice(label[0].length);
     if (fault === 'cut short') assert.equal(words, 'truncated: the file ends at byte 60 but the sprite needs 64 bytes');
-    if (fault.startsWith('a ')) assert.equal(words, `not a sprite this translator accepts (${fault})`);
     if (!native) continue;
     const said = nativeRefusal(bytes);
     assert.equal(said.status, 1, `${fault}: the command line failed so`);
@@ -782,12 +750,24 @@ test("refusals are the command line's words", async (t) => {
   if (!native) t.skip('no native riscos-sprite to compare the words with');
 });
 
-test('a file of another image format is named when listed', async () => {
-  for (const [fault, bytes] of faults().filter(([f]) => f.startsWith('a '))) {
-    await assert.rejects(
-      identify(bytes),
-      (e) => e instanceof SpriteError && e.code === 'not_sprite' && e.message === `${fault}, not a sprite file`,
-    );
+// One answer for a file of another format, whatever is asked of it: a
+// whole PNG image too, whose bytes read as a sprite header would break
+// another rule first.
+test('a file of another image format is named, listed or decoded', async () => {
+  const whole = ['a PNG image', pngOf(1, 1, new Uint8Array(4))];
+  for (const [fault, bytes] of [...faults().filter(([f]) => f.startsWith('a ')), whole]) {
+    for (const [asked, answer] of [
+      ['identify', identify(bytes)],
+      ['decode', decode(bytes)],
+      ['toPNG', toPNG(bytes)],
+      ['open', open(bytes).then((file) => file.decode(0))],
+    ]) {
+      await assert.rejects(
+        answer,
+        (e) => e instanceof SpriteError && e.code === 'not_sprite' && e.message === `${fault}, not a sprite file`,
+        `${asked} of ${fault}`,
+      );
+    }
   }
 });
 
@@ -897,9 +877,10 @@ test("decode writes into a buffer of the caller's", async () => {
 });
 
 // The types against a small usage file, as a TypeScript user with the
-// DOM's types compiles it, under both module resolutions.
+// DOM's types compiles it, under both module resolutions, and with the
+// lib that names Disposable.
 const tsc = join(repository, 'web/node_modules/.bin/tsc');
-for (const resolution of ['nodenext', 'bundler']) {
+for (const resolution of ['nodenext', 'bundler', 'disposable']) {
   test(
     `the types compile under --strict with ${resolution} resolution`,
     { skip: !existsSync(tsc) ? 'needs typescript (npm ci in web/)' : false },
@@ -928,6 +909,10 @@ test('npm pack ships the module and refuses without it', () => {
     assert.notEqual(without.status, 0, 'packed without mirvane.mjs');
     assert.match(without.stderr.toString(), /mirvane\.mjs is missing/);
     writeFileSync(join(dir, 'mirvane.mjs'), 'export default null;\n');
+    const halfway = spawnSync('npm', ['pack', '--dry-run', '--json'], { cwd: dir });
+    assert.notEqual(halfway.status, 0, 'packed without mirvane.wasm');
+    assert.match(halfway.stderr.toString(), /mirvane\.wasm is missing/);
+    writeFileSync(join(dir, 'mirvane.wasm'), new Uint8Array(8));
     const packed = spawnSync('npm', ['pack', '--dry-run', '--json'], { cwd: dir });
     assert.equal(packed.status, 0, packed.stderr.toString());
     const files = JSON.parse(packed.stdout.toString())[0].files.map((f) => f.path);
@@ -938,10 +923,14 @@ test('npm pack ships the module and refuses without it', () => {
       'index.d.ts',
       'index.js',
       'mirvane.mjs',
+      'mirvane.wasm',
       'package.json',
     ]);
     const manifest = JSON.parse(readFileSync(join(source, 'package.json'), 'utf8'));
     assert.equal(manifest.exports['./package.json'], './package.json');
+    assert.equal(manifest.exports['./mirvane.wasm'], './mirvane.wasm');
+    // No address stands in for one the project does not have.
+    assert.doesNotMatch(JSON.stringify(manifest), /placeholder|\.invalid/);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
@@ -1010,33 +999,38 @@ test('the module holds no image of its own and grows only at the first decode', 
 // Its memory never shrinks, so a module grown large that no file has been
 // open in for a few seconds is let go, and made again at the next call
 // from the code compiled for the first; an open file keeps its module as
-// long as it is open, and a module that met only small sprites stays.
+// long as it is open, and a module that met only small sprites stays. The
+// test moves the clock on itself: a minute passes at once, however busy
+// the machine, and nothing else happens meanwhile.
 test('a large module no file has been open in for a while is let go', { timeout: 60000 }, async (t) => {
   const compile = WebAssembly.compile;
   let compiles = 0;
   WebAssembly.compile = (...args) => (compiles++, compile(...args));
   t.after(() => (WebAssembly.compile = compile));
   const { pkg, wrapper } = await countedPackage();
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const aMinute = () => t.mock.timers.tick(60000);
   const small = oneSprite();
   await pkg.decode(small, 0);
-  await sleep(3500);
+  aMinute();
   const large = spriteFile({ width: 4096, height: 4096, bpp: 1, fill: 0x0f });
   const want = (await pkg.decode(large, 0)).rgba;
   assert.equal(wrapper.created, 1, 'a small module let go');
   const file = await pkg.open(large);
-  await sleep(3500);
+  aMinute();
   assert.ok(Buffer.from(file.decode(0).rgba).equals(Buffer.from(want)));
   assert.equal(wrapper.created, 1, 'let go while a file was open');
   file.close();
-  await sleep(3500);
+  aMinute();
   assert.ok(Buffer.from((await pkg.decode(large, 0)).rgba).equals(Buffer.from(want)));
   assert.equal(wrapper.created, 2, 'not let go once idle');
   assert.equal(compiles, 1, 'compiled again');
 });
 
-// The wait before a large module is let go keeps no process alive: a
-// program that decoded one exits as soon as it is done, not seconds later.
+// The wait before a large module is let go keeps no process alive: once a
+// program's last call has returned, no timer of the package's holds its
+// event loop, and it ends. (One still running after a minute is stopped,
+// failing the test.)
 test('a program ends without waiting for its module to be let go', () => {
   const file = join(mkdtempSync(join(tmpdir(), 'mirvane-exit-')), 'large.spr');
   writeFileSync(file, spriteFile({ width: 4096, height: 4096, bpp: 1, fill: 0x0f }));
@@ -1044,12 +1038,14 @@ test('a program ends without waiting for its module to be let go', () => {
   const program = `const { decode } = await import(${JSON.stringify(index)});
     const { readFileSync } = await import('node:fs');
     await decode(readFileSync(${JSON.stringify(file)}), 0);
-    console.log(Date.now());`;
-  const run = spawnSync(process.execPath, ['--input-type=module', '-e', program], { encoding: 'utf8' });
+    console.log(JSON.stringify(process.getActiveResourcesInfo()));`;
+  const run = spawnSync(process.execPath, ['--input-type=module', '-e', program], {
+    encoding: 'utf8',
+    timeout: 60000,
+  });
   rmSync(dirname(file), { recursive: true, force: true });
-  assert.equal(run.status, 0, run.stderr);
-  const ended = Number.parseInt(run.stdout, 10);
-  assert.ok(Date.now() - ended < 2000, `ended ${Math.round(Date.now() - ended)} ms after its last call`);
+  assert.equal(run.status, 0, run.error?.message ?? run.stderr);
+  assert.ok(!JSON.parse(run.stdout).includes('Timeout'), `what held it once done: ${run.stdout}`);
 });
 
 // `count` 4-bit sprites of 8 x 2 pixels, sprite k's first pixel word k.

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "rgba_image.h"
 
-#include <cstring>
-#include <new>
+#include <memory>
 
 namespace {
 
@@ -38,28 +37,39 @@ rgba_rows image_rows(QImage* image)
     return rows;
 }
 
-bool picture_of(const QImage& image, uint64 budget, picture* out)
+picture_rows image_picture_rows(const QImage& image)
 {
-    const uint64 bytes = uint64(image.width()) * uint64(image.height()) * 4;
-    if (image.isNull() || (budget != 0 && bytes > budget)) return false;
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    if (rgba.isNull()) return false;
-    picture pic;
-    try {
-        pic.image.pixels.resize(size_t(bytes));
-    } catch (const std::bad_alloc&) {
-        return false;
+    picture_rows rows;
+    if (image.isNull()) return rows;
+    rows.about.image.width = uint32(image.width());
+    rows.about.image.height = uint32(image.height());
+    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+        rows.about.x_density = image.dotsPerMeterX() * metres_per_inch;
+        rows.about.y_density = image.dotsPerMeterY() * metres_per_inch;
+        rows.about.per_inch = true;
     }
-    pic.image.width = uint32(rgba.width());
-    pic.image.height = uint32(rgba.height());
-    const size_t row = size_t(rgba.width()) * 4;
-    for (int y = 0; y < rgba.height(); ++y)
-        std::memcpy(pic.image.pixels.data() + size_t(y) * row, rgba.constScanLine(y), row);
-    if (rgba.dotsPerMeterX() > 0 && rgba.dotsPerMeterY() > 0) {
-        pic.x_density = rgba.dotsPerMeterX() * metres_per_inch;
-        pic.y_density = rgba.dotsPerMeterY() * metres_per_inch;
-        pic.per_inch = true;
-    }
-    *out = std::move(pic);
-    return true;
+    // The row read and the one it is made into.
+    rows.held = uint64(image.bytesPerLine()) + uint64(image.width()) * 4;
+    struct reading {
+        int next = 0;
+        QImage row;
+    };
+    auto state = std::make_shared<reading>();
+    rows.rewind = [state] {
+        state->next = 0;
+        return result{};
+    };
+    rows.next = [&image, state](const uint8** row) {
+        if (state->next >= image.height())
+            return fail(outcome::unreadable, "the image", "it has fewer rows than it states");
+        // One scan line seen as an image of its own, then converted.
+        QImage line(image.constScanLine(state->next), image.width(), 1, image.bytesPerLine(), image.format());
+        if (!image.colorTable().isEmpty()) line.setColorTable(image.colorTable());
+        state->row = line.convertToFormat(QImage::Format_RGBA8888);
+        if (state->row.isNull()) return fail(outcome::no_memory, "the image");
+        *row = state->row.constBits();
+        ++state->next;
+        return result{};
+    };
+    return rows;
 }

@@ -17,8 +17,9 @@ QImage image_of(const rgba_bitmap& rgba);
 // known and fill its scan lines as they arrive; `image` must outlive them.
 rgba_rows image_rows(QImage* image);
 
-// `image` as a picture to make a sprite of, with its dots per metre; false
-// when it does not fit in memory or `budget` bytes (none when 0).
-bool picture_of(const QImage& image, uint64 budget, picture* out);
+// The rows of `image` as a picture to make a sprite of, with its dots
+// per metre, each row made 8-bit RGBA only as it is read: the image is
+// never copied whole. `image` must outlive them.
+picture_rows image_picture_rows(const QImage& image);
 
 #endif

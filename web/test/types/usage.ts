@@ -1,7 +1,21 @@
 // SPDX-License-Identifier: MIT
 // What a TypeScript user writes against the package, with the DOM's types:
-// it must compile under --strict with either module resolution.
-import { SpriteError, decode, encodePNG, identify, open, toPNG, type SpriteInfo } from 'riscos-sprite';
+// it must compile under --strict with either module resolution, and with
+// the lib that names Disposable.
+import {
+  SpriteError,
+  add,
+  decode,
+  encode,
+  encodePNG,
+  identify,
+  init,
+  open,
+  remove,
+  rename,
+  toPNG,
+  type SpriteInfo,
+} from 'riscos-sprite';
 
 export async function show(bytes: Uint8Array, canvas: HTMLCanvasElement, picked: File): Promise<Blob> {
   const sprites: SpriteInfo[] = await identify(bytes);
@@ -51,4 +65,29 @@ export async function show(bytes: Uint8Array, canvas: HTMLCanvasElement, picked:
 
 export async function png(bytes: ArrayBuffer): Promise<Blob> {
   return new Blob([await toPNG(bytes)], { type: 'image/png' });
+}
+
+// A file closed at the end of its block, and a sprite file made into a Blob.
+export async function listed(bytes: Uint8Array): Promise<Blob> {
+  using file = await open(bytes);
+  const names: string[] = file.sprites.map((s) => s.name);
+  const rgba = new Uint8Array(4);
+  return new Blob([await encode([{ name: names[0] ?? 'x', width: 1, height: 1, rgba }], { depth: 8 })], {
+    type: 'image/x-riscos-sprite',
+  });
+}
+
+// An indexed sprite's numbers and palette, made again with that palette,
+// edited, and the WebAssembly from where the page serves it.
+export async function remade(bytes: Uint8Array, wasm: URL): Promise<Uint8Array<ArrayBuffer>> {
+  await init(wasm);
+  const { width, height, rgba, indices, palette, mode, bpp } = await decode(bytes, 0, { indices: true });
+  console.log(mode, bpp, indices?.length);
+  const made = await encode([{ name: 'again', width, height, rgba }], {
+    palette: palette ?? [[0, 0, 0]],
+    dither: true,
+  });
+  const added = await add(made, [{ name: 'more', width, height, rgba }], { mode: 12, palette: 'default' });
+  const both = await add(added, bytes);
+  return rename(await remove(both, ['more']), 'again', 'once');
 }

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// The colours a sprite is made in from a file of the user's: a RISC OS
+// palette file (VDU 19 sequences) or the first sprite of a sprite file.
+#ifndef HOST_PALETTE_FILE_H
+#define HOST_PALETTE_FILE_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "SpritePalettes.h"
+
+// The colours of such a file's `size` bytes; false with why.
+bool read_palette_bytes(const unsigned char* data, size_t size, std::vector<rgb_triple>* colours,
+                        std::string* why);
+
+#endif

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "sprite_saving.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+#include "sprite_extent.h"
+#include "sprite_file.h"
+
+namespace {
+
+bool parse_whole(const std::string& text, long* out)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0) return false;
+    *out = n;
+    return true;
+}
+
+bool parse_yes(const std::string& value, bool* out, std::string* why, const std::string& key)
+{
+    if (value == "yes" || value == "1" || value == "true") return *out = true, true;
+    if (value == "no" || value == "0" || value == "false") return *out = false, true;
+    *why = key + " is yes or no, not " + value;
+    return false;
+}
+
+} // namespace
+
+bool set_form_option(const std::string& key, const std::string& value, sprite_form* form, std::string* why)
+{
+    long n = 0;
+    if (key == "depth") {
+        if (!parse_whole(value, &n) || n < 1 || n > 32) return *why = "depth is 1, 2, 4, 8, 16 or 32", false;
+        form->depth = uint32(n);
+        return true;
+    }
+    if (key == "mode") {
+        if (!parse_whole(value, &n) || n < 0 || n > 28)
+            return *why = "mode is a screen mode from 0 to 28", false;
+        form->mode = int32(n);
+        return true;
+    }
+    if (key == "dpi") {
+        const size_t by = value.find('x');
+        long y = 0;
+        if (!parse_whole(value.substr(0, by), &n) ||
+            !parse_whole(by == std::string::npos ? value : value.substr(by + 1), &y) || n < 1 || y < 1 ||
+            n > long(max_sprite_dpi) || y > long(max_sprite_dpi))
+            return *why = "dpi is X or XxY, each from 1 to " + std::to_string(max_sprite_dpi), false;
+        form->x_dpi = uint32(n);
+        form->y_dpi = uint32(y);
+        return true;
+    }
+    if (key == "palette") {
+        if (value != "default") return *why = "palette is default (the depth's own colours)", false;
+        form->palette = palette_choice::standard;
+        return true;
+    }
+    if (key == "dither") return parse_yes(value, &form->dither, why, key);
+    if (key == "alpha") return parse_yes(value, &form->alpha, why, key);
+    *why = "no option " + key + " (depth, mode, dpi, palette, dither, alpha)";
+    return false;
+}
+
+std::string sprite_name_from(const std::string& text)
+{
+    std::string name;
+    for (char c : text) {
+        if (name.size() == sprite_name_chars) break;
+        const unsigned char u = static_cast<unsigned char>(c);
+        name += u > ' ' && u < 127 ? char(std::tolower(u)) : '_';
+    }
+    return name.empty() ? "sprite" : name;
+}
+
+result save_sprite_file(picture_rows& in, const sprite_form& form, const std::string& name, uint64 budget,
+                        const std::string& what, const std::function<bool(const void*, size_t)>& write,
+                        std::string* description)
+{
+    making_budget allowed;
+    allowed.most = budget;
+    const auto file_header = [&write](uint64 size) {
+        unsigned char header[SPRITE_FILE_HEADER_SIZE];
+        one_sprite_file_header(uint32(size), header);
+        return write(header, sizeof header);
+    };
+    return stream_sprite(in, form, name, what, allowed, file_header, write, description);
+}

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// A picture saved as a file of one sprite, for the hosts inside other
+// programs (the image-format plugin, the pixbuf saver): the options they
+// are handed as text, a name made from the file's, and the memory it takes
+// counted against their budget.
+#ifndef HOST_SPRITE_SAVING_H
+#define HOST_SPRITE_SAVING_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "diagnosis.h"
+#include "sprite_maker.h"
+
+// Sets `key` ("depth", "mode", "dpi", "palette" (only "default"), "dither"
+// or "alpha", the last two "yes" or "no") in `form`; false with why for a
+// key or value it cannot take. The form as a whole is checked on saving.
+bool set_form_option(const std::string& key, const std::string& value, sprite_form* form, std::string* why);
+
+// A name RISC OS holds, made from any text (a file's name without its
+// folder and suffix): lower case, what it cannot hold as '_', at most 12
+// characters; "sprite" when nothing is left.
+std::string sprite_name_from(const std::string& text);
+
+// The picture of `in` as a file of one sprite named `name` in `form`,
+// handed to `write` as it is made (see stream_sprite): of the sprite
+// only its mask is held. Refused as too large beyond `budget` (none with
+// no_memory_budget), before any byte is written and as soon as the
+// picture's colours show it; failures name `what`, and `description`,
+// when given, says the form the sprite took.
+result save_sprite_file(picture_rows& in, const sprite_form& form, const std::string& name, uint64 budget,
+                        const std::string& what, const std::function<bool(const void*, size_t)>& write,
+                        std::string* description = nullptr);
+
+#endif

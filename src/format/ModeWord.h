@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+// A sprite's mode word, both ways: what a word says (an old screen mode,
+// or a new-format sprite type with its dots per inch and the alpha-mask
+// flag) and the word that says it. Every reader and writer of sprites
+// takes the word's fields from here.
+#ifndef MIRVANE_MODE_WORD_H
+#define MIRVANE_MODE_WORD_H
+
+#include <SupportDefs.h>
+
+// A field of a mode word: `width` bits (under 32) from bit `shift` up.
+struct mode_field {
+    uint32 shift, width;
+};
+
+constexpr uint32 field_mask(mode_field f)
+{
+    return (1u << f.width) - 1;
+}
+
+constexpr uint32 field_of(uint32 word, mode_field f)
+{
+    return (word >> f.shift) & field_mask(f);
+}
+
+// `value` in the field's place, the bits beyond its width dropped.
+constexpr uint32 field_word(mode_field f, uint32 value)
+{
+    return (value & field_mask(f)) << f.shift;
+}
+
+// An old screen mode is the whole word.
+enum : uint32 { MAX_OLD_MODE = 28 };
+
+// A new-format word (RISC OS 3.5): bit 0 set, the dots per inch across
+// and down, the sprite type, and, set, bit 31 says the mask is 8-bit
+// alpha. Types 1-7 have a depth.
+inline constexpr mode_field MODE_X_DPI = {1, 13}, MODE_Y_DPI = {14, 13}, MODE_SPRITE_TYPE = {27, 4};
+enum : uint32 { MODE_NEW_FORMAT_BIT = 1, MODE_ALPHA_FLAG = 0x80000000u, MAX_SPRITE_TYPE = 7 };
+
+// The most dots per inch a new-format word states.
+inline constexpr uint32 max_sprite_dpi = field_mask(MODE_X_DPI);
+
+// Old screen modes 0-28 to bits per pixel; -1 where a mode has no depth.
+inline constexpr int32 bpp_of_mode[MAX_OLD_MODE + 1] = {1, 2, 4, -1, 1, 2, 2, -1, 2, 4, 8, 2, 4, 8, 4,
+                                                        8, 4, 4, 1,  2, 4, 8, -1, 1, 8, 1, 2, 4, 8};
+// Sprite types 1-7 of a new-format mode word to bits per pixel.
+inline constexpr int32 bpp_of_new_mode[MAX_SPRITE_TYPE] = {1, 2, 4, 8, 16, 32, 32};
+
+// A screen's pixel takes 1 << eigen of its 180-an-inch units across and
+// down: 0 is 180 dots per inch, 1 is 90, 2 is 45, 3 is 22.5.
+struct mode_eigen {
+    uint8 x, y;
+};
+inline constexpr double EIGEN_UNITS_PER_INCH = 180;
+
+// The eigen factors of old screen modes 0-28: 640-column modes of 256 or
+// 250 rows (and the 1056-column ones) have pixels twice as tall as wide,
+// the 160-column ones twice as wide; 320-column modes and the 512- and
+// 480-row ones have square pixels.
+inline constexpr mode_eigen old_mode_eigen[MAX_OLD_MODE + 1] = {
+    {1, 2}, {2, 2}, {3, 2}, {1, 2}, {2, 2}, {3, 2}, {2, 2}, {2, 2}, {1, 2}, {2, 2},
+    {3, 2}, {1, 2}, {1, 2}, {2, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 1}, {1, 1},
+    {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 2}, {1, 1}, {1, 1}, {1, 1}, {1, 1},
+};
+
+// ---------------------------------------------------------------------------
+// What a word says
+
+// The word's top five bits: 0 for an old screen mode, else the sprite
+// type with the alpha flag above it.
+constexpr uint32 mode_top_bits(uint32 mode)
+{
+    return mode >> MODE_SPRITE_TYPE.shift;
+}
+
+constexpr bool is_old_mode(uint32 mode)
+{
+    return mode_top_bits(mode) == 0;
+}
+
+// The sprite type of a mode word as a new-format word holds it, the alpha
+// flag aside; 0 for an old screen mode.
+constexpr uint32 sprite_type_of(uint32 mode)
+{
+    return field_of(mode, MODE_SPRITE_TYPE);
+}
+
+constexpr bool has_alpha_flag(uint32 mode)
+{
+    return (mode & MODE_ALPHA_FLAG) != 0;
+}
+
+constexpr bool type_has_depth(uint32 type)
+{
+    return type >= 1 && type <= MAX_SPRITE_TYPE;
+}
+
+// A new-format mode word with a type that has a depth, read with the
+// alpha flag clear.
+constexpr bool is_new_format(uint32 mode)
+{
+    return type_has_depth(sprite_type_of(mode));
+}
+
+// Bits per pixel of a mode word as the add-on reads it: an old screen
+// mode, or a new-format word whose top five bits hold the sprite type (so
+// none with the alpha flag); -1 for none.
+constexpr int32 depth_of_mode(uint32 mode)
+{
+    const uint32 type = mode_top_bits(mode);
+    if (type == 0) return mode <= MAX_OLD_MODE ? bpp_of_mode[mode] : -1;
+    if (type_has_depth(type)) return bpp_of_new_mode[type - 1];
+    return -1;
+}
+
+// The dots per inch a new-format word states across and down.
+constexpr uint32 mode_x_dpi(uint32 mode)
+{
+    return field_of(mode, MODE_X_DPI);
+}
+
+constexpr uint32 mode_y_dpi(uint32 mode)
+{
+    return field_of(mode, MODE_Y_DPI);
+}
+
+// The eigen factors of an old screen mode; a mode past the table's has
+// square pixels at 90 dots per inch.
+constexpr mode_eigen eigen_of_old_mode(uint32 mode)
+{
+    return mode <= MAX_OLD_MODE ? old_mode_eigen[mode] : mode_eigen{1, 1};
+}
+
+constexpr double dpi_of_eigen(uint32 eigen)
+{
+    return EIGEN_UNITS_PER_INCH / double(1u << eigen);
+}
+
+// ---------------------------------------------------------------------------
+// The word that says it
+
+// The first sprite type of `bpp` bits a pixel; 32 bits for a depth
+// without one.
+constexpr uint32 type_of_depth(uint32 bpp)
+{
+    for (uint32 type = 1; type < MAX_SPRITE_TYPE; ++type)
+        if (uint32(bpp_of_new_mode[type - 1]) == bpp) return type;
+    return MAX_SPRITE_TYPE - 1;
+}
+
+// A word with `type` in the type's bits and nothing else: for words of
+// any type, those refused among them.
+constexpr uint32 mode_of_type(uint32 type)
+{
+    return field_word(MODE_SPRITE_TYPE, type);
+}
+
+// The new-format word of sprite type `type` at these dots per inch; with
+// `alpha`, bit 31 says its mask is one of alpha.
+constexpr uint32 new_format_word(uint32 type, uint32 x_dpi, uint32 y_dpi, bool alpha)
+{
+    return (alpha ? uint32(MODE_ALPHA_FLAG) : 0u) | mode_of_type(type) | field_word(MODE_Y_DPI, y_dpi) |
+           field_word(MODE_X_DPI, x_dpi) | MODE_NEW_FORMAT_BIT;
+}
+
+// The same for a sprite of `bpp` bits.
+constexpr uint32 new_format_mode(uint32 bpp, uint32 x_dpi, uint32 y_dpi, bool alpha)
+{
+    return new_format_word(type_of_depth(bpp), x_dpi, y_dpi, alpha);
+}
+
+#endif

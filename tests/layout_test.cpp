@@ -1,0 +1,359 @@
+// SPDX-License-Identifier: MIT
+// The layout facts every reader and writer shares, each held to literal
+// bytes and words; and the acceptance rules, which the add-on's reader and
+// the hosts' refusals both take, giving one answer for every header.
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <DataIO.h>
+
+#include "FileWords.h"
+#include "Mirvane.h"
+#include "ModeWord.h"
+#include "SpriteLayout.h"
+#include "SpriteMask.h"
+#include "SpritePalettes.h"
+#include "SpriteRules.h"
+#include "refusal_cases.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(FileWords, ReadAndWriteTheFilesOrderOnEveryMachine)
+{
+    const unsigned char in[] = {0x78, 0x56, 0x34, 0x12, 0x9A};
+    EXPECT_EQ(le32(in), 0x12345678u);
+    EXPECT_EQ(le32(in + 1), 0x9A123456u);
+    EXPECT_EQ(le16(in), 0x5678u);
+    EXPECT_EQ(be32(in), 0x78563412u);
+
+    unsigned char out[5] = {0, 0, 0, 0, 0xEE};
+    put_le32(out, 0x12345678u);
+    EXPECT_EQ(std::memcmp(out, in, 4), 0);
+    EXPECT_EQ(out[4], 0xEE); // nothing past the word
+    put_be32(out, 0x62697473u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), 4), "bits");
+    put_le32(out + 1, 0xFFFFFFFFu);
+    EXPECT_EQ(le32(out + 1), 0xFFFFFFFFu);
+}
+
+TEST(ModeWord, ReadsEachField)
+{
+    const uint32 word = 0x981680B5u; // alpha, type 3, 90 x 90 dpi
+    EXPECT_EQ(mode_top_bits(word), 0x13u);
+    EXPECT_FALSE(is_old_mode(word));
+    EXPECT_EQ(sprite_type_of(word), 3u);
+    EXPECT_TRUE(has_alpha_flag(word));
+    EXPECT_TRUE(is_new_format(word));
+    EXPECT_EQ(mode_x_dpi(word), 90u);
+    EXPECT_EQ(mode_y_dpi(word), 90u);
+    EXPECT_EQ(mode_x_dpi(0x300B4169u), 180u);
+    EXPECT_EQ(mode_y_dpi(0x300B4169u), 45u);
+
+    EXPECT_TRUE(is_old_mode(28));
+    EXPECT_TRUE(is_old_mode(0x07FFFFFF));
+    EXPECT_EQ(sprite_type_of(0x80000000u), 0u); // the flag alone
+    EXPECT_FALSE(is_new_format(0x80000000u));
+    EXPECT_FALSE(is_new_format(0x40000001u)); // type 8
+    EXPECT_TRUE(is_new_format(0x38000001u));  // type 7
+    EXPECT_EQ(sprite_type_of(0xF8000000u), 15u);
+}
+
+TEST(ModeWord, GivesTheDepthAsTheAddOnReadsIt)
+{
+    const struct {
+        uint32 mode;
+        int32 bpp;
+    } cases[] = {
+        {0, 1},           {3, -1},           {7, -1},          {12, 4},          {22, -1},
+        {27, 4},          {28, 8},           {29, -1},         {0x07FFFFFF, -1}, {0x08000000, 1},
+        {0x10000000, 2},  {0x18000000, 4},   {0x20000000, 8},  {0x2FFFFFFF, 16}, {0x30000000, 32},
+        {0x38000000, 32}, {0x40000000, -1},  {0x78000001, -1}, {0x80000000, -1}, {0x981680B5u, -1},
+        {0xB8000001, -1}, {0xF8000000u, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(depth_of_mode(c.mode), c.bpp) << std::hex << c.mode;
+}
+
+TEST(ModeWord, WritesTheWordThatSaysIt)
+{
+    EXPECT_EQ(new_format_mode(4, 90, 90, false), 0x181680B5u);
+    EXPECT_EQ(new_format_mode(4, 90, 90, true), 0x981680B5u);
+    EXPECT_EQ(new_format_mode(32, 180, 45, false), 0x300B4169u);
+    EXPECT_EQ(new_format_word(7, 90, 90, false), 0x381680B5u);
+    EXPECT_EQ(mode_of_type(9), 0x48000000u);
+    const uint32 depths[] = {1, 2, 4, 8, 16, 32};
+    const uint32 types[] = {1, 2, 3, 4, 5, 6};
+    for (size_t k = 0; k < std::size(depths); ++k) {
+        EXPECT_EQ(type_of_depth(depths[k]), types[k]);
+        const uint32 word = new_format_mode(depths[k], 45, 180, false);
+        EXPECT_EQ(depth_of_mode(word), int32(depths[k]));
+        EXPECT_EQ(mode_x_dpi(word), 45u);
+        EXPECT_EQ(mode_y_dpi(word), 180u);
+    }
+    // Dots per inch keep to their 13 bits.
+    EXPECT_EQ(new_format_mode(8, 0xFFFF, 0, false), 0x20003FFFu);
+    EXPECT_EQ(max_sprite_dpi, 8191u);
+}
+
+TEST(ModeWord, GivesOldModesTheirPixelsShape)
+{
+    const struct {
+        uint32 mode;
+        uint8 x, y;
+    } cases[] = {{0, 1, 2}, {1, 2, 2}, {2, 3, 2}, {12, 1, 2}, {13, 2, 2}, {18, 1, 1}, {27, 1, 1}, {28, 1, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(eigen_of_old_mode(c.mode).x, c.x) << c.mode;
+        EXPECT_EQ(eigen_of_old_mode(c.mode).y, c.y) << c.mode;
+    }
+    // Past the table: square pixels at 90 dots per inch.
+    EXPECT_EQ(eigen_of_old_mode(29).x, 1);
+    EXPECT_EQ(eigen_of_old_mode(29).y, 1);
+    EXPECT_EQ(dpi_of_eigen(0), 180.0);
+    EXPECT_EQ(dpi_of_eigen(1), 90.0);
+    EXPECT_EQ(dpi_of_eigen(3), 22.5);
+}
+
+TEST(SpriteLayout, PacksRowsIntoWords)
+{
+    EXPECT_EQ(pixel_mask_of(1), 1u);
+    EXPECT_EQ(pixel_mask_of(4), 0xFu);
+    EXPECT_EQ(pixel_mask_of(16), 0xFFFFu);
+    EXPECT_EQ(pixel_mask_of(32), 0xFFFFFFFFu);
+    EXPECT_EQ(pixels_per_word(2), 16u);
+    EXPECT_EQ(words_for_pixels(32, 1), 1u);
+    EXPECT_EQ(words_for_pixels(33, 1), 2u);
+    EXPECT_EQ(words_for_pixels(5, 8), 2u);
+    EXPECT_EQ(words_for_pixels(3, 32), 3u);
+    EXPECT_EQ(words_for_pixels(uint64(1) << 32, 32), uint64(1) << 32);
+
+    spr_hdr h{};
+    h.width_words = 1;
+    h.first_bit = 4;
+    h.last_bit = 27;
+    EXPECT_EQ(visible_width(h, 4), 16 - 1 - 1);
+    EXPECT_EQ(row_words_of(h), 2u);
+    h.height_lines = 2;
+    uint64 plane = 0;
+    ASSERT_TRUE(plane_bytes_of(h, &plane));
+    EXPECT_EQ(plane, 24u);
+    h.width_words = h.height_lines = 0xFFFFFFFF; // 2^32 x 2^32 words
+    EXPECT_FALSE(plane_bytes_of(h, &plane));
+}
+
+TEST(SpriteLayout, FindsThePaletteBetweenHeaderAndImage)
+{
+    spr_hdr h{};
+    for (const auto& [image, palette] : {std::pair<uint32, uint32>{0, 0}, {44, 0}, {52, 8}, {2092, 2048}}) {
+        h.image_offset = image;
+        EXPECT_EQ(palette_bytes_of(h), palette) << image;
+    }
+    EXPECT_EQ(palette_word_of({0x12, 0x34, 0x56}), 0x56341200u);
+    const rgb_triple c = palette_colour_of(0x56341299u);
+    EXPECT_EQ(c.red, 0x12);
+    EXPECT_EQ(c.green, 0x34);
+    EXPECT_EQ(c.blue, 0x56);
+}
+
+TEST(SpriteLayout, ReadsASpritesOwnHeaderFromItsBytes)
+{
+    sprite_recipe s;
+    s.name = "fields";
+    s.width_words = 2, s.height_lines = 1;
+    s.first_bit = 8, s.last_bit = 23;
+    s.mode = 0x981680B5u;
+    s.mask = std::vector<uint32_t>(2, 0);
+    palette_entry(&s.palette, 1, 2, 3);
+    const bytes file = build_sprite(s);
+    spr_hdr h{};
+    read_sprite_fields(file.data() + SPRITE_START, &h);
+    EXPECT_EQ(h.next_offset, 44u + 8 + 24 + 8);
+    EXPECT_EQ(std::string(h.sprite_name), "fields");
+    EXPECT_EQ(h.width_words, 2u);
+    EXPECT_EQ(h.height_lines, 1u);
+    EXPECT_EQ(h.first_bit, 8u);
+    EXPECT_EQ(h.last_bit, 23u);
+    EXPECT_EQ(h.image_offset, 52u);
+    EXPECT_EQ(h.mask_offset, 52u + 24);
+    EXPECT_EQ(h.mode, 0x981680B5u);
+}
+
+// The two readings of a mask: what the header states, for showing it, and
+// what the hosts read, which leaves the add-on to refuse a word without a
+// depth for its type.
+TEST(SpriteMask, StatesAndReadsTheMaskOfEachWord)
+{
+    const struct {
+        uint32 mode;
+        mask_kind stated, read;
+    } cases[] = {
+        {28, mask_kind::image_depth, mask_kind::image_depth},
+        {new_format_mode(4, 90, 90, false), mask_kind::one_bit, mask_kind::one_bit},
+        {new_format_mode(4, 90, 90, true), mask_kind::alpha, mask_kind::alpha},
+        {0x80000000u | 28, mask_kind::alpha, mask_kind::image_depth}, // the flag on an old mode
+        {new_format_word(9, 90, 90, false), mask_kind::one_bit, mask_kind::image_depth},
+        {new_format_word(15, 90, 90, true), mask_kind::alpha, mask_kind::image_depth},
+    };
+    for (const auto& c : cases) {
+        spr_hdr h{};
+        h.image_offset = 44;
+        h.mask_offset = 60;
+        h.mode = c.mode;
+        EXPECT_EQ(stated_mask_kind(h), c.stated) << std::hex << c.mode;
+        EXPECT_EQ(mask_kind_of(h), c.read) << std::hex << c.mode;
+        h.mask_offset = h.image_offset;
+        EXPECT_EQ(stated_mask_kind(h), mask_kind::none);
+        EXPECT_EQ(mask_kind_of(h), mask_kind::none);
+    }
+}
+
+TEST(SpriteMask, LaysMaskRowsOutInWholeWords)
+{
+    EXPECT_EQ(mask_bpp_of(mask_kind::one_bit, 8), 1u);
+    EXPECT_EQ(mask_bpp_of(mask_kind::alpha, 8), 8u);
+    EXPECT_EQ(mask_bpp_of(mask_kind::image_depth, 4), 4u);
+    EXPECT_EQ(mask_row_words(mask_kind::one_bit, 32), 1u);
+    EXPECT_EQ(mask_row_words(mask_kind::one_bit, 33), 2u);
+    EXPECT_EQ(mask_row_words(mask_kind::alpha, 4), 1u);
+    EXPECT_EQ(mask_row_words(mask_kind::alpha, 5), 2u);
+    // A 4-bit row from its third pixel: the mask row holds the two before.
+    spr_hdr h{};
+    h.width_words = 0;
+    h.first_bit = 8;
+    h.last_bit = 31;
+    EXPECT_EQ(mask_row_pixels(h, 4), 8u);
+}
+
+// The rules' answer for a header, and the add-on's for the same bytes.
+bool addon_accepts(const bytes& file)
+{
+    BMemoryIO stream(file.data(), file.size());
+    spr_hdr h;
+    sprite_state s;
+    return read_header(&stream, &h, &s);
+}
+
+broken_rule rules_answer(const bytes& file)
+{
+    spr_hdr h{};
+    h.sprite_count = le32(file.data());
+    h.first_offset = le32(file.data() + 4);
+    h.free_offset = le32(file.data() + 8);
+    read_sprite_fields(file.data() + SPRITE_START, &h);
+    return first_broken_rule(h, h.mask_offset == h.image_offset ? mask_kind::none : mask_kind::image_depth);
+}
+
+TEST(SpriteRules, AgreeWithTheAddOnOnEveryRefusalCase)
+{
+    for (const refusal_case& c : refusal_cases()) {
+        if (c.file.size() < SPRITE_HEADER_SIZE) continue; // refused before any rule
+        const broken_rule broken = rules_answer(c.file);
+        EXPECT_EQ(addon_accepts(c.file), broken.which == rule::none) << c.rule;
+        EXPECT_EQ(broken.which == rule::none, c.truncated) << c.rule;
+    }
+}
+
+// A one-word sprite of `mode`: as large as it says at every depth.
+bytes one_word_sprite(uint32 mode, bool masked)
+{
+    sprite_recipe s;
+    s.mode = mode;
+    s.image = {0x12345678};
+    if (masked) s.mask = {0xFFFFFFFF};
+    return build_sprite(s);
+}
+
+TEST(SpriteRules, ReadTheModeWordAsTheAddOnDoes)
+{
+    for (uint32 top = 0; top < 32; ++top)
+        for (const uint32 low : {0u, 1u, 3u, 12u, 28u, 29u, 0x1680B5u, 0x07FFFFFFu})
+            for (const bool masked : {false, true}) {
+                const uint32 mode = top << MODE_SPRITE_TYPE.shift | low;
+                const bytes file = one_word_sprite(mode, masked);
+                const broken_rule broken = rules_answer(file);
+                EXPECT_EQ(addon_accepts(file), broken.which == rule::none) << std::hex << mode;
+                if (broken.which == rule::none) continue;
+                // Refused for the word itself, which names the type in bits 27-30 or the mode.
+                if (top == 0) {
+                    EXPECT_TRUE(broken.which == rule::text_mode || broken.which == rule::unknown_mode);
+                    EXPECT_EQ(broken.values[0], mode);
+                } else {
+                    EXPECT_EQ(broken.which, rule::sprite_type) << std::hex << mode;
+                    EXPECT_EQ(broken.values[0], top % 16) << std::hex << mode;
+                }
+            }
+}
+
+// Headers made of the values at every rule's edges, in every mix: the
+// add-on accepts exactly those that break no rule.
+TEST(SpriteRules, AgreeWithTheAddOnOnHeadersAtEveryEdge)
+{
+    const uint32 modes[] = {0,
+                            3,
+                            12,
+                            28,
+                            29,
+                            new_format_mode(16, 90, 90, false),
+                            new_format_mode(32, 90, 90, true),
+                            new_format_word(7, 90, 90, false),
+                            new_format_word(8, 90, 90, false)};
+    const uint32 words[] = {0, 1, 3, 0xFFFFF, 0xFFFFFF, 0x1000000, 0xFFFFFFFF};
+    const uint32 bits[] = {0, 7, 20, 31, 32};
+    const uint32 images[] = {0, 44, 52, 172, 556, 1068, 2092, 2093};
+    std::mt19937 random(41);
+    const auto pick = [&random](const auto& from) { return from[random() % std::size(from)]; };
+    unsigned accepted = 0;
+    for (int n = 0; n < 20000; ++n) {
+        bytes file(SPRITE_HEADER_SIZE + SPRITE_MAX_PALETTE_BYTES + 8, 0);
+        spr_hdr h{};
+        h.first_offset = random() % 16 == 0 ? 20u : uint32(SPRITE_FIRST_OFFSET);
+        h.mode = pick(modes);
+        h.width_words = pick(words);
+        h.height_lines = pick(words);
+        h.first_bit = pick(bits);
+        h.last_bit = pick(bits);
+        h.image_offset = pick(images);
+        h.mask_offset = random() % 2 == 0 ? h.image_offset : h.image_offset + 4;
+        const int32 depth = depth_of_mode(h.mode);
+        uint64 plane = 0, size = 0;
+        const bool sized = depth > 0 && plane_bytes_of(h, &plane) &&
+                           size_sum(&size, SPRITE_PALETTE_OFFSET, palette_bytes_of(h), plane,
+                                    h.mask_offset == h.image_offset ? 0 : plane);
+        // Mostly the true size, so that the later rules are reached.
+        h.next_offset = sized && size <= 0xFFFFFFFF && random() % 8 != 0 ? uint32(size) : uint32(random());
+        const uint32 fields[] = {h.sprite_count, h.first_offset, h.free_offset, h.next_offset};
+        for (size_t k = 0; k < std::size(fields); ++k) put_le32(file.data() + 4 * k, fields[k]);
+        const uint32 rest[] = {h.width_words,  h.height_lines, h.first_bit, h.last_bit,
+                               h.image_offset, h.mask_offset,  h.mode};
+        for (size_t k = 0; k < std::size(rest); ++k)
+            put_le32(file.data() + offsetof(spr_hdr, width_words) + 4 * k, rest[k]);
+        const bool none = rules_answer(file).which == rule::none;
+        ASSERT_EQ(addon_accepts(file), none) << "header " << n;
+        accepted += none;
+    }
+    EXPECT_GT(accepted, 100u); // the mix reaches acceptance, not only refusals
+}
+
+TEST(SpriteRules, KeepTheBitmapStreamsBounds)
+{
+    EXPECT_EQ(bitmap_size_rule(16777216, 1).which, rule::none);
+    EXPECT_EQ(bitmap_size_rule(16777217, 1).which, rule::long_side);
+    EXPECT_EQ(bitmap_size_rule(1, 16777217).which, rule::long_side);
+    // 4 bytes a pixel in rows of whole 4-pixel groups, within 2^32 - 1.
+    EXPECT_EQ(bitmap_size_rule(32768, 32767).which, rule::none);
+    EXPECT_EQ(bitmap_size_rule(32768, 32768).which, rule::output_size);
+    EXPECT_EQ(bitmap_size_rule(32765, 32768).which, rule::output_size);
+    EXPECT_EQ(palette_broken_rule(8, 16 * 8).which, rule::none);
+    EXPECT_EQ(palette_broken_rule(8, 17 * 8 - 1).which, rule::none); // the spare bytes count for nothing
+    EXPECT_EQ(palette_broken_rule(8, 128 * 8).which, rule::palette_entries);
+    EXPECT_EQ(palette_broken_rule(4, 128 * 8).which, rule::none);
+    EXPECT_EQ(palette_broken_rule(8, 0).which, rule::none);
+}
+
+} // namespace
