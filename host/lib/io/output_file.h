@@ -80,7 +80,7 @@ class OutputFile {
     int KeepOwnerAndMode(const struct stat& replaced);
     int LinkInPlace();
     // With the pending outputs' lock held: undoes what is to be undone and
-    // drops the file from them.
+    // drops the file from them; the new file's descriptor stays open.
     void Settle();
 
     BFile fFile;
@@ -91,6 +91,7 @@ class OutputFile {
     bool fRename = false;
     bool fUnnamed = false; // named only by Commit
     bool fKeep = false;    // Commit never replaces what stands at the target
+    bool fStood = false;   // something stood at the target when opened
     file_stamp fWritten;
 };
 
