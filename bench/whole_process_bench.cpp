@@ -10,11 +10,13 @@
 // each build, taking turns too.
 //
 //   whole_process_bench [--runs N] [--idle SECONDS] [--kinds LIST] [--pin CPU]
-//                       BIN [OTHER_BIN...] [BASE_BIN]
+//                       [NAME=]BIN [[NAME=]OTHER_BIN...]
 //
 // Each is a build's bin folder (riscos-sprite, the add-on and
-// translate_bench side by side); ratios set each against the last. The files lie in a folder of their own on
-// the RAM disk (/dev/shm) where there is one, so that no disk is timed.
+// translate_bench side by side), named in the tables as NAME; ratios set
+// the first against each of the others. The files lie in a folder of their
+// own on the RAM disk (/dev/shm) where there is one, so that no disk is
+// timed.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -36,11 +38,11 @@ namespace {
 
 const char usage_text[] =
     "usage: whole_process_bench [--runs N] [--idle SECONDS] [--kinds idle,back,batch,warm] [--pin CPU]\n"
-    "                           BIN [OTHER_BIN...] [BASE_BIN]\n"
+    "                           [NAME=]BIN [[NAME=]OTHER_BIN...]\n"
     "Times the command line of the build in BIN (and of the others, in turn) against cp of its\n"
     "output: after the machine was idle, back to back in fresh processes, and in batches in one\n"
     "process; then the warm translations in process (translate_bench, pinned to CPU with --pin).\n"
-    "Ratios set each build against the last, BASE_BIN.\n";
+    "Ratios set the first build against each of the others.\n";
 
 struct build {
     std::string name;
@@ -169,8 +171,8 @@ void print_header(const std::string& title, const std::vector<build>& builds)
     }
     head += " | `cp`";
     rule += "|---:";
-    for (size_t i = 0; i + 1 < builds.size(); ++i) {
-        head += " | " + builds[i].name + "/" + builds.back().name;
+    for (size_t i = 1; i < builds.size(); ++i) {
+        head += " | " + builds[0].name + "/" + builds[i].name;
         rule += "|---:";
     }
     for (const build& b : builds) {
@@ -194,8 +196,7 @@ void print_row(const bench_case& c, const std::vector<build>& builds,
         for (const process_cost& run : costs[i]) seconds.push_back(run.seconds);
         row += " | " + spread(seconds);
     }
-    for (size_t i = 0; i + 1 < builds.size(); ++i)
-        row += " | " + ratio(turn_ratio(costs, i, builds.size() - 1));
+    for (size_t i = 1; i < builds.size(); ++i) row += " | " + ratio(turn_ratio(costs, 0, i));
     for (size_t i = 0; i < cp; ++i) row += " | " + ratio(turn_ratio(costs, i, cp));
     for (size_t i = 0; i < cp; ++i) row += " | " + std::to_string(median_faults(costs[i]));
     std::printf("%s |\n", row.c_str());
@@ -284,8 +285,8 @@ void warm_figures(const std::vector<build>& builds, const fs::path& work, int pi
         std::printf(" | %s", b.name.c_str());
         rule += "|---:";
     }
-    for (size_t i = 0; i + 1 < builds.size(); ++i) {
-        std::printf(" | %s/%s", builds[i].name.c_str(), builds.back().name.c_str());
+    for (size_t i = 1; i < builds.size(); ++i) {
+        std::printf(" | %s/%s", builds[0].name.c_str(), builds[i].name.c_str());
         rule += "|---:";
     }
     for (const build& b : builds) {
@@ -302,9 +303,9 @@ void warm_figures(const std::vector<build>& builds, const fs::path& work, int pi
             row.push_back(at == build_figures.end() ? nullptr : &at->second);
         }
         for (const warm_figure* f : row) std::printf(" | %s", f ? duration_of(f->seconds).c_str() : "-");
-        for (size_t i = 0; i + 1 < row.size(); ++i)
-            std::printf(" | %s", row[i] && row.back()
-                                     ? ratio(median(row[i]->seconds) / median(row.back()->seconds)).c_str()
+        for (size_t i = 1; i < row.size(); ++i)
+            std::printf(" | %s", row[0] && row[i]
+                                     ? ratio(median(row[0]->seconds) / median(row[i]->seconds)).c_str()
                                      : "-");
         for (const warm_figure* f : row) std::printf(" | %s", f ? ratio(median(f->x_memcpy)).c_str() : "-");
         std::printf(" |\n");
@@ -344,13 +345,19 @@ int main(int argc, char** argv)
         }
     }
     if (bins.empty()) return usage();
-    // The first is this build, the last the base it is set against; any
-    // between are named by their folders.
+    // The first is this build, set against each of the others: "this",
+    // then "base" where there is one other, else "other 1", "other 2"...,
+    // unless named as NAME=BIN.
     std::vector<build> builds;
     for (size_t i = 0; i < bins.size(); ++i) {
-        fs::path bin = fs::absolute(bins[i]).lexically_normal();
+        std::string name = i == 0 ? "this" : bins.size() == 2 ? "base" : "other " + std::to_string(i);
+        std::string path = bins[i];
+        if (const size_t equals = path.find('='); equals != std::string::npos && equals > 0) {
+            name = path.substr(0, equals);
+            path.erase(0, equals + 1);
+        }
+        fs::path bin = fs::absolute(path).lexically_normal();
         if (bin.filename().empty()) bin = bin.parent_path();
-        const std::string name = i == 0 ? "this" : i + 1 == bins.size() ? "base" : bin.filename().string();
         builds.push_back({name, bin});
     }
     const auto wants = [&](const char* kind) {
