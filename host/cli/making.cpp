@@ -9,9 +9,9 @@
 #include "command_line.h"
 #include "file_commands.h"
 #include "input_file.h"
-#include "output_file.h"
 #include "palette_file.h"
 #include "png_picture.h"
+#include "saved_file.h"
 #include "sprite_file.h"
 #include "whole_file.h"
 
@@ -213,27 +213,9 @@ int open_for_change(const std::string& file, bool force, bool may_be_new, Edited
 
 int write_area(const sprite_area& area, const std::string& path, EditedFile* edit)
 {
-    std::vector<unsigned char> bytes;
-    std::string why;
-    if (!join_sprite_file(area, &bytes, &why)) return say(fail(outcome::too_large, path, why));
-    if (edit != nullptr) {
-        if (result r = edit->Replace(bytes.data(), bytes.size()); r.what != outcome::ok) return say(r);
-        return exit_ok;
-    }
-    StandardOutput standard_output;
-    OutputFile file;
-    if (path != "-")
-        if (const int error = file.Open(path, at_target::follow,
-                                        wait_notice(path, "waiting for a program to read from it")))
-            return say(fail(outcome::write_failed, path, std::strerror(error)));
-    BPositionIO& stream = path == "-" ? static_cast<BPositionIO&>(standard_output) : file.Stream();
-    if (stream.Write(bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
-        const int error = path == "-" ? errno : file.Stream().LastErrno();
-        return say(fail(outcome::write_failed, path == "-" ? "standard output" : path,
-                        std::strerror(error != 0 ? error : EIO)));
-    }
-    if (path != "-")
-        if (const int error = file.Commit())
-            return say(fail(outcome::write_failed, path, std::strerror(error)));
+    if (result r = write_sprite_file(area, path, edit,
+                                     wait_notice(path, "waiting for a program to read from it"), true);
+        r.what != outcome::ok)
+        return say(r);
     return exit_ok;
 }

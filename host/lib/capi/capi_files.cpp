@@ -9,7 +9,7 @@
 #include "convert.h"
 #include "file_making.h"
 #include "mirvane.h"
-#include "output_file.h"
+#include "saved_file.h"
 #include "whole_file.h"
 
 extern "C" {
@@ -67,24 +67,6 @@ int mirvane_area_write(const mirvane_area* area, const char* path, mirvane_error
 {
     if (area == nullptr || path == nullptr)
         return capi::report(capi::misuse("mirvane_area_write", area == nullptr ? "area" : "path"), error);
-    return capi::report(
-        capi::guarded(path,
-                      [&] {
-                          std::vector<unsigned char> bytes;
-                          std::string why;
-                          if (!join_sprite_file(area->area, &bytes, &why))
-                              return fail(outcome::too_large, path, why);
-                          OutputFile file;
-                          if (const int e = file.Open(path))
-                              return fail(outcome::write_failed, path, std::strerror(e));
-                          if (file.Stream().Write(bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
-                              const int e = file.Stream().LastErrno();
-                              return fail(outcome::write_failed, path, std::strerror(e != 0 ? e : EIO));
-                          }
-                          if (const int e = file.Commit())
-                              return fail(outcome::write_failed, path, std::strerror(e));
-                          return result{};
-                      }),
-        error);
+    return capi::report(capi::guarded(path, [&] { return write_sprite_file(area->area, path); }), error);
 }
 }

@@ -40,7 +40,7 @@ result sprite_of(const mirvane_picture& p, uint32 index, const sprite_form& form
 result bytes_of(const sprite_area& area, const std::string& label, mirvane_bytes** out)
 {
     auto bytes = std::make_unique<mirvane_bytes>();
-    if (result r = capi::file_bytes(area, label, &bytes->data); r.what != outcome::ok) return r;
+    if (result r = sprite_file_bytes(area, label, &bytes->data); r.what != outcome::ok) return r;
     *out = bytes.release();
     return {};
 }

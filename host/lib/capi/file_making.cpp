@@ -86,13 +86,6 @@ bool holds_name(const std::vector<std::vector<unsigned char>>& sprites, const st
     return false;
 }
 
-result file_bytes(const sprite_area& area, const std::string& label, std::vector<unsigned char>* out)
-{
-    std::string why;
-    if (!join_sprite_file(area, out, &why)) return fail(outcome::too_large, label, why);
-    return {};
-}
-
 const edit_words c_words = {
     [](const std::string& label, const std::string& why) {
         return fail(outcome::unreadable, label,

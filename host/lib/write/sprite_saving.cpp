@@ -78,6 +78,13 @@ std::string sprite_name_from(const std::string& text)
     return name.empty() ? "sprite" : name;
 }
 
+result sprite_file_bytes(const sprite_area& area, const std::string& name, std::vector<unsigned char>* out)
+{
+    std::string why;
+    if (!join_sprite_file(area, out, &why)) return fail(outcome::too_large, name, why);
+    return {};
+}
+
 result save_sprite_file(picture_rows& in, const sprite_form& form, const std::string& name, uint64 budget,
                         const std::string& what, const std::function<bool(const void*, size_t)>& write,
                         std::string* description)
