@@ -777,6 +777,29 @@ TEST(ViewerWindow, LargePicturesAreJudgedBeforeTheyAreDecoded)
     EXPECT_EQ(window.Sheet(), nullptr);
 }
 
+// A dropped file is judged by what it is before a byte of it is read: a
+// file of 40 GiB (with nothing stored) by its size, a pipe that no program
+// writes into at once, never waited on.
+TEST(ViewerWindow, DroppedFilesAreJudgedBeforeTheyAreRead)
+{
+    TempDir dir;
+    write_file(dir / "huge.png", bytes{});
+    std::filesystem::resize_file(std::filesystem::path(dir / "huge.png"), uintmax_t(40) << 30);
+    const WriterlessPipe pipe(dir / "pipe.png");
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    EXPECT_EQ(window.AddImages({QString::fromStdString(dir / "huge.png")}), "");
+    EXPECT_FALSE(added(&window));
+    EXPECT_EQ(window.AddProblem().toStdString(),
+              dir / "huge.png: too large: the file takes 40960 MiB, more than the 1024 MiB allowed");
+    EXPECT_EQ(window.AddImages({QString::fromStdString(pipe.Path())}), "");
+    EXPECT_FALSE(added(&window));
+    EXPECT_EQ(window.AddProblem().toStdString(), pipe.Path() + ": not a regular file");
+    EXPECT_FALSE(pipe.WriterCame()) << "the pipe was waited on";
+    EXPECT_EQ(window.Sheet(), nullptr);
+}
+
 // A file that would lose part of itself if rewritten is shown but not
 // changed.
 TEST(ViewerWindow, AFileThatCannotBeRewrittenIsNotChanged)

@@ -31,11 +31,15 @@ bool parse_dpi(const std::string& text, uint32* x, uint32* y)
 }
 
 // A palette from a RISC OS palette file (VDU 19 sequences) or a sprite
-// file's first sprite; false with why.
-bool read_palette_file(const std::string& path, std::vector<rgb_triple>* colours, std::string* why)
+// file's first sprite, which is refused beyond `most` bytes.
+result read_palette_file(const std::string& path, uint64 most, std::vector<rgb_triple>* colours)
 {
     std::vector<unsigned char> data;
-    return read_whole_file(path, &data, why) && read_palette_bytes(data.data(), data.size(), colours, why);
+    if (result r = read_whole_file(path, most, &data); r.what != outcome::ok) return r;
+    std::string why;
+    if (!read_palette_bytes(data.data(), data.size(), colours, &why))
+        return unnamed(outcome::unreadable, why);
+    return {};
 }
 
 // The file's name without its folder and a ".png" ending.
@@ -142,9 +146,13 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
             if (*v == "default") {
                 opt->form.palette = palette_choice::standard;
             } else {
-                std::string why;
-                if (!read_palette_file(*v, &opt->form.given, &why))
-                    return usage_error("--palette " + *v + ": " + why), false;
+                // A sprite file as large as the offsets reach, within the
+                // memory allowed so far.
+                const uint64 most = opt->max_memory != 0 && opt->max_memory < most_input_bytes
+                                        ? opt->max_memory
+                                        : most_input_bytes;
+                if (result r = read_palette_file(*v, most, &opt->form.given); r.what != outcome::ok)
+                    return usage_error("--palette " + *v + ": " + r.detail), false;
                 opt->form.palette = palette_choice::given;
             }
         } else if (arg == "--dither") {

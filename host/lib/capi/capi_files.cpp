@@ -8,6 +8,7 @@
 #include "chosen_sprite.h"
 #include "convert.h"
 #include "file_making.h"
+#include "input_file.h"
 #include "mirvane.h"
 #include "saved_file.h"
 #include "whole_file.h"
@@ -55,9 +56,9 @@ int mirvane_area_read_file(const char* path, mirvane_area** out, mirvane_error**
     return capi::report(capi::guarded(path,
                                       [&] {
                                           std::vector<unsigned char> data;
-                                          std::string why;
-                                          if (!read_whole_file(path, &data, &why))
-                                              return fail(outcome::unreadable, path, why);
+                                          if (result r = read_whole_file(path, most_input_bytes, &data);
+                                              r.what != outcome::ok)
+                                              return r;
                                           return capi::read_area(data.data(), data.size(), path, out);
                                       }),
                         error);
