@@ -796,8 +796,27 @@ TEST(ViewerWindow, DroppedFilesAreJudgedBeforeTheyAreRead)
     EXPECT_EQ(window.AddImages({QString::fromStdString(pipe.Path())}), "");
     EXPECT_FALSE(added(&window));
     EXPECT_EQ(window.AddProblem().toStdString(), pipe.Path() + ": not a regular file");
-    EXPECT_FALSE(pipe.WriterCame()) << "the pipe was waited on";
     EXPECT_EQ(window.Sheet(), nullptr);
+    // Pasted, it is no picture; dropped on a window of no file, no picture
+    // to read but a file to open, refused as one.
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(pipe.Path()))});
+    QApplication::clipboard()->setMimeData(data);
+    paste_in(&window);
+    ViewerWindow empty(viewer->translator);
+    empty.setAttribute(Qt::WA_DeleteOnClose, false);
+    empty.show();
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(pipe.Path()))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&empty, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&empty, &drop);
+    ASSERT_NE(empty.Sheet(), nullptr) << "opened as a sprite file";
+    EXPECT_TRUE(wait_until([&] {
+        return empty.Message().toStdString() == pipe.Path() + ": not a regular file";
+    })) << empty.Message().toStdString();
+    EXPECT_FALSE(pipe.WriterCame()) << "the pipe was waited on";
 }
 
 // A file that would lose part of itself if rewritten is shown but not

@@ -107,10 +107,12 @@ void WindowActions::Paste()
         fWindow->Status()->Report(tr("The clipboard holds no image."));
         return;
     }
-    // Picture files copied in a file manager are added as dropped ones are.
+    // Picture files copied in a file manager are added as dropped ones are;
+    // what is no regular file (a pipe would hold the window) is none.
     QStringList files;
     for (const QUrl& url : held->urls())
-        if (url.isLocalFile() && !QImageReader::imageFormat(url.toLocalFile()).isEmpty())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile() &&
+            !QImageReader::imageFormat(url.toLocalFile()).isEmpty())
             files << url.toLocalFile();
     image_to_add image;
     if (files.isEmpty() && !image_of_mime(*held, {}, &image)) {
