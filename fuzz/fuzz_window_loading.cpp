@@ -83,9 +83,9 @@ void check_large(const AddOn& addon, const SpriteSource& source, const sprite_en
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     const int32 full_colour = B_RGBA32;
-    std::string error;
-    if (!load_addon_in_space(MIRVANE_ADDON_PATH, &full_colour, &translator, &error)) {
-        std::fprintf(stderr, "cannot load the add-on: %s\n", error.c_str());
+    if (const result r = load_addon_in_space(MIRVANE_ADDON_PATH, &full_colour, &translator);
+        r.what != outcome::ok) {
+        std::fprintf(stderr, "%s\n", r.message.c_str());
         std::exit(1);
     }
     return 0;

@@ -219,8 +219,7 @@ TEST(PngExport, TranslatedAsTheCommandLineWritesIt)
 {
     const int32 space = B_RGBA32;
     AddOn translator;
-    std::string error;
-    ASSERT_TRUE(load_addon_in_space(addon_path, &space, &translator, &error)) << error;
+    ASSERT_EQ(load_addon_in_space(addon_path, &space, &translator).message, "");
     TempDir dir;
     const bytes sprite = build_sprite(small_masked_sprite());
     write_file(dir / "in.spr", sprite);

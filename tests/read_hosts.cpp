@@ -204,8 +204,7 @@ const AddOn& full_colour_addon()
     static const AddOn* once = [] {
         auto* addon = new AddOn;
         const int32 space = B_RGBA32;
-        std::string error;
-        if (!load_addon_in_space(addon_path, &space, addon, &error)) ADD_FAILURE() << error;
+        EXPECT_EQ(load_addon_in_space(addon_path, &space, addon).message, "");
         return addon;
     }();
     return *once;

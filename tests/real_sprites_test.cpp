@@ -31,8 +31,7 @@ class RealSprites : public ::testing::Test {
     {
         const std::string text = "color_space = " + std::to_string(space) + "\n";
         write_file(config / "Mirvane_Settings", bytes(text.begin(), text.end()));
-        std::string error;
-        ASSERT_TRUE(load_addon(addon_path, &translator, &error)) << error;
+        ASSERT_EQ(load_addon(addon_path, &translator).message, "");
     }
     TempDir config, out;
     AddOn translator;

@@ -118,8 +118,7 @@ class Making : public ::testing::Test {
     static void SetUpTestSuite()
     {
         const int32 full_colour = B_RGBA32;
-        std::string error;
-        ASSERT_TRUE(load_addon_in_space(addon_path, &full_colour, &translator, &error)) << error;
+        ASSERT_EQ(load_addon_in_space(addon_path, &full_colour, &translator).message, "");
     }
     static void TearDownTestSuite() { translator.Unload(); }
 

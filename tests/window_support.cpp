@@ -29,8 +29,7 @@ void WindowTestEnvironment::SetUp()
     fArgv[0] = program_invocation_short_name;
     fApp = new QApplication(fArgc, fArgv);
     const int32 full_colour = B_RGBA32;
-    std::string error;
-    ASSERT_TRUE(load_addon_in_space(addon_path, &full_colour, &translator, &error)) << error;
+    ASSERT_EQ(load_addon_in_space(addon_path, &full_colour, &translator).message, "");
 }
 
 void WindowTestEnvironment::TearDown()

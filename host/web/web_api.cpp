@@ -56,9 +56,9 @@ char* copy_of(const std::string& text)
 const AddOn* capi::the_addon(result* why)
 {
     static AddOn addon;
-    static std::string error;
-    static const bool ok = load_addon(default_addon_path(), &addon, &error);
-    if (!ok) *why = result{outcome::unreadable, error};
+    static const result loaded = load_addon(default_addon_path(), &addon);
+    static const bool ok = loaded.what == outcome::ok;
+    if (!ok) *why = result{outcome::unreadable, loaded.detail};
     return ok ? &addon : nullptr;
 }
 
