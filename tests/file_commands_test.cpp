@@ -43,7 +43,6 @@ rgba_bitmap banded(uint32_t width, uint32_t height, uint32_t colours, bool hole)
 void write_png_file(const std::string& path, const rgba_bitmap& image, const pixel_shape& shape = {})
 {
     bytes out;
-    std::string detail;
     ASSERT_EQ(write_rgba_png(
                   image,
                   [&](const void* d, size_t n) {
@@ -51,9 +50,9 @@ void write_png_file(const std::string& path, const rgba_bitmap& image, const pix
                                  static_cast<const uint8_t*>(d) + n);
                       return true;
                   },
-                  &detail, shape),
-              outcome::ok)
-        << detail;
+                  shape)
+                  .message,
+              "");
     write_file(path, out);
 }
 

@@ -71,8 +71,7 @@ TEST_F(RealSprites, EveryAcceptedFileInEverySpace)
             ASSERT_EQ(raw.what, outcome::ok) << raw.message;
             const bytes stream = read_file(out / "x.bits");
             bitmap_header header;
-            std::string error;
-            ASSERT_TRUE(parse_bitmap_stream(stream.data(), stream.size(), &header, &error)) << error;
+            ASSERT_EQ(parse_bitmap_stream(stream.data(), stream.size(), &header).message, "");
             EXPECT_EQ(header.width, w) << row.file;
             EXPECT_EQ(header.height, h) << row.file;
             EXPECT_EQ(header.space, uint32_t(space));

@@ -91,15 +91,13 @@ bytes png_picture(uint32_t width, uint32_t height,
         image.pixels.insert(image.pixels.end(), {c[0], c[1], c[2], 255});
     }
     bytes png;
-    std::string detail;
-    EXPECT_EQ(write_rgba_png(
-                  image,
-                  [&](const void* d, size_t n) {
-                      png.insert(png.end(), static_cast<const uint8_t*>(d),
-                                 static_cast<const uint8_t*>(d) + n);
-                      return true;
-                  },
-                  &detail),
+    EXPECT_EQ(write_rgba_png(image,
+                             [&](const void* d, size_t n) {
+                                 png.insert(png.end(), static_cast<const uint8_t*>(d),
+                                            static_cast<const uint8_t*>(d) + n);
+                                 return true;
+                             })
+                  .what,
               outcome::ok);
     return png;
 }

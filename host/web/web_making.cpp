@@ -340,9 +340,8 @@ EMSCRIPTEN_KEEPALIVE const char* mirvane_encode_png(const rgba_bitmap* image, ui
     shape.y_factor = y_factor;
     shape.x_dpi = x_dpi;
     shape.y_dpi = y_dpi;
-    std::string detail;
     try {
-        return code_of(write_rgba_png(*image, to_pieces, &detail, shape));
+        return code_of(write_rgba_png(*image, to_pieces, shape).what);
     } catch (const std::bad_alloc&) {
         return code_of(outcome::no_memory);
     }
