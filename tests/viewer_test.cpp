@@ -472,8 +472,7 @@ void write_png_picture(const std::string& path, uint32 width, uint32 height, uin
 std::vector<std::string> names_of(const bytes& file)
 {
     sprite_area area;
-    std::string why;
-    EXPECT_TRUE(split_sprite_file(file.data(), file.size(), &area, &why)) << why;
+    EXPECT_EQ(split_sprite_file(file.data(), file.size(), &area).message, "");
     std::vector<std::string> names;
     for (const auto& s : area.sprites) names.push_back(name_of_sprite(s));
     return names;
@@ -527,10 +526,9 @@ TEST_F(Window, EditsAndSavesTheFile)
     const bytes out = read_file(saved);
     EXPECT_EQ(names_of(out), (std::vector<std::string>{"plain", "tall", "refused", "added"}));
     sprite_area before, after;
-    std::string why;
     const bytes original = fixture();
-    ASSERT_TRUE(split_sprite_file(original.data(), original.size(), &before, &why));
-    ASSERT_TRUE(split_sprite_file(out.data(), out.size(), &after, &why));
+    ASSERT_EQ(split_sprite_file(original.data(), original.size(), &before).what, outcome::ok);
+    ASSERT_EQ(split_sprite_file(out.data(), out.size(), &after).what, outcome::ok);
     EXPECT_EQ(after.sprites[0], before.sprites[0]);
     EXPECT_EQ(after.sprites[1], before.sprites[2]);
     EXPECT_EQ(after.sprites[2], before.sprites[3]);

@@ -36,10 +36,7 @@ result read_palette_file(const std::string& path, uint64 most, std::vector<rgb_t
 {
     std::vector<unsigned char> data;
     if (result r = read_whole_file(path, most, &data); r.what != outcome::ok) return r;
-    std::string why;
-    if (!read_palette_bytes(data.data(), data.size(), colours, &why))
-        return unnamed(outcome::unreadable, why);
-    return {};
+    return read_palette_bytes(data.data(), data.size(), colours);
 }
 
 // The file's name without its folder and a ".png" ending.
@@ -55,10 +52,11 @@ std::string stem_of(const std::string& path)
 int make_from_png(const making_options& opt, const std::string& in, const std::vector<unsigned char>& data,
                   std::vector<made_sprite>* out)
 {
-    std::string name, why;
+    std::string name;
     const std::string wanted = opt.name.empty() ? stem_of(in) : opt.name;
-    if (!sprite_name_of(wanted, &name, &why))
-        return usage_error(in + ": " + why + (opt.name.empty() ? "; give --name, or rename the file" : ""));
+    if (const result r = sprite_name_of(wanted, &name); r.what != outcome::ok)
+        return usage_error(in + ": " + r.message +
+                           (opt.name.empty() ? "; give --name, or rename the file" : ""));
     picture_rows rows;
     if (result r = read_png_rows(data.data(), data.size(), in, &rows); r.what != outcome::ok) return say(r);
     // The PNG's bytes are held while its rows are read, and the sprite's
@@ -79,10 +77,9 @@ int copy_from_sprite_file(const making_options& opt, const std::string& in,
                           const std::vector<unsigned char>& data, std::vector<made_sprite>* out)
 {
     sprite_area area;
-    std::string why;
-    if (!split_sprite_file(data.data(), data.size(), &area, &why))
+    if (const result r = split_sprite_file(data.data(), data.size(), &area); r.what != outcome::ok)
         return say(fail(outcome::unreadable, in,
-                        "neither a PNG image nor a sprite file whole enough to copy (" + why + ")"));
+                        "neither a PNG image nor a sprite file whole enough to copy (" + r.detail + ")"));
     if (area.sprites.empty())
         return say(fail(outcome::unreadable, in, "a sprite file that holds no sprites"));
     if (!opt.name.empty() && area.sprites.size() != 1)
@@ -91,7 +88,8 @@ int copy_from_sprite_file(const making_options& opt, const std::string& in,
     for (auto& bytes : area.sprites) {
         made_sprite made{name_of_sprite(bytes), std::move(bytes), in, {}};
         if (!opt.name.empty()) {
-            if (!sprite_name_of(opt.name, &made.name, &why)) return usage_error(why);
+            if (const result r = sprite_name_of(opt.name, &made.name); r.what != outcome::ok)
+                return usage_error(r.message);
             set_sprite_name(&made.bytes, made.name);
         }
         out->push_back(std::move(made));

@@ -243,14 +243,10 @@ gboolean save_to_callback(GdkPixbufSaveFunc save_func, gpointer user_data, GdkPi
     sprite_form form;
     std::string name = "sprite";
     for (size_t i = 0; keys != nullptr && keys[i] != nullptr; ++i) {
-        std::string why;
-        if (std::strcmp(keys[i], "name") == 0) {
-            if (!sprite_name_of(values[i], &name, &why)) {
-                g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, why.c_str());
-                return FALSE;
-            }
-        } else if (!set_form_option(keys[i], values[i], &form, &why)) {
-            g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, why.c_str());
+        const result r = std::strcmp(keys[i], "name") == 0 ? sprite_name_of(values[i], &name)
+                                                           : set_form_option(keys[i], values[i], &form);
+        if (r.what != outcome::ok) {
+            g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, r.message.c_str());
             return FALSE;
         }
     }

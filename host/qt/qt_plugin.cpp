@@ -35,13 +35,12 @@ const char* const sub_types[] = {"1bpp",  "2bpp",   "4bpp",   "8bpp",  "16bpp",
 // one; the empty one the smallest exact form.
 bool form_of_sub_type(const QByteArray& sub_type, sprite_form* form)
 {
-    std::string why;
     if (sub_type.isEmpty()) return true;
     bool known = false;
     if (sub_type.endsWith("bpp"))
-        known = set_form_option("depth", sub_type.chopped(3).toStdString(), form, &why);
+        known = set_form_option("depth", sub_type.chopped(3).toStdString(), form).what == outcome::ok;
     else if (sub_type.startsWith("mode"))
-        known = set_form_option("mode", sub_type.mid(4).toStdString(), form, &why);
+        known = set_form_option("mode", sub_type.mid(4).toStdString(), form).what == outcome::ok;
     return known && form_problem(*form).empty();
 }
 

@@ -45,9 +45,9 @@ void SpriteDocument::Listed()
     // The file as read: its sprites, to be edited, once it is known that
     // rewriting it loses nothing.
     if (fEditable || fSheet->Data() == nullptr) return;
-    std::string why;
     fEditable =
-        split_sprite_file(fSheet->Data()->data(), fSheet->Data()->size(), &fArea, &why) && fArea.dropped == 0;
+        split_sprite_file(fSheet->Data()->data(), fSheet->Data()->size(), &fArea).what == outcome::ok &&
+        fArea.dropped == 0;
     fStamp = fSheet->Source()->Stamp();
     fHasStamp = fEditable;
 }
@@ -205,9 +205,10 @@ QString SpriteDocument::RenameSprite(int row, const QString& wanted)
 {
     if (const QString why = Unchangeable(); !why.isEmpty()) return why;
     if (fSheet == nullptr || row < 0 || size_t(row) >= fArea.sprites.size()) return tr("No such sprite.");
-    std::string name, why;
+    std::string name;
     // Typed as the tile shows names: Latin-1 beyond ASCII, as RISC OS holds it.
-    if (!sprite_name_of_text(wanted.toStdString(), &name, &why)) return text_of(why);
+    if (const result r = sprite_name_of_text(wanted.toStdString(), &name); r.what != outcome::ok)
+        return text_of(r.message);
     const long taken = find_sprite(fArea, name);
     if (taken >= 0 && taken != row)
         return tr("There is already a sprite named %1.").arg(text_of(printable_name(name)));

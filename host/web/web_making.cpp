@@ -128,9 +128,10 @@ web_refusal make_pictures(const web_pictures& in, const sprite_form& form,
 {
     for (uint32 i = 0; i < in.count; ++i) {
         const std::string label = "sprites[" + std::to_string(i) + "].name";
-        std::string name, why;
-        if (!sprite_name_of_text(std::string(in.names[i], in.name_sizes[i]), &name, &why))
-            return refused(web_argument::name, fail(outcome::unsupported, label, why));
+        std::string name;
+        if (result r = sprite_name_of_text(std::string(in.names[i], in.name_sizes[i]), &name);
+            r.what != outcome::ok)
+            return refused(web_argument::name, named(r, label));
         if (capi::holds_name(*made, name))
             return refused(web_argument::name,
                            fail(outcome::unsupported, label, "two sprites of one name, whatever its case"));
@@ -280,11 +281,11 @@ EMSCRIPTEN_KEEPALIVE web_encoded* mirvane_rename(const uint8* data, uint32 size,
 {
     return encoded_by(made_name, [&](std::vector<unsigned char>* out) {
         sprite_area area;
-        std::string old_name, name, why;
+        std::string old_name, name;
         if (web_refusal r = editable(data, size, "the file", &area); r.r.what != outcome::ok) return r;
         if (web_refusal r = named(from, from_size, "from", &old_name); r.r.what != outcome::ok) return r;
-        if (!sprite_name_of_text(std::string(to, to_size), &name, &why))
-            return refused(web_argument::name, fail(outcome::unsupported, "to", why));
+        if (result r = sprite_name_of_text(std::string(to, to_size), &name); r.what != outcome::ok)
+            return refused(web_argument::name, named(r, "to"));
         if (result r = capi::rename_sprite(&area, old_name, name, "from", "to", renaming);
             r.what != outcome::ok)
             return refused(web_argument::name, r);

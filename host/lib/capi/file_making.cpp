@@ -115,8 +115,8 @@ result read_area(const unsigned char* data, size_t size, const std::string& labe
 result editable_area(const unsigned char* data, size_t size, const std::string& label,
                      const edit_words& words, sprite_area* out)
 {
-    std::string why;
-    if (!split_sprite_file(data, size, out, &why)) return words.unsplit(label, why);
+    if (const result r = split_sprite_file(data, size, out); r.what != outcome::ok)
+        return words.unsplit(label, r.detail);
     if (out->dropped != 0) return words.trailing(label, out->dropped);
     return {};
 }

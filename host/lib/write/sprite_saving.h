@@ -17,9 +17,10 @@
 #include "sprite_maker.h"
 
 // Sets `key` ("depth", "mode", "dpi", "palette" (only "default"), "dither"
-// or "alpha", the last two "yes" or "no") in `form`; false with why for a
-// key or value it cannot take. The form as a whole is checked on saving.
-bool set_form_option(const std::string& key, const std::string& value, sprite_form* form, std::string* why);
+// or "alpha", the last two "yes" or "no") in `form`; unsupported, unnamed,
+// for a key or value it cannot take. The form as a whole is checked on
+// saving.
+result set_form_option(const std::string& key, const std::string& value, sprite_form* form);
 
 // A name RISC OS holds, made from any text (a file's name without its
 // folder and suffix): lower case, what it cannot hold as '_', at most 12
