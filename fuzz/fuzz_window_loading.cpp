@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     SpriteSource source;
-    std::string error;
-    if (!source.Open("/proc/self/fd/" + std::to_string(fd), &error)) broken("a regular file refused", 0);
+    if (source.Open("/proc/self/fd/" + std::to_string(fd)).what != outcome::ok)
+        broken("a regular file refused", 0);
     ::close(fd);
     if (source.Size() != size) broken("the file's size differs", 0);
     const auto tiles = std::make_shared<MemoryBudget>(budget_bytes);

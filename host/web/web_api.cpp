@@ -209,7 +209,7 @@ EMSCRIPTEN_KEEPALIVE void mirvane_close(mirvane_file* file)
 EMSCRIPTEN_KEEPALIVE int32 mirvane_count(const mirvane_file* file)
 {
     const auto count = int32(file->list.sprites.size());
-    return file->list.error.empty() ? count : -count - 1;
+    return file->list.error.what == outcome::ok ? count : -count - 1;
 }
 
 // Every sprite of the file as JSON: {"sprites":[...],"error":...}; each

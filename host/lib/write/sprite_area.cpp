@@ -16,7 +16,7 @@
 result split_sprite_file(const unsigned char* data, size_t size, sprite_area* area)
 {
     const sprite_list list = list_sprites(data, size);
-    if (!list.error.empty()) return unnamed(outcome::unreadable, list.error);
+    if (list.error.what != outcome::ok) return unnamed(outcome::unreadable, list.error.message);
     const uint32 count = le32(data + offsetof(spr_hdr, sprite_count));
     if (list.sprites.size() != count)
         return unnamed(outcome::unreadable, "its header counts " + std::to_string(count) +
