@@ -155,8 +155,10 @@ TEST(QtPlugin, WhatCanBeWrittenIsWritten)
     } cases[] = {
         {"1bpp", "Warning: RISC OS sprite: 5 colours, more than the 2 that 1 bit a pixel holds; each pixel "
                  "written as the nearest of RISC OS's default colours of the depth"},
-        {"mode3", "Warning: no sub-type mode3; written in the smallest form that holds the picture"},
-        {"jpeg", "Warning: no sub-type jpeg; written in the smallest form that holds the picture"},
+        {"mode3", "Warning: no sub-type \"mode3\" (QImageWriter::supportedSubTypes() lists them); written in "
+                  "the smallest form that holds the picture"},
+        {"jpeg", "Warning: no sub-type \"jpeg\" (QImageWriter::supportedSubTypes() lists them); written in "
+                 "the smallest form that holds the picture"},
         {"4bpp", ""},
     };
     for (const auto& c : cases) {
@@ -176,28 +178,62 @@ TEST(QtPlugin, WhatCanBeWrittenIsWritten)
     }
 }
 
-// What cannot be written at all is refused before a byte is, its reason
-// in the device's errorString() (Qt's writer keeps its own "Unknown
-// error") and in the handler's text "Error".
+// A device whose writes fail, as a full disk's do.
+class FullDevice : public QIODevice {
+  public:
+    FullDevice() { open(QIODevice::WriteOnly); }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override
+    {
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
+};
+
+// What cannot be written at all is refused, before a byte is where it can
+// be: the reason is the device's errorString() (Qt 5's writer keeps its
+// own "Unknown error") and the handler's text "Error", in Qt's own words
+// where Qt has them.
 TEST(QtPlugin, RefusedWritesSayWhy)
 {
     const QImage wide(16777217, 1, QImage::Format_Mono);
     ASSERT_FALSE(wide.isNull());
-    const std::string why =
+    const std::string too_large =
         "RISC OS sprite: too large: 16777217 x 1 pixels: a bitmap stream states no side longer than 16777216";
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "spr");
     EXPECT_FALSE(writer.write(wide));
+    EXPECT_EQ(writer.errorString().toStdString(), "Unknown error");
     EXPECT_EQ(buffer.size(), 0);
-    EXPECT_EQ(buffer.errorString().toStdString(), why);
+    EXPECT_EQ(buffer.errorString().toStdString(), too_large);
 
-    QBuffer again;
-    again.open(QIODevice::WriteOnly);
-    PluginHandler plugin(&again);
-    ASSERT_NE(plugin.handler, nullptr);
-    EXPECT_FALSE(plugin.handler->write(wide));
-    EXPECT_EQ(plugin.Said().toStdString(), "Error: " + why);
+    const QImage small = banded_image(4, 2, 3, false);
+    QBuffer read_only;
+    read_only.open(QIODevice::ReadOnly);
+    FullDevice full;
+    QBuffer any;
+    any.open(QIODevice::WriteOnly);
+    const struct {
+        QIODevice* device;
+        QImage image;
+        std::string why;
+    } cases[] = {
+        {&any, wide, too_large},
+        {&any, QImage(), "Image is empty"},
+        {&read_only, small, "Device not writable"},
+        {&full, small, "RISC OS sprite: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        PluginHandler plugin(c.device);
+        ASSERT_NE(plugin.handler, nullptr);
+        EXPECT_FALSE(plugin.handler->write(c.image));
+        EXPECT_EQ(plugin.Said().toStdString(), "Error: " + c.why);
+        EXPECT_EQ(c.device->errorString().toStdString(), c.why);
+    }
 }
 
 // A save reads the picture a row at a time and holds, of the sprite, only

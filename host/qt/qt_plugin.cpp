@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include <DataIO.h>
 #include <SpriteType.h>
@@ -25,6 +27,11 @@
 namespace {
 
 const char image_name[] = MIRVANE_SPRITE_TYPE_NAME;
+
+// Qt's writer chooses a form only by its sub-type and the image's dots
+// per metre: refusals of a form speak of those.
+const form_terms qt_terms = {"a \"modeN\" sub-type or the image's dots per metre", "an alpha mask",
+                             "a sub-type of a greater depth", "an \"Nbpp\" sub-type", "a \"modeN\" sub-type"};
 
 // The forms a writer may ask for by sub-type: a depth, or an old screen
 // mode for programs that must run on RISC OS 3.1.
@@ -133,22 +140,24 @@ bool SpriteHandler::write(const QImage& image)
     fError.clear();
     fWarning.clear();
     QIODevice* to = device();
-    const auto refuse = [this, to](const std::string& why) {
-        fError = QString::fromStdString(why);
+    const auto refuse = [this, to](const QString& why) {
+        fError = why;
         if (to != nullptr) DeviceText::Set(to, fError);
         return false;
     };
-    if (to == nullptr || !to->isWritable()) return refuse(std::string(image_name) + ": nowhere to write");
-    if (image.isNull()) return refuse(std::string(image_name) + ": the image is empty");
+    // Qt's own words for what its writer checks before it asks a handler.
+    if (to == nullptr || !to->isWritable()) return refuse(QStringLiteral("Device not writable"));
+    if (image.isNull()) return refuse(QStringLiteral("Image is empty"));
     // Qt has emptied the file by now: what can be written is, in the
     // form asked for where the picture fits it, else in the nearest that
     // holds it, and the image's text "Warning" says so.
+    std::vector<std::string> warnings;
     sprite_form form;
-    std::string warning;
     if (!form_of_sub_type(fSubType, &form)) {
         form = {};
-        warning =
-            "no sub-type " + fSubType.toStdString() + "; written in the smallest form that holds the picture";
+        warnings.push_back("no sub-type \"" + fSubType.toStdString() +
+                           "\" (QImageWriter::supportedSubTypes() lists them); written in the smallest form "
+                           "that holds the picture");
     }
     // The file's own name, as RISC OS names a sprite after its file.
     std::string name = "sprite";
@@ -160,20 +169,16 @@ bool SpriteHandler::write(const QImage& image)
         return to->write(static_cast<const char*>(bytes), qint64(size)) == qint64(size);
     };
     picture_rows rows = image_picture_rows(image);
-    result r = save_sprite_file(rows, form, name, in_process_memory_budget, image_name, to_device);
-    // More colours than the depth holds: refused before a byte was
-    // written, and written again with the depth's default colours.
-    if (r.what == outcome::unsupported && form.palette == palette_choice::own) {
-        // The refusal, without its advice on the command line's options.
-        warning = r.message.substr(0, r.message.find("; give")) +
-                  "; each pixel written as the nearest of RISC OS's default colours of the depth";
-        form.palette = palette_choice::standard;
-        r = save_sprite_file(rows, form, name, in_process_memory_budget, image_name, to_device);
-    }
+    std::string nearest;
+    const result r = save_sprite_file(rows, form, name, in_process_memory_budget, image_name, qt_terms,
+                                      to_device, &nearest);
     if (r.what == outcome::write_failed)
-        return refuse(std::string(image_name) + ": " + to->errorString().toStdString());
-    if (r.what != outcome::ok) return refuse(r.message);
-    fWarning = QString::fromStdString(warning);
+        return refuse(QLatin1String(image_name) + QLatin1String(": ") + to->errorString());
+    if (r.what != outcome::ok) return refuse(QString::fromStdString(r.message));
+    if (!nearest.empty()) warnings.push_back(nearest);
+    std::string said;
+    for (const std::string& w : warnings) said += (said.empty() ? "" : "; ") + w;
+    fWarning = QString::fromStdString(said);
     return true;
 }
 
