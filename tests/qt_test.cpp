@@ -236,6 +236,52 @@ TEST(QtPlugin, RefusedWritesSayWhy)
     }
 }
 
+// The sprite's name at its place in a file of one sprite.
+std::string name_in(const bytes& file)
+{
+    const char* at = reinterpret_cast<const char*>(&file[16]);
+    return std::string(at, strnlen(at, 12));
+}
+
+// A sprite is named after its file unless the text "Name" says otherwise,
+// given to the writer or to the image, the writer's first; a name RISC OS
+// cannot hold becomes the nearest it can, and the handler says so.
+TEST(QtPlugin, NamedByTheTextName)
+{
+    TempDir dir;
+    const struct {
+        const char* writer_name; // null for none
+        const char* image_name;
+        std::string name;
+    } cases[] = {
+        {nullptr, nullptr, "!sprites"},      {"Icon", nullptr, "icon"},
+        {nullptr, "FromImage", "fromimage"}, {"ByWriter", "ByImage", "bywriter"},
+        {"Caf\u00e9", nullptr, "caf\xe9"},   {"far too long a name", nullptr, "far_too_long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image = banded_image(4, 2, 3, false);
+        if (c.image_name != nullptr) image.setText("Name", QString::fromUtf8(c.image_name));
+        const QString path = QString::fromStdString(dir / "!Sprites,ff9");
+        QImageWriter writer(path, "spr");
+        writer.setText("Author", "someone");
+        if (c.writer_name != nullptr) writer.setText("Name", QString::fromUtf8(c.writer_name));
+        ASSERT_TRUE(writer.write(image));
+        EXPECT_EQ(name_in(read_file(path.toStdString())), c.name);
+    }
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    PluginHandler plugin(&buffer);
+    ASSERT_NE(plugin.handler, nullptr);
+    plugin.handler->setOption(QImageIOHandler::Description, "Name: far too long a name");
+    ASSERT_TRUE(plugin.handler->write(banded_image(4, 2, 3, false)));
+    EXPECT_EQ(
+        plugin.Said().toStdString(),
+        "Warning: the text Name: a sprite name holds at most 12 characters, 'far too long a name' has 19; "
+        "the sprite is named far_too_long");
+}
+
 // A save reads the picture a row at a time and holds, of the sprite, only
 // its mask: a large image costs little beside itself.
 TEST(QtPlugin, SavingCostsLittleBesideTheImage)

@@ -52,6 +52,32 @@ bool form_of_sub_type(const QByteArray& sub_type, sprite_form* form)
     return known && form_problem(*form).empty();
 }
 
+// The sprite's name a writer asked for: the text "Name" given to the
+// writer (QImageWriter::setText, which reaches the handler as its
+// Description, "Key: text" pairs parted by blank lines) or else to the
+// image (QImage::setText); empty when neither names it.
+QString asked_name(const QString& description, const QImage& image)
+{
+    for (const QString& pair : description.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+        const int colon = pair.indexOf(':');
+        if (colon > 0 && pair.left(colon).trimmed().compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
+            return pair.mid(colon + 1).trimmed();
+    }
+    return image.text(QStringLiteral("Name")).trimmed();
+}
+
+// A file's name without its folder and the ending that says what it
+// holds: a sprite file's (",ff9", ".spr"), else what follows the last dot
+// and any RISC OS file type (",xxx").
+QString file_base_name(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    for (const char* ending : sprite_endings)
+        if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return name.chopped(int(std::strlen(ending)));
+    return QFileInfo(path).completeBaseName().section(',', 0, 0);
+}
+
 const LoadedAddOn& the_addon()
 {
     return loaded_addon(MIRVANE_MODULE_TO_ADDON);
@@ -149,8 +175,8 @@ bool SpriteHandler::write(const QImage& image)
     if (to == nullptr || !to->isWritable()) return refuse(QStringLiteral("Device not writable"));
     if (image.isNull()) return refuse(QStringLiteral("Image is empty"));
     // Qt has emptied the file by now: what can be written is, in the
-    // form asked for where the picture fits it, else in the nearest that
-    // holds it, and the image's text "Warning" says so.
+    // form and name asked for where they can be, else in the nearest, and
+    // the image's text "Warning" says so.
     std::vector<std::string> warnings;
     sprite_form form;
     if (!form_of_sub_type(fSubType, &form)) {
@@ -159,12 +185,19 @@ bool SpriteHandler::write(const QImage& image)
                            "\" (QImageWriter::supportedSubTypes() lists them); written in the smallest form "
                            "that holds the picture");
     }
-    // The file's own name, as RISC OS names a sprite after its file.
+    // The name asked for, else the file's own, as RISC OS names a sprite
+    // after its file.
     std::string name = "sprite";
-    if (const auto* file = qobject_cast<const QFileDevice*>(to);
-        file != nullptr && !file->fileName().isEmpty())
-        name =
-            sprite_name_from(QFileInfo(file->fileName()).completeBaseName().section(',', 0, 0).toStdString());
+    if (const QString asked = asked_name(fDescription, image); !asked.isEmpty()) {
+        std::string why;
+        if (!sprite_name_of_text(asked.toStdString(), &name, &why)) {
+            name = sprite_name_from(asked.toStdString());
+            warnings.push_back("the text Name: " + why + "; the sprite is named " + name);
+        }
+    } else if (const auto* file = qobject_cast<const QFileDevice*>(to);
+               file != nullptr && !file->fileName().isEmpty()) {
+        name = sprite_name_from(file_base_name(file->fileName()).toStdString());
+    }
     const auto to_device = [to](const void* bytes, size_t size) {
         return to->write(static_cast<const char*>(bytes), qint64(size)) == qint64(size);
     };
@@ -190,6 +223,7 @@ bool SpriteHandler::supportsOption(ImageOption option) const
 void SpriteHandler::setOption(ImageOption option, const QVariant& value)
 {
     if (option == SubType) fSubType = value.toByteArray();
+    if (option == Description) fDescription = value.toString();
 }
 
 QVariant SpriteHandler::option(ImageOption option) const
