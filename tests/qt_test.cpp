@@ -282,6 +282,31 @@ TEST(QtPlugin, NamedByTheTextName)
         "the sprite is named far_too_long");
 }
 
+// Qt's writer takes what follows a file name's last dot as the format:
+// "x,ff9" has none, so Qt asks no plugin and, having opened the file,
+// leaves it empty, as the README says; a name with a dot before its ",ff9"
+// is the plugin's, and a format given finds it whatever the name.
+TEST(QtPlugin, FormatFromTheFileName)
+{
+    TempDir dir;
+    const QImage image = banded_image(4, 2, 3, false);
+    const QString bare = QString::fromStdString(dir / "x,ff9");
+    write_file(bare.toStdString(), bytes{'k', 'e', 'p', 't'});
+    QImageWriter unnamed(bare);
+    EXPECT_FALSE(unnamed.write(image));
+    EXPECT_EQ(unnamed.error(), QImageWriter::UnsupportedFormatError);
+    EXPECT_EQ(read_file(bare.toStdString()).size(), 0u) << "Qt keeps a file it found no writer for";
+
+    QImageWriter given(bare);
+    given.setFormat("spr");
+    EXPECT_TRUE(given.write(image));
+    EXPECT_EQ(name_in(read_file(bare.toStdString())), "x");
+    const QString dotted = QString::fromStdString(dir / "My.Icons,FF9");
+    EXPECT_TRUE(QImageWriter(dotted).write(image));
+    EXPECT_EQ(name_in(read_file(dotted.toStdString())), "my.icons");
+    EXPECT_TRUE(image.save(QString::fromStdString(dir / "saved,ff9"), "spr"));
+}
+
 // A save reads the picture a row at a time and holds, of the sprite, only
 // its mask: a large image costs little beside itself.
 TEST(QtPlugin, SavingCostsLittleBesideTheImage)

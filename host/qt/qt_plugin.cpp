@@ -253,6 +253,11 @@ QVariant SpriteHandler::option(ImageOption option) const
 SpritePlugin::Capabilities SpritePlugin::capabilities(QIODevice* device, const QByteArray& format) const
 {
     if (is_sprite_word(format.constData())) return CanRead | CanWrite;
+    // Qt's writer takes what follows a file name's last dot as the format
+    // it asks for: "b,ff9" of "a.b,ff9". A name with no dot, "x,ff9", it
+    // asks no plugin about.
+    for (const char* ending : sprite_endings)
+        if (format.toLower().endsWith(ending)) return CanWrite;
     if (!format.isEmpty() || device == nullptr || !device->isOpen()) return {};
     return SpriteHandler::CanRead(device) ? CanRead : Capabilities();
 }
