@@ -238,6 +238,30 @@ TEST(PixbufSaver, RefusalsSpeakOfItsOptions)
     g_object_unref(pixbuf);
 }
 
+// The sprite is "sprite" unless the option "name" names it, as UTF-8
+// text: RISC OS's Latin-1 letters are kept, ASCII ones in lower case.
+TEST(PixbufSaver, NamedByItsNameOption)
+{
+    GdkPixbuf* pixbuf = banded_pixbuf(4, 2, 3);
+    const struct {
+        std::vector<const char*> options;
+        std::string name;
+    } cases[] = {{{}, "sprite"}, {{"name", "Icon"}, "icon"}, {{"name", "Caf\u00e9"}, "caf\xe9"}};
+    for (const auto& c : cases) {
+        save_options options(c.options);
+        gchar* buffer = nullptr;
+        gsize size = 0;
+        GError* error = nullptr;
+        ASSERT_TRUE(gdk_pixbuf_save_to_bufferv(pixbuf, &buffer, &size, "riscos-sprite", options.keys.data(),
+                                               options.values.data(), &error))
+            << error->message;
+        ASSERT_GT(size, 28u);
+        EXPECT_EQ(std::string(buffer + 16, strnlen(buffer + 16, 12)), c.name);
+        g_free(buffer);
+    }
+    g_object_unref(pixbuf);
+}
+
 // A depth too small for the pixbuf's colours is no refusal, which would
 // lose the file: each pixel takes the nearest of the depth's default
 // colours, as "palette" "default" would.

@@ -249,7 +249,8 @@ gboolean save_to_callback(GdkPixbufSaveFunc save_func, gpointer user_data, GdkPi
     for (size_t i = 0; keys != nullptr && keys[i] != nullptr; ++i) {
         std::string why;
         if (std::strcmp(keys[i], "name") == 0) {
-            if (!sprite_name_of(values[i], &name, &why)) {
+            // GLib's strings are UTF-8: a name's Latin-1 letters are kept.
+            if (!sprite_name_of_text(values[i], &name, &why)) {
                 g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, why.c_str());
                 return FALSE;
             }
