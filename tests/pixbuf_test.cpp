@@ -178,12 +178,12 @@ TEST(PixbufSaver, SavingCostsLittleBesideThePixbuf)
 
 // The options of a save as its caller gave them, null-ended.
 struct save_options {
+    // Keys and values in turn; a last key without its value ends the
+    // values first, as a caller's arrays of unequal length do.
     explicit save_options(const std::vector<const char*>& pairs)
     {
-        for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
-            keys.push_back(const_cast<char*>(pairs[i]));
-            values.push_back(const_cast<char*>(pairs[i + 1]));
-        }
+        for (size_t i = 0; i < pairs.size(); ++i)
+            (i % 2 == 0 ? keys : values).push_back(const_cast<char*>(pairs[i]));
         keys.push_back(nullptr), values.push_back(nullptr);
     }
     std::vector<char*> keys, values;
@@ -213,6 +213,7 @@ TEST(PixbufSaver, RefusalsSpeakOfItsOptions)
         {{"name", "far too long a name"},
          "a sprite name holds at most 12 characters, 'far too long a name' has 19"},
         {{"quality", "90"}, "no option quality (depth, mode, dpi, palette, dither, alpha, name)"},
+        {{"depth"}, "option depth has no value"},
     };
     for (const auto& c : cases) {
         save_options options(c.options);

@@ -248,13 +248,17 @@ gboolean save_to_callback(GdkPixbufSaveFunc save_func, gpointer user_data, GdkPi
     std::string name = "sprite";
     for (size_t i = 0; keys != nullptr && keys[i] != nullptr; ++i) {
         std::string why;
-        if (std::strcmp(keys[i], "name") == 0) {
-            // GLib's strings are UTF-8: a name's Latin-1 letters are kept.
-            if (!sprite_name_of_text(values[i], &name, &why)) {
-                g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, why.c_str());
-                return FALSE;
-            }
-        } else if (!set_form_option(keys[i], values[i], &form, &why)) {
+        // Values that end before their keys are a caller's mistake, never
+        // read past their end; GLib's strings are UTF-8, so a name keeps
+        // its Latin-1 letters.
+        bool taken = false;
+        if (values == nullptr || values[i] == nullptr)
+            why = std::string("option ") + keys[i] + " has no value";
+        else if (std::strcmp(keys[i], "name") == 0)
+            taken = sprite_name_of_text(values[i], &name, &why);
+        else
+            taken = set_form_option(keys[i], values[i], &form, &why);
+        if (!taken) {
             g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, why.c_str());
             return FALSE;
         }
