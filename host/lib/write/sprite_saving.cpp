@@ -67,7 +67,8 @@ result set_form_option(const std::string& key, const std::string& value, sprite_
     }
     if (key == "dither") return parse_yes(value, &form->dither, key);
     if (key == "alpha") return parse_yes(value, &form->alpha, key);
-    return unsupported("no option " + key + " (depth, mode, dpi, palette, dither, alpha)");
+    // The savers take "name" beside the form.
+    return unsupported("no option " + key + " (depth, mode, dpi, palette, dither, alpha, name)");
 }
 
 std::string sprite_name_from(const std::string& text)
@@ -90,8 +91,8 @@ result sprite_file_bytes(const sprite_area& area, const std::string& name, std::
 }
 
 result save_sprite_file(picture_rows& in, const sprite_form& form, const std::string& name, uint64 budget,
-                        const std::string& what, const std::function<bool(const void*, size_t)>& write,
-                        std::string* description)
+                        const std::string& what, const form_terms& terms,
+                        const std::function<bool(const void*, size_t)>& write, std::string* instead)
 {
     making_budget allowed;
     allowed.most = budget;
@@ -100,5 +101,17 @@ result save_sprite_file(picture_rows& in, const sprite_form& form, const std::st
         one_sprite_file_header(uint32(size), header);
         return write(header, sizeof header);
     };
-    return stream_sprite(in, form, name, what, allowed, file_header, write, description);
+    result r = stream_sprite(in, form, name, what, allowed, file_header, write, nullptr, terms);
+    sprite_form nearest = form;
+    nearest.palette = palette_choice::standard;
+    // Too many colours for the depth is the one refusal of a form that
+    // holds, made before a byte is written.
+    if (r.what != outcome::unsupported || form.palette != palette_choice::own ||
+        !form_problem(form).empty() || !form_problem(nearest).empty())
+        return r;
+    const std::string reason = r.message.substr(0, r.message.find("; "));
+    r = stream_sprite(in, nearest, name, what, allowed, file_header, write, nullptr, terms);
+    if (r.what == outcome::ok && instead != nullptr)
+        *instead = reason + "; each pixel written as the nearest of RISC OS's default colours of the depth";
+    return r;
 }
