@@ -20,6 +20,7 @@
 #include "bitmap_png.h"
 #include "capi_support.h"
 #include "file_making.h"
+#include "sprite_saving.h"
 #include "web_module.h"
 
 // Pictures as index.js lays them out, `count` of each: names as UTF-8 of
@@ -167,7 +168,7 @@ web_refusal named(const char* text, uint32 size, const std::string& label, std::
 // The area as a file's bytes.
 web_refusal joined(const sprite_area& area, std::vector<unsigned char>* out)
 {
-    return {capi::file_bytes(area, "the file", out)};
+    return {sprite_file_bytes(area, "the file", out)};
 }
 
 // What an edit or encode makes: the file's bytes in `out`, or the refusal.
