@@ -313,11 +313,7 @@ result make_sprite_bytes(picture_rows& in, const sprite_form& form, const std::s
     sprite_sink sink;
     sink.start = [&](const sprite_image& form_made) {
         made = form_made;
-        std::string why;
-        if (!begin_sprite(made, at, out, &why))
-            return why == no_memory_text ? fail(outcome::no_memory, in_name)
-                                         : fail(outcome::too_large, in_name, why);
-        return result{};
+        return named(begin_sprite(made, at, out), in_name);
     };
     sink.keeps = [&budget](uint64 bytes, uint64) { return saturated_product(bytes, budget.copies); };
     sink.row = [&](uint32 y, const uint32* values, const uint8* mask) {
@@ -336,7 +332,7 @@ result stream_sprite(picture_rows& in, const sprite_form& form, const std::strin
                      const std::string& in_name, const making_budget& budget,
                      const std::function<bool(uint64 size)>& begin,
                      const std::function<bool(const void* bytes, size_t size)>& write,
-                     std::string* description)
+                     std::string* description, const form_terms& terms)
 {
     sprite_image made;
     sprite_layout layout;
@@ -362,8 +358,7 @@ result stream_sprite(picture_rows& in, const sprite_form& form, const std::strin
         if (mask != nullptr) put_mask_row(made, mask, mask_plane.data() + size_t(layout.mask_row) * y);
         return write(row.data(), size_t(layout.image_row)) ? result{} : unwritten;
     };
-    if (result r = make_from_rows(in, form, name, in_name, budget, sink, command_line_terms);
-        r.what != outcome::ok)
+    if (result r = make_from_rows(in, form, name, in_name, budget, sink, terms); r.what != outcome::ok)
         return r;
     if (!mask_plane.empty() && !write(mask_plane.data(), mask_plane.size())) return unwritten;
     if (description != nullptr) *description = describe_sprite(made);
