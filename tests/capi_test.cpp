@@ -532,7 +532,10 @@ TEST(CInterface, EncodesAsCreateDoes)
     table.push_back({{"--depth", "16"}, f});
 
     for (const form_case& c : table) {
-        std::vector<std::string> argv = {MIRVANE_TRANSLATE_PATH, "create", "--force"};
+        // The C interface keeps a picture's shape, as the command line does
+        // when told so.
+        std::vector<std::string> argv = {MIRVANE_TRANSLATE_PATH, "create", "--force", "--pixels",
+                                         "keep-shape"};
         argv.insert(argv.end(), c.options.begin(), c.options.end());
         argv.insert(argv.end(), {dir / "out,ff9", dir / "tile.png", dir / "small.png"});
         const run_result cli = run(argv);

@@ -499,13 +499,29 @@ TEST(MakingForm, DotsPerInch)
         EXPECT_EQ((s.mode >> 14) & 0x1FFF, c.want_y) << c.x << " x " << c.y;
         EXPECT_EQ(s.height, c.rows);
     }
-    // --dpi 90x45 on square pixels: rows halve to keep the shape.
+    // --dpi 90x45 on square pixels: rows halve to keep the shape; as they
+    // are, the dots per inch are only stated. A mode the same.
     const picture pic = test_picture(2, 4, false, 4);
     sprite_form f;
     f.x_dpi = 90, f.y_dpi = 45;
     sprite_image s;
     ASSERT_EQ(make_sprite(pic, f, "d", "d.png", &s).what, outcome::ok);
     EXPECT_EQ(s.height, 2u);
+    f.pixels = pixel_fit::as_is;
+    ASSERT_EQ(make_sprite(pic, f, "d", "d.png", &s).what, outcome::ok);
+    EXPECT_EQ(s.height, 4u);
+    EXPECT_EQ((s.mode >> 14) & 0x1FFF, 45u);
+    sprite_form mode;
+    mode.mode = 2; // pixels twice as wide: rows would double
+    mode.pixels = pixel_fit::as_is;
+    ASSERT_EQ(make_sprite(pic, mode, "d", "d.png", &s).what, outcome::ok);
+    EXPECT_EQ(s.height, 4u);
+    uint32 w = 0, h = 0;
+    made_size(pic, mode, &w, &h);
+    EXPECT_EQ(h, 4u);
+    mode.pixels = pixel_fit::keep_shape;
+    made_size(pic, mode, &w, &h);
+    EXPECT_EQ(h, 8u);
 }
 
 // What no picture can be made into, said before any pixel is looked at.

@@ -100,6 +100,9 @@ int copy_from_sprite_file(const making_options& opt, const std::string& in,
 bool parse_making_options(const std::vector<std::string>& args, making_options* opt, int* code)
 {
     *code = exit_usage;
+    // An icon drawn for RISC OS is in its pixels already: a screen mode or
+    // dots per inch say their shape, unless --pixels keep-shape.
+    opt->form.pixels = pixel_fit::as_is;
     bool options_end = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -135,6 +138,14 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
                 return usage_error("--dpi needs X or XxY dots per inch, each from 1 to " +
                                    std::to_string(max_sprite_dpi)),
                        false;
+        } else if (arg == "--pixels") {
+            const std::string* v = value();
+            if (v != nullptr && *v == "as-is")
+                opt->form.pixels = pixel_fit::as_is;
+            else if (v != nullptr && *v == "keep-shape")
+                opt->form.pixels = pixel_fit::keep_shape;
+            else
+                return usage_error("--pixels needs as-is or keep-shape"), false;
         } else if (arg == "--palette") {
             const std::string* v = value();
             if (v == nullptr)

@@ -21,7 +21,8 @@ def test_encode_is_what_create_writes(tmp_path, cli, options, flags):
     picture[2, 3, 3] = 40
     png = tmp_path / "tile.png"
     Image.fromarray(picture, "RGBA").save(png)
-    cli("create", *flags, tmp_path / "cli,ff9", png)
+    # encode() keeps a picture's shape, as create does when told so.
+    cli("create", "--pixels", "keep-shape", *flags, tmp_path / "cli,ff9", png)
     assert mirvane.encode([("tile", picture)], **options) == (tmp_path / "cli,ff9").read_bytes()
 
 

@@ -18,6 +18,16 @@ enum class palette_choice {
     given,    // colours from elsewhere, written in the sprite
 };
 
+// What becomes of a picture whose pixels are not of the sprite's shape.
+enum class pixel_fit {
+    // Rows dropped or repeated so that the picture keeps its shape at the
+    // sprite's pixel proportions (square pixels unless it states others).
+    keep_shape,
+    // Each of its pixels one of the sprite's: the screen mode or dots per
+    // inch only say what shape they are, as for a picture drawn in them.
+    as_is,
+};
+
 struct sprite_form {
     uint32 depth = 0;            // 1, 2, 4, 8, 16, 32; 0 for the smallest exact
     int32 mode = -1;             // an old screen mode 0-28; -1 for the new format
@@ -26,6 +36,7 @@ struct sprite_form {
     std::vector<rgb_triple> given; // with palette_choice::given
     bool dither = false;           // Floyd-Steinberg to a standard or given palette
     bool alpha = false;            // an alpha mask instead of a one-bit one
+    pixel_fit pixels = pixel_fit::keep_shape;
 };
 
 constexpr uint32 default_sprite_dpi = 90;

@@ -70,7 +70,7 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
     const uint32 width = in.about.image.width, height = in.about.image.height;
     if (width == 0 || height == 0) return fail(outcome::unsupported, in_name, "the picture is empty");
     const dpi_pair dpi = sprite_dpi(in.about, form);
-    const double wanted_rows = rows_for(in.about, dpi);
+    const double wanted_rows = rows_for(in.about, form, dpi);
     // The form's size is judged as it becomes known: the format's and its
     // readers' limits, then the memory allowed.
     const uint64 working = saturated_sum(in.held, saturated_product(width, row_bytes_a_pixel));
