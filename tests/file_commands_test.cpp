@@ -258,6 +258,13 @@ TEST(FileCommands, Refusals)
         {{"--depth", "3"}, {"many.png"}, 2, "--depth needs 1, 2, 4, 8, 16 or 32"},
         {{"--mode", "3"}, {"many.png"}, 2, "not 3, 7 or 22"},
         {{"--mode", "12", "--alpha"}, {"many.png"}, 2, "no alpha mask"},
+        {{"--mode", "12", "--depth", "8"},
+         {"many.png"},
+         2,
+         "mode 12 has 4 bits a pixel, not 8: leave the depth to the mode, and give --palette default "
+         "--dither "
+         "for a picture of more colours than its 16"},
+        {{"--mode", "28", "--depth", "4"}, {"many.png"}, 2, "not 4: leave the depth to the mode\n"},
         {{"--dpi", "9000"}, {"many.png"}, 2, "--dpi needs"},
         {{"--dither"}, {"many.png"}, 2, "dithering goes with"},
         {{"--palette", "text.txt"}, {"many.png"}, 2, "neither a RISC OS palette file nor a sprite file"},

@@ -570,6 +570,11 @@ TEST(MakingForm, RefusalsInEachHostsTerms)
     f.mode = 12, f.alpha = true;
     EXPECT_NE(form_problem(f).find("--alpha needs"), std::string::npos);
     EXPECT_EQ(form_problem(f, fields).find("--"), std::string::npos);
+    f = {};
+    f.mode = 12, f.depth = 8;
+    EXPECT_NE(form_problem(f, fields).find("give dithering for a picture of more colours than its 16"),
+              std::string::npos)
+        << form_problem(f, fields);
 
     // Too many colours: in a screen mode only its default ones, dithered,
     // can hold them; else a greater depth too.

@@ -23,9 +23,16 @@ std::string form_problem(const sprite_form& form, const form_terms& terms)
         if (uint32(form.mode) > MAX_OLD_MODE || bpp_of_mode[form.mode] < 0)
             return "mode " + std::to_string(form.mode) +
                    " is no screen mode with a depth (0-28 but 3, 7 and 22)";
-        if (form.depth != 0 && form.depth != uint32(bpp_of_mode[form.mode]))
-            return "mode " + std::to_string(form.mode) + " has " + std::to_string(bpp_of_mode[form.mode]) +
-                   " bits a pixel, not " + std::to_string(form.depth);
+        const uint32 mode_depth = uint32(bpp_of_mode[form.mode]);
+        // A greater depth is asked for more colours: in a screen mode only
+        // its default ones, dithered, stand in for them.
+        if (form.depth != 0 && form.depth != mode_depth)
+            return "mode " + std::to_string(form.mode) + " has " + std::to_string(mode_depth) +
+                   " bits a pixel, not " + std::to_string(form.depth) + ": leave the depth to the mode" +
+                   (form.depth > mode_depth
+                        ? ", and give " + terms.dithered + " for a picture of more colours than its " +
+                              std::to_string(1u << mode_depth)
+                        : std::string());
         if (form.x_dpi != 0)
             return "a screen mode states its own pixel shape; give " + terms.mode_or_dpi + ", not both";
         if (form.alpha)
