@@ -679,7 +679,7 @@ TEST(CInterface, AreasAreWrittenWholeOrNotAtAll)
     mirvane_error* error = nullptr;
     said s = take(mirvane_area_read(tail.data(), tail.size(), &raw, &error), error);
     EXPECT_EQ(s.code, MIRVANE_UNREADABLE);
-    EXPECT_EQ(s.message, "the sprite file: 1 bytes follow its last sprite, which changing it would lose");
+    EXPECT_EQ(s.message, "the sprite file: 1 byte follows its last sprite, which changing it would lose");
     write_file(dir / "in,ff9", three_sprites());
     ASSERT_EQ(take(mirvane_area_read_file((dir / "in,ff9").c_str(), &raw, &error), error).code, MIRVANE_OK);
     const area_ptr area(raw);

@@ -444,6 +444,16 @@ TEST(FileCommands, FailedChangesLeaveTheFile)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("losing part of it"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(file), broken);
+    // Told in words that agree with the number.
+    bytes tail = before;
+    tail.push_back(0);
+    write_file(file, tail);
+    const run_result told = run({translate_path, "rename", file, "sprite1", "x"});
+    EXPECT_EQ(told.exit_code, 1);
+    EXPECT_NE(told.err.find(": 1 byte follows its last sprite, which changing it would lose"),
+              std::string::npos)
+        << told.err;
+    EXPECT_EQ(read_file(file), tail);
 }
 
 // A PNG's stated size is judged before a row of it is decoded: by the

@@ -7,6 +7,7 @@
 
 #include "command_line.h"
 #include "convert.h"
+#include "counted.h"
 #include "making.h"
 #include "output_file.h"
 #include "sprite_file.h"
@@ -78,8 +79,8 @@ int read_area(const EditedFile& edit, const std::string& path, sprite_area* area
         return say_failure(path,
                            "not a sprite file that can be changed without losing part of it (" + why + ")");
     if (area->dropped != 0)
-        return say_failure(path, std::to_string(area->dropped) +
-                                     " bytes follow its last sprite, which changing it would lose");
+        return say_failure(path, counted(area->dropped, "byte follows", "bytes follow") +
+                                     " its last sprite, which changing it would lose");
     return exit_ok;
 }
 

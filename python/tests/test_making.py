@@ -66,5 +66,5 @@ def test_area_changes_as_the_command_line_does(tmp_path, files, cli):
             area.remove("nothing")
         area.save(tmp_path / "saved,ff9")
     assert (tmp_path / "saved,ff9").read_bytes() == path.read_bytes()
-    with pytest.raises(mirvane.UnreadableError, match="bytes follow its last sprite"):
+    with pytest.raises(mirvane.UnreadableError, match="1 byte follows its last sprite"):
         mirvane.SpriteArea(files["many"].read_bytes() + b"\0")

@@ -8,6 +8,7 @@
 
 #include "FileWords.h"
 #include "SpriteFile.h"
+#include "counted.h"
 #include "diagnosis.h"
 #include "sprite_file.h"
 #include "sprite_walk.h"
@@ -22,7 +23,7 @@ bool split_sprite_file(const unsigned char* data, size_t size, sprite_area* area
     }
     const uint32 count = le32(data + offsetof(spr_hdr, sprite_count));
     if (list.sprites.size() != count) {
-        *why = "its header counts " + std::to_string(count) + " sprites but its free offset leaves " +
+        *why = "its header counts " + counted(count, "sprite", "sprites") + " but its free offset leaves " +
                std::to_string(list.sprites.size());
         return false;
     }
