@@ -688,7 +688,8 @@ TEST(CInterface, AreasAreWrittenWholeOrNotAtAll)
     EXPECT_EQ(read_file(dir / "out,ff9"), three_sprites());
     s = take(mirvane_area_write(area.get(), (dir / "no/out,ff9").c_str(), &error), error);
     EXPECT_EQ(s.code, MIRVANE_WRITE_FAILED);
-    EXPECT_EQ(s.message, dir / "no/out,ff9" + ": No such file or directory");
+    EXPECT_EQ(s.message, dir / "no/out,ff9" + ": the folder " + dir / "no" +
+                             " cannot be written: No such file or directory");
 }
 
 // Every sprite of every real file, decoded here as `convert --all` writes

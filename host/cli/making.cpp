@@ -236,7 +236,7 @@ int write_area(const sprite_area& area, const std::string& path, EditedFile* edi
     if (path != "-")
         if (const int error = file.Open(path, at_target::follow,
                                         wait_notice(path, "waiting for a program to read from it")))
-            return say(fail(outcome::write_failed, path, std::strerror(error)));
+            return say(fail(outcome::write_failed, path, file.Reason(error)));
     BPositionIO& stream = path == "-" ? static_cast<BPositionIO&>(standard_output) : file.Stream();
     if (stream.Write(bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
         const int error = path == "-" ? errno : file.Stream().LastErrno();
@@ -245,6 +245,6 @@ int write_area(const sprite_area& area, const std::string& path, EditedFile* edi
     }
     if (path != "-")
         if (const int error = file.Commit())
-            return say(fail(outcome::write_failed, path, std::strerror(error)));
+            return say(fail(outcome::write_failed, path, file.Reason(error)));
     return exit_ok;
 }

@@ -76,13 +76,13 @@ int mirvane_area_write(const mirvane_area* area, const char* path, mirvane_error
                               return fail(outcome::too_large, path, why);
                           OutputFile file;
                           if (const int e = file.Open(path))
-                              return fail(outcome::write_failed, path, std::strerror(e));
+                              return fail(outcome::write_failed, path, file.Reason(e));
                           if (file.Stream().Write(bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
                               const int e = file.Stream().LastErrno();
                               return fail(outcome::write_failed, path, std::strerror(e != 0 ? e : EIO));
                           }
                           if (const int e = file.Commit())
-                              return fail(outcome::write_failed, path, std::strerror(e));
+                              return fail(outcome::write_failed, path, file.Reason(e));
                           return result{};
                       }),
         error);
