@@ -160,8 +160,19 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
             }
         } else if (arg == "--dither") {
             opt->form.dither = true;
-        } else if (arg == "--alpha") {
+        } else if (arg == "--format") {
+            const std::string* v = value();
+            const sprite_type_facts* type = v != nullptr ? rgb_type_named(*v) : nullptr;
+            if (type == nullptr)
+                return usage_error("--format needs " + rgb_type_names() +
+                                   " (the bits of alpha or transfer, blue, green and red)"),
+                       false;
+            opt->form.rgb_type = type->type;
+        } else if (arg == "--alpha" || arg == "--alpha-mask") {
+            // In the pixels where RISC OS 5 holds it there, unless asked
+            // for the mask every RISC OS since 3.5 with alpha reads.
             opt->form.alpha = true;
+            opt->form.alpha_in_pixels = arg == "--alpha";
         } else if (arg == "--force") {
             opt->force = true;
         } else if (arg == "--max-memory") {
