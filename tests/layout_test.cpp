@@ -112,9 +112,17 @@ TEST(ModeWord, GivesOldModesTheirPixelsShape)
         EXPECT_EQ(eigen_of_old_mode(c.mode).x, c.x) << c.mode;
         EXPECT_EQ(eigen_of_old_mode(c.mode).y, c.y) << c.mode;
     }
-    // Past the table: square pixels at 90 dots per inch.
-    EXPECT_EQ(eigen_of_old_mode(29).x, 1);
-    EXPECT_EQ(eigen_of_old_mode(29).y, 1);
+    // The numbered modes of RISC OS 3.5 on: 768 x 288 pixels twice as tall,
+    // 320 x 480 twice as wide, 320 x 240 square at 45 dots per inch.
+    EXPECT_EQ(eigen_of_old_mode(33).x, 1);
+    EXPECT_EQ(eigen_of_old_mode(33).y, 2);
+    EXPECT_EQ(eigen_of_old_mode(48).x, 2);
+    EXPECT_EQ(eigen_of_old_mode(48).y, 1);
+    EXPECT_EQ(eigen_of_old_mode(53).x, 2);
+    EXPECT_EQ(eigen_of_old_mode(53).y, 2);
+    // Past the tables: square pixels at 90 dots per inch.
+    EXPECT_EQ(eigen_of_old_mode(54).x, 1);
+    EXPECT_EQ(eigen_of_old_mode(54).y, 1);
     EXPECT_EQ(dpi_of_eigen(0), 180.0);
     EXPECT_EQ(dpi_of_eigen(1), 90.0);
     EXPECT_EQ(dpi_of_eigen(3), 22.5);

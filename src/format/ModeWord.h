@@ -179,11 +179,12 @@ constexpr uint32 mode_y_dpi(uint32 mode)
     return field_of(mode, MODE_Y_DPI);
 }
 
-// The eigen factors of an old screen mode; a mode past the table's has
-// square pixels at 90 dots per inch.
+// The eigen factors of a numbered screen mode (0-53); a mode past the
+// tables' has square pixels at 90 dots per inch.
 constexpr mode_eigen eigen_of_old_mode(uint32 mode)
 {
-    return mode <= MAX_OLD_MODE ? old_mode_eigen[mode] : mode_eigen{1, 1};
+    if (mode <= MAX_OLD_MODE) return old_mode_eigen[mode];
+    return is_later_mode(mode) ? later_mode(mode).eigen : mode_eigen{1, 1};
 }
 
 constexpr double dpi_of_eigen(uint32 eigen)

@@ -141,4 +141,16 @@ constexpr broken_rule read_mode_word(uint32 mode, word_reading* out)
     return {};
 }
 
+// The mask of the sprite of `h` as hosts read it: a numbered mode's at the
+// image's depth, any other word's one bit a pixel or, with bit 31, alpha;
+// a word hosts do not read keeps the add-on's reading (mask_kind_of).
+constexpr mask_kind read_mask_kind(const spr_hdr& h)
+{
+    word_reading w;
+    if (h.mask_offset == h.image_offset) return mask_kind::none;
+    if (read_mode_word(h.mode, &w).which != rule::none) return mask_kind_of(h);
+    if (w.numbered) return mask_kind::image_depth;
+    return w.wide_mask ? mask_kind::alpha : mask_kind::one_bit;
+}
+
 #endif
