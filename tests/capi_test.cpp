@@ -526,14 +526,14 @@ TEST(CInterface, EncodesAsCreateDoes)
     f.alpha = 1;
     f.x_dpi = 180;
     f.y_dpi = 90;
-    table.push_back({{"--alpha", "--dpi", "180x90"}, f});
+    table.push_back({{"--alpha-mask", "--dpi", "180x90"}, f});
     mirvane_form_init(&f);
     f.depth = 16;
     table.push_back({{"--depth", "16"}, f});
 
     for (const form_case& c : table) {
-        // The C interface keeps a picture's shape, as the command line does
-        // when told so.
+        // The C interface keeps a picture's shape and its alpha in a mask,
+        // as the command line does when told so.
         std::vector<std::string> argv = {MIRVANE_TRANSLATE_PATH, "create", "--force", "--pixels",
                                          "keep-shape"};
         argv.insert(argv.end(), c.options.begin(), c.options.end());
