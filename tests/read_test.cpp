@@ -183,12 +183,11 @@ const std::vector<written_form>& written_forms()
             rgba_bitmap image;
             image.width = f.picture.width, image.height = f.picture.height, image.pixels = f.picture.rgba;
             bytes out;
-            std::string detail;
             const png_sink sink = [&](const void* d, size_t n) {
                 out.insert(out.end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
                 return true;
             };
-            EXPECT_EQ(write_rgba_png(image, sink, &detail), outcome::ok) << detail;
+            EXPECT_EQ(write_rgba_png(image, sink).message, "") << f.label;
             write_file(png, out);
             f.path = dir / ("p" + std::to_string(k) + ".spr");
             std::vector<std::string> argv = {translate_path, "create"};
