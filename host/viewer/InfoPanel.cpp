@@ -79,6 +79,14 @@ QString depth_text(int32 bpp)
 QString mode_text(const sprite_info& info)
 {
     if (!info.new_format) return QObject::tr("old screen mode %1").arg(info.mode);
+    // A word the add-on does not read itself says more than its type.
+    const std::string word = describe_mode_word(info.mode);
+    if (!word.empty())
+        return QObject::tr("%1, %2 × %3 dpi (mode word 0x%4)")
+            .arg(QString::fromStdString(word))
+            .arg(ratio_text(info.shape.x_dpi))
+            .arg(ratio_text(info.shape.y_dpi))
+            .arg(info.mode, 8, 16, QChar('0'));
     return QObject::tr("new format, sprite type %1, %2 × %3 dpi (mode word 0x%4)")
         .arg(info.type)
         .arg(ratio_text(info.shape.x_dpi))
