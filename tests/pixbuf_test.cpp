@@ -176,27 +176,116 @@ TEST(PixbufSaver, SavingCostsLittleBesideThePixbuf)
     g_object_unref(wide);
 }
 
-// Options it cannot take are GErrors, and nothing is written.
-TEST(PixbufSaver, BadOptionsAreErrors)
+// The options of a save as its caller gave them, null-ended.
+struct save_options {
+    // Keys and values in turn; a last key without its value ends the
+    // values first, as a caller's arrays of unequal length do.
+    explicit save_options(const std::vector<const char*>& pairs)
+    {
+        for (size_t i = 0; i < pairs.size(); ++i)
+            (i % 2 == 0 ? keys : values).push_back(const_cast<char*>(pairs[i]));
+        keys.push_back(nullptr), values.push_back(nullptr);
+    }
+    std::vector<char*> keys, values;
+};
+
+// Options it cannot take are GErrors in gdk_pixbuf_save's own terms, its
+// keys and values, and nothing is written. gdk-pixbuf opens the file
+// before it asks the saver and deletes it when a save fails, whatever the
+// format: a refused save of an existing file loses it, as the README
+// says, unless the caller saves to a buffer and writes the file itself.
+TEST(PixbufSaver, RefusalsSpeakOfItsOptions)
 {
+    TempDir dir;
     GdkPixbuf* pixbuf = banded_pixbuf(4, 4, 5);
-    const char* cases[][2] = {
-        {"depth", "3"},   {"mode", "3"}, {"mode", "99"}, {"depth", "1"}, {"name", "far too long a name"},
-        {"quality", "90"}};
+    const struct {
+        std::vector<const char*> options;
+        const char* why;
+    } cases[] = {
+        {{"depth", "3"}, "a depth is 1, 2, 4, 8, 16 or 32 bits"},
+        {{"mode", "3"}, "mode 3 is no screen mode with a depth (0-28 but 3, 7 and 22)"},
+        {{"mode", "99"}, "mode is a screen mode from 0 to 28"},
+        {{"mode", "12", "dpi", "90"}, "a screen mode states its own pixel shape; give mode or dpi, not both"},
+        {{"mode", "12", "alpha", "yes"},
+         "old-format sprites have no alpha mask; alpha=yes needs the new format"},
+        {{"depth", "32", "palette", "default"}, "only sprites of up to 8 bits have a palette"},
+        {{"dither", "yes"}, "dithering goes with a default or given palette"},
+        {{"name", "far too long a name"},
+         "a sprite name holds at most 12 characters, 'far too long a name' has 19"},
+        {{"quality", "90"}, "no option quality (depth, mode, dpi, palette, dither, alpha, name)"},
+        {{"depth"}, "option depth has no value"},
+    };
     for (const auto& c : cases) {
+        save_options options(c.options);
+        SCOPED_TRACE(c.why);
         gchar* buffer = nullptr;
         gsize size = 0;
         GError* error = nullptr;
-        char* keys[] = {const_cast<char*>(c[0]), nullptr};
-        char* values[] = {const_cast<char*>(c[1]), nullptr};
-        EXPECT_FALSE(
-            gdk_pixbuf_save_to_bufferv(pixbuf, &buffer, &size, "riscos-sprite", keys, values, &error))
-            << c[0] << " " << c[1];
+        EXPECT_FALSE(gdk_pixbuf_save_to_bufferv(pixbuf, &buffer, &size, "riscos-sprite", options.keys.data(),
+                                                options.values.data(), &error));
         ASSERT_NE(error, nullptr);
-        EXPECT_NE(std::strlen(error->message), 0u);
+        EXPECT_EQ(error->domain, GDK_PIXBUF_ERROR);
+        EXPECT_STREQ(error->message, c.why);
         g_clear_error(&error);
         g_free(buffer);
+
+        const std::string path = dir / "kept,ff9";
+        write_file(path, bytes{'k', 'e', 'p', 't'});
+        EXPECT_FALSE(gdk_pixbuf_savev(pixbuf, path.c_str(), "riscos-sprite", options.keys.data(),
+                                      options.values.data(), &error));
+        g_clear_error(&error);
+        EXPECT_FALSE(std::filesystem::exists(path)) << "gdk-pixbuf keeps a file it failed to save";
     }
+    g_object_unref(pixbuf);
+}
+
+// The sprite is "sprite" unless the option "name" names it, as UTF-8
+// text: RISC OS's Latin-1 letters are kept, ASCII ones in lower case.
+TEST(PixbufSaver, NamedByItsNameOption)
+{
+    GdkPixbuf* pixbuf = banded_pixbuf(4, 2, 3);
+    const struct {
+        std::vector<const char*> options;
+        std::string name;
+    } cases[] = {{{}, "sprite"}, {{"name", "Icon"}, "icon"}, {{"name", "Caf\u00e9"}, "caf\xe9"}};
+    for (const auto& c : cases) {
+        save_options options(c.options);
+        gchar* buffer = nullptr;
+        gsize size = 0;
+        GError* error = nullptr;
+        ASSERT_TRUE(gdk_pixbuf_save_to_bufferv(pixbuf, &buffer, &size, "riscos-sprite", options.keys.data(),
+                                               options.values.data(), &error))
+            << error->message;
+        ASSERT_GT(size, 28u);
+        EXPECT_EQ(std::string(buffer + 16, strnlen(buffer + 16, 12)), c.name);
+        g_free(buffer);
+    }
+    g_object_unref(pixbuf);
+}
+
+// A depth too small for the pixbuf's colours is no refusal, which would
+// lose the file: each pixel takes the nearest of the depth's default
+// colours, as "palette" "default" would.
+TEST(PixbufSaver, ADepthTooSmallTakesTheNearestColours)
+{
+    TempDir dir;
+    GdkPixbuf* pixbuf = banded_pixbuf(8, 4, 5);
+    const std::string path = dir / "kept,ff9";
+    write_file(path, bytes{'k', 'e', 'p', 't'});
+    GError* error = nullptr;
+    ASSERT_TRUE(gdk_pixbuf_save(pixbuf, path.c_str(), "riscos-sprite", &error, "depth", "1", nullptr))
+        << error->message;
+    GdkPixbuf* back = gdk_pixbuf_new_from_file(path.c_str(), &error);
+    ASSERT_NE(back, nullptr) << error->message;
+    const pixels got = of(back);
+    ASSERT_EQ(got.width, 8);
+    for (size_t i = 0; i < got.rgba.size(); i += 4) {
+        if (got.rgba[i + 3] == 0) continue;
+        const bool black_or_white = (got.rgba[i] == 0 || got.rgba[i] == 255) &&
+                                    got.rgba[i + 1] == got.rgba[i] && got.rgba[i + 2] == got.rgba[i];
+        EXPECT_TRUE(black_or_white) << i / 4;
+    }
+    g_object_unref(back);
     g_object_unref(pixbuf);
 }
 

@@ -155,8 +155,10 @@ TEST(QtPlugin, WhatCanBeWrittenIsWritten)
     } cases[] = {
         {"1bpp", "Warning: RISC OS sprite: 5 colours, more than the 2 that 1 bit a pixel holds; each pixel "
                  "written as the nearest of RISC OS's default colours of the depth"},
-        {"mode3", "Warning: no sub-type mode3; written in the smallest form that holds the picture"},
-        {"jpeg", "Warning: no sub-type jpeg; written in the smallest form that holds the picture"},
+        {"mode3", "Warning: no sub-type \"mode3\" (QImageWriter::supportedSubTypes() lists them); written in "
+                  "the smallest form that holds the picture"},
+        {"jpeg", "Warning: no sub-type \"jpeg\" (QImageWriter::supportedSubTypes() lists them); written in "
+                 "the smallest form that holds the picture"},
         {"4bpp", ""},
     };
     for (const auto& c : cases) {
@@ -176,28 +178,133 @@ TEST(QtPlugin, WhatCanBeWrittenIsWritten)
     }
 }
 
-// What cannot be written at all is refused before a byte is, its reason
-// in the device's errorString() (Qt's writer keeps its own "Unknown
-// error") and in the handler's text "Error".
+// A device whose writes fail, as a full disk's do.
+class FullDevice : public QIODevice {
+  public:
+    FullDevice() { open(QIODevice::WriteOnly); }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override
+    {
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
+};
+
+// What cannot be written at all is refused, before a byte is where it can
+// be: the reason is the device's errorString() (Qt 5's writer keeps its
+// own "Unknown error") and the handler's text "Error", in Qt's own words
+// where Qt has them.
 TEST(QtPlugin, RefusedWritesSayWhy)
 {
     const QImage wide(16777217, 1, QImage::Format_Mono);
     ASSERT_FALSE(wide.isNull());
-    const std::string why =
+    const std::string too_large =
         "RISC OS sprite: too large: 16777217 x 1 pixels: a bitmap stream states no side longer than 16777216";
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "spr");
     EXPECT_FALSE(writer.write(wide));
+    EXPECT_EQ(writer.errorString().toStdString(), "Unknown error");
     EXPECT_EQ(buffer.size(), 0);
-    EXPECT_EQ(buffer.errorString().toStdString(), why);
+    EXPECT_EQ(buffer.errorString().toStdString(), too_large);
 
-    QBuffer again;
-    again.open(QIODevice::WriteOnly);
-    PluginHandler plugin(&again);
+    const QImage small = banded_image(4, 2, 3, false);
+    QBuffer read_only;
+    read_only.open(QIODevice::ReadOnly);
+    FullDevice full;
+    QBuffer any;
+    any.open(QIODevice::WriteOnly);
+    const struct {
+        QIODevice* device;
+        QImage image;
+        std::string why;
+    } cases[] = {
+        {&any, wide, too_large},
+        {&any, QImage(), "Image is empty"},
+        {&read_only, small, "Device not writable"},
+        {&full, small, "RISC OS sprite: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        PluginHandler plugin(c.device);
+        ASSERT_NE(plugin.handler, nullptr);
+        EXPECT_FALSE(plugin.handler->write(c.image));
+        EXPECT_EQ(plugin.Said().toStdString(), "Error: " + c.why);
+        EXPECT_EQ(c.device->errorString().toStdString(), c.why);
+    }
+}
+
+// The sprite's name at its place in a file of one sprite.
+std::string name_in(const bytes& file)
+{
+    const char* at = reinterpret_cast<const char*>(&file[16]);
+    return std::string(at, strnlen(at, 12));
+}
+
+// A sprite is named after its file unless the text "Name" says otherwise,
+// given to the writer or to the image, the writer's first; a name RISC OS
+// cannot hold becomes the nearest it can, and the handler says so.
+TEST(QtPlugin, NamedByTheTextName)
+{
+    TempDir dir;
+    const struct {
+        const char* writer_name; // null for none
+        const char* image_name;
+        std::string name;
+    } cases[] = {
+        {nullptr, nullptr, "!sprites"},      {"Icon", nullptr, "icon"},
+        {nullptr, "FromImage", "fromimage"}, {"ByWriter", "ByImage", "bywriter"},
+        {"Caf\u00e9", nullptr, "caf\xe9"},   {"far too long a name", nullptr, "far_too_long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image = banded_image(4, 2, 3, false);
+        if (c.image_name != nullptr) image.setText("Name", QString::fromUtf8(c.image_name));
+        const QString path = QString::fromStdString(dir / "!Sprites,ff9");
+        QImageWriter writer(path, "spr");
+        writer.setText("Author", "someone");
+        if (c.writer_name != nullptr) writer.setText("Name", QString::fromUtf8(c.writer_name));
+        ASSERT_TRUE(writer.write(image));
+        EXPECT_EQ(name_in(read_file(path.toStdString())), c.name);
+    }
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    PluginHandler plugin(&buffer);
     ASSERT_NE(plugin.handler, nullptr);
-    EXPECT_FALSE(plugin.handler->write(wide));
-    EXPECT_EQ(plugin.Said().toStdString(), "Error: " + why);
+    plugin.handler->setOption(QImageIOHandler::Description, "Name: far too long a name");
+    ASSERT_TRUE(plugin.handler->write(banded_image(4, 2, 3, false)));
+    EXPECT_EQ(
+        plugin.Said().toStdString(),
+        "Warning: the text Name: a sprite name holds at most 12 characters, 'far too long a name' has 19; "
+        "the sprite is named far_too_long");
+}
+
+// Qt's writer takes what follows a file name's last dot as the format:
+// "x,ff9" has none, so Qt asks no plugin and, having opened the file,
+// leaves it empty, as the README says; a name with a dot before its ",ff9"
+// is the plugin's, and a format given finds it whatever the name.
+TEST(QtPlugin, FormatFromTheFileName)
+{
+    TempDir dir;
+    const QImage image = banded_image(4, 2, 3, false);
+    const QString bare = QString::fromStdString(dir / "x,ff9");
+    write_file(bare.toStdString(), bytes{'k', 'e', 'p', 't'});
+    QImageWriter unnamed(bare);
+    EXPECT_FALSE(unnamed.write(image));
+    EXPECT_EQ(unnamed.error(), QImageWriter::UnsupportedFormatError);
+    EXPECT_EQ(read_file(bare.toStdString()).size(), 0u) << "Qt keeps a file it found no writer for";
+
+    QImageWriter given(bare);
+    given.setFormat("spr");
+    EXPECT_TRUE(given.write(image));
+    EXPECT_EQ(name_in(read_file(bare.toStdString())), "x");
+    const QString dotted = QString::fromStdString(dir / "My.Icons,FF9");
+    EXPECT_TRUE(QImageWriter(dotted).write(image));
+    EXPECT_EQ(name_in(read_file(dotted.toStdString())), "my.icons");
+    EXPECT_TRUE(image.save(QString::fromStdString(dir / "saved,ff9"), "spr"));
 }
 
 // A save reads the picture a row at a time and holds, of the sprite, only

@@ -680,7 +680,9 @@ TEST(Saving, OptionsNamesAndBudget)
     const picture pic = test_picture(4, 64, false, 64);
     std::vector<unsigned char> file;
     picture_rows rows = rows_of(pic);
-    ASSERT_EQ(save_sprite_file(rows, {}, "p", no_memory_budget, "p", appending(&file)).what, outcome::ok);
+    ASSERT_EQ(
+        save_sprite_file(rows, {}, "p", no_memory_budget, "p", command_line_terms, appending(&file)).what,
+        outcome::ok);
     std::vector<written_sprite> read;
     ASSERT_TRUE(reference_read(file, &read, &why)) << why;
     EXPECT_EQ(read[0].rgba, shown_pixels(pic.image));
@@ -697,7 +699,7 @@ TEST(Saving, OnlyTheMaskCountsAgainstTheBudget)
     std::vector<unsigned char> file;
     const auto into = appending(&file);
     picture_rows rows = rows_of(pic);
-    ASSERT_EQ(save_sprite_file(rows, {}, "p", mib, "p", into).what, outcome::ok);
+    ASSERT_EQ(save_sprite_file(rows, {}, "p", mib, "p", command_line_terms, into).what, outcome::ok);
     EXPECT_EQ(file.size(), 12 + 44 + 1024 * 1024 * 4u) << "32 bits, no mask";
 
     for (size_t i = 3; i < pic.image.pixels.size(); i += 4) pic.image.pixels[i] = 100;
@@ -705,7 +707,7 @@ TEST(Saving, OnlyTheMaskCountsAgainstTheBudget)
     sprite_form alpha;
     alpha.alpha = true;
     rows = rows_of(pic);
-    const result r = save_sprite_file(rows, alpha, "p", mib, "p", into);
+    const result r = save_sprite_file(rows, alpha, "p", mib, "p", command_line_terms, into);
     EXPECT_EQ(r.what, outcome::too_large);
     EXPECT_EQ(r.message, "p: too large: 1024 x 1024 would need 2 MiB, more than the 1 MiB allowed");
     EXPECT_TRUE(file.empty());

@@ -32,6 +32,10 @@ namespace {
 
 const char image_name[] = MIRVANE_SPRITE_TYPE_NAME;
 
+// A form's options as a gdk_pixbuf_save caller gives them: key and value.
+const form_terms pixbuf_terms = {"mode or dpi", "alpha=yes", "a greater depth", "palette=default",
+                                 "palette=default with dither=yes"};
+
 const LoadedAddOn& the_addon()
 {
     return loaded_addon(MIRVANE_MODULE_TO_ADDON);
@@ -244,17 +248,22 @@ gboolean save_to_callback(GdkPixbufSaveFunc save_func, gpointer user_data, GdkPi
     std::string name = "sprite";
     for (size_t i = 0; keys != nullptr && keys[i] != nullptr; ++i) {
         std::string why;
-        if (std::strcmp(keys[i], "name") == 0) {
-            if (!sprite_name_of(values[i], &name, &why)) {
-                g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, why.c_str());
-                return FALSE;
-            }
-        } else if (!set_form_option(keys[i], values[i], &form, &why)) {
+        // Values that end before their keys are a caller's mistake, never
+        // read past their end; GLib's strings are UTF-8, so a name keeps
+        // its Latin-1 letters.
+        bool taken = false;
+        if (values == nullptr || values[i] == nullptr)
+            why = std::string("option ") + keys[i] + " has no value";
+        else if (std::strcmp(keys[i], "name") == 0)
+            taken = sprite_name_of_text(values[i], &name, &why);
+        else
+            taken = set_form_option(keys[i], values[i], &form, &why);
+        if (!taken) {
             g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, why.c_str());
             return FALSE;
         }
     }
-    if (const std::string why = form_problem(form); !why.empty()) {
+    if (const std::string why = form_problem(form, pixbuf_terms); !why.empty()) {
         g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, why.c_str());
         return FALSE;
     }
@@ -300,7 +309,8 @@ gboolean save_to_callback(GdkPixbufSaveFunc save_func, gpointer user_data, GdkPi
     const auto write = [&](const void* bytes, size_t size) {
         return save_func(static_cast<const gchar*>(bytes), size, error, user_data) != FALSE;
     };
-    const result r = save_sprite_file(rows, form, name, in_process_memory_budget, image_name, write);
+    const result r =
+        save_sprite_file(rows, form, name, in_process_memory_budget, image_name, pixbuf_terms, write);
     if (r.what == outcome::ok) return TRUE;
     // What could not be written was said by the one who could not write it.
     if (r.what != outcome::write_failed || error == nullptr || *error == nullptr) set_error(error, r);

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include <DataIO.h>
 #include <SpriteType.h>
@@ -25,6 +27,11 @@
 namespace {
 
 const char image_name[] = MIRVANE_SPRITE_TYPE_NAME;
+
+// Qt's writer chooses a form only by its sub-type and the image's dots
+// per metre: refusals of a form speak of those.
+const form_terms qt_terms = {"a \"modeN\" sub-type or the image's dots per metre", "an alpha mask",
+                             "a sub-type of a greater depth", "an \"Nbpp\" sub-type", "a \"modeN\" sub-type"};
 
 // The forms a writer may ask for by sub-type: a depth, or an old screen
 // mode for programs that must run on RISC OS 3.1.
@@ -43,6 +50,32 @@ bool form_of_sub_type(const QByteArray& sub_type, sprite_form* form)
     else if (sub_type.startsWith("mode"))
         known = set_form_option("mode", sub_type.mid(4).toStdString(), form, &why);
     return known && form_problem(*form).empty();
+}
+
+// The sprite's name a writer asked for: the text "Name" given to the
+// writer (QImageWriter::setText, which reaches the handler as its
+// Description, "Key: text" pairs parted by blank lines) or else to the
+// image (QImage::setText); empty when neither names it.
+QString asked_name(const QString& description, const QImage& image)
+{
+    for (const QString& pair : description.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+        const int colon = pair.indexOf(':');
+        if (colon > 0 && pair.left(colon).trimmed().compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
+            return pair.mid(colon + 1).trimmed();
+    }
+    return image.text(QStringLiteral("Name")).trimmed();
+}
+
+// A file's name without its folder and the ending that says what it
+// holds: a sprite file's (",ff9", ".spr"), else what follows the last dot
+// and any RISC OS file type (",xxx").
+QString file_base_name(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    for (const char* ending : sprite_endings)
+        if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return name.chopped(int(std::strlen(ending)));
+    return QFileInfo(path).completeBaseName().section(',', 0, 0);
 }
 
 const LoadedAddOn& the_addon()
@@ -133,47 +166,52 @@ bool SpriteHandler::write(const QImage& image)
     fError.clear();
     fWarning.clear();
     QIODevice* to = device();
-    const auto refuse = [this, to](const std::string& why) {
-        fError = QString::fromStdString(why);
+    const auto refuse = [this, to](const QString& why) {
+        fError = why;
         if (to != nullptr) DeviceText::Set(to, fError);
         return false;
     };
-    if (to == nullptr || !to->isWritable()) return refuse(std::string(image_name) + ": nowhere to write");
-    if (image.isNull()) return refuse(std::string(image_name) + ": the image is empty");
+    // Qt's own words for what its writer checks before it asks a handler.
+    if (to == nullptr || !to->isWritable()) return refuse(QStringLiteral("Device not writable"));
+    if (image.isNull()) return refuse(QStringLiteral("Image is empty"));
     // Qt has emptied the file by now: what can be written is, in the
-    // form asked for where the picture fits it, else in the nearest that
-    // holds it, and the image's text "Warning" says so.
+    // form and name asked for where they can be, else in the nearest, and
+    // the image's text "Warning" says so.
+    std::vector<std::string> warnings;
     sprite_form form;
-    std::string warning;
     if (!form_of_sub_type(fSubType, &form)) {
         form = {};
-        warning =
-            "no sub-type " + fSubType.toStdString() + "; written in the smallest form that holds the picture";
+        warnings.push_back("no sub-type \"" + fSubType.toStdString() +
+                           "\" (QImageWriter::supportedSubTypes() lists them); written in the smallest form "
+                           "that holds the picture");
     }
-    // The file's own name, as RISC OS names a sprite after its file.
+    // The name asked for, else the file's own, as RISC OS names a sprite
+    // after its file.
     std::string name = "sprite";
-    if (const auto* file = qobject_cast<const QFileDevice*>(to);
-        file != nullptr && !file->fileName().isEmpty())
-        name =
-            sprite_name_from(QFileInfo(file->fileName()).completeBaseName().section(',', 0, 0).toStdString());
+    if (const QString asked = asked_name(fDescription, image); !asked.isEmpty()) {
+        std::string why;
+        if (!sprite_name_of_text(asked.toStdString(), &name, &why)) {
+            name = sprite_name_from(asked.toStdString());
+            warnings.push_back("the text Name: " + why + "; the sprite is named " + name);
+        }
+    } else if (const auto* file = qobject_cast<const QFileDevice*>(to);
+               file != nullptr && !file->fileName().isEmpty()) {
+        name = sprite_name_from(file_base_name(file->fileName()).toStdString());
+    }
     const auto to_device = [to](const void* bytes, size_t size) {
         return to->write(static_cast<const char*>(bytes), qint64(size)) == qint64(size);
     };
     picture_rows rows = image_picture_rows(image);
-    result r = save_sprite_file(rows, form, name, in_process_memory_budget, image_name, to_device);
-    // More colours than the depth holds: refused before a byte was
-    // written, and written again with the depth's default colours.
-    if (r.what == outcome::unsupported && form.palette == palette_choice::own) {
-        // The refusal, without its advice on the command line's options.
-        warning = r.message.substr(0, r.message.find("; give")) +
-                  "; each pixel written as the nearest of RISC OS's default colours of the depth";
-        form.palette = palette_choice::standard;
-        r = save_sprite_file(rows, form, name, in_process_memory_budget, image_name, to_device);
-    }
+    std::string nearest;
+    const result r = save_sprite_file(rows, form, name, in_process_memory_budget, image_name, qt_terms,
+                                      to_device, &nearest);
     if (r.what == outcome::write_failed)
-        return refuse(std::string(image_name) + ": " + to->errorString().toStdString());
-    if (r.what != outcome::ok) return refuse(r.message);
-    fWarning = QString::fromStdString(warning);
+        return refuse(QLatin1String(image_name) + QLatin1String(": ") + to->errorString());
+    if (r.what != outcome::ok) return refuse(QString::fromStdString(r.message));
+    if (!nearest.empty()) warnings.push_back(nearest);
+    std::string said;
+    for (const std::string& w : warnings) said += (said.empty() ? "" : "; ") + w;
+    fWarning = QString::fromStdString(said);
     return true;
 }
 
@@ -185,6 +223,7 @@ bool SpriteHandler::supportsOption(ImageOption option) const
 void SpriteHandler::setOption(ImageOption option, const QVariant& value)
 {
     if (option == SubType) fSubType = value.toByteArray();
+    if (option == Description) fDescription = value.toString();
 }
 
 QVariant SpriteHandler::option(ImageOption option) const
@@ -214,6 +253,11 @@ QVariant SpriteHandler::option(ImageOption option) const
 SpritePlugin::Capabilities SpritePlugin::capabilities(QIODevice* device, const QByteArray& format) const
 {
     if (is_sprite_word(format.constData())) return CanRead | CanWrite;
+    // Qt's writer takes what follows a file name's last dot as the format
+    // it asks for: "b,ff9" of "a.b,ff9". A name with no dot, "x,ff9", it
+    // asks no plugin about.
+    for (const char* ending : sprite_endings)
+        if (format.toLower().endsWith(ending)) return CanWrite;
     if (!format.isEmpty() || device == nullptr || !device->isOpen()) return {};
     return SpriteHandler::CanRead(device) ? CanRead : Capabilities();
 }

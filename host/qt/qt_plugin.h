@@ -13,13 +13,14 @@ class SpriteHandler : public QImageIOHandler {
   public:
     bool canRead() const override;
     bool read(QImage* image) override;
-    // Writes the image as a file of one sprite, named after the file it
-    // goes to, in the smallest form that holds it exactly or the one its
-    // sub-type names ("4bpp", "mode12", ...): a depth too small for its
-    // colours takes their nearest in the depth's default palette, and an
-    // unknown sub-type the smallest exact form, said as the text
-    // "Warning". Only a picture the format or the memory allowed cannot
-    // hold is refused.
+    // Writes the image as a file of one sprite, named by the text "Name"
+    // (the writer's or the image's) or else after the file it goes to, in
+    // the smallest form that holds it exactly or the one its sub-type
+    // names ("4bpp", "mode12", ...): a depth too small for its colours
+    // takes their nearest in the depth's default palette, an unknown
+    // sub-type the smallest exact form and a name RISC OS cannot hold the
+    // nearest it can, said as the text "Warning". Only a picture the
+    // format or the memory allowed cannot hold is refused.
     bool write(const QImage& image) override;
     bool supportsOption(ImageOption option) const override;
     QVariant option(ImageOption option) const override;
@@ -40,6 +41,8 @@ class SpriteHandler : public QImageIOHandler {
     // "Warning" of the handler's Description.
     QString fWarning;
     QByteArray fSubType;
+    // The texts the writer was given (QImageWriter::setText).
+    QString fDescription;
 };
 
 class SpritePlugin : public QImageIOPlugin {

@@ -336,7 +336,7 @@ result stream_sprite(picture_rows& in, const sprite_form& form, const std::strin
                      const std::string& in_name, const making_budget& budget,
                      const std::function<bool(uint64 size)>& begin,
                      const std::function<bool(const void* bytes, size_t size)>& write,
-                     std::string* description)
+                     std::string* description, const form_terms& terms)
 {
     sprite_image made;
     sprite_layout layout;
@@ -362,8 +362,7 @@ result stream_sprite(picture_rows& in, const sprite_form& form, const std::strin
         if (mask != nullptr) put_mask_row(made, mask, mask_plane.data() + size_t(layout.mask_row) * y);
         return write(row.data(), size_t(layout.image_row)) ? result{} : unwritten;
     };
-    if (result r = make_from_rows(in, form, name, in_name, budget, sink, command_line_terms);
-        r.what != outcome::ok)
+    if (result r = make_from_rows(in, form, name, in_name, budget, sink, terms); r.what != outcome::ok)
         return r;
     if (!mask_plane.empty() && !write(mask_plane.data(), mask_plane.size())) return unwritten;
     if (description != nullptr) *description = describe_sprite(made);

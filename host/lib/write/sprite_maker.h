@@ -54,11 +54,12 @@ result make_sprite_bytes(picture_rows& in, const sprite_form& form, const std::s
 // then come its header and palette, its image a row at a time, and its
 // mask, kept until the image is out and counted against `budget`.
 // `begin` or `write` answering false stops the making, which fails as
-// write_failed: the caller knows why.
+// write_failed: the caller knows why. Refusals of the form say its
+// options in `terms`.
 result stream_sprite(picture_rows& in, const sprite_form& form, const std::string& name,
                      const std::string& in_name, const making_budget& budget,
                      const std::function<bool(uint64 size)>& begin,
                      const std::function<bool(const void* bytes, size_t size)>& write,
-                     std::string* description);
+                     std::string* description, const form_terms& terms);
 
 #endif

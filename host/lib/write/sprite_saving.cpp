@@ -63,7 +63,8 @@ bool set_form_option(const std::string& key, const std::string& value, sprite_fo
     }
     if (key == "dither") return parse_yes(value, &form->dither, why, key);
     if (key == "alpha") return parse_yes(value, &form->alpha, why, key);
-    *why = "no option " + key + " (depth, mode, dpi, palette, dither, alpha)";
+    // The savers take "name" beside the form.
+    *why = "no option " + key + " (depth, mode, dpi, palette, dither, alpha, name)";
     return false;
 }
 
@@ -79,8 +80,8 @@ std::string sprite_name_from(const std::string& text)
 }
 
 result save_sprite_file(picture_rows& in, const sprite_form& form, const std::string& name, uint64 budget,
-                        const std::string& what, const std::function<bool(const void*, size_t)>& write,
-                        std::string* description)
+                        const std::string& what, const form_terms& terms,
+                        const std::function<bool(const void*, size_t)>& write, std::string* instead)
 {
     making_budget allowed;
     allowed.most = budget;
@@ -89,5 +90,17 @@ result save_sprite_file(picture_rows& in, const sprite_form& form, const std::st
         one_sprite_file_header(uint32(size), header);
         return write(header, sizeof header);
     };
-    return stream_sprite(in, form, name, what, allowed, file_header, write, description);
+    result r = stream_sprite(in, form, name, what, allowed, file_header, write, nullptr, terms);
+    sprite_form nearest = form;
+    nearest.palette = palette_choice::standard;
+    // Too many colours for the depth is the one refusal of a form that
+    // holds, made before a byte is written.
+    if (r.what != outcome::unsupported || form.palette != palette_choice::own ||
+        !form_problem(form).empty() || !form_problem(nearest).empty())
+        return r;
+    const std::string reason = r.message.substr(0, r.message.find("; "));
+    r = stream_sprite(in, nearest, name, what, allowed, file_header, write, nullptr, terms);
+    if (r.what == outcome::ok && instead != nullptr)
+        *instead = reason + "; each pixel written as the nearest of RISC OS's default colours of the depth";
+    return r;
 }

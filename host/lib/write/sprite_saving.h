@@ -27,10 +27,15 @@ std::string sprite_name_from(const std::string& text);
 // handed to `write` as it is made (see stream_sprite): of the sprite
 // only its mask is held. Refused as too large beyond `budget` (none with
 // no_memory_budget), before any byte is written and as soon as the
-// picture's colours show it; failures name `what`, and `description`,
-// when given, says the form the sprite took.
+// picture's colours show it; failures name `what`, and say the form's
+// options in the host's `terms`. The hosts inside other programs can
+// rarely refuse once their file is emptied, so a depth too small for the
+// picture's own colours is not refused: the sprite is made again with
+// the nearest of the depth's default colours, and `instead`, when given,
+// says so.
 result save_sprite_file(picture_rows& in, const sprite_form& form, const std::string& name, uint64 budget,
-                        const std::string& what, const std::function<bool(const void*, size_t)>& write,
-                        std::string* description = nullptr);
+                        const std::string& what, const form_terms& terms,
+                        const std::function<bool(const void*, size_t)>& write,
+                        std::string* instead = nullptr);
 
 #endif
