@@ -83,9 +83,8 @@ const AddOn& SpaceAddOn::For(int32 space)
         const std::string text = "color_space = " + std::to_string(space) + "\n";
         write_file(fDir + "/Mirvane_Settings", bytes(text.begin(), text.end()));
         ::setenv("XDG_CONFIG_HOME", fDir.c_str(), 1);
-        std::string error;
-        if (!load_addon(MIRVANE_ADDON_PATH, &fAddon, &error)) {
-            std::fprintf(stderr, "cannot load the add-on: %s\n", error.c_str());
+        if (const result r = load_addon(MIRVANE_ADDON_PATH, &fAddon); r.what != outcome::ok) {
+            std::fprintf(stderr, "%s\n", r.message.c_str());
             std::exit(1);
         }
         fSpace = space;

@@ -61,10 +61,11 @@ int main(int argc, char** argv)
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     AddOn translator;
-    std::string error;
     const int32 full_colour = B_RGBA32;
-    if (!in || !load_addon_in_space(default_addon_path(), &full_colour, &translator, &error)) {
-        std::fprintf(stderr, "decode_in_process: %s\n", error.empty() ? path : error.c_str());
+    const result loaded =
+        in ? load_addon_in_space(default_addon_path(), &full_colour, &translator) : result{};
+    if (!in || loaded.what != outcome::ok) {
+        std::fprintf(stderr, "decode_in_process: %s\n", !in ? path : loaded.message.c_str());
         return 1;
     }
     rgba_bitmap kept;

@@ -13,7 +13,11 @@ read_outcome read_with_cli(const std::string& path, ReadFigures* figures)
     if (!figures->Start(&got.error)) return got;
     AddOn translator;
     const int32 full_colour = B_RGBA32;
-    if (!load_addon_in_space(default_addon_path(), &full_colour, &translator, &got.error)) return got;
+    if (const result r = load_addon_in_space(default_addon_path(), &full_colour, &translator);
+        r.what != outcome::ok) {
+        got.error = r.message;
+        return got;
+    }
     const result r = convert_file(translator, path, "-", out_format::bits);
     figures->Stop();
     if (r.what != outcome::ok) got.error = r.message;

@@ -34,7 +34,11 @@ read_outcome read_with_window(const std::string& path, ReadFigures* figures, ask
     // The window loads the add-on as it starts, in full colour.
     AddOn translator;
     const int32 full_colour = B_RGBA32;
-    if (!load_addon_in_space(default_addon_path(), &full_colour, &translator, &got.error)) return got;
+    if (const result r = load_addon_in_space(default_addon_path(), &full_colour, &translator);
+        r.what != outcome::ok) {
+        got.error = r.message;
+        return got;
+    }
     const bool want_tile = what != asked::whole, want_whole = what != asked::tile;
     QImage tile_image, whole_image;
     bool tile_in = !want_tile, whole_in = !want_whole;

@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return written < (size_t(64) << 20);
     });
     for (size_t at = 0; at < size; at += piece) stream.Write(data + at, std::min(piece, size - at));
-    std::string error;
-    stream.Finish(&error);
+    stream.Finish();
     return 0;
 }

@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t shape_byte = data[size - 3], size_byte = data[size - 2], piece_byte = data[size - 1];
     size -= 3;
     bitmap_header header;
-    std::string error;
-    if (size >= 32 && parse_bitmap_header(data, &header, &error) &&
+    if (size >= 32 && parse_bitmap_header(data, &header).what == outcome::ok &&
         uint64_t(header.width) * 4 > most_rgba_row)
         return 0;
     pixel_shape shape;
@@ -36,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t at = 0; at < size; at += piece)
         if (stream.Write(data + at, std::min(piece, size - at)) < 0) break;
     rgba_bitmap thumbnail;
-    std::string detail;
-    if (stream.Finish(&thumbnail, &detail) != outcome::ok) return 0;
+    if (stream.Finish(&thumbnail).what != outcome::ok) return 0;
     if (thumbnail.width < 1 || thumbnail.height < 1 || thumbnail.width > fit || thumbnail.height > fit ||
         thumbnail.pixels.size() != size_t(thumbnail.width) * thumbnail.height * 4)
         __builtin_trap();

@@ -83,9 +83,9 @@ void check_large(const AddOn& addon, const SpriteSource& source, const sprite_en
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     const int32 full_colour = B_RGBA32;
-    std::string error;
-    if (!load_addon_in_space(MIRVANE_ADDON_PATH, &full_colour, &translator, &error)) {
-        std::fprintf(stderr, "cannot load the add-on: %s\n", error.c_str());
+    if (const result r = load_addon_in_space(MIRVANE_ADDON_PATH, &full_colour, &translator);
+        r.what != outcome::ok) {
+        std::fprintf(stderr, "%s\n", r.message.c_str());
         std::exit(1);
     }
     return 0;
@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     SpriteSource source;
-    std::string error;
-    if (!source.Open("/proc/self/fd/" + std::to_string(fd), &error)) broken("a regular file refused", 0);
+    if (source.Open("/proc/self/fd/" + std::to_string(fd)).what != outcome::ok)
+        broken("a regular file refused", 0);
     ::close(fd);
     if (source.Size() != size) broken("the file's size differs", 0);
     const auto tiles = std::make_shared<MemoryBudget>(budget_bytes);

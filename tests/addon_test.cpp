@@ -28,11 +28,7 @@ sprite_recipe sample()
 class Addon : public ::testing::Test {
   protected:
     void SetUp() override { ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1); }
-    void Load()
-    {
-        std::string error;
-        ASSERT_TRUE(load_addon(addon_path, &translator, &error)) << error;
-    }
+    void Load() { ASSERT_EQ(load_addon(addon_path, &translator).message, ""); }
     TempDir config;
     AddOn translator;
 };
@@ -100,9 +96,9 @@ TEST_F(Addon, EachLoadReadsTheSettingsAgain)
 TEST_F(Addon, MissingImageIsAnError)
 {
     AddOn none;
-    std::string error;
-    EXPECT_FALSE(load_addon(config / "no-such.so", &none, &error));
-    EXPECT_FALSE(error.empty());
+    const result r = load_addon(config / "no-such.so", &none);
+    EXPECT_EQ(r.what, outcome::unreadable);
+    EXPECT_EQ(r.message, "cannot load the add-on " + config / "no-such.so" + ": no such file");
 }
 
 } // namespace

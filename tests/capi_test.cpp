@@ -411,6 +411,18 @@ TEST(CInterface, RefusesWhatItCannotUse)
     s = take(mirvane_open((dir / "pipe").c_str(), &none, &error), error);
     EXPECT_EQ(s.code, MIRVANE_UNREADABLE);
     EXPECT_NE(s.message.find("not a regular file"), std::string::npos) << s.message;
+    mirvane_area* area = nullptr;
+    s = take(mirvane_area_read_file((dir / "pipe").c_str(), &area, &error), error);
+    EXPECT_EQ(s.code, MIRVANE_UNREADABLE);
+    EXPECT_EQ(s.message, dir / "pipe" + ": not a regular file");
+    EXPECT_EQ(area, nullptr);
+    write_file(dir / "huge,ff9", bytes{});
+    std::filesystem::resize_file(std::filesystem::path(dir / "huge,ff9"), uintmax_t(40) << 30);
+    s = take(mirvane_area_read_file((dir / "huge,ff9").c_str(), &area, &error), error);
+    EXPECT_EQ(s.code, MIRVANE_TOO_LARGE);
+    EXPECT_EQ(s.message,
+              dir / "huge,ff9" + ": too large: the file takes 40960 MiB, more than the 4095 MiB allowed");
+    EXPECT_EQ(area, nullptr);
 }
 
 // A header claiming 8 GiB is refused from the header within the budget,

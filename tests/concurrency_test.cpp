@@ -71,11 +71,7 @@ void store_space(const AddOn& a, int32 space)
 class Concurrency : public ::testing::Test {
   protected:
     void SetUp() override { ::setenv("XDG_CONFIG_HOME", fConfig.Path().c_str(), 1); }
-    static void Load(AddOn* a)
-    {
-        std::string error;
-        ASSERT_TRUE(load_addon(addon_path, a, &error)) << error;
-    }
+    static void Load(AddOn* a) { ASSERT_EQ(load_addon(addon_path, a).message, ""); }
 
   private:
     TempDir fConfig;

@@ -54,12 +54,11 @@ void write_png(const std::string& path)
     image.width = image.height = 2;
     image.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255};
     bytes out;
-    std::string detail;
     const png_sink sink = [&](const void* data, size_t n) {
         out.insert(out.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n);
         return true;
     };
-    ASSERT_EQ(write_rgba_png(image, sink, &detail), outcome::ok) << detail;
+    ASSERT_EQ(write_rgba_png(image, sink).message, "");
     write_file(path, out);
 }
 

@@ -43,7 +43,6 @@ rgba_bitmap banded(uint32_t width, uint32_t height, uint32_t colours, bool hole)
 void write_png_file(const std::string& path, const rgba_bitmap& image, const pixel_shape& shape = {})
 {
     bytes out;
-    std::string detail;
     ASSERT_EQ(write_rgba_png(
                   image,
                   [&](const void* d, size_t n) {
@@ -51,9 +50,9 @@ void write_png_file(const std::string& path, const rgba_bitmap& image, const pix
                                  static_cast<const uint8_t*>(d) + n);
                       return true;
                   },
-                  &detail, shape),
-              outcome::ok)
-        << detail;
+                  shape)
+                  .message,
+              "");
     write_file(path, out);
 }
 
@@ -391,6 +390,41 @@ TEST(FileCommands, FailedChangesLeaveTheFile)
 // readers' limits, which the writer keeps too, and by --max-memory, given
 // after the command or before it. A picture cut short after its header
 // is found too large, not unreadable: its rows were never reached.
+// A palette file is judged by what it is before a byte of it is read: a
+// pipe that no program writes into is refused at once, never waited on, and
+// a file of 40 GiB (with nothing stored) by its size.
+TEST(FileCommands, PaletteFilesAreJudgedBeforeTheyAreRead)
+{
+    TempDir dir;
+    write_png_file(dir / "p.png", banded(2, 2, 2, false));
+    write_file(dir / "huge,ff9", bytes{});
+    std::filesystem::resize_file(std::filesystem::path(dir / "huge,ff9"), uintmax_t(40) << 30);
+    const WriterlessPipe pipe(dir / "pipe");
+    struct refusal {
+        std::string palette;
+        std::vector<std::string> before; // options before --palette
+        std::string words;
+    } cases[] = {
+        {pipe.Path(), {}, "--palette " + pipe.Path() + ": not a regular file"},
+        {dir / "huge,ff9",
+         {},
+         "--palette " + dir / "huge,ff9" + ": the file takes 40960 MiB, more than the 4095 MiB allowed"},
+        {dir / "huge,ff9",
+         {"--max-memory", "64"},
+         "--palette " + dir / "huge,ff9" + ": the file takes 40960 MiB, more than the 64 MiB allowed"},
+    };
+    for (const refusal& c : cases) {
+        std::vector<std::string> argv = {translate_path, "create"};
+        argv.insert(argv.end(), c.before.begin(), c.before.end());
+        argv.insert(argv.end(), {"--palette", c.palette, dir / "out,ff9", dir / "p.png"});
+        const run_result r = run(argv);
+        EXPECT_EQ(r.exit_code, 2) << c.words << ": " << r.err;
+        EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out,ff9")) << c.words;
+    }
+    EXPECT_FALSE(pipe.WriterCame()) << "the pipe was waited on";
+}
+
 TEST(FileCommands, LargePicturesAreJudgedFromTheirHeader)
 {
     TempDir dir;

@@ -33,8 +33,7 @@ class NewFormatMasks : public ::testing::Test {
     void SetUp() override
     {
         const int32 space = B_RGBA32;
-        std::string error;
-        ASSERT_TRUE(load_addon_in_space(addon_path, &space, &translator, &error)) << error;
+        ASSERT_EQ(load_addon_in_space(addon_path, &space, &translator).message, "");
     }
     run_result translate(const std::vector<std::string>& args)
     {

@@ -30,13 +30,12 @@ bytes one_row(uint32_t space, const std::vector<uint32_t>& pixels, int size)
 
 bool encode(const bytes& stream, bytes* png, std::string* error)
 {
-    return write_png(
-        stream.data(), stream.size(),
-        [&](const void* d, size_t n) {
-            png->insert(png->end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
-            return true;
-        },
-        error);
+    const result r = write_png(stream.data(), stream.size(), [&](const void* d, size_t n) {
+        png->insert(png->end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
+        return true;
+    });
+    *error = r.message;
+    return r.what == outcome::ok;
 }
 
 struct pixel_case {
@@ -99,7 +98,7 @@ TEST(Png, StreamArrivingInPieces)
         for (size_t at = 0; at < stream.size(); at += piece)
             ASSERT_EQ(s.Write(stream.data() + at, std::min(piece, stream.size() - at)),
                       ssize_t(std::min(piece, stream.size() - at)));
-        ASSERT_TRUE(s.Finish(&error)) << error;
+        ASSERT_EQ(s.Finish().message, "");
         EXPECT_EQ(png, whole) << "pieces of " << piece;
     }
 }
@@ -170,8 +169,7 @@ TEST(PngExport, WideRowsConvertEachPixel)
     for (const uint32_t space : {uint32_t(B_RGB32), uint32_t(B_RGBA32)}) {
         const bytes stream = one_row(space, pixels, 4);
         rgba_bitmap image;
-        std::string detail;
-        ASSERT_EQ(bitmap_to_rgba(stream.data(), stream.size(), &image, &detail), outcome::ok) << detail;
+        ASSERT_EQ(bitmap_to_rgba(stream.data(), stream.size(), &image).message, "");
         ASSERT_EQ(image.width, pixels.size());
         for (size_t i = 0; i < pixels.size(); ++i) {
             const uint32_t v = pixels[i];
@@ -192,10 +190,9 @@ TEST(PngExport, FailuresAreTheirKind)
 {
     const bytes whole = one_row(B_RGBA32, {0x11223344, 0x55667788}, 4);
     rgba_bitmap image;
-    std::string detail;
-    EXPECT_EQ(bitmap_to_rgba(whole.data(), whole.size(), &image, &detail), outcome::ok);
-    EXPECT_EQ(bitmap_to_rgba(whole.data(), whole.size() - 1, &image, &detail), outcome::unsupported);
-    EXPECT_EQ(bitmap_to_rgba(whole.data(), 10, &image, &detail), outcome::unsupported);
+    EXPECT_EQ(bitmap_to_rgba(whole.data(), whole.size(), &image).what, outcome::ok);
+    EXPECT_EQ(bitmap_to_rgba(whole.data(), whole.size() - 1, &image).what, outcome::unsupported);
+    EXPECT_EQ(bitmap_to_rgba(whole.data(), 10, &image).what, outcome::unsupported);
 
     PngStream refused([](const void*, size_t) { return true; });
     const bytes junk(40, 0x5A);
@@ -203,13 +200,9 @@ TEST(PngExport, FailuresAreTheirKind)
     EXPECT_EQ(refused.Failure(), outcome::unsupported);
 
     // A sink that takes nothing is the caller's write failure, not memory.
-    ASSERT_EQ(bitmap_to_rgba(whole.data(), whole.size(), &image, &detail), outcome::ok);
-    EXPECT_EQ(write_rgba_png(
-                  image, [](const void*, size_t) { return false; }, &detail),
-              outcome::unsupported);
-    EXPECT_EQ(write_rgba_png(
-                  image, [](const void*, size_t) { return true; }, &detail),
-              outcome::ok);
+    ASSERT_EQ(bitmap_to_rgba(whole.data(), whole.size(), &image).what, outcome::ok);
+    EXPECT_EQ(write_rgba_png(image, [](const void*, size_t) { return false; }).what, outcome::unsupported);
+    EXPECT_EQ(write_rgba_png(image, [](const void*, size_t) { return true; }).what, outcome::ok);
 }
 
 // translate_png writes what the command line writes for the same sprite
@@ -219,8 +212,7 @@ TEST(PngExport, TranslatedAsTheCommandLineWritesIt)
 {
     const int32 space = B_RGBA32;
     AddOn translator;
-    std::string error;
-    ASSERT_TRUE(load_addon_in_space(addon_path, &space, &translator, &error)) << error;
+    ASSERT_EQ(load_addon_in_space(addon_path, &space, &translator).message, "");
     TempDir dir;
     const bytes sprite = build_sprite(small_masked_sprite());
     write_file(dir / "in.spr", sprite);

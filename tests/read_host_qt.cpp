@@ -69,8 +69,8 @@ std::vector<sprite_read> qt_reads(const std::string& path, const std::vector<uin
 std::vector<sprite_read> window_reads(const std::string& path, const std::vector<uint32_t>& sprites)
 {
     SpriteSource source;
-    std::string error;
-    const bool opened = source.Open(path, &error);
+    const result open = source.Open(path);
+    const bool opened = open.what == outcome::ok;
     const sprite_list list = source.List();
     const auto budget = std::make_shared<MemoryBudget>(in_process_memory_budget);
     const std::atomic<bool> cancelled{false};
@@ -79,7 +79,7 @@ std::vector<sprite_read> window_reads(const std::string& path, const std::vector
         const std::string label = path + "[" + std::to_string(s) + "]";
         if (!opened || s >= list.sprites.size()) {
             for (const char* way : {"large", "tile"})
-                out.push_back({way, s, opened ? list.error : error, 0, 0, {}});
+                out.push_back({way, s, opened ? list.error.message : open.detail, 0, 0, {}});
             continue;
         }
         decoded_large large;

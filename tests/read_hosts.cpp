@@ -124,15 +124,15 @@ std::vector<sprite_read> cli_reads(host_kind kind, const std::string& path,
 std::vector<sprite_read> library_reads(const std::string& path, const std::vector<uint32_t>& sprites)
 {
     SpriteSource source;
-    std::string error;
-    const bool opened = source.Open(path, &error);
+    const result open = source.Open(path);
+    const bool opened = open.what == outcome::ok;
     const sprite_list list = source.List();
     std::vector<sprite_read> out;
     for (const uint32_t s : sprites) {
         sprite_read r{"decode_to_rgba", s, {}, 0, 0, {}};
         const std::string label = path + "[" + std::to_string(s) + "]";
         if (!opened || s >= list.sprites.size()) {
-            r.error = opened ? list.error : error;
+            r.error = opened ? list.error.message : open.detail;
             out.push_back(r);
             continue;
         }
@@ -204,8 +204,7 @@ const AddOn& full_colour_addon()
     static const AddOn* once = [] {
         auto* addon = new AddOn;
         const int32 space = B_RGBA32;
-        std::string error;
-        if (!load_addon_in_space(addon_path, &space, addon, &error)) ADD_FAILURE() << error;
+        EXPECT_EQ(load_addon_in_space(addon_path, &space, addon).message, "");
         return addon;
     }();
     return *once;

@@ -31,8 +31,7 @@ class RealSprites : public ::testing::Test {
     {
         const std::string text = "color_space = " + std::to_string(space) + "\n";
         write_file(config / "Mirvane_Settings", bytes(text.begin(), text.end()));
-        std::string error;
-        ASSERT_TRUE(load_addon(addon_path, &translator, &error)) << error;
+        ASSERT_EQ(load_addon(addon_path, &translator).message, "");
     }
     TempDir config, out;
     AddOn translator;
@@ -72,8 +71,7 @@ TEST_F(RealSprites, EveryAcceptedFileInEverySpace)
             ASSERT_EQ(raw.what, outcome::ok) << raw.message;
             const bytes stream = read_file(out / "x.bits");
             bitmap_header header;
-            std::string error;
-            ASSERT_TRUE(parse_bitmap_stream(stream.data(), stream.size(), &header, &error)) << error;
+            ASSERT_EQ(parse_bitmap_stream(stream.data(), stream.size(), &header).message, "");
             EXPECT_EQ(header.width, w) << row.file;
             EXPECT_EQ(header.height, h) << row.file;
             EXPECT_EQ(header.space, uint32_t(space));

@@ -15,8 +15,7 @@ namespace {
 TEST(Refusals, EveryRuleNamedByTheHostLibrary)
 {
     AddOn translator;
-    std::string error;
-    ASSERT_TRUE(load_addon(addon_path, &translator, &error)) << error;
+    ASSERT_EQ(load_addon(addon_path, &translator).message, "");
     for (const refusal_case& c : refusal_cases()) {
         BMemoryIO stream(c.file.data(), c.file.size());
         rgba_bitmap image;

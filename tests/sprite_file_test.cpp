@@ -53,7 +53,7 @@ TEST(Area, WalksEverySprite)
 {
     const bytes file = build_sprite_file(mixed_sprites());
     const sprite_list list = list_sprites(file.data(), file.size());
-    EXPECT_EQ(list.error, "");
+    EXPECT_EQ(list.error.message, "");
     ASSERT_EQ(list.sprites.size(), 5u);
     EXPECT_EQ(list.sprites[0].offset, 12u);
     EXPECT_EQ(list.sprites[1].name, "../../x");
@@ -99,9 +99,10 @@ TEST(Area, WalkBounds)
         const sprite_list list = list_sprites(file.data(), file.size());
         EXPECT_EQ(list.sprites.size(), c.sprites) << c.what;
         if (*c.error == '\0')
-            EXPECT_EQ(list.error, "") << c.what;
+            EXPECT_EQ(list.error.message, "") << c.what;
         else
-            EXPECT_NE(list.error.find(c.error), std::string::npos) << c.what << ": " << list.error;
+            EXPECT_NE(list.error.message.find(c.error), std::string::npos)
+                << c.what << ": " << list.error.message;
         for (const sprite_entry& s : list.sprites) EXPECT_LE(s.offset + s.size, file.size()) << c.what;
     }
 }
@@ -211,7 +212,7 @@ TEST(Area, SpriteInfoFromTheHeader)
     alpha.mask = {~0u};
     const bytes file = build_sprite_file({mode12, wide, indexed, alpha});
     const sprite_list list = list_sprites(file.data(), file.size());
-    ASSERT_EQ(list.sprites.size(), 4u) << list.error;
+    ASSERT_EQ(list.sprites.size(), 4u) << list.error.message;
     sprite_info info[4];
     for (size_t k = 0; k < 4; ++k)
         ASSERT_TRUE(read_sprite_info(file.data(), file.size(), list.sprites[k], &info[k])) << k;

@@ -75,8 +75,7 @@ class Gathering : public ::testing::Test {
     void SetUp() override
     {
         const int32 space = B_RGBA32;
-        std::string error;
-        ASSERT_TRUE(load_addon_in_space(addon_path, &space, &translator, &error)) << error;
+        ASSERT_EQ(load_addon_in_space(addon_path, &space, &translator).message, "");
         real_identify = translator.identify;
         real_translate = translator.translate;
         translator.identify = counting_identify;

@@ -51,13 +51,11 @@ bytes file_of(const std::vector<sprite_image>& sprites)
     sprite_area area;
     for (const sprite_image& s : sprites) {
         std::vector<unsigned char> b;
-        std::string why;
-        EXPECT_TRUE(write_sprite(s, &b, &why)) << why;
+        EXPECT_EQ(write_sprite(s, &b).message, "");
         area.sprites.push_back(b);
     }
     std::vector<unsigned char> out;
-    std::string why;
-    EXPECT_TRUE(join_sprite_file(area, &out, &why)) << why;
+    EXPECT_EQ(join_sprite_file(area, &out).message, "");
     return out;
 }
 
@@ -117,8 +115,7 @@ class Making : public ::testing::Test {
     static void SetUpTestSuite()
     {
         const int32 full_colour = B_RGBA32;
-        std::string error;
-        ASSERT_TRUE(load_addon_in_space(addon_path, &full_colour, &translator, &error)) << error;
+        ASSERT_EQ(load_addon_in_space(addon_path, &full_colour, &translator).message, "");
     }
     static void TearDownTestSuite() { translator.Unload(); }
 
@@ -567,13 +564,14 @@ TEST(MakingForm, RefusalsInEachHostsTerms)
 
 TEST(MakingForm, Names)
 {
-    std::string name, why;
-    EXPECT_TRUE(sprite_name_of("!MyApp", &name, &why));
+    std::string name;
+    EXPECT_EQ(sprite_name_of("!MyApp", &name).what, outcome::ok);
     EXPECT_EQ(name, "!myapp");
-    EXPECT_TRUE(sprite_name_of("twelve_chars", &name, &why));
+    EXPECT_EQ(sprite_name_of("twelve_chars", &name).what, outcome::ok);
     for (const char* bad : {"", "thirteen_char", "two words", "caf\xc3\xa9", "tab\there"}) {
-        EXPECT_FALSE(sprite_name_of(bad, &name, &why)) << bad;
-        EXPECT_FALSE(why.empty());
+        const result r = sprite_name_of(bad, &name);
+        EXPECT_EQ(r.what, outcome::unsupported) << bad;
+        EXPECT_FALSE(r.message.empty());
     }
     EXPECT_TRUE(same_sprite_name("Icon", "icON"));
     EXPECT_FALSE(same_sprite_name("icon", "icons"));
@@ -583,28 +581,30 @@ TEST(MakingForm, Names)
 // bytes beyond ASCII, and back.
 TEST(MakingForm, NamesAsText)
 {
-    std::string name, why;
-    ASSERT_TRUE(sprite_name_of_text("\xc2\xa3"
-                                    "A\xe2\x80\xa6",
-                                    &name, &why))
-        << why; // "£A…"
+    std::string name;
+    ASSERT_EQ(sprite_name_of_text("\xc2\xa3"
+                                  "A\xe2\x80\xa6",
+                                  &name)
+                  .message,
+              ""); // "£A…"
     EXPECT_EQ(name, "\xa3"
                     "a\x8c");
     EXPECT_EQ(printable_name(name), "\xc2\xa3"
                                     "a\xe2\x80\xa6");
-    ASSERT_TRUE(sprite_name_of_text("\xc5\xb5\xe2\x82\xac", &name, &why)) << why; // "ŵ€"
+    ASSERT_EQ(sprite_name_of_text("\xc5\xb5\xe2\x82\xac", &name).message, ""); // "ŵ€"
     EXPECT_EQ(name, "\x82\x80");
     for (const char* bad : {"", "a\xf0\x9f\x98\x80", "two words",
                             "no\xc2\xa0"
                             "break",
                             "\xc4\x80", "\xc3", "\xe0\x80\xaf", "a\x7f", "thirteen_char", "\xed\xa0\x80"}) {
-        EXPECT_FALSE(sprite_name_of_text(bad, &name, &why)) << bad;
-        EXPECT_FALSE(why.empty());
+        const result r = sprite_name_of_text(bad, &name);
+        EXPECT_EQ(r.what, outcome::unsupported) << bad;
+        EXPECT_FALSE(r.message.empty());
     }
     std::string bytes;
     EXPECT_TRUE(riscos_latin1_of(std::string("a\0b", 3), &bytes));
     EXPECT_EQ(bytes, std::string("a\0b", 3));
-    EXPECT_FALSE(sprite_name_of_text(std::string("a\0b", 3), &name, &why));
+    EXPECT_NE(sprite_name_of_text(std::string("a\0b", 3), &name).what, outcome::ok);
 }
 
 // Sizes the format's 32-bit offsets cannot reach are refused by
@@ -616,8 +616,7 @@ TEST(MakingForm, TooLarge)
     sprite_image s;
     s.width = 65536, s.height = 65536, s.bpp = 32;
     std::vector<unsigned char> out;
-    std::string why;
-    EXPECT_FALSE(write_sprite(s, &out, &why));
+    EXPECT_NE(write_sprite(s, &out).what, outcome::ok);
 }
 
 // What the readers refuse, the writer does not make: a side past 2^24, or
@@ -663,13 +662,13 @@ TEST(Saving, OptionsNamesAndBudget)
     };
     for (const option_case& c : cases) {
         sprite_form form;
-        std::string why;
-        EXPECT_EQ(set_form_option(c.key, c.value, &form, &why), c.ok) << c.key << " " << c.value;
-        EXPECT_EQ(why.empty(), c.ok) << why;
+        const result r = set_form_option(c.key, c.value, &form);
+        EXPECT_EQ(r.what == outcome::ok, c.ok) << c.key << " " << c.value;
+        EXPECT_EQ(r.message.empty(), c.ok) << r.message;
     }
     sprite_form form;
     std::string why;
-    ASSERT_TRUE(set_form_option("dpi", "90x45", &form, &why));
+    ASSERT_EQ(set_form_option("dpi", "90x45", &form).what, outcome::ok);
     EXPECT_EQ(form.x_dpi, 90u);
     EXPECT_EQ(form.y_dpi, 45u);
 
@@ -726,18 +725,18 @@ TEST(Area, SplitAndJoin)
     recipes[2].name = "three";
     const bytes file = build_sprite_file(recipes);
     sprite_area area;
-    std::string why;
-    ASSERT_TRUE(split_sprite_file(file.data(), file.size(), &area, &why)) << why;
+    ASSERT_EQ(split_sprite_file(file.data(), file.size(), &area).message, "");
     ASSERT_EQ(area.sprites.size(), 3u);
     EXPECT_EQ(name_of_sprite(area.sprites[1]), "two");
     std::vector<unsigned char> again;
-    ASSERT_TRUE(join_sprite_file(area, &again, &why));
+    ASSERT_EQ(join_sprite_file(area, &again).what, outcome::ok);
     EXPECT_EQ(again, file);
 
     bytes wrong = file;
     wrong[0] = 4; // counts a sprite that is not there
-    EXPECT_FALSE(split_sprite_file(wrong.data(), wrong.size(), &area, &why));
-    EXPECT_FALSE(why.empty());
+    const result refused = split_sprite_file(wrong.data(), wrong.size(), &area);
+    EXPECT_EQ(refused.what, outcome::unreadable);
+    EXPECT_FALSE(refused.message.empty());
 }
 
 } // namespace

@@ -36,10 +36,12 @@ std::vector<sprite_recipe> three_sprites()
 std::vector<sprite_entry> walked(const SpriteSource& source, std::string* error)
 {
     std::vector<sprite_entry> sprites;
-    *error = source.Walk([&](const sprite_entry& s) {
-        sprites.push_back(s);
-        return true;
-    });
+    *error = source
+                 .Walk([&](const sprite_entry& s) {
+                     sprites.push_back(s);
+                     return true;
+                 })
+                 .message;
     return sprites;
 }
 
@@ -74,29 +76,31 @@ TEST(SpriteSource, WalksAsTheListDoes)
     for (const auto& [what, data] : files) {
         write_file(dir / "f.spr", data);
         SpriteSource source;
+        ASSERT_EQ(source.Open(dir / "f.spr").message, "") << what;
         std::string error;
-        ASSERT_TRUE(source.Open(dir / "f.spr", &error)) << what << error;
         EXPECT_EQ(source.Size(), data.size());
         const sprite_list list = list_sprites(data.data(), data.size());
         uint64 needs = 1;
         std::vector<sprite_entry> sprites;
-        error = source.Walk(
-            [&](const sprite_entry& s) {
-                sprites.push_back(s);
-                return true;
-            },
-            &needs);
+        error = source
+                    .Walk(
+                        [&](const sprite_entry& s) {
+                            sprites.push_back(s);
+                            return true;
+                        },
+                        &needs)
+                    .message;
         expect_same(sprites, list.sprites, what);
-        EXPECT_EQ(error, list.error) << what;
+        EXPECT_EQ(error, list.error.message) << what;
         EXPECT_EQ(needs, list.needs) << what;
         const sprite_list listed = source.List();
         expect_same(listed.sprites, list.sprites, what);
-        EXPECT_EQ(listed.error, list.error) << what;
+        EXPECT_EQ(listed.error.message, list.error.message) << what;
         EXPECT_EQ(listed.needs, list.needs) << what;
         SpriteSource viewed;
         viewed.View(data.data(), data.size());
         expect_same(walked(viewed, &error), list.sprites, what);
-        EXPECT_EQ(error, list.error) << what;
+        EXPECT_EQ(error, list.error.message) << what;
     }
 }
 
@@ -124,8 +128,7 @@ TEST(SpriteSource, LabelsNameTheFileAndTheSprite)
     }
     TempDir dir;
     write_file(dir / "f.spr", file);
-    std::string error;
-    ASSERT_TRUE(source.Open(dir / "f.spr", &error)) << error;
+    ASSERT_EQ(source.Open(dir / "f.spr").message, "");
     EXPECT_EQ(source.Label({1, 0, 0, "x"}), dir / "f.spr" + std::string("[1] x"));
 }
 
@@ -135,8 +138,7 @@ TEST(SpriteSource, OneSpriteReadsAsTheCopyDoes)
     const bytes file = build_sprite_file(three_sprites());
     write_file(dir / "f.spr", file);
     SpriteSource source;
-    std::string error;
-    ASSERT_TRUE(source.Open(dir / "f.spr", &error)) << error;
+    ASSERT_EQ(source.Open(dir / "f.spr").message, "");
     const sprite_list list = list_sprites(file.data(), file.size());
     ASSERT_EQ(list.sprites.size(), 3u);
     for (const sprite_entry& sprite : list.sprites) {
@@ -180,9 +182,9 @@ TEST(SpriteSource, RefusesWhatIsNotAFileWithoutWaiting)
     };
     for (const auto& c : cases) {
         SpriteSource source;
-        std::string error;
-        EXPECT_FALSE(source.Open(c.path, &error)) << c.path;
-        EXPECT_EQ(error, c.error) << c.path;
+        const result r = source.Open(c.path);
+        EXPECT_EQ(r.what, outcome::unreadable) << c.path;
+        EXPECT_EQ(r.message, c.path + ": " + c.error) << c.path;
         EXPECT_FALSE(pipe.WriterCame()) << c.path << ": refused only once the pipe had a writer";
     }
 }
@@ -199,7 +201,7 @@ TEST(SpriteSource, TheTailIsNeverRead)
     const int code = run_with_address_limit(64, [&] {
         SpriteSource source;
         std::string error;
-        if (!source.Open(path, &error)) _exit(2);
+        if (source.Open(path).what != outcome::ok) _exit(2);
         std::vector<sprite_entry> sprites = walked(source, &error);
         if (sprites.size() != 1 || !error.empty()) _exit(3);
         OneSpriteIO io(source, sprites[0]);

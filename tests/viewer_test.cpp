@@ -472,8 +472,7 @@ void write_png_picture(const std::string& path, uint32 width, uint32 height, uin
 std::vector<std::string> names_of(const bytes& file)
 {
     sprite_area area;
-    std::string why;
-    EXPECT_TRUE(split_sprite_file(file.data(), file.size(), &area, &why)) << why;
+    EXPECT_EQ(split_sprite_file(file.data(), file.size(), &area).message, "");
     std::vector<std::string> names;
     for (const auto& s : area.sprites) names.push_back(name_of_sprite(s));
     return names;
@@ -527,10 +526,9 @@ TEST_F(Window, EditsAndSavesTheFile)
     const bytes out = read_file(saved);
     EXPECT_EQ(names_of(out), (std::vector<std::string>{"plain", "tall", "refused", "added"}));
     sprite_area before, after;
-    std::string why;
     const bytes original = fixture();
-    ASSERT_TRUE(split_sprite_file(original.data(), original.size(), &before, &why));
-    ASSERT_TRUE(split_sprite_file(out.data(), out.size(), &after, &why));
+    ASSERT_EQ(split_sprite_file(original.data(), original.size(), &before).what, outcome::ok);
+    ASSERT_EQ(split_sprite_file(out.data(), out.size(), &after).what, outcome::ok);
     EXPECT_EQ(after.sprites[0], before.sprites[0]);
     EXPECT_EQ(after.sprites[1], before.sprites[2]);
     EXPECT_EQ(after.sprites[2], before.sprites[3]);
@@ -775,6 +773,48 @@ TEST(ViewerWindow, LargePicturesAreJudgedBeforeTheyAreDecoded)
         window.AddProblem().toStdString(),
         "pasted: too large: 2147483647 x 1 pixels: a bitmap stream states no side longer than 16777216");
     EXPECT_EQ(window.Sheet(), nullptr);
+}
+
+// A dropped file is judged by what it is before a byte of it is read: a
+// file of 40 GiB (with nothing stored) by its size, a pipe that no program
+// writes into at once, never waited on.
+TEST(ViewerWindow, DroppedFilesAreJudgedBeforeTheyAreRead)
+{
+    TempDir dir;
+    write_file(dir / "huge.png", bytes{});
+    std::filesystem::resize_file(std::filesystem::path(dir / "huge.png"), uintmax_t(40) << 30);
+    const WriterlessPipe pipe(dir / "pipe.png");
+    ViewerWindow window(viewer->translator);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    EXPECT_EQ(window.AddImages({QString::fromStdString(dir / "huge.png")}), "");
+    EXPECT_FALSE(added(&window));
+    EXPECT_EQ(window.AddProblem().toStdString(),
+              dir / "huge.png: too large: the file takes 40960 MiB, more than the 1024 MiB allowed");
+    EXPECT_EQ(window.AddImages({QString::fromStdString(pipe.Path())}), "");
+    EXPECT_FALSE(added(&window));
+    EXPECT_EQ(window.AddProblem().toStdString(), pipe.Path() + ": not a regular file");
+    EXPECT_EQ(window.Sheet(), nullptr);
+    // Pasted, it is no picture; dropped on a window of no file, no picture
+    // to read but a file to open, refused as one.
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(pipe.Path()))});
+    QApplication::clipboard()->setMimeData(data);
+    paste_in(&window);
+    ViewerWindow empty(viewer->translator);
+    empty.setAttribute(Qt::WA_DeleteOnClose, false);
+    empty.show();
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(pipe.Path()))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&empty, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&empty, &drop);
+    ASSERT_NE(empty.Sheet(), nullptr) << "opened as a sprite file";
+    EXPECT_TRUE(wait_until([&] {
+        return empty.Message().toStdString() == pipe.Path() + ": not a regular file";
+    })) << empty.Message().toStdString();
+    EXPECT_FALSE(pipe.WriterCame()) << "the pipe was waited on";
 }
 
 // A file that would lose part of itself if rewritten is shown but not

@@ -29,8 +29,7 @@ void WindowTestEnvironment::SetUp()
     fArgv[0] = program_invocation_short_name;
     fApp = new QApplication(fArgc, fArgv);
     const int32 full_colour = B_RGBA32;
-    std::string error;
-    ASSERT_TRUE(load_addon_in_space(addon_path, &full_colour, &translator, &error)) << error;
+    ASSERT_EQ(load_addon_in_space(addon_path, &full_colour, &translator).message, "");
 }
 
 void WindowTestEnvironment::TearDown()
@@ -92,15 +91,13 @@ bytes png_picture(uint32_t width, uint32_t height,
         image.pixels.insert(image.pixels.end(), {c[0], c[1], c[2], 255});
     }
     bytes png;
-    std::string detail;
-    EXPECT_EQ(write_rgba_png(
-                  image,
-                  [&](const void* d, size_t n) {
-                      png.insert(png.end(), static_cast<const uint8_t*>(d),
-                                 static_cast<const uint8_t*>(d) + n);
-                      return true;
-                  },
-                  &detail),
+    EXPECT_EQ(write_rgba_png(image,
+                             [&](const void* d, size_t n) {
+                                 png.insert(png.end(), static_cast<const uint8_t*>(d),
+                                            static_cast<const uint8_t*>(d) + n);
+                                 return true;
+                             })
+                  .what,
               outcome::ok);
     return png;
 }

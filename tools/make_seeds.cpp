@@ -139,12 +139,12 @@ void write_seeds(const std::string& dir)
                                     {uint8_t(i % colours * 37), uint8_t(i % colours / 7 * 50),
                                      uint8_t(i % colours), uint8_t(holes && i % 4 == 1 ? 0 : 255)});
             bytes png;
-            std::string detail;
             const png_sink sink = [&png](const void* d, size_t size) {
                 png.insert(png.end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + size);
                 return true;
             };
-            if (write_rgba_png(image, sink, &detail) != outcome::ok) throw std::runtime_error(detail);
+            if (const result r = write_rgba_png(image, sink); r.what != outcome::ok)
+                throw std::runtime_error(r.message);
             write_file(dir + "/making/seed-" + std::to_string(n++), png);
         }
     // The read table's sprites of the words hosts re-lay for the add-on:

@@ -68,8 +68,8 @@ int read_area(const EditedFile& edit, const std::string& path, sprite_area* area
     whole_input file;
     if (const result r = edit.Read(&file); r.what != outcome::ok) return say_result(r);
     std::string why = file.not_sprites;
-    const bool whole = why.empty() && split_sprite_file(file.bytes.data(), file.bytes.size(), area, &why);
-    if (!whole)
+    if (why.empty()) why = split_sprite_file(file.bytes.data(), file.bytes.size(), area).detail;
+    if (!why.empty())
         return say_failure(path,
                            "not a sprite file that can be changed without losing part of it (" + why + ")");
     if (area->dropped != 0)
@@ -207,8 +207,8 @@ int run_rename(const std::vector<std::string>& all)
     if (!parse_change_options(all, &force, &args, &code)) return code;
     if (args.size() != 3) return usage_error("rename needs FILE, OLD and NEW");
     const std::string& file = args[0];
-    std::string name, why;
-    if (!sprite_name_of(args[2], &name, &why)) return usage_error(why);
+    std::string name;
+    if (const result r = sprite_name_of(args[2], &name); r.what != outcome::ok) return usage_error(r.message);
     EditedFile edit;
     sprite_area area;
     if (const int c = open_area(file, force, &edit, &area); c != exit_ok) return c;

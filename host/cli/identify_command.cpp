@@ -39,26 +39,28 @@ int identify_all(const options& opt, const AddOn& translator)
     int code = exit_ok;
     for (const std::string& name : opt.args) {
         SpriteSource source;
-        std::string error;
-        if (!source.Open(name, &error)) {
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        if (const result r = source.Open(name); r.what != outcome::ok) {
+            std::fprintf(stderr, "%s\n", r.message.c_str());
             code = exit_failed;
             continue;
         }
-        const std::string walk_error = source.Walk([&](const sprite_entry& sprite) {
-            OneSpriteIO stream(source, sprite);
-            translator_info info;
-            sprite_extent extent;
-            const std::string label = source.Label(sprite);
-            const result r = sprite_extent_of(translator, stream, label, &extent, &info);
-            if (r.what == outcome::ok) {
-                std::printf("%s: %s\n", label.c_str(), identified(stream, info, extent).c_str());
-            } else {
-                std::printf("%s\n", r.message.c_str());
-                code = exit_failed;
-            }
-            return true;
-        });
+        const std::string walk_error =
+            source
+                .Walk([&](const sprite_entry& sprite) {
+                    OneSpriteIO stream(source, sprite);
+                    translator_info info;
+                    sprite_extent extent;
+                    const std::string label = source.Label(sprite);
+                    const result r = sprite_extent_of(translator, stream, label, &extent, &info);
+                    if (r.what == outcome::ok) {
+                        std::printf("%s: %s\n", label.c_str(), identified(stream, info, extent).c_str());
+                    } else {
+                        std::printf("%s\n", r.message.c_str());
+                        code = exit_failed;
+                    }
+                    return true;
+                })
+                .message;
         if (!walk_error.empty()) {
             std::fflush(stdout);
             std::fprintf(stderr, "%s: %s\n", name.c_str(), walk_error.c_str());
@@ -73,9 +75,8 @@ int identify_all(const options& opt, const AddOn& translator)
 size_t sprites_accepted(const AddOn& translator, const std::string& name, size_t* listed)
 {
     SpriteSource source;
-    std::string error;
     *listed = 0;
-    if (!source.Open(name, &error)) return 0;
+    if (source.Open(name).what != outcome::ok) return 0;
     size_t accepted = 0;
     source.Walk([&](const sprite_entry& sprite) {
         ++*listed;

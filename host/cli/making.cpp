@@ -9,9 +9,9 @@
 #include "command_line.h"
 #include "file_commands.h"
 #include "input_file.h"
-#include "output_file.h"
 #include "palette_file.h"
 #include "png_picture.h"
+#include "saved_file.h"
 #include "sprite_file.h"
 #include "whole_file.h"
 
@@ -31,11 +31,12 @@ bool parse_dpi(const std::string& text, uint32* x, uint32* y)
 }
 
 // A palette from a RISC OS palette file (VDU 19 sequences) or a sprite
-// file's first sprite; false with why.
-bool read_palette_file(const std::string& path, std::vector<rgb_triple>* colours, std::string* why)
+// file's first sprite, which is refused beyond `most` bytes.
+result read_palette_file(const std::string& path, uint64 most, std::vector<rgb_triple>* colours)
 {
     std::vector<unsigned char> data;
-    return read_whole_file(path, &data, why) && read_palette_bytes(data.data(), data.size(), colours, why);
+    if (result r = read_whole_file(path, most, &data); r.what != outcome::ok) return r;
+    return read_palette_bytes(data.data(), data.size(), colours);
 }
 
 // The file's name without its folder and a ".png" ending.
@@ -51,10 +52,11 @@ std::string stem_of(const std::string& path)
 int make_from_png(const making_options& opt, const std::string& in, const std::vector<unsigned char>& data,
                   std::vector<made_sprite>* out)
 {
-    std::string name, why;
+    std::string name;
     const std::string wanted = opt.name.empty() ? stem_of(in) : opt.name;
-    if (!sprite_name_of(wanted, &name, &why))
-        return usage_error(in + ": " + why + (opt.name.empty() ? "; give --name, or rename the file" : ""));
+    if (const result r = sprite_name_of(wanted, &name); r.what != outcome::ok)
+        return usage_error(in + ": " + r.message +
+                           (opt.name.empty() ? "; give --name, or rename the file" : ""));
     picture_rows rows;
     if (result r = read_png_rows(data.data(), data.size(), in, &rows); r.what != outcome::ok) return say(r);
     // The PNG's bytes are held while its rows are read, and the sprite's
@@ -75,10 +77,9 @@ int copy_from_sprite_file(const making_options& opt, const std::string& in,
                           const std::vector<unsigned char>& data, std::vector<made_sprite>* out)
 {
     sprite_area area;
-    std::string why;
-    if (!split_sprite_file(data.data(), data.size(), &area, &why))
+    if (const result r = split_sprite_file(data.data(), data.size(), &area); r.what != outcome::ok)
         return say(fail(outcome::unreadable, in,
-                        "neither a PNG image nor a sprite file whole enough to copy (" + why + ")"));
+                        "neither a PNG image nor a sprite file whole enough to copy (" + r.detail + ")"));
     if (area.sprites.empty())
         return say(fail(outcome::unreadable, in, "a sprite file that holds no sprites"));
     if (!opt.name.empty() && area.sprites.size() != 1)
@@ -87,7 +88,8 @@ int copy_from_sprite_file(const making_options& opt, const std::string& in,
     for (auto& bytes : area.sprites) {
         made_sprite made{name_of_sprite(bytes), std::move(bytes), in, {}};
         if (!opt.name.empty()) {
-            if (!sprite_name_of(opt.name, &made.name, &why)) return usage_error(why);
+            if (const result r = sprite_name_of(opt.name, &made.name); r.what != outcome::ok)
+                return usage_error(r.message);
             set_sprite_name(&made.bytes, made.name);
         }
         out->push_back(std::move(made));
@@ -142,9 +144,13 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
             if (*v == "default") {
                 opt->form.palette = palette_choice::standard;
             } else {
-                std::string why;
-                if (!read_palette_file(*v, &opt->form.given, &why))
-                    return usage_error("--palette " + *v + ": " + why), false;
+                // A sprite file as large as the offsets reach, within the
+                // memory allowed so far.
+                const uint64 most = opt->max_memory != 0 && opt->max_memory < most_input_bytes
+                                        ? opt->max_memory
+                                        : most_input_bytes;
+                if (result r = read_palette_file(*v, most, &opt->form.given); r.what != outcome::ok)
+                    return usage_error("--palette " + *v + ": " + r.detail), false;
                 opt->form.palette = palette_choice::given;
             }
         } else if (arg == "--dither") {
@@ -213,27 +219,9 @@ int open_for_change(const std::string& file, bool force, bool may_be_new, Edited
 
 int write_area(const sprite_area& area, const std::string& path, EditedFile* edit)
 {
-    std::vector<unsigned char> bytes;
-    std::string why;
-    if (!join_sprite_file(area, &bytes, &why)) return say(fail(outcome::too_large, path, why));
-    if (edit != nullptr) {
-        if (result r = edit->Replace(bytes.data(), bytes.size()); r.what != outcome::ok) return say(r);
-        return exit_ok;
-    }
-    StandardOutput standard_output;
-    OutputFile file;
-    if (path != "-")
-        if (const int error = file.Open(path, at_target::follow,
-                                        wait_notice(path, "waiting for a program to read from it")))
-            return say(fail(outcome::write_failed, path, std::strerror(error)));
-    BPositionIO& stream = path == "-" ? static_cast<BPositionIO&>(standard_output) : file.Stream();
-    if (stream.Write(bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
-        const int error = path == "-" ? errno : file.Stream().LastErrno();
-        return say(fail(outcome::write_failed, path == "-" ? "standard output" : path,
-                        std::strerror(error != 0 ? error : EIO)));
-    }
-    if (path != "-")
-        if (const int error = file.Commit())
-            return say(fail(outcome::write_failed, path, std::strerror(error)));
+    if (result r = write_sprite_file(area, path, edit,
+                                     wait_notice(path, "waiting for a program to read from it"), true);
+        r.what != outcome::ok)
+        return say(r);
     return exit_ok;
 }

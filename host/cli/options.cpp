@@ -165,9 +165,7 @@ bool load(const options& opt, AddOn* translator)
 bool load_in_space(const options& opt, const int32* space, AddOn* translator)
 {
     const std::string path = opt.addon_path.empty() ? default_addon_path() : opt.addon_path;
-    std::string error;
-    const bool ok = load_addon_in_space(path, space, translator, &error);
-    if (!ok)
-        std::fprintf(stderr, "riscos-sprite: cannot load the add-on %s: %s\n", path.c_str(), error.c_str());
-    return ok;
+    const result r = load_addon_in_space(path, space, translator);
+    if (r.what != outcome::ok) std::fprintf(stderr, "riscos-sprite: %s\n", r.message.c_str());
+    return r.what == outcome::ok;
 }

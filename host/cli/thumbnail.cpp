@@ -143,10 +143,10 @@ bool ThumbnailStream::Take(uint32 y, const uint8* rgba)
     return true;
 }
 
-outcome ThumbnailStream::Finish(rgba_bitmap* out, std::string* detail)
+result ThumbnailStream::Finish(rgba_bitmap* out)
 {
-    const outcome got = Finished(detail);
-    if (got == outcome::ok) *out = std::move(fOut);
+    result got = Finished();
+    if (got.what == outcome::ok) *out = std::move(fOut);
     return got;
 }
 
@@ -168,8 +168,7 @@ result thumbnail_of(const AddOn& translator, BPositionIO& source, const std::str
                                       [&] { return fail(thumbnail.Failure(), name, thumbnail.Error()); });
         r.what != outcome::ok)
         return r;
-    std::string detail;
-    return fail(thumbnail.Finish(out, &detail), name, detail);
+    return named(thumbnail.Finish(out), name);
 }
 
 namespace {
@@ -191,10 +190,9 @@ result write_thumbnail(const AddOn& translator, const std::string& in, const std
     const png_sink sink = [&](const void* bytes, size_t n) {
         return destination.Write(bytes, n) == ssize_t(n);
     };
-    std::string detail;
-    const outcome written = write_rgba_png(thumbnail, sink, &detail);
+    const result written = write_rgba_png(thumbnail, sink);
     if (destination.WriteFailed()) return fail(outcome::write_failed, out, destination.ErrorText());
-    if (written != outcome::ok) return fail(written, in, detail);
+    if (written.what != outcome::ok) return named(written, in);
     if (const int commit_error = output.Commit())
         return fail(outcome::write_failed, out, std::strerror(commit_error));
     return {};

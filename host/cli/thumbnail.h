@@ -40,7 +40,7 @@ class ThumbnailStream : public RgbaRowStream {
 
     // The thumbnail, once a whole image arrived: ok; else unsupported with
     // `detail` saying why, or no_memory.
-    outcome Finish(rgba_bitmap* out, std::string* detail);
+    result Finish(rgba_bitmap* out);
 
   private:
     bool Start(uint32 width, uint32 height);

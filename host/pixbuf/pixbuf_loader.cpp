@@ -247,19 +247,16 @@ gboolean save_to_callback(GdkPixbufSaveFunc save_func, gpointer user_data, GdkPi
     sprite_form form;
     std::string name = "sprite";
     for (size_t i = 0; keys != nullptr && keys[i] != nullptr; ++i) {
-        std::string why;
         // Values that end before their keys are a caller's mistake, never
         // read past their end; GLib's strings are UTF-8, so a name keeps
         // its Latin-1 letters.
-        bool taken = false;
-        if (values == nullptr || values[i] == nullptr)
-            why = std::string("option ") + keys[i] + " has no value";
-        else if (std::strcmp(keys[i], "name") == 0)
-            taken = sprite_name_of_text(values[i], &name, &why);
-        else
-            taken = set_form_option(keys[i], values[i], &form, &why);
-        if (!taken) {
-            g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, why.c_str());
+        const result r =
+            values == nullptr || values[i] == nullptr
+                ? unnamed(outcome::unsupported, std::string("option ") + keys[i] + " has no value")
+            : std::strcmp(keys[i], "name") == 0 ? sprite_name_of_text(values[i], &name)
+                                                : set_form_option(keys[i], values[i], &form);
+        if (r.what != outcome::ok) {
+            g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION, r.message.c_str());
             return FALSE;
         }
     }

@@ -42,13 +42,12 @@ const char* const sub_types[] = {"1bpp",  "2bpp",   "4bpp",   "8bpp",  "16bpp",
 // one; the empty one the smallest exact form.
 bool form_of_sub_type(const QByteArray& sub_type, sprite_form* form)
 {
-    std::string why;
     if (sub_type.isEmpty()) return true;
     bool known = false;
     if (sub_type.endsWith("bpp"))
-        known = set_form_option("depth", sub_type.chopped(3).toStdString(), form, &why);
+        known = set_form_option("depth", sub_type.chopped(3).toStdString(), form).what == outcome::ok;
     else if (sub_type.startsWith("mode"))
-        known = set_form_option("mode", sub_type.mid(4).toStdString(), form, &why);
+        known = set_form_option("mode", sub_type.mid(4).toStdString(), form).what == outcome::ok;
     return known && form_problem(*form).empty();
 }
 
@@ -189,10 +188,9 @@ bool SpriteHandler::write(const QImage& image)
     // after its file.
     std::string name = "sprite";
     if (const QString asked = asked_name(fDescription, image); !asked.isEmpty()) {
-        std::string why;
-        if (!sprite_name_of_text(asked.toStdString(), &name, &why)) {
+        if (const result r = sprite_name_of_text(asked.toStdString(), &name); r.what != outcome::ok) {
             name = sprite_name_from(asked.toStdString());
-            warnings.push_back("the text Name: " + why + "; the sprite is named " + name);
+            warnings.push_back("the text Name: " + r.message + "; the sprite is named " + name);
         }
     } else if (const auto* file = qobject_cast<const QFileDevice*>(to);
                file != nullptr && !file->fileName().isEmpty()) {

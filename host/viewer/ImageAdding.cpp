@@ -8,8 +8,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <sys/stat.h>
-
 #include "PlainText.h"
 #include "common_form.h"
 #include "decode.h"
@@ -21,7 +19,6 @@
 
 namespace {
 
-constexpr uint64 mib = uint64(1) << 20;
 const char png_type[] = "image/png";
 
 // The rows stop, failing, once the work is cancelled.
@@ -71,14 +68,10 @@ result make_added(const image_to_add& in, const sprite_form& form, uint64 budget
     QByteArray encoded = in.bytes;
     std::vector<unsigned char> file;
     if (!in.path.empty()) {
-        // A file larger than all the memory allowed is not read.
-        struct stat st;
-        if (::stat(in.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && uint64(st.st_size) > budget)
-            return fail(outcome::too_large, in.label,
-                        "the file takes " + std::to_string((uint64(st.st_size) + mib - 1) / mib) +
-                            " MiB, more than the " + std::to_string(budget / mib) + " MiB allowed");
-        std::string why;
-        if (!read_whole_file(in.path, &file, &why)) return fail(outcome::unreadable, in.label, why);
+        // A file larger than all the memory allowed is not read, nor what
+        // is no regular file (a pipe would be waited on).
+        if (result r = read_whole_file(in.path, budget, &file); r.what != outcome::ok)
+            return named(r, in.label);
         encoded = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), int(file.size()));
     }
     const auto* data = reinterpret_cast<const unsigned char*>(encoded.constData());

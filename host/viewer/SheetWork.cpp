@@ -42,9 +42,8 @@ void SpriteSheet::Open(const QString& path)
     fPool.start([this, path, name = fFileName, cancelled, most, held] {
         auto source = std::make_shared<SpriteSource>();
         auto list = std::make_shared<listing>();
-        std::string error;
-        if (!source->Open(path.toStdString(), &error)) {
-            const QString why = path + ": " + text_of(error);
+        if (const result r = source->Open(path.toStdString()); r.what != outcome::ok) {
+            const QString why = path + ": " + text_of(r.detail);
             QMetaObject::invokeMethod(
                 this, [this, why] { Finished(nullptr, nullptr, why); }, Qt::QueuedConnection);
             return;
@@ -52,8 +51,8 @@ void SpriteSheet::Open(const QString& path)
         // Short enough to be changed: read whole, the file let go.
         if (source->Size() <= held) {
             auto bytes = std::make_shared<std::vector<unsigned char>>(size_t(source->Size()));
-            if (!source->ReadAt(0, bytes->data(), bytes->size(), &error)) {
-                const QString why = path + ": " + text_of(error);
+            if (const result r = source->ReadAt(0, bytes->data(), bytes->size()); r.what != outcome::ok) {
+                const QString why = path + ": " + text_of(r.message);
                 QMetaObject::invokeMethod(
                     this, [this, why] { Finished(nullptr, nullptr, why); }, Qt::QueuedConnection);
                 return;
@@ -64,28 +63,31 @@ void SpriteSheet::Open(const QString& path)
         const qint64 total = qint64(source->Size());
         uint64 told = 0;
         bool cut = false;
-        const std::string walk_error = source->Walk([&](const sprite_entry& sprite) {
-            if (cancelled->load()) return false;
-            if (list->rows.size() >= most) {
-                cut = true;
-                return false;
-            }
-            row_entry row{sprite.offset, sprite.size, uint8(sprite.name.size()), {}};
-            std::memcpy(row.name, sprite.name.data(), sprite.name.size());
-            try {
-                list->rows.push_back(row);
-            } catch (const std::bad_alloc&) {
-                cut = true;
-                return false;
-            }
-            if (sprite.offset - told >= progress_step) {
-                told = sprite.offset;
-                const qint64 done = qint64(told);
-                QMetaObject::invokeMethod(
-                    this, [this, done, total] { emit Progress(done, total); }, Qt::QueuedConnection);
-            }
-            return true;
-        });
+        const std::string walk_error =
+            source
+                ->Walk([&](const sprite_entry& sprite) {
+                    if (cancelled->load()) return false;
+                    if (list->rows.size() >= most) {
+                        cut = true;
+                        return false;
+                    }
+                    row_entry row{sprite.offset, sprite.size, uint8(sprite.name.size()), {}};
+                    std::memcpy(row.name, sprite.name.data(), sprite.name.size());
+                    try {
+                        list->rows.push_back(row);
+                    } catch (const std::bad_alloc&) {
+                        cut = true;
+                        return false;
+                    }
+                    if (sprite.offset - told >= progress_step) {
+                        told = sprite.offset;
+                        const qint64 done = qint64(told);
+                        QMetaObject::invokeMethod(
+                            this, [this, done, total] { emit Progress(done, total); }, Qt::QueuedConnection);
+                    }
+                    return true;
+                })
+                .message;
         if (cancelled->load()) return;
         if (!walk_error.empty()) list->problem = text_of(walk_error);
         if (cut)
@@ -155,13 +157,16 @@ void SpriteSheet::Show(std::shared_ptr<const std::vector<unsigned char>> data, c
     source->SetName(fFileName);
     std::vector<row_entry> rows;
     // Made in memory: walked here, at once.
-    const std::string error = source->Walk([&](const sprite_entry& sprite) {
-        if (rows.size() >= fLimits.most_sprites) return false;
-        row_entry row{sprite.offset, sprite.size, uint8(sprite.name.size()), {}};
-        std::memcpy(row.name, sprite.name.data(), sprite.name.size());
-        rows.push_back(row);
-        return true;
-    });
+    const std::string error =
+        source
+            ->Walk([&](const sprite_entry& sprite) {
+                if (rows.size() >= fLimits.most_sprites) return false;
+                row_entry row{sprite.offset, sprite.size, uint8(sprite.name.size()), {}};
+                std::memcpy(row.name, sprite.name.data(), sprite.name.size());
+                rows.push_back(row);
+                return true;
+            })
+            .message;
     if (!error.empty()) fProblem = QString::fromStdString(fFileName + ": " + error);
     fSource = std::move(source);
     fRows = std::move(rows);

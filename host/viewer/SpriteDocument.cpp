@@ -11,7 +11,7 @@
 #include "SpriteSheet.h"
 #include "common_form.h"
 #include "decode.h"
-#include "edited_file.h"
+#include "saved_file.h"
 #include "sprite_saving.h"
 #include "sprite_writer.h"
 
@@ -45,9 +45,9 @@ void SpriteDocument::Listed()
     // The file as read: its sprites, to be edited, once it is known that
     // rewriting it loses nothing.
     if (fEditable || fSheet->Data() == nullptr) return;
-    std::string why;
     fEditable =
-        split_sprite_file(fSheet->Data()->data(), fSheet->Data()->size(), &fArea, &why) && fArea.dropped == 0;
+        split_sprite_file(fSheet->Data()->data(), fSheet->Data()->size(), &fArea).what == outcome::ok &&
+        fArea.dropped == 0;
     fStamp = fSheet->Source()->Stamp();
     fHasStamp = fEditable;
 }
@@ -107,9 +107,8 @@ void SpriteDocument::SetHistoryBound(int steps, uint64 bytes)
 void SpriteDocument::Show(int current)
 {
     auto bytes = std::make_shared<std::vector<unsigned char>>();
-    std::string why;
-    if (!join_sprite_file(fArea, bytes.get(), &why)) {
-        emit Problem(text_of(why));
+    if (const result r = sprite_file_bytes(fArea, {}, bytes.get()); r.what != outcome::ok) {
+        emit Problem(text_of(r.detail));
         return;
     }
     // Made here from nothing: a file of its own, to be saved.
@@ -206,9 +205,10 @@ QString SpriteDocument::RenameSprite(int row, const QString& wanted)
 {
     if (const QString why = Unchangeable(); !why.isEmpty()) return why;
     if (fSheet == nullptr || row < 0 || size_t(row) >= fArea.sprites.size()) return tr("No such sprite.");
-    std::string name, why;
+    std::string name;
     // Typed as the tile shows names: Latin-1 beyond ASCII, as RISC OS holds it.
-    if (!sprite_name_of_text(wanted.toStdString(), &name, &why)) return text_of(why);
+    if (const result r = sprite_name_of_text(wanted.toStdString(), &name); r.what != outcome::ok)
+        return text_of(r.message);
     const long taken = find_sprite(fArea, name);
     if (taken >= 0 && taken != row)
         return tr("There is already a sprite named %1.").arg(text_of(printable_name(name)));
@@ -296,9 +296,6 @@ bool SpriteDocument::Redo()
 QString SpriteDocument::SaveTo(const QString& path)
 {
     if (fSheet == nullptr || !fEditable) return tr("There is no sprite file to save.");
-    std::vector<unsigned char> bytes;
-    std::string why;
-    if (!join_sprite_file(fArea, &bytes, &why)) return text_of(why);
     const std::string target = path.toStdString();
     EditedFile file;
     edit_rules rules;
@@ -311,8 +308,10 @@ QString SpriteDocument::SaveTo(const QString& path)
     if (path == fPath && fHasStamp && file.Exists() && file.Stamp() != fStamp)
         return tr("%1 has changed on disk since it was read; nothing was saved.")
             .arg(QFileInfo(path).fileName());
-    if (const result r = file.Replace(bytes.data(), bytes.size()); r.what != outcome::ok)
-        return message_of(r);
+    // The file's bytes are joined last: only what is beyond the format's
+    // offsets fails there, in their words alone.
+    if (const result r = write_sprite_file(fArea, target, &file); r.what != outcome::ok)
+        return r.what == outcome::too_large ? text_of(r.detail) : message_of(r);
     fPath = path;
     fStamp = file.Written();
     fHasStamp = true;

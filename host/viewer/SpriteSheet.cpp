@@ -74,8 +74,7 @@ bool SpriteSheet::Header(size_t row, sprite_info* info, bool with_palette) const
     // of the sprite is never read for it.
     const size_t most = SPRITE_PALETTE_OFFSET + (with_palette ? 256 * 8 : 0);
     std::vector<unsigned char> bytes(std::min<size_t>(entry.size, most));
-    std::string why;
-    if (!fSource->ReadAt(entry.offset, bytes.data(), bytes.size(), &why)) return false;
+    if (fSource->ReadAt(entry.offset, bytes.data(), bytes.size()).what != outcome::ok) return false;
     entry.offset = 0;
     entry.size = uint32(bytes.size());
     return read_sprite_info(bytes.data(), bytes.size(), entry, info);

@@ -38,9 +38,11 @@ namespace {
 const char settings_group[] = "window";
 
 // Whether a dropped file is an image to add rather than a file to open: Qt
-// reads it, and not as a sprite file.
+// reads it, and not as a sprite file. Only a regular file is read here: a
+// pipe would hold the window.
 bool is_picture_file(const QString& path)
 {
+    if (!QFileInfo(path).isFile()) return false;
     const QByteArray format = QImageReader(path).format();
     return !format.isEmpty() && !is_sprite_word(format.constData());
 }

@@ -38,11 +38,10 @@ int main(int argc, char** argv)
 
     // In full colour with the mask as alpha, whatever the user's setting.
     AddOn translator;
-    std::string error;
     const int32 full_colour = B_RGBA32;
-    if (!load_addon_in_space(default_addon_path(), &full_colour, &translator, &error)) {
-        std::fprintf(stderr, "riscos-sprite-viewer: cannot load the add-on %s: %s\n",
-                     default_addon_path().c_str(), error.c_str());
+    if (const result r = load_addon_in_space(default_addon_path(), &full_colour, &translator);
+        r.what != outcome::ok) {
+        std::fprintf(stderr, "riscos-sprite-viewer: %s\n", r.message.c_str());
         return 1;
     }
     const QStringList files = app.arguments().mid(1);

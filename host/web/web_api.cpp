@@ -56,9 +56,9 @@ char* copy_of(const std::string& text)
 const AddOn* capi::the_addon(result* why)
 {
     static AddOn addon;
-    static std::string error;
-    static const bool ok = load_addon(default_addon_path(), &addon, &error);
-    if (!ok) *why = result{outcome::unreadable, error};
+    static const result loaded = load_addon(default_addon_path(), &addon);
+    static const bool ok = loaded.what == outcome::ok;
+    if (!ok) *why = result{outcome::unreadable, loaded.detail};
     return ok ? &addon : nullptr;
 }
 
@@ -209,7 +209,7 @@ EMSCRIPTEN_KEEPALIVE void mirvane_close(mirvane_file* file)
 EMSCRIPTEN_KEEPALIVE int32 mirvane_count(const mirvane_file* file)
 {
     const auto count = int32(file->list.sprites.size());
-    return file->list.error.empty() ? count : -count - 1;
+    return file->list.error.what == outcome::ok ? count : -count - 1;
 }
 
 // Every sprite of the file as JSON: {"sprites":[...],"error":...}; each

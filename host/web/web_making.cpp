@@ -20,6 +20,7 @@
 #include "bitmap_png.h"
 #include "capi_support.h"
 #include "file_making.h"
+#include "sprite_saving.h"
 #include "web_module.h"
 
 // Pictures as index.js lays them out, `count` of each: names as UTF-8 of
@@ -128,9 +129,10 @@ web_refusal make_pictures(const web_pictures& in, const sprite_form& form,
 {
     for (uint32 i = 0; i < in.count; ++i) {
         const std::string label = "sprites[" + std::to_string(i) + "].name";
-        std::string name, why;
-        if (!sprite_name_of_text(std::string(in.names[i], in.name_sizes[i]), &name, &why))
-            return refused(web_argument::name, fail(outcome::unsupported, label, why));
+        std::string name;
+        if (result r = sprite_name_of_text(std::string(in.names[i], in.name_sizes[i]), &name);
+            r.what != outcome::ok)
+            return refused(web_argument::name, named(r, label));
         if (capi::holds_name(*made, name))
             return refused(web_argument::name,
                            fail(outcome::unsupported, label, "two sprites of one name, whatever its case"));
@@ -166,7 +168,7 @@ web_refusal named(const char* text, uint32 size, const std::string& label, std::
 // The area as a file's bytes.
 web_refusal joined(const sprite_area& area, std::vector<unsigned char>* out)
 {
-    return {capi::file_bytes(area, "the file", out)};
+    return {sprite_file_bytes(area, "the file", out)};
 }
 
 // What an edit or encode makes: the file's bytes in `out`, or the refusal.
@@ -280,11 +282,11 @@ EMSCRIPTEN_KEEPALIVE web_encoded* mirvane_rename(const uint8* data, uint32 size,
 {
     return encoded_by(made_name, [&](std::vector<unsigned char>* out) {
         sprite_area area;
-        std::string old_name, name, why;
+        std::string old_name, name;
         if (web_refusal r = editable(data, size, "the file", &area); r.r.what != outcome::ok) return r;
         if (web_refusal r = named(from, from_size, "from", &old_name); r.r.what != outcome::ok) return r;
-        if (!sprite_name_of_text(std::string(to, to_size), &name, &why))
-            return refused(web_argument::name, fail(outcome::unsupported, "to", why));
+        if (result r = sprite_name_of_text(std::string(to, to_size), &name); r.what != outcome::ok)
+            return refused(web_argument::name, named(r, "to"));
         if (result r = capi::rename_sprite(&area, old_name, name, "from", "to", renaming);
             r.what != outcome::ok)
             return refused(web_argument::name, r);
@@ -340,9 +342,8 @@ EMSCRIPTEN_KEEPALIVE const char* mirvane_encode_png(const rgba_bitmap* image, ui
     shape.y_factor = y_factor;
     shape.x_dpi = x_dpi;
     shape.y_dpi = y_dpi;
-    std::string detail;
     try {
-        return code_of(write_rgba_png(*image, to_pieces, &detail, shape));
+        return code_of(write_rgba_png(*image, to_pieces, shape).what);
     } catch (const std::bad_alloc&) {
         return code_of(outcome::no_memory);
     }

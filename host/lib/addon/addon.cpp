@@ -55,16 +55,22 @@ void AddOn::Unload()
     image = -1;
 }
 
-bool load_addon(const std::string& path, AddOn* out, std::string* error)
+std::string addon_label(const std::string& path)
+{
+    return "cannot load the add-on " + path;
+}
+
+result load_addon(const std::string& path, AddOn* out)
 {
     out->Unload();
     const image_id image = load_add_on(path.c_str());
-    if (image < 0) {
-        *error = image == B_ENTRY_NOT_FOUND ? "no such file" : "not an add-on image that can be loaded";
-        return false;
-    }
+    if (image < 0)
+        return fail(outcome::unreadable, addon_label(path),
+                    image == B_ENTRY_NOT_FOUND ? "no such file" : "not an add-on image that can be loaded");
     out->image = image;
     const int32* version = nullptr;
+    std::string why;
+    std::string* error = &why;
     const bool ok = find_symbol(image, "translatorName", &out->name, error) &&
                     find_symbol(image, "translatorInfo", &out->info, error) &&
                     find_symbol(image, "translatorVersion", &version, error) &&
@@ -78,10 +84,10 @@ bool load_addon(const std::string& path, AddOn* out, std::string* error)
     find_symbol(image, "GetConfigMessage", &out->get_config_message, &optional);
     if (!ok) {
         out->Unload();
-        return false;
+        return fail(outcome::unreadable, addon_label(path), why);
     }
     out->version = *version;
-    return true;
+    return {};
 }
 
 std::string default_addon_path()

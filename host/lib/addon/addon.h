@@ -10,6 +10,8 @@
 #include <TranslatorAddOn.h>
 #include <image.h>
 
+#include "diagnosis.h"
+
 struct AddOn {
     image_id image = -1;
     const char* name = nullptr;
@@ -31,9 +33,13 @@ struct AddOn {
     bool Loaded() const { return image >= 0; }
 };
 
-// Loads the image at `path` and finds every exported name; on failure says
-// why in `error`.
-bool load_addon(const std::string& path, AddOn* out, std::string* error);
+// Loads the image at `path` and finds every exported name; unreadable,
+// named as addon_label says, when it cannot.
+result load_addon(const std::string& path, AddOn* out);
+
+// What a failure to load the add-on at `path` names: "cannot load the
+// add-on PATH".
+std::string addon_label(const std::string& path);
 
 // The add-on built or installed beside this program.
 std::string default_addon_path();

@@ -12,8 +12,9 @@ struct LoadedOnce : LoadedAddOn {
     {
         const std::string path = addon_path_beside(reinterpret_cast<const void*>(&loaded_addon), relative);
         const int32 full_colour = B_RGBA32;
-        ok = load_addon_in_space(path, &full_colour, &addon, &error);
-        if (!ok) error = "cannot load the add-on " + path + ": " + error;
+        const result r = load_addon_in_space(path, &full_colour, &addon);
+        ok = r.what == outcome::ok;
+        error = r.message;
     }
 };
 

@@ -28,26 +28,25 @@ class SettingsOverride {
         ::rmdir(fDir.c_str());
     }
 
-    bool Create(int32 space, std::string* error)
+    // Unnamed on failure: the caller says what it was for.
+    result Create(int32 space)
     {
         const char* tmp = std::getenv("TMPDIR");
         std::string dir = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/mirvane-XXXXXX";
-        if (::mkdtemp(dir.data()) == nullptr) {
-            *error = "cannot make a private settings directory: " + std::string(std::strerror(errno));
-            return false;
-        }
+        if (::mkdtemp(dir.data()) == nullptr)
+            return unnamed(outcome::unreadable,
+                           "cannot make a private settings directory: " + std::string(std::strerror(errno)));
         fDir = dir;
         const std::string text = settings_text(space);
         FILE* file = std::fopen(File().c_str(), "w");
         bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
         if (file != nullptr) ok = std::fclose(file) == 0 && ok;
-        if (!ok) {
-            *error = "cannot write a private settings file: " + std::string(std::strerror(errno));
-            return false;
-        }
+        if (!ok)
+            return unnamed(outcome::unreadable,
+                           "cannot write a private settings file: " + std::string(std::strerror(errno)));
         fPointed = set_user_settings_directory(fDir.c_str()) == B_OK;
-        if (!fPointed) *error = "cannot point the settings directory at " + fDir;
-        return fPointed;
+        if (!fPointed) return unnamed(outcome::unreadable, "cannot point the settings directory at " + fDir);
+        return {};
     }
 
   private:
@@ -61,12 +60,13 @@ std::mutex override_lock;
 
 } // namespace
 
-bool load_addon_in_space(const std::string& path, const int32* space, AddOn* out, std::string* error)
+result load_addon_in_space(const std::string& path, const int32* space, AddOn* out)
 {
-    if (space == nullptr) return load_addon(path, out, error);
+    if (space == nullptr) return load_addon(path, out);
     std::lock_guard<std::mutex> hold(override_lock);
     SettingsOverride settings;
     // The add-on reads its setting once, when it loads; the directory can
     // go as soon as it has.
-    return settings.Create(*space, error) && load_addon(path, out, error);
+    if (result r = settings.Create(*space); r.what != outcome::ok) return named(r, addon_label(path));
+    return load_addon(path, out);
 }

@@ -15,6 +15,6 @@
 // Loads the add-on at `path` as load_addon does; with `space`, the add-on
 // reads that colour space instead of the user's setting. Safe to call from
 // several threads: loads through a private directory happen one at a time.
-bool load_addon_in_space(const std::string& path, const int32* space, AddOn* out, std::string* error);
+result load_addon_in_space(const std::string& path, const int32* space, AddOn* out);
 
 #endif

@@ -55,7 +55,18 @@ result fail(outcome what, const std::string& name, const std::string& detail)
         why = detail;
         break;
     }
-    return result{what, name + ": " + why, brief_of(what)};
+    return result{what, name + ": " + why, brief_of(what), detail};
+}
+
+result unnamed(outcome what, const std::string& detail)
+{
+    if (what == outcome::ok) return {};
+    return result{what, detail, brief_of(what), detail};
+}
+
+result named(const result& r, const std::string& name)
+{
+    return fail(r.what, name, r.detail);
 }
 
 result truncation(const std::string& name, uint64 end, uint64 wanted)

@@ -24,9 +24,11 @@ struct result {
     outcome what = outcome::ok;
     std::string message; // "NAME: reason" when not ok
     std::string brief;   // the reason in a few words, for a small space
+    std::string detail;  // the reason alone, as fail() was given it
 
     result() = default;
-    result(outcome w, std::string m, std::string b = {}) : what(w), message(std::move(m)), brief(std::move(b))
+    result(outcome w, std::string m, std::string b = {}, std::string d = {})
+        : what(w), message(std::move(m)), brief(std::move(b)), detail(std::move(d))
     {
     }
 };
@@ -38,6 +40,12 @@ extern const char no_memory_text[];
 // outcome says, with `detail` where it has one (the system's reason, where
 // a file ends, what a size would need).
 result fail(outcome what, const std::string& name, const std::string& detail = {});
+
+// A failure that names nothing yet, for the caller to name: its message
+// is `detail` alone, until named() gives it the name of what failed.
+result unnamed(outcome what, const std::string& detail);
+// The same failure as fail() words it for `name`; ok stays ok.
+result named(const result& r, const std::string& name);
 
 // A sprite whose data runs past the end of the file: where the file ends,
 // and where the sprite would.

@@ -8,8 +8,9 @@
 #include "chosen_sprite.h"
 #include "convert.h"
 #include "file_making.h"
+#include "input_file.h"
 #include "mirvane.h"
-#include "output_file.h"
+#include "saved_file.h"
 #include "whole_file.h"
 
 extern "C" {
@@ -55,9 +56,9 @@ int mirvane_area_read_file(const char* path, mirvane_area** out, mirvane_error**
     return capi::report(capi::guarded(path,
                                       [&] {
                                           std::vector<unsigned char> data;
-                                          std::string why;
-                                          if (!read_whole_file(path, &data, &why))
-                                              return fail(outcome::unreadable, path, why);
+                                          if (result r = read_whole_file(path, most_input_bytes, &data);
+                                              r.what != outcome::ok)
+                                              return r;
                                           return capi::read_area(data.data(), data.size(), path, out);
                                       }),
                         error);
@@ -67,24 +68,6 @@ int mirvane_area_write(const mirvane_area* area, const char* path, mirvane_error
 {
     if (area == nullptr || path == nullptr)
         return capi::report(capi::misuse("mirvane_area_write", area == nullptr ? "area" : "path"), error);
-    return capi::report(
-        capi::guarded(path,
-                      [&] {
-                          std::vector<unsigned char> bytes;
-                          std::string why;
-                          if (!join_sprite_file(area->area, &bytes, &why))
-                              return fail(outcome::too_large, path, why);
-                          OutputFile file;
-                          if (const int e = file.Open(path))
-                              return fail(outcome::write_failed, path, std::strerror(e));
-                          if (file.Stream().Write(bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
-                              const int e = file.Stream().LastErrno();
-                              return fail(outcome::write_failed, path, std::strerror(e != 0 ? e : EIO));
-                          }
-                          if (const int e = file.Commit())
-                              return fail(outcome::write_failed, path, std::strerror(e));
-                          return result{};
-                      }),
-        error);
+    return capi::report(capi::guarded(path, [&] { return write_sprite_file(area->area, path); }), error);
 }
 }

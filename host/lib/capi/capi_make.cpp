@@ -31,16 +31,16 @@ result sprite_of(const mirvane_picture& p, uint32 index, const sprite_form& form
                  std::vector<unsigned char>* out, std::string* name)
 {
     const std::string label = label_of(p, index);
-    std::string why;
-    if (!sprite_name_of(name_bytes_of(p.name != nullptr ? p.name : ""), name, &why))
-        return fail(outcome::unsupported, label, why);
+    if (result r = sprite_name_of(name_bytes_of(p.name != nullptr ? p.name : ""), name);
+        r.what != outcome::ok)
+        return named(r, label);
     return capi::picture_sprite(p, *name, label, form, command_line_terms, out);
 }
 
 result bytes_of(const sprite_area& area, const std::string& label, mirvane_bytes** out)
 {
     auto bytes = std::make_unique<mirvane_bytes>();
-    if (result r = capi::file_bytes(area, label, &bytes->data); r.what != outcome::ok) return r;
+    if (result r = sprite_file_bytes(area, label, &bytes->data); r.what != outcome::ok) return r;
     *out = bytes.release();
     return {};
 }
@@ -75,11 +75,13 @@ int mirvane_form_palette_from(mirvane_form* form, const void* data, uint64_t siz
     return capi::report(capi::guarded("the palette",
                                       [&] {
                                           std::vector<rgb_triple> colours;
-                                          std::string why;
-                                          if (size > SIZE_MAX ||
-                                              !read_palette_bytes(static_cast<const unsigned char*>(data),
-                                                                  size_t(size), &colours, &why))
-                                              return fail(outcome::unsupported, "the palette", why);
+                                          if (size > SIZE_MAX)
+                                              return fail(outcome::unsupported, "the palette", {});
+                                          if (const result r =
+                                                  read_palette_bytes(static_cast<const unsigned char*>(data),
+                                                                     size_t(size), &colours);
+                                              r.what != outcome::ok)
+                                              return fail(outcome::unsupported, "the palette", r.detail);
                                           if (colours.size() > PALETTE_SIZE)
                                               return fail(outcome::unsupported, "the palette",
                                                           "a palette holds 1 to 256 colours");
@@ -214,9 +216,12 @@ int mirvane_area_add_sprites(mirvane_area* area, const void* data, uint64_t size
         capi::guarded(area->label.c_str(),
                       [&] {
                           sprite_area from;
-                          std::string why;
-                          if (size > SIZE_MAX || !split_sprite_file(static_cast<const unsigned char*>(data),
-                                                                    size_t(size), &from, &why))
+                          const std::string why =
+                              size > SIZE_MAX ? std::string()
+                                              : split_sprite_file(static_cast<const unsigned char*>(data),
+                                                                  size_t(size), &from)
+                                                    .detail;
+                          if (size > SIZE_MAX || !why.empty())
                               return fail(outcome::unreadable, "the sprites to copy",
                                           "not a sprite file whole enough to copy (" + why + ")");
                           if (from.sprites.empty())
@@ -253,9 +258,10 @@ int mirvane_area_rename(mirvane_area* area, const char* from, const char* to, mi
         return capi::report(capi::misuse("mirvane_area_rename", area == nullptr ? "area" : "name"), error);
     return capi::report(capi::guarded(area->label.c_str(),
                                       [&] {
-                                          std::string name, why;
-                                          if (!sprite_name_of(name_bytes_of(to), &name, &why))
-                                              return fail(outcome::unsupported, area->label, why);
+                                          std::string name;
+                                          if (result r = sprite_name_of(name_bytes_of(to), &name);
+                                              r.what != outcome::ok)
+                                              return named(r, area->label);
                                           return capi::rename_sprite(&area->area, name_bytes_of(from), name,
                                                                      area->label, area->label, capi::c_words);
                                       }),

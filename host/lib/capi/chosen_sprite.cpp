@@ -5,7 +5,7 @@
 
 result list_failure(const mirvane_file& file)
 {
-    const std::string& why = file.list.error;
+    const std::string& why = file.list.error.message;
     return {outcome::not_sprite, file.label.empty() ? why : file.label + ": " + why, "not a sprite"};
 }
 
@@ -17,13 +17,13 @@ result choose(const mirvane_file& file, uint32 index, chosen_sprite* out)
     if (index > 0 && index == list.sprites.size() && list.needs > 0)
         return truncation(file.source.Label({index, 0, 0, {}}), file.source.Size(), list.needs);
     if (index >= list.sprites.size() && (index > 0 || !list.sprites.empty()))
-        return list.sprites.empty() && !list.error.empty()
+        return list.sprites.empty() && list.error.what != outcome::ok
                    ? list_failure(file)
                    : fail(outcome::not_sprite, file.source.Label({index, 0, 0, {}}),
                           "the file has no such sprite");
     // Bytes of another image format are no sprite file at all: told as
     // the list tells them, naming the format.
-    if (index == 0 && list.sprites.empty() && !list.error.empty()) {
+    if (index == 0 && list.sprites.empty() && list.error.what != outcome::ok) {
         unsigned char head[image_signature_size];
         const ssize_t got = file.source.ReadSome(0, head, sizeof head);
         if (got > 0 && other_image_format(head, size_t(got)) != nullptr) return list_failure(file);

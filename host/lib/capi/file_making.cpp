@@ -86,13 +86,6 @@ bool holds_name(const std::vector<std::vector<unsigned char>>& sprites, const st
     return false;
 }
 
-result file_bytes(const sprite_area& area, const std::string& label, std::vector<unsigned char>* out)
-{
-    std::string why;
-    if (!join_sprite_file(area, out, &why)) return fail(outcome::too_large, label, why);
-    return {};
-}
-
 const edit_words c_words = {
     [](const std::string& label, const std::string& why) {
         return fail(outcome::unreadable, label,
@@ -122,8 +115,8 @@ result read_area(const unsigned char* data, size_t size, const std::string& labe
 result editable_area(const unsigned char* data, size_t size, const std::string& label,
                      const edit_words& words, sprite_area* out)
 {
-    std::string why;
-    if (!split_sprite_file(data, size, out, &why)) return words.unsplit(label, why);
+    if (const result r = split_sprite_file(data, size, out); r.what != outcome::ok)
+        return words.unsplit(label, r.detail);
     if (out->dropped != 0) return words.trailing(label, out->dropped);
     return {};
 }

@@ -29,10 +29,6 @@ result picture_sprite(const mirvane_picture& p, const std::string& name, const s
 // Whether one of `sprites` is named `name`, whatever its case.
 bool holds_name(const std::vector<std::vector<unsigned char>>& sprites, const std::string& name);
 
-// The area as a file's bytes; refused, naming `label`, when it would not
-// fit the format's offsets.
-result file_bytes(const sprite_area& area, const std::string& label, std::vector<unsigned char>* out);
-
 // How a host says what changing a file refuses, naming `label`. Names are
 // as printable_name shows them.
 struct edit_words {

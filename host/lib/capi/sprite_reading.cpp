@@ -112,8 +112,7 @@ result open_path(const char* path, mirvane_file** out)
         auto file = std::make_unique<mirvane_file>();
         file->path = path;
         file->label = path;
-        std::string why;
-        if (!file->source.Open(file->path, &why)) return fail(outcome::unreadable, file->path, why);
+        if (result r = file->source.Open(file->path); r.what != outcome::ok) return r;
         file->list = file->source.List();
         *out = file.release();
         return result{};
@@ -158,7 +157,7 @@ result list_status(const mirvane_file* file, const char* what)
 {
     if (file == nullptr) return misuse(what, "file");
     return guarded("the list of sprites",
-                   [&] { return file->list.error.empty() ? result{} : list_failure(*file); });
+                   [&] { return file->list.error.what == outcome::ok ? result{} : list_failure(*file); });
 }
 
 result sprite_info(const mirvane_file* file, uint32 index, const char* what, mirvane_sprite* out)

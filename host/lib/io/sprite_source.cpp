@@ -32,30 +32,27 @@ void SpriteSource::Close()
     fFd = -1;
 }
 
-bool SpriteSource::Open(const std::string& path, std::string* error)
+result SpriteSource::Open(const std::string& path)
 {
     // Without waiting: opening a pipe with no writer would block.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = reason_of(errno);
-        return false;
-    }
-    return Adopt(fd, path, error);
+    if (fd < 0) return fail(outcome::unreadable, path, reason_of(errno));
+    return Adopt(fd, path);
 }
 
-bool SpriteSource::Adopt(int fd, const std::string& path, std::string* error)
+result SpriteSource::Adopt(int fd, const std::string& path)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        *error = reason_of(errno);
+        const int error = errno;
         ::close(fd);
-        return false;
+        return fail(outcome::unreadable, path, reason_of(error));
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         // A folder is said as every command says it.
-        *error = S_ISDIR(st.st_mode) ? reason_of(EISDIR) : "not a regular file";
-        return false;
+        return fail(outcome::unreadable, path,
+                    S_ISDIR(st.st_mode) ? reason_of(EISDIR) : "not a regular file");
     }
     if (fFd >= 0) ::close(fFd);
     fFd = fd;
@@ -65,7 +62,7 @@ bool SpriteSource::Adopt(int fd, const std::string& path, std::string* error)
     fInMemory = false;
     fBytes = nullptr;
     fName = path;
-    return true;
+    return {};
 }
 
 void SpriteSource::Hold(std::shared_ptr<const std::vector<unsigned char>> bytes)
@@ -110,32 +107,33 @@ ssize_t SpriteSource::ReadSome(uint64 offset, void* into, size_t size) const
     return ssize_t(done);
 }
 
-bool SpriteSource::ReadAt(uint64 offset, void* into, size_t size, std::string* error) const
+result SpriteSource::ReadAt(uint64 offset, void* into, size_t size) const
 {
     const ssize_t n = ReadSome(offset, into, size);
-    if (n < 0) *error = "read error: " + reason_of(int(-n));
+    if (n < 0) return unnamed(outcome::unreadable, "read error: " + reason_of(int(-n)));
     // The file shrank since it was opened.
-    else if (size_t(n) < size)
-        *error = "read error: the file ends at byte " + std::to_string(offset + uint64(n));
-    return n >= 0 && size_t(n) == size;
+    if (size_t(n) < size)
+        return unnamed(outcome::unreadable,
+                       "read error: the file ends at byte " + std::to_string(offset + uint64(n)));
+    return {};
 }
 
-std::string SpriteSource::Walk(const sprite_visitor& each, uint64* needs) const
+result SpriteSource::Walk(const sprite_visitor& each, uint64* needs) const
 {
     std::vector<unsigned char> block;
     uint64 block_at = 0;
-    const byte_reader buffered = [&](uint64 offset, void* into, size_t size, std::string* error) {
+    const byte_reader buffered = [&](uint64 offset, void* into, size_t size) {
         if (offset < block_at || offset + size > block_at + block.size()) {
             const uint64 length = std::min<uint64>(std::max(size, walk_block), fSize - offset);
             block.resize(size_t(length));
             block_at = offset;
-            if (!ReadAt(offset, block.data(), block.size(), error)) {
+            if (result r = ReadAt(offset, block.data(), block.size()); r.what != outcome::ok) {
                 block.clear();
-                return false;
+                return r;
             }
         }
         std::memcpy(into, block.data() + (offset - block_at), size);
-        return true;
+        return result{};
     };
     return walk_sprites(buffered, fSize, each, needs);
 }

@@ -28,21 +28,21 @@ class SpriteSource {
     SpriteSource& operator=(const SpriteSource&) = delete;
     ~SpriteSource();
 
-    // Opens `path` for reading, named by it; false with the reason in
-    // `error` (a pipe or a device is refused as "not a regular file").
-    bool Open(const std::string& path, std::string* error);
+    // Opens `path` for reading, named by it; unreadable, naming it, when it
+    // cannot (a pipe or a device is refused as "not a regular file").
+    result Open(const std::string& path);
     // As Open, for the file open at `fd`, which it takes and closes.
-    bool Adopt(int fd, const std::string& path, std::string* error);
+    result Adopt(int fd, const std::string& path);
     uint64 Size() const { return fSize; }
     // Up to `size` bytes at `offset`, fewer at the end: the count, or
     // -errno. Safe from several threads at once, as ReadAt is.
     ssize_t ReadSome(uint64 offset, void* into, size_t size) const;
-    // As byte_reader; safe from several threads at once.
-    bool ReadAt(uint64 offset, void* into, size_t size, std::string* error) const;
+    // As byte_reader (unreadable); safe from several threads at once.
+    result ReadAt(uint64 offset, void* into, size_t size) const;
     // Its sprites in order, their headers read a block at a time, as
-    // walk_sprites walks them: the error that ended the walk early, empty
+    // walk_sprites walks them: the error that ended the walk early, ok
     // when none did; `needs` as there.
-    std::string Walk(const sprite_visitor& each, uint64* needs = nullptr) const;
+    result Walk(const sprite_visitor& each, uint64* needs = nullptr) const;
     // Its sprites as list_sprites lists bytes in memory, walked as above.
     sprite_list List() const;
     // Lets go of the file; what was learnt of it at Open stays.

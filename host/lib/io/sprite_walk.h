@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "diagnosis.h"
 #include "sprite_file.h"
 
-// Reads exactly `size` bytes at `offset`; false, with the reason in
-// `error`, when they cannot be had.
-typedef std::function<bool(uint64 offset, void* into, size_t size, std::string* error)> byte_reader;
+// Reads exactly `size` bytes at `offset`; the reason, unnamed, when they
+// cannot be had.
+typedef std::function<result(uint64 offset, void* into, size_t size)> byte_reader;
 // Takes each sprite in turn; false ends the walk there, as no error.
 typedef std::function<bool(const sprite_entry&)> sprite_visitor;
 
@@ -22,15 +23,16 @@ typedef std::function<bool(const sprite_entry&)> sprite_visitor;
 // sprite count, the free offset and the end of the data; a next_offset
 // below a sprite header's size or past the end ends the walk with an
 // error naming the sprite. Data of another image format ends it at once,
-// saying which. The error that ended it early, empty when none did.
-// Where a sprite reaches past the end, `needs` (when given) is set to the
-// file size it would take; 0 otherwise.
-std::string walk_sprites(const byte_reader& read, uint64 size, const sprite_visitor& each,
-                         uint64* needs = nullptr);
+// saying which. The error that ended it early, unnamed (not_sprite, or
+// the reader's failure), ok when none did. Where a sprite reaches past the
+// end, `needs` (when given) is set to the file size it would take; 0
+// otherwise.
+result walk_sprites(const byte_reader& read, uint64 size, const sprite_visitor& each,
+                    uint64* needs = nullptr);
 
 struct sprite_list {
     std::vector<sprite_entry> sprites;
-    std::string error; // why the list ended early; empty when it did not
+    result error; // why the list ended early, as walk_sprites says; ok when it did not
     // Where the sprite the list ended at would end, by its next_offset (or
     // its header, where that is cut), when that lies past the end of the
     // data; 0 otherwise.

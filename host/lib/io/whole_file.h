@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
-// Reads all of a file; on failure says why.
-bool read_whole_file(const std::string& name, std::vector<unsigned char>* data, std::string* error);
+#include <SupportDefs.h>
+
+#include "diagnosis.h"
+
+// Reads all of the regular file `name`, failures naming it: unreadable
+// for what is no regular file (a pipe is never waited on, a device never
+// read) and too large, before anything is read, beyond `most` bytes.
+result read_whole_file(const std::string& name, uint64 most, std::vector<unsigned char>* data);
 
 #endif

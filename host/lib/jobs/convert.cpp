@@ -109,8 +109,7 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
                                       });
         r.what != outcome::ok)
         return r;
-    std::string error;
-    if (!png.Finish(&error)) return fail(png.Failure(), in_name, error);
+    if (result r = png.Finish(); r.what != outcome::ok) return named(r, in_name);
     if (const int commit_error = file.Commit())
         return fail(outcome::write_failed, out, reason_of(commit_error));
     return {};

@@ -27,7 +27,5 @@ result translate_png(const AddOn& translator, BPositionIO& source, const std::st
                                       });
         r.what != outcome::ok)
         return r;
-    std::string error;
-    if (!png.Finish(&error)) return fail(png.Failure(), name, error);
-    return {};
+    return named(png.Finish(), name);
 }

@@ -8,17 +8,16 @@ result translate_rows(const AddOn& translator, prepared_sprite& sprite, const rg
 {
     RgbaRowStream sink(rows, &sprite.handed.Alpha());
     RecordingStream destination(sink);
-    std::string detail;
     // Only what the sink refused is told here: rows cut short by an add-on
     // that failed on its own (its buffers not had) are its failure.
     if (result r = translate_prepared(translator, sprite, destination, destination, "the image in memory",
                                       [&] {
                                           if (!destination.WriteFailed()) return result{};
-                                          return fail(sink.Finish(&detail), sprite.name, detail);
+                                          return named(sink.Finish(), sprite.name);
                                       });
         r.what != outcome::ok)
         return r;
-    return fail(sink.Finish(&detail), sprite.name, detail);
+    return named(sink.Finish(), sprite.name);
 }
 
 result translate_rows(const AddOn& translator, BPositionIO& source, const std::string& name, uint64 budget,

@@ -143,19 +143,18 @@ bool PngStream::Row(uint32 y, const unsigned char* row)
     return !Failed(code);
 }
 
-bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std::string* error)
+result write_png(const unsigned char* data, size_t size, const png_sink& sink)
 {
     PngStream stream(sink);
     stream.Write(data, size);
-    return stream.Finish(error);
+    return stream.Finish();
 }
 
-outcome write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::string* detail,
-                       const pixel_shape& shape)
+result write_rgba_png(const rgba_bitmap& image, const png_sink& sink, const pixel_shape& shape)
 {
     std::unique_ptr<spng_ctx, SpngContextDeleter> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     spng_ctx* c = ctx.get();
-    if (c == nullptr) return outcome::no_memory;
+    if (c == nullptr) return unnamed(outcome::no_memory, no_memory_text);
     spng_ihdr ihdr = {image.width, image.height, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
     int code = spng_set_png_stream(c, write_to_sink, const_cast<png_sink*>(&sink));
     if (code == 0) code = spng_set_ihdr(c, &ihdr);
@@ -166,8 +165,7 @@ outcome write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::stri
         code = spng_encode_image(c, image.pixels.data(), image.pixels.size(), SPNG_FMT_PNG,
                                  SPNG_ENCODE_FINALIZE);
     }
-    if (code == 0) return outcome::ok;
-    if (code == SPNG_EMEM) return outcome::no_memory;
-    *detail = std::string("PNG encoding failed: ") + spng_strerror(code);
-    return outcome::unsupported;
+    if (code == 0) return {};
+    if (code == SPNG_EMEM) return unnamed(outcome::no_memory, no_memory_text);
+    return unnamed(outcome::unsupported, std::string("PNG encoding failed: ") + spng_strerror(code));
 }

@@ -36,8 +36,8 @@ class PngStream : public BitmapRowStream {
     // must outlive the stream.
     void SetAlpha(const std::vector<uint8>* alpha) { fAlpha = alpha; }
 
-    // True when a whole image arrived and was encoded; else why not.
-    bool Finish(std::string* error) { return Finished(error) == outcome::ok; }
+    // ok when a whole image arrived and was encoded; else why not, unnamed.
+    result Finish() { return Finished(); }
 
   protected:
     bool Begin(const bitmap_header&) override { return true; }
@@ -59,11 +59,10 @@ class PngStream : public BitmapRowStream {
 // Encodes a bitmap stream held in memory as PNG, as PngStream does: B_CMAP8 as an indexed image with the
 // system palette, B_RGB15/16/32 as 8-bit RGB, B_RGBA15/32 as RGBA with the
 // transparent magic value fully transparent.
-bool write_png(const unsigned char* data, size_t size, const png_sink& sink, std::string* error);
+result write_png(const unsigned char* data, size_t size, const png_sink& sink);
 
 // Encodes an RGBA image as an 8-bit RGBA PNG: ok, no_memory, or
-// unsupported with `detail` saying why (a sink that said no among them).
-outcome write_rgba_png(const rgba_bitmap& image, const png_sink& sink, std::string* detail,
-                       const pixel_shape& shape = {});
+// unsupported saying why (a sink that said no among them); unnamed.
+result write_rgba_png(const rgba_bitmap& image, const png_sink& sink, const pixel_shape& shape = {});
 
 #endif

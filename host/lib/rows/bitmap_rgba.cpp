@@ -101,52 +101,38 @@ uint32 bitmap_bytes_per_pixel(uint32 space)
     }
 }
 
-bool parse_bitmap_header(const unsigned char* data, bitmap_header* header, std::string* error)
+result parse_bitmap_header(const unsigned char* data, bitmap_header* header)
 {
-    if (be32(data) != B_TRANSLATOR_BITMAP) {
-        *error = "not a bitmap stream";
-        return false;
-    }
+    if (be32(data) != B_TRANSLATOR_BITMAP) return unnamed(outcome::unsupported, "not a bitmap stream");
     const int64 width = span(be_float(data + 4), be_float(data + 12));
     const int64 height = span(be_float(data + 8), be_float(data + 16));
-    if (width < 1 || height < 1) {
-        *error = "bitmap bounds are not a whole number of pixels";
-        return false;
-    }
+    if (width < 1 || height < 1)
+        return unnamed(outcome::unsupported, "bitmap bounds are not a whole number of pixels");
     header->width = uint32(width);
     header->height = uint32(height);
     header->row_bytes = be32(data + 20);
     header->space = be32(data + 24);
     header->data_size = be32(data + 28);
     const uint32 bpp = bitmap_bytes_per_pixel(header->space);
-    if (bpp == 0) {
-        *error = "colour space " + std::to_string(int32(header->space)) + " cannot be written as PNG";
-        return false;
-    }
+    if (bpp == 0)
+        return unnamed(outcome::unsupported,
+                       "colour space " + std::to_string(int32(header->space)) + " cannot be written as PNG");
     uint64 pixel_bytes, row_data;
-    if (!size_mul(header->width, bpp, &pixel_bytes) || header->row_bytes < pixel_bytes) {
-        *error = "bitmap rows are shorter than its width";
-        return false;
-    }
-    if (!size_mul(header->row_bytes, header->height, &row_data) || row_data > header->data_size) {
-        *error = "bitmap data size is smaller than its rows";
-        return false;
-    }
-    return true;
+    if (!size_mul(header->width, bpp, &pixel_bytes) || header->row_bytes < pixel_bytes)
+        return unnamed(outcome::unsupported, "bitmap rows are shorter than its width");
+    if (!size_mul(header->row_bytes, header->height, &row_data) || row_data > header->data_size)
+        return unnamed(outcome::unsupported, "bitmap data size is smaller than its rows");
+    return {};
 }
 
-bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* header, std::string* error)
+result parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* header)
 {
-    if (size < B_TRANSLATOR_BITMAP_HEADER_SIZE) {
-        *error = "bitmap stream shorter than its header";
-        return false;
-    }
-    if (!parse_bitmap_header(data, header, error)) return false;
-    if (uint64(header->row_bytes) * header->height > size - B_TRANSLATOR_BITMAP_HEADER_SIZE) {
-        *error = "bitmap stream is truncated";
-        return false;
-    }
-    return true;
+    if (size < B_TRANSLATOR_BITMAP_HEADER_SIZE)
+        return unnamed(outcome::unsupported, "bitmap stream shorter than its header");
+    if (result r = parse_bitmap_header(data, header); r.what != outcome::ok) return r;
+    if (uint64(header->row_bytes) * header->height > size - B_TRANSLATOR_BITMAP_HEADER_SIZE)
+        return unnamed(outcome::unsupported, "bitmap stream is truncated");
+    return {};
 }
 
 void row_to_rgba(uint32 space, const unsigned char* in, uint32 width, unsigned char* out)
@@ -196,18 +182,18 @@ bool space_has_transparency(uint32 space)
     return space == B_CMAP8 || space == B_RGBA15 || space == B_RGBA32;
 }
 
-outcome bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out, std::string* detail)
+result bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out)
 {
     bitmap_header header;
-    if (!parse_bitmap_stream(data, size, &header, detail)) return outcome::unsupported;
+    if (result r = parse_bitmap_stream(data, size, &header); r.what != outcome::ok) return r;
     uint64 bytes;
     if (!size_product(&bytes, header.width, header.height, rgba_bytes) || bytes > SIZE_MAX)
-        return outcome::no_memory;
+        return unnamed(outcome::no_memory, no_memory_text);
     try {
         out->pixels.resize(size_t(bytes));
     } catch (const std::bad_alloc&) {
         // The standard library's way of saying it; ours is a status.
-        return outcome::no_memory;
+        return unnamed(outcome::no_memory, no_memory_text);
     }
     out->width = header.width;
     out->height = header.height;
@@ -215,5 +201,5 @@ outcome bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out,
     for (uint32 y = 0; y < header.height; ++y)
         row_to_rgba(header.space, rows + size_t(y) * header.row_bytes, header.width,
                     out->pixels.data() + size_t(y) * header.width * rgba_bytes);
-    return outcome::ok;
+    return {};
 }

@@ -22,12 +22,12 @@ struct bitmap_header {
 
 // Reads and checks the 32-byte header of a bitmap stream: the magic,
 // whole-pixel bounds, a colour space with a known pixel size, and rows wide
-// enough for it that the data size holds.
-bool parse_bitmap_header(const unsigned char* header32, bitmap_header* header, std::string* error);
+// enough for it that the data size holds; unsupported and unnamed if not.
+result parse_bitmap_header(const unsigned char* header32, bitmap_header* header);
 
 // The same for a whole stream held in memory, which must also hold every
 // row its header announces.
-bool parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* header, std::string* error);
+result parse_bitmap_stream(const unsigned char* data, size_t size, bitmap_header* header);
 
 // Bytes a pixel takes in `space`; 0 for a space outside the six.
 uint32 bitmap_bytes_per_pixel(uint32 space);
@@ -49,7 +49,7 @@ struct rgba_bitmap {
 bool space_has_transparency(uint32 space);
 
 // A whole bitmap stream in memory as RGBA: ok, unsupported when the stream
-// is not whole (`detail` says why), or no_memory.
-outcome bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out, std::string* detail);
+// is not whole (saying why), or no_memory; unnamed.
+result bitmap_to_rgba(const unsigned char* data, size_t size, rgba_bitmap* out);
 
 #endif

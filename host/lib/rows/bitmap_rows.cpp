@@ -22,9 +22,8 @@ ssize_t BitmapRowStream::Write(const void* buffer, size_t size)
     while (size > 0 && fHeaderGot < sizeof fHeaderBytes) {
         fHeaderBytes[fHeaderGot++] = *p++, --size;
         if (fHeaderGot < sizeof fHeaderBytes) continue;
-        std::string why;
-        if (!parse_bitmap_header(fHeaderBytes, &fHeader, &why))
-            return Fail(outcome::unsupported, why), B_ERROR;
+        if (const result r = parse_bitmap_header(fHeaderBytes, &fHeader); r.what != outcome::ok)
+            return Fail(r.what, r.detail), B_ERROR;
         if (!Begin(fHeader)) return B_ERROR;
     }
     while (size > 0 && fRows < fHeader.height) {
@@ -51,10 +50,9 @@ ssize_t BitmapRowStream::Write(const void* buffer, size_t size)
     return ssize_t(total);
 }
 
-outcome BitmapRowStream::Finished(std::string* detail)
+result BitmapRowStream::Finished()
 {
     if (fHeaderGot < sizeof fHeaderBytes) Fail(outcome::unsupported, "bitmap stream shorter than its header");
     if (fRows < fHeader.height) Fail(outcome::unsupported, "bitmap stream is truncated");
-    if (fFailure != outcome::ok) *detail = fError;
-    return fFailure;
+    return unnamed(fFailure, fError);
 }

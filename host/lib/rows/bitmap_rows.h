@@ -42,8 +42,9 @@ class BitmapRowStream : public BPositionIO {
     // Keeps the first failure; false.
     bool Fail(outcome what, const std::string& why);
     // Once the writer is done: ok when a whole stream arrived and nothing
-    // failed; else the failure, or unsupported saying what was short.
-    outcome Finished(std::string* detail);
+    // failed; else the failure, or unsupported saying what was short,
+    // unnamed.
+    result Finished();
     const bitmap_header& Header() const { return fHeader; }
 
   private:

@@ -33,8 +33,8 @@ class RgbaRowStream : public BitmapRowStream {
     // the stream's space has transparency.
     RgbaRowStream(rgba_rows rows, const std::vector<uint8>* alpha) : fRows(std::move(rows)), fAlpha(alpha) {}
 
-    // ok once every row arrived; else what went wrong.
-    outcome Finish(std::string* detail) { return Finished(detail); }
+    // ok once every row arrived; else what went wrong, unnamed.
+    result Finish() { return Finished(); }
 
   protected:
     bool Begin(const bitmap_header& header) override;

@@ -96,10 +96,9 @@ result EditedFile::MayChange(bool force, const std::string& forcing) const
 result EditedFile::Read(whole_input* out, bool png) const
 {
     SpriteSource source;
-    std::string error;
     const int fd = fFd >= 0 ? ::fcntl(fFd, F_DUPFD_CLOEXEC, 0) : -1;
     if (fd < 0) return fail(outcome::unreadable, fPath, reason_of(fFd >= 0 ? errno : EBADF));
-    if (!source.Adopt(fd, fPath, &error)) return fail(outcome::unreadable, fPath, error);
+    if (result r = source.Adopt(fd, fPath); r.what != outcome::ok) return r;
     return read_whole_input(source, fPath, png, out);
 }
 

@@ -71,7 +71,7 @@ result read_stream(int fd, const std::string& name, whole_input* out)
         if (bytes.size() > most_input_bytes)
             return too_long(name, "more than " + std::to_string(most_input_bytes));
         out->png = png;
-        if (!png) out->not_sprites = list_sprites(bytes.data(), bytes.size()).error;
+        if (!png) out->not_sprites = list_sprites(bytes.data(), bytes.size()).error.message;
         if (!out->not_sprites.empty()) bytes.clear();
     } catch (const std::bad_alloc&) {
         return fail(outcome::no_memory, name);
@@ -103,7 +103,7 @@ result read_whole_input(const SpriteSource& source, const std::string& name, boo
     out->png = png && is_png(head, size_t(got));
     // Only a sprite file's headers are read before it is known to be one.
     if (!out->png) {
-        out->not_sprites = source.Walk([](const sprite_entry&) { return true; });
+        out->not_sprites = source.Walk([](const sprite_entry&) { return true; }).message;
         if (!out->not_sprites.empty()) return {};
     }
     try {
@@ -111,10 +111,7 @@ result read_whole_input(const SpriteSource& source, const std::string& name, boo
     } catch (const std::bad_alloc&) {
         return fail(outcome::no_memory, name);
     }
-    std::string error;
-    if (!source.ReadAt(0, out->bytes.data(), out->bytes.size(), &error))
-        return fail(outcome::unreadable, name, error);
-    return {};
+    return named(source.ReadAt(0, out->bytes.data(), out->bytes.size()), name);
 }
 
 result read_input_file(const std::string& path, whole_input* out, const std::function<void()>& waiting)
@@ -125,8 +122,7 @@ result read_input_file(const std::string& path, whole_input* out, const std::fun
     if (fd < 0) return fail(outcome::unreadable, path, reason_of(-fd));
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
         SpriteSource source;
-        std::string error;
-        if (!source.Adopt(fd, path, &error)) return fail(outcome::unreadable, path, error);
+        if (result r = source.Adopt(fd, path); r.what != outcome::ok) return r;
         return read_whole_input(source, path, true, out);
     }
     // A pipe none has written into yet: told, then waited for until one

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "SpritePalettes.h"
+#include "diagnosis.h"
 
-// The colours of such a file's `size` bytes; false with why.
-bool read_palette_bytes(const unsigned char* data, size_t size, std::vector<rgb_triple>* colours,
-                        std::string* why);
+// The colours of such a file's `size` bytes; unreadable, unnamed, saying
+// why not.
+result read_palette_bytes(const unsigned char* data, size_t size, std::vector<rgb_triple>* colours);
 
 #endif

@@ -13,19 +13,15 @@
 #include "sprite_walk.h"
 #include "sprite_writer.h"
 
-bool split_sprite_file(const unsigned char* data, size_t size, sprite_area* area, std::string* why)
+result split_sprite_file(const unsigned char* data, size_t size, sprite_area* area)
 {
     const sprite_list list = list_sprites(data, size);
-    if (!list.error.empty()) {
-        *why = list.error;
-        return false;
-    }
+    if (list.error.what != outcome::ok) return unnamed(outcome::unreadable, list.error.message);
     const uint32 count = le32(data + offsetof(spr_hdr, sprite_count));
-    if (list.sprites.size() != count) {
-        *why = "its header counts " + std::to_string(count) + " sprites but its free offset leaves " +
-               std::to_string(list.sprites.size());
-        return false;
-    }
+    if (list.sprites.size() != count)
+        return unnamed(outcome::unreadable, "its header counts " + std::to_string(count) +
+                                                " sprites but its free offset leaves " +
+                                                std::to_string(list.sprites.size()));
     const size_t first = size_t(le32(data + offsetof(spr_hdr, first_offset))) - SPRITE_FILE_OFFSET_BIAS;
     sprite_area out;
     try {
@@ -37,36 +33,33 @@ bool split_sprite_file(const unsigned char* data, size_t size, sprite_area* area
         }
         out.dropped = end < size ? size - end : 0;
     } catch (const std::bad_alloc&) {
-        *why = no_memory_text;
-        return false;
+        return unnamed(outcome::no_memory, no_memory_text);
     }
     *area = std::move(out);
-    return true;
+    return {};
 }
 
-bool join_sprite_file(const sprite_area& area, std::vector<unsigned char>* out, std::string* why)
+result join_sprite_file(const sprite_area& area, std::vector<unsigned char>* out)
 {
     uint64 size = SPRITE_FILE_HEADER_SIZE + uint64(area.extension.size());
     for (const auto& s : area.sprites) size += s.size();
-    if (size + SPRITE_FILE_OFFSET_BIAS > 0xFFFFFFFFu || area.sprites.size() > 0xFFFFFFFFu) {
-        *why = "the file would take " + std::to_string(size) + " bytes, more than its 32-bit offsets reach";
-        return false;
-    }
+    if (size + SPRITE_FILE_OFFSET_BIAS > 0xFFFFFFFFu || area.sprites.size() > 0xFFFFFFFFu)
+        return unnamed(outcome::too_large, "the file would take " + std::to_string(size) +
+                                               " bytes, more than its 32-bit offsets reach");
     try {
         out->assign(SPRITE_FILE_HEADER_SIZE, 0);
         out->reserve(size_t(size));
         out->insert(out->end(), area.extension.begin(), area.extension.end());
         for (const auto& s : area.sprites) out->insert(out->end(), s.begin(), s.end());
     } catch (const std::bad_alloc&) {
-        *why = no_memory_text;
-        return false;
+        return unnamed(outcome::no_memory, no_memory_text);
     }
     unsigned char* p = out->data();
     put_le32(p + offsetof(spr_hdr, sprite_count), uint32(area.sprites.size()));
     put_le32(p + offsetof(spr_hdr, first_offset),
              uint32(SPRITE_FILE_HEADER_SIZE + area.extension.size() + SPRITE_FILE_OFFSET_BIAS));
     put_le32(p + offsetof(spr_hdr, free_offset), uint32(size + SPRITE_FILE_OFFSET_BIAS));
-    return true;
+    return {};
 }
 
 std::string name_of_sprite(const std::vector<unsigned char>& sprite)

@@ -9,6 +9,8 @@
 
 #include <SupportDefs.h>
 
+#include "diagnosis.h"
+
 struct sprite_area {
     // Bytes between the file header and the first sprite, kept as they are.
     std::vector<unsigned char> extension;
@@ -16,13 +18,15 @@ struct sprite_area {
     size_t dropped = 0;                              // bytes after the last sprite, which no sprite holds
 };
 
-// Splits a sprite file into its sprites; false with why when its header and
-// its sprites disagree, so that nothing of it would be lost by rewriting it.
-bool split_sprite_file(const unsigned char* data, size_t size, sprite_area* area, std::string* why);
+// Splits a sprite file into its sprites; unreadable, unnamed, when its
+// header and its sprites disagree, so that nothing of it would be lost by
+// rewriting it (or no_memory).
+result split_sprite_file(const unsigned char* data, size_t size, sprite_area* area);
 
 // The file: header (count, first offset, free offset), the extension, then
-// the sprites; false with why when it would not fit the 32-bit offsets.
-bool join_sprite_file(const sprite_area& area, std::vector<unsigned char>* out, std::string* why);
+// the sprites; too large, unnamed, when it would not fit the 32-bit offsets
+// (or no_memory).
+result join_sprite_file(const sprite_area& area, std::vector<unsigned char>* out);
 
 // The index of the sprite named `name`, whatever its case, as RISC OS
 // finds it; -1 for none.

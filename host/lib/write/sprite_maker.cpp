@@ -313,11 +313,7 @@ result make_sprite_bytes(picture_rows& in, const sprite_form& form, const std::s
     sprite_sink sink;
     sink.start = [&](const sprite_image& form_made) {
         made = form_made;
-        std::string why;
-        if (!begin_sprite(made, at, out, &why))
-            return why == no_memory_text ? fail(outcome::no_memory, in_name)
-                                         : fail(outcome::too_large, in_name, why);
-        return result{};
+        return named(begin_sprite(made, at, out), in_name);
     };
     sink.keeps = [&budget](uint64 bytes, uint64) { return saturated_product(bytes, budget.copies); };
     sink.row = [&](uint32 y, const uint32* values, const uint8* mask) {

@@ -21,29 +21,33 @@ bool parse_whole(const std::string& text, long* out)
     return true;
 }
 
-bool parse_yes(const std::string& value, bool* out, std::string* why, const std::string& key)
+result unsupported(const std::string& why)
 {
-    if (value == "yes" || value == "1" || value == "true") return *out = true, true;
-    if (value == "no" || value == "0" || value == "false") return *out = false, true;
-    *why = key + " is yes or no, not " + value;
-    return false;
+    return unnamed(outcome::unsupported, why);
+}
+
+result parse_yes(const std::string& value, bool* out, const std::string& key)
+{
+    if (value == "yes" || value == "1" || value == "true") return *out = true, result{};
+    if (value == "no" || value == "0" || value == "false") return *out = false, result{};
+    return unsupported(key + " is yes or no, not " + value);
 }
 
 } // namespace
 
-bool set_form_option(const std::string& key, const std::string& value, sprite_form* form, std::string* why)
+result set_form_option(const std::string& key, const std::string& value, sprite_form* form)
 {
     long n = 0;
     if (key == "depth") {
-        if (!parse_whole(value, &n) || n < 1 || n > 32) return *why = "depth is 1, 2, 4, 8, 16 or 32", false;
+        if (!parse_whole(value, &n) || n < 1 || n > 32) return unsupported("depth is 1, 2, 4, 8, 16 or 32");
         form->depth = uint32(n);
-        return true;
+        return {};
     }
     if (key == "mode") {
         if (!parse_whole(value, &n) || n < 0 || n > 28)
-            return *why = "mode is a screen mode from 0 to 28", false;
+            return unsupported("mode is a screen mode from 0 to 28");
         form->mode = int32(n);
-        return true;
+        return {};
     }
     if (key == "dpi") {
         const size_t by = value.find('x');
@@ -51,21 +55,20 @@ bool set_form_option(const std::string& key, const std::string& value, sprite_fo
         if (!parse_whole(value.substr(0, by), &n) ||
             !parse_whole(by == std::string::npos ? value : value.substr(by + 1), &y) || n < 1 || y < 1 ||
             n > long(max_sprite_dpi) || y > long(max_sprite_dpi))
-            return *why = "dpi is X or XxY, each from 1 to " + std::to_string(max_sprite_dpi), false;
+            return unsupported("dpi is X or XxY, each from 1 to " + std::to_string(max_sprite_dpi));
         form->x_dpi = uint32(n);
         form->y_dpi = uint32(y);
-        return true;
+        return {};
     }
     if (key == "palette") {
-        if (value != "default") return *why = "palette is default (the depth's own colours)", false;
+        if (value != "default") return unsupported("palette is default (the depth's own colours)");
         form->palette = palette_choice::standard;
-        return true;
+        return {};
     }
-    if (key == "dither") return parse_yes(value, &form->dither, why, key);
-    if (key == "alpha") return parse_yes(value, &form->alpha, why, key);
+    if (key == "dither") return parse_yes(value, &form->dither, key);
+    if (key == "alpha") return parse_yes(value, &form->alpha, key);
     // The savers take "name" beside the form.
-    *why = "no option " + key + " (depth, mode, dpi, palette, dither, alpha, name)";
-    return false;
+    return unsupported("no option " + key + " (depth, mode, dpi, palette, dither, alpha, name)");
 }
 
 std::string sprite_name_from(const std::string& text)
@@ -77,6 +80,14 @@ std::string sprite_name_from(const std::string& text)
         name += u > ' ' && u < 127 ? char(std::tolower(u)) : '_';
     }
     return name.empty() ? "sprite" : name;
+}
+
+result sprite_file_bytes(const sprite_area& area, const std::string& name, std::vector<unsigned char>* out)
+{
+    // Refused as too large whatever the reason, memory among them.
+    if (result r = join_sprite_file(area, out); r.what != outcome::ok)
+        return fail(outcome::too_large, name, r.detail);
+    return {};
 }
 
 result save_sprite_file(picture_rows& in, const sprite_form& form, const std::string& name, uint64 budget,

@@ -88,19 +88,20 @@ bool checked_name(const std::string& bytes, const std::string& shown, bool latin
 
 } // namespace
 
-bool sprite_name_of(const std::string& wanted, std::string* name, std::string* why)
+result sprite_name_of(const std::string& wanted, std::string* name)
 {
-    return checked_name(wanted, wanted, false, name, why);
+    std::string why;
+    if (!checked_name(wanted, wanted, false, name, &why)) return unnamed(outcome::unsupported, why);
+    return {};
 }
 
-bool sprite_name_of_text(const std::string& text, std::string* name, std::string* why)
+result sprite_name_of_text(const std::string& text, std::string* name)
 {
-    std::string bytes;
-    if (!riscos_latin1_of(text, &bytes)) {
-        *why = "a sprite name holds only characters of RISC OS Latin-1";
-        return false;
-    }
-    return checked_name(bytes, text, true, name, why);
+    std::string bytes, why;
+    if (!riscos_latin1_of(text, &bytes))
+        return unnamed(outcome::unsupported, "a sprite name holds only characters of RISC OS Latin-1");
+    if (!checked_name(bytes, text, true, name, &why)) return unnamed(outcome::unsupported, why);
+    return {};
 }
 
 bool same_sprite_name(const std::string& a, const std::string& b)
@@ -188,23 +189,21 @@ void put_mask_row(const sprite_image& s, const uint8* mask, unsigned char* out)
     });
 }
 
-bool begin_sprite(const sprite_image& s, size_t at, std::vector<unsigned char>* out, std::string* why)
+result begin_sprite(const sprite_image& s, size_t at, std::vector<unsigned char>* out)
 {
-    if (s.width == 0 || s.height == 0 || s.name.size() > SPRITE_NAME_SIZE ||
-        s.palette.size() > PALETTE_SIZE) {
-        *why = "the sprite is not whole";
-        return false;
-    }
-    *why = sprite_size_problem(s.width, s.height, s.bpp, uint32(s.palette.size()), s.mask);
-    if (!why->empty()) return false;
+    if (s.width == 0 || s.height == 0 || s.name.size() > SPRITE_NAME_SIZE || s.palette.size() > PALETTE_SIZE)
+        return unnamed(outcome::too_large, "the sprite is not whole");
+    if (const std::string why =
+            sprite_size_problem(s.width, s.height, s.bpp, uint32(s.palette.size()), s.mask);
+        !why.empty())
+        return unnamed(outcome::too_large, why);
     try {
         out->assign(at + size_t(layout_of(s).size), 0);
     } catch (const std::bad_alloc&) {
-        *why = no_memory_text;
-        return false;
+        return unnamed(outcome::no_memory, no_memory_text);
     }
     put_sprite_header(s, out->data() + at);
-    return true;
+    return {};
 }
 
 void put_sprite_row(const sprite_image& s, uint32 y, const uint32* values, const uint8* mask,
@@ -215,17 +214,15 @@ void put_sprite_row(const sprite_image& s, uint32 y, const uint32* values, const
     if (s.mask != mask_kind::none) put_mask_row(s, mask, sprite + layout.mask_offset + layout.mask_row * y);
 }
 
-bool write_sprite(const sprite_image& s, std::vector<unsigned char>* out, std::string* why)
+result write_sprite(const sprite_image& s, std::vector<unsigned char>* out)
 {
     const size_t pixels = size_t(s.width) * s.height;
-    if (s.pixels.size() != pixels || (s.mask != mask_kind::none && s.mask_values.size() != pixels)) {
-        *why = "the sprite is not whole";
-        return false;
-    }
-    if (!begin_sprite(s, 0, out, why)) return false;
+    if (s.pixels.size() != pixels || (s.mask != mask_kind::none && s.mask_values.size() != pixels))
+        return unnamed(outcome::too_large, "the sprite is not whole");
+    if (result r = begin_sprite(s, 0, out); r.what != outcome::ok) return r;
     for (uint32 y = 0; y < s.height; ++y)
         put_sprite_row(s, y, s.pixels.data() + size_t(y) * s.width,
                        s.mask == mask_kind::none ? nullptr : s.mask_values.data() + size_t(y) * s.width,
                        out->data());
-    return true;
+    return {};
 }

@@ -13,6 +13,7 @@
 #include "ModeWord.h"
 #include "SpriteFile.h"
 #include "SpriteMask.h"
+#include "diagnosis.h"
 
 struct sprite_image {
     std::string name; // as it goes in the file: see sprite_name_of
@@ -38,12 +39,12 @@ constexpr uint32 sprite_name_chars = SPRITE_NAME_SIZE;
 void pack_sprite_row(const uint32* values, uint32 width, uint32 bpp, uint32* words);
 
 // `wanted` as RISC OS holds a sprite name: lower case, 1 to 12 printable
-// characters other than space; else false with why.
-bool sprite_name_of(const std::string& wanted, std::string* name, std::string* why);
+// characters other than space; else unsupported, unnamed, saying why.
+result sprite_name_of(const std::string& wanted, std::string* name);
 // The same of a name given as UTF-8 text, as printable_name shows one:
 // its characters in RISC OS Latin-1 (bytes from 0x80 on for the letters
 // beyond ASCII), ASCII letters in lower case.
-bool sprite_name_of_text(const std::string& text, std::string* name, std::string* why);
+result sprite_name_of_text(const std::string& text, std::string* name);
 
 // Whether two names are one to RISC OS, which ignores case.
 bool same_sprite_name(const std::string& a, const std::string& b);
@@ -83,17 +84,17 @@ void put_mask_row(const sprite_image& form, const uint8* mask, unsigned char* ou
 
 // Lays out the sprite of `form` in `out`, from its next_offset word at
 // byte `at` on, the bytes before it left zero: the header and palette
-// written, the planes for put_sprite_row to fill. False with why when the
-// form cannot be written (sprite_size_problem) or memory ran out.
-bool begin_sprite(const sprite_image& form, size_t at, std::vector<unsigned char>* out, std::string* why);
+// written, the planes for put_sprite_row to fill. Unnamed, too large when
+// the form cannot be written (sprite_size_problem) or no_memory.
+result begin_sprite(const sprite_image& form, size_t at, std::vector<unsigned char>* out);
 
 // Row `y` of the sprite begin_sprite laid out at `sprite` (its
 // next_offset word), as put_image_row and put_mask_row make them.
 void put_sprite_row(const sprite_image& form, uint32 y, const uint32* values, const uint8* mask,
                     unsigned char* sprite);
 
-// The sprite's bytes, from its next_offset word on; false with why when
-// it cannot be written, as begin_sprite says.
-bool write_sprite(const sprite_image& sprite, std::vector<unsigned char>* out, std::string* why);
+// The sprite's bytes, from its next_offset word on; the failure, unnamed,
+// when it cannot be written, as begin_sprite says.
+result write_sprite(const sprite_image& sprite, std::vector<unsigned char>* out);
 
 #endif
