@@ -87,6 +87,14 @@ std::vector<refusal_case> refusal_cases()
     cut.resize(cut.size() - 3);
     cases.push_back(
         {"truncated", cut, "truncated: the file ends at byte 61 but the sprite needs 64 bytes", true});
+    // A RISC OS 5 sprite the host re-lays is found short as the add-on
+    // finds its own: 5:6:5 pixels, the file cut inside the image.
+    sprite_recipe wide = plain();
+    wide.mode = 0x78000001u | 10u << 20 | 1u << 14 | 0x50;
+    bytes wide_cut = build_sprite(wide);
+    wide_cut.resize(wide_cut.size() - 5);
+    cases.push_back({"riscos5-truncated", wide_cut,
+                     "truncated: the file ends at byte 59 but the sprite needs 64 bytes", true});
     // Its size agrees with its header, but its mask lies where the next
     // sprite starts: it is read no further than its own end.
     sprite_recipe first = plain(), next = plain();

@@ -73,6 +73,12 @@ result HandedSprite::Make(BPositionIO& source, const std::string& name, bool who
     const uint64 palette = measure.palette_bytes, handed_palette = handed_palette_bytes(plan);
     const uint64 sprite_size =
         SPRITE_PALETTE_OFFSET + handed_palette + handed_plane * (plan.handed_mask ? 2 : 1);
+    // Re-laid wider, a sprite may outgrow the 32-bit offsets of the file
+    // the add-on is handed.
+    if (SPRITE_START + sprite_size > UINT32_MAX)
+        return fail(outcome::too_large, name,
+                    std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels would take more than 4 GiB as the add-on reads them");
     const uint64 header_end = SPRITE_HEADER_SIZE + handed_palette;
     const uint64 file_size = whole ? SPRITE_START + sprite_size : header_end;
     const uint64 alpha_size = whole && plan.alpha ? width * height : 0;
