@@ -119,7 +119,7 @@ TEST_P(Read, RealSprites)
             if (!r.error.empty()) continue;
             if (r.sprite < reference.size() && reference[r.sprite].known) {
                 const reference_sprite& e = reference[r.sprite];
-                shown_picture want{e.width, e.height, e.rgba};
+                shown_picture want{e.width, e.height, host.kind == host_kind::rgba ? e.shown_rgba : e.rgba};
                 for (size_t i = 3; i < want.rgba.size(); i += 4)
                     want.rgba[i] = shown_alpha(host.kind, want.rgba[i]);
                 EXPECT_TRUE(shows(want, r.width, r.height, r.rgba)) << what << ", as the format gives it";

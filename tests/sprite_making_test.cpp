@@ -13,6 +13,7 @@
 #include <DataIO.h>
 #include <GraphicsDefs.h>
 
+#include "ShownPalettes.h"
 #include "decode.h"
 #include "settings_override.h"
 #include "sprite_area.h"
@@ -91,11 +92,9 @@ size_t shown_colours(const rgba_bitmap& image)
 
 std::vector<rgb_triple> default_palette(uint32 depth)
 {
+    // RISC OS's own colours, which a sprite without a palette shows in.
     std::vector<rgb_triple> pal(256);
-    if (depth == 1) pal.assign(std::begin(def_pal_1bpp), std::end(def_pal_1bpp));
-    if (depth == 2) pal.assign(std::begin(def_pal_2bpp), std::end(def_pal_2bpp));
-    if (depth == 4) pal.assign(std::begin(def_pal_4bpp), std::end(def_pal_4bpp));
-    if (depth == 8) build_default_8bpp(pal.data());
+    pal.resize(shown_default_palette(depth, pal.data()));
     return pal;
 }
 
@@ -248,14 +247,7 @@ TEST_F(Making, RoundTripTable)
                     const rgba_bitmap host = through_host(file);
                     ASSERT_EQ(host.width, got.width);
                     ASSERT_EQ(host.height, got.height);
-                    if (sprite.bpp == 16) {
-                        // The add-on widens five bits by a shift alone.
-                        for (size_t i = 0; i < host.pixels.size(); ++i)
-                            ASSERT_EQ(host.pixels[i], (i % 4 == 3 ? got.rgba[i] : got.rgba[i] & 0xF8))
-                                << "byte " << i;
-                    } else {
-                        EXPECT_EQ(host.pixels, got.rgba);
-                    }
+                    EXPECT_EQ(host.pixels, got.rgba);
                 }
 }
 

@@ -8,6 +8,7 @@
 
 #include "SpriteLayout.h"
 #include "SpriteMask.h"
+#include "SpriteTypes.h"
 #include "chosen_sprite.h"
 #include "sprite_indices.h"
 
@@ -57,7 +58,12 @@ result describe(chosen_sprite& sprite, const sprite_extent& extent, mirvane_spri
     out->width = extent.width;
     out->height = extent.height;
     out->depth = extent.bpp;
-    out->mask = uint32(mask_kind_of(h));
+    // Pixels that carry their own alpha show through it as through an
+    // alpha mask.
+    word_reading word;
+    const bool own_alpha = read_mode_word(h.mode, &word).which == rule::none && word.alpha;
+    const mask_kind mask = read_mask_kind(h);
+    out->mask = uint32(mask == mask_kind::none && own_alpha ? mask_kind::alpha : mask);
     out->mode = h.mode;
     out->screen_mode = sprite_type_of(h.mode) == 0 ? int32(h.mode) : -1;
     out->colours = extent.bpp <= 8 ? 1u << extent.bpp : 0;

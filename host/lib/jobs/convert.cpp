@@ -66,9 +66,12 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
 {
     // The add-on's copy of the words and its one bitmap: PNG rows are
     // encoded as they come.
+    // The raw stream is the add-on's own translation; PNG shows the colours
+    // RISC OS does.
     prepared_sprite sprite;
-    if (result r = prepare_sprite(translator, stream, in_name, budget, handing{}, &sprite);
-        r.what != outcome::ok)
+    handing how;
+    how.shown = format == out_format::png;
+    if (result r = prepare_sprite(translator, stream, in_name, budget, how, &sprite); r.what != outcome::ok)
         return r;
 
     // The raw stream goes straight into the output file or standard output.
