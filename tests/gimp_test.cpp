@@ -497,8 +497,8 @@ TEST_F(GimpPlugin, ModeTwelveAndTwentyIconsAsTheCommandLineMakesThem)
     // Byte for byte what the command line makes of the same picture.
     for (const auto& [mode, made] : std::map<std::string, std::string>{{"12", mode12}, {"20", mode20}}) {
         const std::string cli = work / ("cli" + mode + ",ff9");
-        const run_result c =
-            run({translate_path, "create", "--mode", mode, "--palette", "default", cli, png});
+        const run_result c = run({translate_path, "create", "--pixels", "keep-shape", "--mode", mode,
+                                  "--palette", "default", cli, png});
         ASSERT_EQ(c.exit_code, 0) << c.err;
         EXPECT_EQ(read_file(made), read_file(cli)) << "mode " << mode;
     }

@@ -146,6 +146,13 @@ void write_seeds(const std::string& dir)
             if (const result r = write_rgba_png(image, sink); r.what != outcome::ok)
                 throw std::runtime_error(r.message);
             write_file(dir + "/making/seed-" + std::to_string(n++), png);
+            // The same with a last byte that chooses RISC OS 5's 5:6:5 and
+            // 4:4:4:4 pixels with alpha (the target reads it as the form).
+            for (const uint8_t choice : {uint8_t(7 | 32), uint8_t(7 | 16 | 32)}) {
+                bytes chosen = png;
+                chosen.push_back(choice);
+                write_file(dir + "/making/seed-" + std::to_string(n++), chosen);
+            }
         }
     // The read table's sprites of the words hosts re-lay for the add-on:
     // numbered modes past 28, RISC OS 5 words and the types the add-on

@@ -102,6 +102,9 @@ int copy_from_sprite_file(const making_options& opt, const std::string& in,
 bool parse_making_options(const std::vector<std::string>& args, making_options* opt, int* code)
 {
     *code = exit_usage;
+    // An icon drawn for RISC OS is in its pixels already: a screen mode or
+    // dots per inch say their shape, unless --pixels keep-shape.
+    opt->form.pixels = pixel_fit::as_is;
     bool options_end = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -137,6 +140,14 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
                 return usage_error("--dpi needs X or XxY dots per inch, each from 1 to " +
                                    std::to_string(max_sprite_dpi)),
                        false;
+        } else if (arg == "--pixels") {
+            const std::string* v = value();
+            if (v != nullptr && *v == "as-is")
+                opt->form.pixels = pixel_fit::as_is;
+            else if (v != nullptr && *v == "keep-shape")
+                opt->form.pixels = pixel_fit::keep_shape;
+            else
+                return usage_error("--pixels needs as-is or keep-shape"), false;
         } else if (arg == "--palette") {
             const std::string* v = value();
             if (v == nullptr)
@@ -155,8 +166,19 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
             }
         } else if (arg == "--dither") {
             opt->form.dither = true;
-        } else if (arg == "--alpha") {
+        } else if (arg == "--format") {
+            const std::string* v = value();
+            const sprite_type_facts* type = v != nullptr ? rgb_type_named(*v) : nullptr;
+            if (type == nullptr)
+                return usage_error("--format needs " + rgb_type_names() +
+                                   " (the bits of alpha or transfer, blue, green and red)"),
+                       false;
+            opt->form.rgb_type = type->type;
+        } else if (arg == "--alpha" || arg == "--alpha-mask") {
+            // In the pixels where RISC OS 5 holds it there, unless asked
+            // for the mask every RISC OS since 3.5 with alpha reads.
             opt->form.alpha = true;
+            opt->form.alpha_in_pixels = arg == "--alpha";
         } else if (arg == "--force") {
             opt->force = true;
         } else if (arg == "--max-memory") {

@@ -10,6 +10,7 @@
 #include "SpriteMask.h"
 #include "SpriteTypes.h"
 #include "chosen_sprite.h"
+#include "counted.h"
 #include "sprite_indices.h"
 
 namespace capi {
@@ -89,9 +90,9 @@ result room_for(const mirvane_file& file, const chosen_sprite& sprite, const spr
                       size_add(needed, row, &needed) && needed <= size && needed <= SIZE_MAX;
     if (out == nullptr || !fits)
         return fail(outcome::unsupported, sprite.label,
-                    "the buffer holds " + std::to_string(out == nullptr ? 0 : size) + " bytes in rows " +
-                        std::to_string(*stride) + " apart, not " + std::to_string(extent.height) +
-                        " rows of " + std::to_string(row));
+                    "the buffer holds " + counted(out == nullptr ? 0 : size, "byte", "bytes") + " in rows " +
+                        std::to_string(*stride) + " apart, not " + counted(extent.height, "row", "rows") +
+                        " of " + std::to_string(row));
     return judged(file, extent, 2, sprite.label);
 }
 

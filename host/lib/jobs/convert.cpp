@@ -82,19 +82,19 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
         OutputFile file;
         if (!to_stdout)
             if (const int error = file.Open(out, rule))
-                return fail(outcome::write_failed, out, reason_of(error));
+                return fail(outcome::write_failed, out, file.Reason(error));
         RecordingStream destination(to_stdout ? static_cast<BPositionIO&>(standard_output) : file.Stream());
         if (result r = translate_prepared(translator, sprite, destination, destination, out_name);
             r.what != outcome::ok || to_stdout)
             return r;
-        if (const int error = file.Commit()) return fail(outcome::write_failed, out, reason_of(error));
+        if (const int error = file.Commit()) return fail(outcome::write_failed, out, file.Reason(error));
         return {};
     }
 
     // PNG: the add-on writes into a stream that encodes rows as they come,
     // so the bitmap is never held twice.
     OutputFile file;
-    if (const int error = file.Open(out, rule)) return fail(outcome::write_failed, out, reason_of(error));
+    if (const int error = file.Open(out, rule)) return fail(outcome::write_failed, out, file.Reason(error));
     RecordingStream destination(file.Stream());
     const png_sink sink = [&](const void* bytes, size_t n) {
         return destination.Write(bytes, n) == ssize_t(n);
@@ -111,7 +111,7 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
         return r;
     if (result r = png.Finish(); r.what != outcome::ok) return named(r, in_name);
     if (const int commit_error = file.Commit())
-        return fail(outcome::write_failed, out, reason_of(commit_error));
+        return fail(outcome::write_failed, out, file.Reason(commit_error));
     return {};
 }
 
