@@ -50,6 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     form.alpha = (choice & 32) != 0;
     if (choice & 64) form.mode = 12;
     if (choice & 128) form.x_dpi = 45, form.y_dpi = 90;
+    // The last choice of depth: RISC OS 5's 5:6:5 or 4:4:4:4, alpha in
+    // the pixels where they hold it, each pixel as it is.
+    if ((choice & 7) == 7) {
+        form.rgb_type = choice & 16 ? 16 : 10;
+        form.alpha_in_pixels = true;
+        form.pixels = pixel_fit::as_is;
+    }
     picture_rows rows;
     if (read_png_rows(data, size, "in", &rows).what != outcome::ok) return 0;
     making_budget budget;

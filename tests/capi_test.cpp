@@ -538,13 +538,16 @@ TEST(CInterface, EncodesAsCreateDoes)
     f.alpha = 1;
     f.x_dpi = 180;
     f.y_dpi = 90;
-    table.push_back({{"--alpha", "--dpi", "180x90"}, f});
+    table.push_back({{"--alpha-mask", "--dpi", "180x90"}, f});
     mirvane_form_init(&f);
     f.depth = 16;
     table.push_back({{"--depth", "16"}, f});
 
     for (const form_case& c : table) {
-        std::vector<std::string> argv = {MIRVANE_TRANSLATE_PATH, "create", "--force"};
+        // The C interface keeps a picture's shape and its alpha in a mask,
+        // as the command line does when told so.
+        std::vector<std::string> argv = {MIRVANE_TRANSLATE_PATH, "create", "--force", "--pixels",
+                                         "keep-shape"};
         argv.insert(argv.end(), c.options.begin(), c.options.end());
         argv.insert(argv.end(), {dir / "out,ff9", dir / "tile.png", dir / "small.png"});
         const run_result cli = run(argv);
@@ -688,7 +691,7 @@ TEST(CInterface, AreasAreWrittenWholeOrNotAtAll)
     mirvane_error* error = nullptr;
     said s = take(mirvane_area_read(tail.data(), tail.size(), &raw, &error), error);
     EXPECT_EQ(s.code, MIRVANE_UNREADABLE);
-    EXPECT_EQ(s.message, "the sprite file: 1 bytes follow its last sprite, which changing it would lose");
+    EXPECT_EQ(s.message, "the sprite file: 1 byte follows its last sprite, which changing it would lose");
     write_file(dir / "in,ff9", three_sprites());
     ASSERT_EQ(take(mirvane_area_read_file((dir / "in,ff9").c_str(), &raw, &error), error).code, MIRVANE_OK);
     const area_ptr area(raw);
@@ -697,7 +700,8 @@ TEST(CInterface, AreasAreWrittenWholeOrNotAtAll)
     EXPECT_EQ(read_file(dir / "out,ff9"), three_sprites());
     s = take(mirvane_area_write(area.get(), (dir / "no/out,ff9").c_str(), &error), error);
     EXPECT_EQ(s.code, MIRVANE_WRITE_FAILED);
-    EXPECT_EQ(s.message, dir / "no/out,ff9" + ": No such file or directory");
+    EXPECT_EQ(s.message, dir / "no/out,ff9" + ": the folder " + dir / "no" +
+                             " cannot be written: No such file or directory");
 }
 
 // Every sprite of every real file, decoded here as `convert --all` writes

@@ -256,6 +256,42 @@ TEST_F(Edits, AReadOnlyFileIsRefused)
     }
 }
 
+// A folder that takes no new file is named where a change or a new file
+// would be made in it, not the file, which its user may write to.
+TEST_F(Edits, AFolderThatCannotBeWrittenIsNamed)
+{
+    uid_t nobody = 0;
+    gid_t nogroup = 0;
+    const bool as_root = find_nobody(&nobody, &nogroup);
+    if (::geteuid() == 0 && !as_root) GTEST_SKIP() << "root needs another user for whom the folder is shut";
+    const std::string shut = dir / "shut";
+    ASSERT_EQ(::mkdir(shut.c_str(), 0755), 0);
+    const std::string inside = shut + "/t,ff9";
+    write_file(inside, sprites_named({"first"}));
+    ASSERT_EQ(::chmod(inside.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shut.c_str(), 0555), 0);
+    const std::function<bool()> user = as_root ? as_user(nobody, nogroup) : [] { return true; };
+    // Unnamed first, and where the file system makes no unnamed files.
+    const std::function<bool()> named = [&] { return refuse_unnamed_files() && user(); };
+    const std::vector<std::vector<std::string>> changes = {
+        {"add", inside, dir / "icon.png"},
+        {"rename", inside, "first", "second"},
+        {"create", shut + "/new,ff9", dir / "icon.png"},
+        {"convert", inside, shut + "/first.png"},
+    };
+    for (const auto& args : changes)
+        for (const std::function<bool()>* prepare : {&user, &named}) {
+            const run_result r = run_prepared(*prepare, with_program(args));
+            EXPECT_EQ(r.exit_code, 3) << args[0] << ": " << r.err;
+            EXPECT_NE(r.err.find(": the folder " + shut + " cannot be written: Permission denied"),
+                      std::string::npos)
+                << args[0] << ": " << r.err;
+        }
+    EXPECT_EQ(names_in(shut), std::vector<std::string>{"t,ff9"});
+    ASSERT_EQ(::chmod(shut.c_str(), 0755), 0);
+}
+
 // create makes a file and replaces none unless told to: one that exists
 // is refused before any input is read (exit 3), pointing to add and
 // --force. Where nothing is to be replaced (a device) it writes.

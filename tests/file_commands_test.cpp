@@ -113,12 +113,13 @@ size_t entries_in(const std::string& dir)
     return n;
 }
 
-// A RISC OS program's two icon files from one PNG: mode 12 (34 x 17, the
-// rows halved to keep the shape) and mode 20, each masked.
-TEST(FileCommands, IconPairFromOnePng)
+// A RISC OS program's two icon files, each masked: a 34 x 17 PNG drawn in
+// mode 12's pixels and a 34 x 34 one for mode 20, each pixel as it is.
+TEST(FileCommands, IconPairAsDrawn)
 {
     TempDir dir;
-    write_png_file(dir / "!myapp.png", banded(34, 34, 16, true));
+    write_png_file(dir / "!myapp.png", banded(34, 17, 16, true));
+    write_png_file(dir / "!myapp22.png", banded(34, 34, 16, true));
     const run_result low =
         run({translate_path, "create", "--mode", "12", dir / "!Sprites,ff9", dir / "!myapp.png"});
     ASSERT_EQ(low.exit_code, 0) << low.err;
@@ -126,7 +127,7 @@ TEST(FileCommands, IconPairFromOnePng)
     EXPECT_NE(low.out.find("34 x 17 pixels, 4 bits, mode 12, 16-colour palette, mask"), std::string::npos)
         << low.out;
     const run_result high =
-        run({translate_path, "create", "--mode", "20", dir / "!Sprites22,ff9", dir / "!myapp.png"});
+        run({translate_path, "create", "--mode", "20", dir / "!Sprites22,ff9", dir / "!myapp22.png"});
     ASSERT_EQ(high.exit_code, 0) << high.err;
     const std::vector<written_sprite> s12 = read_sprites(dir / "!Sprites,ff9");
     const std::vector<written_sprite> s22 = read_sprites(dir / "!Sprites22,ff9");
@@ -137,6 +138,10 @@ TEST(FileCommands, IconPairFromOnePng)
     EXPECT_EQ(s12[0].width, 34u);
     EXPECT_EQ(s12[0].height, 17u);
     EXPECT_TRUE(s12[0].masked);
+    // As drawn, pixel for pixel; the hole shows nothing.
+    rgba_bitmap drawn = banded(34, 17, 16, true);
+    std::fill_n(drawn.pixels.begin() + 34 * 4, 4, uint8_t(0));
+    EXPECT_EQ(s12[0].rgba, drawn.pixels);
     EXPECT_EQ(s22[0].mode, 20u);
     EXPECT_EQ(s22[0].height, 34u);
     const run_result id = run({translate_path, "identify", dir / "!Sprites,ff9", dir / "!Sprites22,ff9"});
@@ -144,25 +149,72 @@ TEST(FileCommands, IconPairFromOnePng)
     EXPECT_NE(id.out.find("34x17 4bpp (+Mask)"), std::string::npos) << id.out;
 }
 
+// How many rows a 34 x 34 PNG of square pixels makes: its own, whatever
+// the mode or dpi, unless told to keep its shape; a PNG whose pHYs states
+// mode 12's pixels is in them already.
+TEST(FileCommands, PixelsAsIsOrKeepingTheShape)
+{
+    TempDir dir;
+    write_png_file(dir / "square.png", banded(34, 34, 16, false));
+    write_png_file(dir / "tall.png", banded(34, 34, 16, false), pixel_shape_of(12));
+    const struct {
+        std::vector<std::string> options;
+        const char* in;
+        uint32_t rows;
+    } cases[] = {
+        {{"--mode", "12"}, "square.png", 34},
+        {{"--dpi", "90x45"}, "square.png", 34},
+        {{"--pixels", "as-is", "--mode", "12"}, "square.png", 34},
+        {{"--pixels", "keep-shape", "--mode", "12"}, "square.png", 17},
+        {{"--pixels", "keep-shape", "--dpi", "90x45"}, "square.png", 17},
+        {{"--pixels", "keep-shape", "--dpi", "45x90"}, "square.png", 68},
+        {{"--pixels", "keep-shape"}, "square.png", 34},
+        {{"--mode", "12"}, "tall.png", 34},
+        {{"--pixels", "keep-shape", "--mode", "12"}, "tall.png", 34},
+        {{"--pixels", "keep-shape", "--mode", "20"}, "tall.png", 68},
+        {{"--mode", "20"}, "tall.png", 34},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {translate_path, "create", "--force"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.insert(argv.end(), {dir / "out,ff9", dir / c.in});
+        const run_result r = run(argv);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const std::vector<written_sprite> s = read_sprites(dir / "out,ff9");
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_EQ(s[0].width, 34u);
+        EXPECT_EQ(s[0].height, c.rows) << c.in << " " << ::testing::PrintToString(c.options);
+    }
+    const run_result wrong =
+        run({translate_path, "create", "--pixels", "square", dir / "x,ff9", dir / "square.png"});
+    EXPECT_EQ(wrong.exit_code, 2);
+    EXPECT_NE(wrong.err.find("--pixels needs as-is or keep-shape"), std::string::npos) << wrong.err;
+}
+
 // A mode 12 sprite exported as PNG (with its pHYs of 3544 x 1772 a metre)
 // comes back in the new format at 90 x 45 dpi, the same shape and pixels.
 TEST(FileCommands, ExportedSpriteComesBackTheSameShape)
 {
     TempDir dir;
-    write_png_file(dir / "icon.png", banded(34, 34, 16, false));
+    write_png_file(dir / "icon.png", banded(34, 17, 16, false));
     ASSERT_EQ(run({translate_path, "create", "--mode", "12", dir / "a,ff9", dir / "icon.png"}).exit_code, 0);
     const run_result exported =
         run({translate_path, "convert", "--space", "rgba32", dir / "a,ff9", dir / "back.png"});
     ASSERT_EQ(exported.exit_code, 0) << exported.err;
-    ASSERT_EQ(run({translate_path, "create", dir / "b,ff9", dir / "back.png"}).exit_code, 0);
-    const std::vector<written_sprite> a = read_sprites(dir / "a,ff9"), b = read_sprites(dir / "b,ff9");
-    ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(b[0].name, "back");
-    EXPECT_EQ(b[0].mode >> 27, 3u);
-    EXPECT_EQ((b[0].mode >> 1) & 0x1FFF, 90u);
-    EXPECT_EQ((b[0].mode >> 14) & 0x1FFF, 45u);
-    EXPECT_EQ(b[0].height, 17u);
-    EXPECT_EQ(b[0].rgba, a[0].rgba);
+    for (const char* pixels : {"as-is", "keep-shape"}) {
+        ASSERT_EQ(
+            run({translate_path, "create", "--force", "--pixels", pixels, dir / "b,ff9", dir / "back.png"})
+                .exit_code,
+            0);
+        const std::vector<written_sprite> a = read_sprites(dir / "a,ff9"), b = read_sprites(dir / "b,ff9");
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(b[0].name, "back");
+        EXPECT_EQ(b[0].mode >> 27, 3u);
+        EXPECT_EQ((b[0].mode >> 1) & 0x1FFF, 90u);
+        EXPECT_EQ((b[0].mode >> 14) & 0x1FFF, 45u);
+        EXPECT_EQ(b[0].height, 17u) << pixels;
+        EXPECT_EQ(b[0].rgba, a[0].rgba);
+    }
 }
 
 // An indexed PNG keeps its palette and its colour numbers.
@@ -205,7 +257,18 @@ TEST(FileCommands, Refusals)
         {{"--depth", "3"}, {"many.png"}, 2, "--depth needs 1, 2, 4, 8, 16 or 32"},
         {{"--mode", "3"}, {"many.png"}, 2, "not 3, 7 or 22"},
         {{"--mode", "12", "--alpha"}, {"many.png"}, 2, "no alpha mask"},
+        {{"--mode", "12", "--depth", "8"},
+         {"many.png"},
+         2,
+         "mode 12 has 4 bits a pixel, not 8: leave the depth to the mode, and give --palette default "
+         "--dither "
+         "for a picture of more colours than its 16"},
+        {{"--mode", "28", "--depth", "4"}, {"many.png"}, 2, "not 4: leave the depth to the mode\n"},
         {{"--dpi", "9000"}, {"many.png"}, 2, "--dpi needs"},
+        {{"--format", "888"}, {"many.png"}, 2, "--format needs 1555, 8888, 565 or 4444"},
+        {{"--format", "565", "--depth", "8"}, {"many.png"}, 2, "5:6:5 pixels take 16 bits, not 8"},
+        {{"--format", "4444", "--dpi", "300"}, {"many.png"}, 2, "state 180, 90, 45 or 22 dots per inch"},
+        {{"--format", "4444", "--mode", "12"}, {"many.png"}, 2, "a screen mode's pixels are its own"},
         {{"--dither"}, {"many.png"}, 2, "dithering goes with"},
         {{"--palette", "text.txt"}, {"many.png"}, 2, "neither a RISC OS palette file nor a sprite file"},
         {{}, {"averylongname.png"}, 2, "at most 12 characters"},
@@ -384,6 +447,16 @@ TEST(FileCommands, FailedChangesLeaveTheFile)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("losing part of it"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(file), broken);
+    // Told in words that agree with the number.
+    bytes tail = before;
+    tail.push_back(0);
+    write_file(file, tail);
+    const run_result told = run({translate_path, "rename", file, "sprite1", "x"});
+    EXPECT_EQ(told.exit_code, 1);
+    EXPECT_NE(told.err.find(": 1 byte follows its last sprite, which changing it would lose"),
+              std::string::npos)
+        << told.err;
+    EXPECT_EQ(read_file(file), tail);
 }
 
 // A PNG's stated size is judged before a row of it is decoded: by the
@@ -403,20 +476,29 @@ TEST(FileCommands, PaletteFilesAreJudgedBeforeTheyAreRead)
     struct refusal {
         std::string palette;
         std::vector<std::string> before; // options before --palette
+        std::vector<std::string> after;  // and after it
         std::string words;
     } cases[] = {
-        {pipe.Path(), {}, "--palette " + pipe.Path() + ": not a regular file"},
+        {pipe.Path(), {}, {}, "--palette " + pipe.Path() + ": not a regular file"},
         {dir / "huge,ff9",
+         {},
          {},
          "--palette " + dir / "huge,ff9" + ": the file takes 40960 MiB, more than the 4095 MiB allowed"},
         {dir / "huge,ff9",
+         {"--max-memory", "64"},
+         {},
+         "--palette " + dir / "huge,ff9" + ": the file takes 40960 MiB, more than the 64 MiB allowed"},
+        {dir / "huge,ff9",
+         {},
          {"--max-memory", "64"},
          "--palette " + dir / "huge,ff9" + ": the file takes 40960 MiB, more than the 64 MiB allowed"},
     };
     for (const refusal& c : cases) {
         std::vector<std::string> argv = {translate_path, "create"};
         argv.insert(argv.end(), c.before.begin(), c.before.end());
-        argv.insert(argv.end(), {"--palette", c.palette, dir / "out,ff9", dir / "p.png"});
+        argv.insert(argv.end(), {"--palette", c.palette});
+        argv.insert(argv.end(), c.after.begin(), c.after.end());
+        argv.insert(argv.end(), {dir / "out,ff9", dir / "p.png"});
         const run_result r = run(argv);
         EXPECT_EQ(r.exit_code, 2) << c.words << ": " << r.err;
         EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;

@@ -21,6 +21,14 @@ uint32_t bits_at(const bytes& d, size_t at, uint64_t bit, uint32_t count)
 
 const uint8_t default_1bpp[2][3] = {{255, 255, 255}, {0, 0, 0}};
 const uint8_t default_2bpp[4][3] = {{255, 255, 255}, {187, 187, 187}, {85, 85, 85}, {0, 0, 0}};
+// RISC OS's own four greys.
+const uint8_t shown_2bpp[4][3] = {{255, 255, 255}, {187, 187, 187}, {119, 119, 119}, {0, 0, 0}};
+
+// Five bits over eight, the top three again below them.
+uint8_t five_to_eight(uint32_t v)
+{
+    return uint8_t((v & 31) << 3 | (v & 31) >> 2);
+}
 const uint8_t default_4bpp[16][3] = {{255, 255, 255}, {221, 221, 221}, {187, 187, 187}, {153, 153, 153},
                                      {119, 119, 119}, {85, 85, 85},    {51, 51, 51},    {0, 0, 0},
                                      {0, 68, 153},    {238, 238, 0},   {0, 204, 0},     {221, 0, 0},
@@ -52,15 +60,18 @@ reference_sprite read_one(const bytes& d, size_t s)
     const uint32_t lead = first_bit / bpp;
 
     // The palette: the first word of each 8-byte entry, red in bits 8-15.
-    std::vector<std::array<uint8_t, 3>> palette;
+    std::vector<std::array<uint8_t, 3>> palette, shown_palette;
     for (uint32_t at = 44; at + 8 <= image; at += 8) {
         const uint32_t w = le32(d, s + at);
         palette.push_back({uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)});
     }
+    shown_palette = palette;
     if (palette.empty() && bpp <= 4)
         for (uint32_t i = 0; i < (1u << bpp); ++i) {
             const uint8_t* e = bpp == 1 ? default_1bpp[i] : bpp == 2 ? default_2bpp[i] : default_4bpp[i];
+            const uint8_t* k = bpp == 2 ? shown_2bpp[i] : e;
             palette.push_back({e[0], e[1], e[2]});
+            shown_palette.push_back({k[0], k[1], k[2]});
         }
     if (bpp <= 8 && palette.size() < (1u << bpp)) return out;
 
@@ -72,14 +83,16 @@ reference_sprite read_one(const bytes& d, size_t s)
         for (uint32_t x = 0; x < out.width; ++x) {
             const uint32_t v =
                 bits_at(d, s + image + y * row_bytes, uint64_t(first_bit) + uint64_t(x) * bpp, bpp);
-            uint8_t r, g, b;
+            uint8_t r, g, b, sr, sg, sb;
             if (bpp == 16) {
                 r = uint8_t((v & 31) << 3), g = uint8_t(((v >> 5) & 31) << 3),
                 b = uint8_t(((v >> 10) & 31) << 3);
+                sr = five_to_eight(v), sg = five_to_eight(v >> 5), sb = five_to_eight(v >> 10);
             } else if (bpp == 32) {
-                r = uint8_t(v), g = uint8_t(v >> 8), b = uint8_t(v >> 16);
+                r = sr = uint8_t(v), g = sg = uint8_t(v >> 8), b = sb = uint8_t(v >> 16);
             } else {
                 r = palette[v][0], g = palette[v][1], b = palette[v][2];
+                sr = shown_palette[v][0], sg = shown_palette[v][1], sb = shown_palette[v][2];
             }
             uint8_t a = 255;
             if (mask != image) {
@@ -95,6 +108,7 @@ reference_sprite read_one(const bytes& d, size_t s)
                     a = bits_at(d, row, lead + x, 1) != 0 ? 255 : 0;
             }
             out.rgba.insert(out.rgba.end(), {r, g, b, a});
+            out.shown_rgba.insert(out.shown_rgba.end(), {sr, sg, sb, a});
         }
     out.known = true;
     return out;

@@ -4,7 +4,8 @@
 // sprites (types 1-6) with a one-bit mask, an 8-bit alpha mask or none,
 // and old screen modes with masks at the image's depth; palettes as the
 // file gives them, the default ones of 1, 2 and 4 bits where it gives none
-// (not the 8-bit ones a short palette expands to).
+// (not the 8-bit ones a short palette expands to); each as the add-on
+// translates it and as RISC OS shows it.
 #ifndef TESTS_FORMAT_REFERENCE_H
 #define TESTS_FORMAT_REFERENCE_H
 
@@ -16,7 +17,10 @@
 struct reference_sprite {
     std::string name;
     uint32_t width = 0, height = 0;
-    bytes rgba;         // width x height pixels of R, G, B, A; alpha 0 where masked out
+    bytes rgba; // width x height pixels of R, G, B, A; alpha 0 where masked out
+    // The same as RISC OS shows them, as hosts that make RGBA do: a 16-bit
+    // channel over the full 0-255, the 4-colour default palette's greys.
+    bytes shown_rgba;
     bool known = false; // false for what the reference does not read (old modes, ...)
 };
 

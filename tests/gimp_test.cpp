@@ -280,11 +280,10 @@ std::vector<rgba_image> convert_all(const std::string& file, const std::string& 
     return images;
 }
 
-// The pixels agree: alpha everywhere, colour where a pixel shows at all,
-// within `off` a channel.
-::testing::AssertionResult same_pixels(const rgba_image& want, const rgba_image& got, int off = 0)
+// The pixels agree: alpha everywhere, colour where a pixel shows at all.
+::testing::AssertionResult same_pixels(const rgba_image& want, const rgba_image& got)
 {
-    const auto near = [off](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)) <= off; };
+    const auto near = [](uint8_t a, uint8_t b) { return a == b; };
     if (want.width != got.width || want.height != got.height)
         return ::testing::AssertionFailure()
                << got.width << " x " << got.height << ", not " << want.width << " x " << want.height;
@@ -434,14 +433,9 @@ TEST_F(GimpRealSprites, ExportedAgainWithEqualPixelsAndForms)
         const std::vector<rgba_image> want = convert_all(r.files[i], r.work / ("was" + std::to_string(i)));
         const std::vector<rgba_image> got = convert_all(exported, r.work / ("again" + std::to_string(i)));
         ASSERT_EQ(got.size(), want.size());
-        for (size_t k = 0; k < want.size(); ++k) {
-            // The host library makes five bits of a channel on the scale
-            // of 0 to 255 while the add-on widens them by a shift (31 is
-            // 248), so a 16-bit sprite read and made again may come out a
-            // level darker.
-            const int off = sprites[k].form.find(" 16bpp") != std::string::npos ? 8 : 0;
-            EXPECT_TRUE(same_pixels(want[k], got[k], off)) << sprites[k].name;
-        }
+        // Five bits of a channel are read over the full 0-255 and made
+        // again on the same scale: every sprite comes back exactly.
+        for (size_t k = 0; k < want.size(); ++k) EXPECT_TRUE(same_pixels(want[k], got[k])) << sprites[k].name;
     }
 }
 
@@ -503,8 +497,8 @@ TEST_F(GimpPlugin, ModeTwelveAndTwentyIconsAsTheCommandLineMakesThem)
     // Byte for byte what the command line makes of the same picture.
     for (const auto& [mode, made] : std::map<std::string, std::string>{{"12", mode12}, {"20", mode20}}) {
         const std::string cli = work / ("cli" + mode + ",ff9");
-        const run_result c =
-            run({translate_path, "create", "--mode", mode, "--palette", "default", cli, png});
+        const run_result c = run({translate_path, "create", "--pixels", "keep-shape", "--mode", mode,
+                                  "--palette", "default", cli, png});
         ASSERT_EQ(c.exit_code, 0) << c.err;
         EXPECT_EQ(read_file(made), read_file(cli)) << "mode " << mode;
     }

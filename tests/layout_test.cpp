@@ -17,10 +17,12 @@
 #include "FileWords.h"
 #include "Mirvane.h"
 #include "ModeWord.h"
+#include "ShownPalettes.h"
 #include "SpriteLayout.h"
 #include "SpriteMask.h"
 #include "SpritePalettes.h"
 #include "SpriteRules.h"
+#include "SpriteTypes.h"
 #include "refusal_cases.h"
 #include "test_support.h"
 
@@ -112,12 +114,155 @@ TEST(ModeWord, GivesOldModesTheirPixelsShape)
         EXPECT_EQ(eigen_of_old_mode(c.mode).x, c.x) << c.mode;
         EXPECT_EQ(eigen_of_old_mode(c.mode).y, c.y) << c.mode;
     }
-    // Past the table: square pixels at 90 dots per inch.
-    EXPECT_EQ(eigen_of_old_mode(29).x, 1);
-    EXPECT_EQ(eigen_of_old_mode(29).y, 1);
+    // The numbered modes of RISC OS 3.5 on: 768 x 288 pixels twice as tall,
+    // 320 x 480 twice as wide, 320 x 240 square at 45 dots per inch.
+    EXPECT_EQ(eigen_of_old_mode(33).x, 1);
+    EXPECT_EQ(eigen_of_old_mode(33).y, 2);
+    EXPECT_EQ(eigen_of_old_mode(48).x, 2);
+    EXPECT_EQ(eigen_of_old_mode(48).y, 1);
+    EXPECT_EQ(eigen_of_old_mode(53).x, 2);
+    EXPECT_EQ(eigen_of_old_mode(53).y, 2);
+    // Past the tables: square pixels at 90 dots per inch.
+    EXPECT_EQ(eigen_of_old_mode(54).x, 1);
+    EXPECT_EQ(eigen_of_old_mode(54).y, 1);
     EXPECT_EQ(dpi_of_eigen(0), 180.0);
     EXPECT_EQ(dpi_of_eigen(1), 90.0);
     EXPECT_EQ(dpi_of_eigen(3), 22.5);
+}
+
+// Words as RISC OS 5 and 3.5 write them, written out bit by bit here.
+TEST(SpriteTypes, ReadEveryKindOfModeWord)
+{
+    const auto read = [](uint32 mode) {
+        word_reading w;
+        const broken_rule broken = read_mode_word(mode, &w);
+        EXPECT_EQ(broken.which, rule::none) << std::hex << mode;
+        return w;
+    };
+    // &78000001, type 10 in bits 20-26, RGB order (bit 14) and alpha (15)
+    // flags, x eigen 1 in bits 4-5, y eigen 2 in bits 6-7.
+    EXPECT_TRUE(is_riscos5_word(0x78A0C091u));
+    word_reading w = read(0x78A0C091u);
+    EXPECT_TRUE(w.riscos5);
+    EXPECT_EQ(w.pixels.type, 10u);
+    EXPECT_EQ(w.pixels.bpp, 16u);
+    EXPECT_TRUE(w.rgb_order);
+    EXPECT_FALSE(w.alpha) << "5:6:5 has no top bits to be alpha";
+    EXPECT_FALSE(w.wide_mask);
+    EXPECT_EQ(w.x_dpi, 90u);
+    EXPECT_EQ(w.y_dpi, 45u);
+    EXPECT_EQ(riscos5_word(10, MODE_FLAG_RGB_ORDER | MODE_FLAG_ALPHA, {1, 2}, false), 0x78A0C091u);
+    // Type 16 (4:4:4:4) with alpha, an 8-bit alpha mask (bit 31), eigen 0.
+    w = read(0xF9008001u);
+    EXPECT_EQ(w.pixels.type, 16u);
+    EXPECT_TRUE(w.alpha);
+    EXPECT_TRUE(w.wide_mask);
+    EXPECT_EQ(w.x_dpi, 180u);
+    EXPECT_EQ(riscos5_word(16, MODE_FLAG_ALPHA, {0, 0}, true), 0xF9008001u);
+    // Type 8, packed 24 bits, in a RISC OS 3.5 word at 90 x 90 dpi.
+    w = read(0x4000000u << 4 | 90u << 14 | 90u << 1 | 1u);
+    EXPECT_FALSE(w.riscos5);
+    EXPECT_EQ(w.pixels.bpp, 24u);
+    EXPECT_EQ(w.x_dpi, 90u);
+    // Numbered modes past 28: mode 31 is 4 bits at 90 x 90, 36 is 8 bits at
+    // 90 x 45, 48 is 4 bits at 45 x 90.
+    w = read(31);
+    EXPECT_TRUE(w.numbered);
+    EXPECT_EQ(w.pixels.bpp, 4u);
+    EXPECT_EQ(w.y_dpi, 90u);
+    EXPECT_EQ(read(36).pixels.bpp, 8u);
+    EXPECT_EQ(read(36).y_dpi, 45u);
+    EXPECT_EQ(read(48).x_dpi, 45u);
+    EXPECT_EQ(read(48).y_dpi, 90u);
+    EXPECT_EQ(read(53).pixels.bpp, 8u);
+}
+
+TEST(SpriteTypes, RefuseWhatTheyDoNotRead)
+{
+    const struct {
+        uint32 mode;
+        rule which;
+        uint64 value;
+    } cases[] = {
+        {54, rule::unknown_mode, 54},
+        {22, rule::text_mode, 22},
+        {9u << 27 | 90u << 14 | 90u << 1 | 1u, rule::jpeg_type, 9},
+        {11u << 27 | 1u, rule::sprite_type, 11},
+        {0x78000001u | 9u << 20, rule::jpeg_type, 9},
+        {0x78000001u | 17u << 20, rule::ycbcr_type, 17},
+        {0x78000001u | 18u << 20, rule::ycbcr_type, 18},
+        {0x78000001u | 20u << 20, rule::sprite_type, 20},
+        {0x78000001u | 0u << 20, rule::sprite_type, 0},
+        // 5:6:5 pixels whose flags name the YCbCr family, or the misc one.
+        {0x78000001u | 10u << 20 | 2u << 12, rule::ycbcr_type, 10},
+        {0x78000001u | 10u << 20 | 1u << 12, rule::sprite_type, 10},
+    };
+    for (const auto& c : cases) {
+        word_reading w;
+        const broken_rule broken = read_mode_word(c.mode, &w);
+        EXPECT_EQ(broken.which, c.which) << std::hex << c.mode;
+        EXPECT_EQ(broken.values[0], c.value) << std::hex << c.mode;
+    }
+    // A RISC OS 5 word of type 7 reads as 32 bits, its flags aside.
+    word_reading w;
+    EXPECT_EQ(read_mode_word(0x78000001u | 7u << 20 | 3u << 14, &w).which, rule::none);
+    EXPECT_EQ(w.pixels.bpp, 32u);
+    EXPECT_FALSE(w.rgb_order);
+    EXPECT_FALSE(w.alpha);
+}
+
+TEST(ShownPalettes, AreThoseRiscOsShows)
+{
+    // Few bits over eight: all ones is 255, the top bits again below.
+    EXPECT_EQ(widened_level(31, 5), 255);
+    EXPECT_EQ(widened_level(16, 5), 132);
+    EXPECT_EQ(widened_level(1, 5), 8);
+    EXPECT_EQ(widened_level(63, 6), 255);
+    EXPECT_EQ(widened_level(32, 6), 130);
+    EXPECT_EQ(widened_level(9, 4), 153);
+    EXPECT_EQ(widened_level(1, 1), 255);
+    EXPECT_EQ(widened_level(200, 8), 200);
+    rgb_triple pal[256];
+    ASSERT_EQ(shown_default_palette(2, pal), 4u);
+    EXPECT_EQ(pal[2].red, 119);
+    EXPECT_EQ(pal[1].red, 187);
+    ASSERT_EQ(shown_default_palette(8, pal), 256u);
+    // Levels n x 17: white, red's second bit (index bit 2), red's top bit
+    // (bit 4), green's top (bit 6) and blue's (bit 7) with the tint bits.
+    EXPECT_EQ(pal[255].red, 255);
+    EXPECT_EQ(pal[255].blue, 255);
+    EXPECT_EQ(pal[4].red, 68);
+    EXPECT_EQ(pal[16].red, 136);
+    EXPECT_EQ(pal[64].green, 136);
+    EXPECT_EQ(pal[131].blue, 187);
+    EXPECT_EQ(pal[131].red, 51);
+    ASSERT_EQ(shown_default_palette(16, pal), 0u);
+}
+
+TEST(SpriteLayout, Lays24BitPixelsAcrossWords)
+{
+    spr_hdr h{};
+    // Three words, 96 bits: four pixels; ending at bit 7 of the third
+    // word, 72 bits: three.
+    h.width_words = 2;
+    h.last_bit = 31;
+    EXPECT_EQ(visible_width(h, 24), 4);
+    h.last_bit = 7;
+    EXPECT_EQ(visible_width(h, 24), 3);
+    h.last_bit = 6;
+    EXPECT_EQ(visible_width(h, 24), 2);
+    // The size rules hold for them: 44 + 3 words x 2 rows.
+    h.first_offset = SPRITE_FIRST_OFFSET;
+    h.height_lines = 1;
+    h.image_offset = h.mask_offset = SPRITE_PALETTE_OFFSET;
+    h.next_offset = SPRITE_PALETTE_OFFSET + 24;
+    sprite_measure m;
+    EXPECT_EQ(sized_broken_rule(h, 24, mask_kind::none, &m).which, rule::none);
+    EXPECT_EQ(m.width, 2u);
+    // With a one-bit mask of one word a row.
+    h.mask_offset = h.image_offset + 24;
+    h.next_offset += 8;
+    EXPECT_EQ(sized_broken_rule(h, 24, mask_kind::one_bit, &m).which, rule::none);
 }
 
 TEST(SpriteLayout, PacksRowsIntoWords)
@@ -255,7 +400,10 @@ TEST(SpriteRules, AgreeWithTheAddOnOnEveryRefusalCase)
         if (c.file.size() < SPRITE_HEADER_SIZE) continue; // refused before any rule
         const broken_rule broken = rules_answer(c.file);
         EXPECT_EQ(addon_accepts(c.file), broken.which == rule::none) << c.rule;
-        EXPECT_EQ(broken.which == rule::none, c.truncated) << c.rule;
+        // A word only hosts read breaks the add-on's rules, truncated or not.
+        if (depth_of_mode(le32(c.file.data() + offsetof(spr_hdr, mode))) > 0) {
+            EXPECT_EQ(broken.which == rule::none, c.truncated) << c.rule;
+        }
     }
 }
 

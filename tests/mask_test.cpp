@@ -202,3 +202,29 @@ TEST_F(NewFormatMasks, AMaskOutsideItsSpriteIsTruncatedInEveryPath)
 }
 
 } // namespace
+
+// A 16-bit RISC OS 5 sprite whose 32-bit re-laying, with its mask at the
+// image's depth, would pass the 32-bit offsets of the file handed to the
+// add-on: refused as too large, identified or converted, before a pixel
+// is read (its file holds only the header).
+TEST_F(NewFormatMasks, ASpriteTooLargeToReLayIsRefused)
+{
+    sprite_recipe s;
+    s.mode = 0x78000001u | 10u << 20 | 0x50; // 5:6:5 at 90 x 90 dpi
+    s.width_words = 16384 - 1;               // 32768 pixels a row
+    s.height_lines = 16384 - 1;
+    s.image = {0};
+    const uint32_t plane = 16384u * 4 * 16384, mask = 1024u * 4 * 16384;
+    s.mask_offset = 44 + plane;
+    s.next_offset = 44 + plane + mask;
+    const std::string in = dir / "big,ff9";
+    write_file(in, build_sprite(s));
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"identify", in}, {"convert", in, dir / "big.png"}}) {
+        const run_result r = translate(args);
+        EXPECT_EQ(r.exit_code, 1) << args[0];
+        EXPECT_NE(r.err.find("32768 x 16384 pixels would take more than 4 GiB as the add-on reads them"),
+                  std::string::npos)
+            << args[0] << ": " << r.err;
+    }
+}

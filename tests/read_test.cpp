@@ -8,12 +8,15 @@
 // and to the format's own examples. The hosts are in read_hosts.h; the
 // web's and Python's reads of the same table are web/test/read.test.mjs
 // and python/tests/test_read_table.py, GIMP's is in gimp_test.
+#include <array>
 #include <filesystem>
 #include <map>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "ShownPalettes.h"
+#include "bitmap_png.h"
 #include "format_reference.h"
 #include "read_hosts.h"
 #include "read_table.h"
@@ -119,7 +122,7 @@ TEST_P(Read, RealSprites)
             if (!r.error.empty()) continue;
             if (r.sprite < reference.size() && reference[r.sprite].known) {
                 const reference_sprite& e = reference[r.sprite];
-                shown_picture want{e.width, e.height, e.rgba};
+                shown_picture want{e.width, e.height, host.kind == host_kind::rgba ? e.shown_rgba : e.rgba};
                 for (size_t i = 3; i < want.rgba.size(); i += 4)
                     want.rgba[i] = shown_alpha(host.kind, want.rgba[i]);
                 EXPECT_TRUE(shows(want, r.width, r.height, r.rgba)) << what << ", as the format gives it";
@@ -134,6 +137,88 @@ TEST_P(Read, RealSprites)
     }
     EXPECT_GT(known, 0u);
     EXPECT_TRUE(host.kind != host_kind::rgba || agreed >= 10) << agreed << " sprites agreed";
+}
+
+// A picture of 9 x 3 pixels whose red, green and blue are levels of
+// `bits` (each as RISC OS widens it), its alpha of `alpha_bits` (0: shown
+// or not), a hidden pixel black.
+shown_picture picture_of_levels(std::array<uint32_t, 3> bits, uint32_t alpha_bits)
+{
+    shown_picture p;
+    p.width = 9, p.height = 3;
+    for (uint32_t i = 0; i < p.width * p.height; ++i) {
+        uint8_t alpha = 255;
+        if (alpha_bits == 0 && i % 7 == 3) alpha = 0;
+        if (alpha_bits != 0) alpha = widened_level(i * 5 % (1u << alpha_bits), alpha_bits);
+        const uint8_t shown = alpha != 0;
+        for (uint32_t c = 0; c < 3; ++c)
+            p.rgba.push_back(uint8_t(shown * widened_level((i * (c + 3) + c) % (1u << bits[c]), bits[c])));
+        p.rgba.push_back(alpha);
+    }
+    return p;
+}
+
+struct written_form {
+    std::string label;
+    std::vector<std::string> options;
+    shown_picture picture;
+    std::string path; // the sprite file `create` made of it
+};
+
+// RISC OS 5's forms as `create` writes them, once for every host.
+const std::vector<written_form>& written_forms()
+{
+    static const std::vector<written_form>* once = [] {
+        static TempDir dir;
+        auto* forms = new std::vector<written_form>{
+            {"5:6:5, one-bit mask", {"--format", "565"}, picture_of_levels({5, 6, 5}, 0), {}},
+            {"5:6:5, alpha mask", {"--format", "565", "--alpha"}, picture_of_levels({5, 6, 5}, 8), {}},
+            {"4:4:4:4, one-bit mask", {"--format", "4444"}, picture_of_levels({4, 4, 4}, 0), {}},
+            {"4:4:4:4, alpha", {"--format", "4444", "--alpha"}, picture_of_levels({4, 4, 4}, 4), {}},
+            {"8:8:8:8, alpha", {"--depth", "32", "--alpha"}, picture_of_levels({8, 8, 8}, 8), {}},
+        };
+        for (size_t k = 0; k < forms->size(); ++k) {
+            written_form& f = (*forms)[k];
+            const std::string png = dir / ("p" + std::to_string(k) + ".png");
+            rgba_bitmap image;
+            image.width = f.picture.width, image.height = f.picture.height, image.pixels = f.picture.rgba;
+            bytes out;
+            const png_sink sink = [&](const void* d, size_t n) {
+                out.insert(out.end(), static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
+                return true;
+            };
+            EXPECT_EQ(write_rgba_png(image, sink).message, "") << f.label;
+            write_file(png, out);
+            f.path = dir / ("p" + std::to_string(k) + ".spr");
+            std::vector<std::string> argv = {translate_path, "create"};
+            argv.insert(argv.end(), f.options.begin(), f.options.end());
+            argv.insert(argv.end(), {f.path, png});
+            const run_result made = run(argv);
+            EXPECT_EQ(made.exit_code, 0) << f.label << ": " << made.err;
+            EXPECT_NE(made.out.find("RISC OS 5"), std::string::npos) << f.label << ": " << made.out;
+        }
+        return forms;
+    }();
+    return *once;
+}
+
+// What the writer makes in RISC OS 5's forms, every host that makes RGBA
+// shows as it was made: each pixel and its alpha, of a picture of levels
+// the form holds.
+TEST_P(Read, WhatTheWriterMakesInRiscOs5Forms)
+{
+    const read_host& host = GetParam();
+    if (host.kind != host_kind::rgba) GTEST_SKIP() << "the raw stream is the add-on's translation";
+    for (const written_form& f : written_forms()) {
+        const std::vector<sprite_read> reads = host.read(f.path, {0});
+        EXPECT_FALSE(reads.empty()) << f.label;
+        for (const sprite_read& r : reads) {
+            EXPECT_EQ(r.error, "") << f.label << ", " << r.way;
+            if (r.error.empty()) {
+                EXPECT_TRUE(shows(f.picture, r.width, r.height, r.rgba)) << f.label << ", " << r.way;
+            }
+        }
+    }
 }
 
 std::string name_of(const ::testing::TestParamInfo<read_host>& host)

@@ -100,11 +100,11 @@ struct known_pixel {
 TEST_F(RealSprites, KnownPixels)
 {
     // Worked out from the files' bytes: a 16-bit sprite of pure red (0x001F,
-    // red in the low bits), a 32-bit one whose first word is 0x00DDDDDD, and
+    // red in the low bits, which RISC OS shows as full red), a 32-bit one whose first word is 0x00DDDDDD, and
     // a 1-bit one whose palette is black, white and whose first image word
     // 0xB5A5AD2B has bits 0 and 1 set, bit 2 clear.
     const known_pixel cases[] = {
-        {"type5_16bpp_nopal_nomask_librosprite-test-16bpp.spr", B_RGB32, 0, 0, 248, 0, 0, 255},
+        {"type5_16bpp_nopal_nomask_librosprite-test-16bpp.spr", B_RGB32, 0, 0, 255, 0, 0, 255},
         {"type5_16bpp_nopal_nomask_librosprite-test-16bpp.spr", B_RGB16, 5, 5, 255, 0, 0, 255},
         {"type6_32bpp_nopal_nomask_riscos5-paint-test-nut16m.spr", B_RGB32, 0, 0, 221, 221, 221, 255},
         {"type6_32bpp_nopal_nomask_riscos5-paint-test-nut16m.spr", B_RGB15, 0, 0, 222, 222, 222, 255},

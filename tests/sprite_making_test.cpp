@@ -13,6 +13,7 @@
 #include <DataIO.h>
 #include <GraphicsDefs.h>
 
+#include "ShownPalettes.h"
 #include "decode.h"
 #include "settings_override.h"
 #include "sprite_area.h"
@@ -91,11 +92,9 @@ size_t shown_colours(const rgba_bitmap& image)
 
 std::vector<rgb_triple> default_palette(uint32 depth)
 {
+    // RISC OS's own colours, which a sprite without a palette shows in.
     std::vector<rgb_triple> pal(256);
-    if (depth == 1) pal.assign(std::begin(def_pal_1bpp), std::end(def_pal_1bpp));
-    if (depth == 2) pal.assign(std::begin(def_pal_2bpp), std::end(def_pal_2bpp));
-    if (depth == 4) pal.assign(std::begin(def_pal_4bpp), std::end(def_pal_4bpp));
-    if (depth == 8) build_default_8bpp(pal.data());
+    pal.resize(shown_default_palette(depth, pal.data()));
     return pal;
 }
 
@@ -248,14 +247,7 @@ TEST_F(Making, RoundTripTable)
                     const rgba_bitmap host = through_host(file);
                     ASSERT_EQ(host.width, got.width);
                     ASSERT_EQ(host.height, got.height);
-                    if (sprite.bpp == 16) {
-                        // The add-on widens five bits by a shift alone.
-                        for (size_t i = 0; i < host.pixels.size(); ++i)
-                            ASSERT_EQ(host.pixels[i], (i % 4 == 3 ? got.rgba[i] : got.rgba[i] & 0xF8))
-                                << "byte " << i;
-                    } else {
-                        EXPECT_EQ(host.pixels, got.rgba);
-                    }
+                    EXPECT_EQ(host.pixels, got.rgba);
                 }
 }
 
@@ -474,6 +466,117 @@ TEST_F(Making, OldModesThroughTheAddOn)
     }
 }
 
+// RISC OS 5's pixels: 5:6:5 and 4:4:4:4 in 16 bits, and the alpha in the
+// top bits of 32-bit and 4:4:4:4 pixels, each in RISC OS 5's mode word
+// (&78000001, the type in bits 20-26, eigen factors in 4-7, the alpha
+// flag bit 15, an 8-bit mask bit 31); the pixels red from the lowest bits.
+TEST(MakingForm, RiscOs5Pixels)
+{
+    picture pic;
+    pic.image.width = 4, pic.image.height = 1;
+    pic.image.pixels = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 255, 255, 255, 255};
+    struct riscos5_case {
+        const char* what;
+        uint32 type;
+        bool alpha, in_pixels;
+        uint32 x_dpi, y_dpi;
+        uint32 mode;
+        mask_kind mask;
+        std::vector<uint32> pixels;
+    } cases[] = {
+        {"5:6:5", 10, false, false, 0, 0, 0x78A00051, mask_kind::one_bit, {0x001F, 0x07E0, 0, 0xFFFF}},
+        {"5:6:5, alpha mask",
+         10,
+         true,
+         true,
+         0,
+         0,
+         0xF8A00051,
+         mask_kind::alpha,
+         {0x001F, 0x07E0, 0, 0xFFFF}},
+        {"4:4:4:4", 16, false, false, 0, 0, 0x79000051, mask_kind::one_bit, {0x000F, 0x00F0, 0, 0x0FFF}},
+        {"4:4:4:4, alpha", 16, true, true, 180, 45, 0x79008081, mask_kind::none, {0xF00F, 0x80F0, 0, 0xFFFF}},
+        {"8:8:8:8, alpha",
+         0,
+         true,
+         true,
+         0,
+         0,
+         0x78608051,
+         mask_kind::none,
+         {0xFF0000FF, 0x8000FF00, 0, 0xFFFFFFFF}},
+        // Dots per inch the word cannot state keep the alpha in the mask.
+        {"8:8:8:8, alpha at 300 dpi",
+         0,
+         true,
+         true,
+         300,
+         300,
+         0xB04B0259,
+         mask_kind::alpha,
+         {0x0000FF, 0x00FF00, 0, 0xFFFFFF}},
+        {"8:8:8:8, alpha mask",
+         0,
+         true,
+         false,
+         0,
+         0,
+         0xB01680B5,
+         mask_kind::alpha,
+         {0x0000FF, 0x00FF00, 0, 0xFFFFFF}},
+    };
+    for (const riscos5_case& c : cases) {
+        sprite_form f;
+        f.rgb_type = c.type;
+        f.depth = c.type == 0 ? 32 : 0;
+        f.alpha = c.alpha, f.alpha_in_pixels = c.in_pixels;
+        f.x_dpi = c.x_dpi, f.y_dpi = c.y_dpi;
+        ASSERT_EQ(form_problem(f), "") << c.what;
+        sprite_image s;
+        ASSERT_EQ(make_sprite(pic, f, "p", "p.png", &s).what, outcome::ok) << c.what;
+        EXPECT_EQ(s.mode, c.mode) << c.what << std::hex << " " << s.mode;
+        EXPECT_EQ(s.mask, c.mask) << c.what;
+        EXPECT_EQ(s.pixels, c.pixels) << c.what;
+    }
+    // Each level of 4, 5 and 6 bits comes back from its widening to 8.
+    const struct {
+        uint32 type, bits, channel, shift;
+    } channels[] = {{16, 4, 0, 0}, {5, 5, 0, 0}, {10, 6, 1, 5}};
+    for (const auto& ch : channels)
+        for (uint32 v = 0; v < (1u << ch.bits); ++v) {
+            picture one;
+            one.image.width = one.image.height = 1;
+            one.image.pixels = {0, 0, 0, 255};
+            one.image.pixels[ch.channel] = widened_level(v, ch.bits);
+            sprite_form f;
+            f.rgb_type = ch.type;
+            sprite_image s;
+            ASSERT_EQ(make_sprite(one, f, "p", "p.png", &s).what, outcome::ok);
+            EXPECT_EQ(s.pixels[0], v << ch.shift) << ch.bits << " bits, " << v;
+        }
+    // What RISC OS 5's pixels cannot be.
+    const struct {
+        uint32 type, depth;
+        int32 mode;
+        uint32 dpi;
+        const char* says;
+    } refused[] = {
+        {10, 8, -1, 0, "5:6:5 pixels take 16 bits, not 8"},
+        {16, 0, 12, 0, "a screen mode's pixels are its own, not 4:4:4:4"},
+        {10, 0, -1, 300, "RISC OS 5's 5:6:5 sprites state 180, 90, 45 or 22 dots per inch, not 300 x 300"},
+        {8, 0, -1, 0, "the pixels are 1555, 8888, 565 or 4444"},
+        {3, 0, -1, 0, "the pixels are 1555"},
+    };
+    for (const auto& r : refused) {
+        sprite_form f;
+        f.rgb_type = r.type, f.depth = r.depth, f.mode = r.mode, f.x_dpi = f.y_dpi = r.dpi;
+        EXPECT_NE(form_problem(f).find(r.says), std::string::npos) << form_problem(f);
+    }
+    EXPECT_EQ(rgb_type_named("565")->type, 10u);
+    EXPECT_EQ(rgb_type_named("4444")->type, 16u);
+    EXPECT_EQ(rgb_type_named("888"), nullptr);
+}
+
 // Dots per inch: a pHYs of 3544 x 1772 a metre is RISC OS's 90 x 45, kept
 // as it is; other densities keep their proportions at 90 dpi.
 TEST(MakingForm, DotsPerInch)
@@ -496,13 +599,29 @@ TEST(MakingForm, DotsPerInch)
         EXPECT_EQ((s.mode >> 14) & 0x1FFF, c.want_y) << c.x << " x " << c.y;
         EXPECT_EQ(s.height, c.rows);
     }
-    // --dpi 90x45 on square pixels: rows halve to keep the shape.
+    // --dpi 90x45 on square pixels: rows halve to keep the shape; as they
+    // are, the dots per inch are only stated. A mode the same.
     const picture pic = test_picture(2, 4, false, 4);
     sprite_form f;
     f.x_dpi = 90, f.y_dpi = 45;
     sprite_image s;
     ASSERT_EQ(make_sprite(pic, f, "d", "d.png", &s).what, outcome::ok);
     EXPECT_EQ(s.height, 2u);
+    f.pixels = pixel_fit::as_is;
+    ASSERT_EQ(make_sprite(pic, f, "d", "d.png", &s).what, outcome::ok);
+    EXPECT_EQ(s.height, 4u);
+    EXPECT_EQ((s.mode >> 14) & 0x1FFF, 45u);
+    sprite_form mode;
+    mode.mode = 2; // pixels twice as wide: rows would double
+    mode.pixels = pixel_fit::as_is;
+    ASSERT_EQ(make_sprite(pic, mode, "d", "d.png", &s).what, outcome::ok);
+    EXPECT_EQ(s.height, 4u);
+    uint32 w = 0, h = 0;
+    made_size(pic, mode, &w, &h);
+    EXPECT_EQ(h, 4u);
+    mode.pixels = pixel_fit::keep_shape;
+    made_size(pic, mode, &w, &h);
+    EXPECT_EQ(h, 8u);
 }
 
 // What no picture can be made into, said before any pixel is looked at.
@@ -551,6 +670,11 @@ TEST(MakingForm, RefusalsInEachHostsTerms)
     f.mode = 12, f.alpha = true;
     EXPECT_NE(form_problem(f).find("--alpha needs"), std::string::npos);
     EXPECT_EQ(form_problem(f, fields).find("--"), std::string::npos);
+    f = {};
+    f.mode = 12, f.depth = 8;
+    EXPECT_NE(form_problem(f, fields).find("give dithering for a picture of more colours than its 16"),
+              std::string::npos)
+        << form_problem(f, fields);
 
     // Too many colours: in a screen mode only its default ones, dithered,
     // can hold them; else a greater depth too.

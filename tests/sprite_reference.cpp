@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sprite_reference.h"
 
+#include "ShownPalettes.h"
 #include "SpritePalettes.h"
 
 namespace {
@@ -67,10 +68,11 @@ bool reference_read(const bytes& file, std::vector<written_sprite>* out, std::st
             pal[k] = {uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)};
         }
         if (entries == 0 && s.bpp <= 8) {
-            if (s.bpp == 1) std::copy(std::begin(def_pal_1bpp), std::end(def_pal_1bpp), pal.begin());
-            if (s.bpp == 2) std::copy(std::begin(def_pal_2bpp), std::end(def_pal_2bpp), pal.begin());
-            if (s.bpp == 4) std::copy(std::begin(def_pal_4bpp), std::end(def_pal_4bpp), pal.begin());
-            if (s.bpp == 8) build_default_8bpp(pal.data());
+            // RISC OS's own colours, as hosts that make RGBA show them.
+            if (s.bpp == 1) std::copy(std::begin(shown_pal_1bpp), std::end(shown_pal_1bpp), pal.begin());
+            if (s.bpp == 2) std::copy(std::begin(shown_pal_2bpp), std::end(shown_pal_2bpp), pal.begin());
+            if (s.bpp == 4) std::copy(std::begin(shown_pal_4bpp), std::end(shown_pal_4bpp), pal.begin());
+            if (s.bpp == 8) build_shown_8bpp(pal.data());
         } else if (s.bpp == 8 && entries == 16) {
             expand_16_to_256(pal.data());
         }

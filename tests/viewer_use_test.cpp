@@ -147,6 +147,31 @@ TEST_F(Use, ThePanelTellsModeDepthPixelShapeMaskAndPalette)
         QString("3 sprites, %1 bytes").arg(QLocale().toString(qint64(window->Sheet()->Data()->size()))));
 }
 
+// What the host re-lays for the add-on is told as what it is: a RISC OS 5
+// word's pixels and flags, a numbered mode past 28.
+TEST_F(Use, ThePanelTellsRiscOs5WordsAndLaterModes)
+{
+    sprite_recipe ro5;
+    ro5.name = "ro5";
+    ro5.mode = 0x78000001u | 16u << 20 | 1u << 14 | 1u << 15 | 0x50; // 4:4:4:4, RGB order, alpha
+    ro5.image = {0xF00FF00F};
+    sprite_recipe later;
+    later.name = "later";
+    later.mode = 33; // 1 bit, 768 x 288
+    ASSERT_NO_FATAL_FAILURE(OpenFile("Later,ff9", build_sprite_file({ro5, later})));
+    const InfoPanel* info = window->Info();
+    Choose(0);
+    EXPECT_EQ(info->Text(InfoPanel::Size), "2 × 1 pixels");
+    EXPECT_EQ(info->Text(InfoPanel::Depth), "16 bits a pixel, 4,096 colours");
+    EXPECT_TRUE(
+        info->Text(InfoPanel::Mode).startsWith("RISC OS 5, 16-bit 4:4:4:4, RGB order, alpha, 90 × 90 dpi"))
+        << info->Text(InfoPanel::Mode).toStdString();
+    Choose(1);
+    EXPECT_EQ(info->Text(InfoPanel::Size), "32 × 1 pixels");
+    EXPECT_EQ(info->Text(InfoPanel::Mode), "old screen mode 33");
+    EXPECT_EQ(info->Text(InfoPanel::Pixels), "shown 1 × 2: mode 33 pixels are twice as tall");
+}
+
 // Fit fills each tile; actual size shows every sprite at one whole zoom,
 // so that a sprite twice as wide is drawn twice as wide.
 TEST_F(Use, ActualSizeTilesAreAsLargeAsTheSpritesAreToEachOther)

@@ -5,6 +5,7 @@
 // the web package is held against. Beside them, a file for each rule a
 // refusal names with its code and words (RULE.words).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -15,6 +16,7 @@
 
 #include "ModeWord.h"
 #include "bitmap_png.h"
+#include "read_cases.h"
 #include "refusal_cases.h"
 #include "sprite_builder.h"
 #include "tool_usage.h"
@@ -144,7 +146,24 @@ void write_seeds(const std::string& dir)
             if (const result r = write_rgba_png(image, sink); r.what != outcome::ok)
                 throw std::runtime_error(r.message);
             write_file(dir + "/making/seed-" + std::to_string(n++), png);
+            // The same with a last byte that chooses RISC OS 5's 5:6:5 and
+            // 4:4:4:4 pixels with alpha (the target reads it as the form).
+            for (const uint8_t choice : {uint8_t(7 | 32), uint8_t(7 | 16 | 32)}) {
+                bytes chosen = png;
+                chosen.push_back(choice);
+                write_file(dir + "/making/seed-" + std::to_string(n++), chosen);
+            }
         }
+    // The read table's sprites of the words hosts re-lay for the add-on:
+    // numbered modes past 28, RISC OS 5 words and the types the add-on
+    // lacks, each alone and all of them in one file.
+    for (const case_file& f : case_files()) {
+        const bool later_mode = f.name.rfind("mode-", 0) == 0 && std::atoi(f.name.c_str() + 5) >= 29;
+        const bool typed = f.name.rfind("riscos5-", 0) == 0 || f.name.rfind("type-8", 0) == 0 ||
+                           f.name.rfind("type-10", 0) == 0;
+        if (later_mode || typed) write_file(dir + "/sprite/" + f.name, f.data);
+        if (f.name == "types.spr") write_file(dir + "/sprite_file/" + f.name, f.data);
+    }
     std::filesystem::create_directories(dir + "/refusals");
     for (const refusal_case& c : refusal_cases()) {
         const std::string base = dir + "/refusals/" + c.rule;

@@ -30,6 +30,13 @@ uint32_t pixel_value(uint32_t bpp, uint32_t x, uint32_t y)
     }
 }
 
+// Five bits over the full 0-255, as RISC OS shows them: the top three
+// again below them.
+uint8_t five_to_eight(uint32_t v)
+{
+    return uint8_t((v & 0x1F) << 3 | (v & 0x1F) >> 2);
+}
+
 // The colour of a pixel value: palette entries up to 8 bits; 16 bits are
 // 5 bits each of red, green and blue from the bottom; 32 bits are bytes
 // of red, green and blue from the bottom, the top byte unused.
@@ -37,7 +44,7 @@ colour colour_of(uint32_t bpp, uint32_t v)
 {
     switch (bpp) {
     case 16:
-        return {uint8_t((v & 0x1F) << 3), uint8_t(((v >> 5) & 0x1F) << 3), uint8_t(((v >> 10) & 0x1F) << 3)};
+        return {five_to_eight(v), five_to_eight(v >> 5), five_to_eight(v >> 10)};
     case 32:
         return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)};
     default:

@@ -29,12 +29,21 @@ std::vector<refusal_case> refusal_cases()
                      "the file ends at byte 2, before the 56 bytes of a sprite's header", false});
     cases.push_back({"first-offset", with([](sprite_recipe& s) { s.first_offset = 20; }),
                      "the first sprite is not at offset 16", false});
-    cases.push_back({"unknown-mode", with([](sprite_recipe& s) { s.mode = 31; }),
-                     "mode 31 is no screen mode this translator reads", false});
+    cases.push_back({"unknown-mode", with([](sprite_recipe& s) { s.mode = 54; }),
+                     "mode 54 is no screen mode this translator reads", false});
     cases.push_back({"text-mode", with([](sprite_recipe& s) { s.mode = 3; }),
                      "mode 3 has no pixels (a text mode)", false});
-    cases.push_back({"sprite-type", with([](sprite_recipe& s) { s.mode = new_mode(9); }),
-                     "sprite type 9 is not one of 1\u20137", false});
+    cases.push_back({"sprite-type", with([](sprite_recipe& s) { s.mode = new_mode(11); }),
+                     "sprite type 11 is no sprite type this translator reads", false});
+    // A RISC OS 5 word's type: bits 20-26 above the fixed pattern &78000001.
+    cases.push_back({"riscos5-type", with([](sprite_recipe& s) { s.mode = 0x78000001u | 20u << 20; }),
+                     "sprite type 20 is no sprite type this translator reads", false});
+    cases.push_back({"jpeg-type", with([](sprite_recipe& s) { s.mode = new_mode(9); }),
+                     "sprite type 9 holds JPEG data, which this translator does not read", false});
+    cases.push_back({"ycbcr-type", with([](sprite_recipe& s) { s.mode = 0x78000001u | 17u << 20; }),
+                     "sprite type 17 holds YCbCr data, which this translator does not read", false});
+    cases.push_back({"ycbcr-420-type", with([](sprite_recipe& s) { s.mode = 0x78000001u | 18u << 20; }),
+                     "sprite type 18 holds YCbCr data, which this translator does not read", false});
     cases.push_back({"first-bit", with([](sprite_recipe& s) { s.first_bit = 32; }),
                      "first_bit 32 names no bit of a word (0\u201331)", false});
     cases.push_back({"last-bit", with([](sprite_recipe& s) { s.last_bit = 40; }),
@@ -78,6 +87,14 @@ std::vector<refusal_case> refusal_cases()
     cut.resize(cut.size() - 3);
     cases.push_back(
         {"truncated", cut, "truncated: the file ends at byte 61 but the sprite needs 64 bytes", true});
+    // A RISC OS 5 sprite the host re-lays is found short as the add-on
+    // finds its own: 5:6:5 pixels, the file cut inside the image.
+    sprite_recipe wide = plain();
+    wide.mode = 0x78000001u | 10u << 20 | 1u << 14 | 0x50;
+    bytes wide_cut = build_sprite(wide);
+    wide_cut.resize(wide_cut.size() - 5);
+    cases.push_back({"riscos5-truncated", wide_cut,
+                     "truncated: the file ends at byte 59 but the sprite needs 64 bytes", true});
     // Its size agrees with its header, but its mask lies where the next
     // sprite starts: it is read no further than its own end.
     sprite_recipe first = plain(), next = plain();

@@ -7,6 +7,7 @@
 
 #include "command_line.h"
 #include "convert.h"
+#include "counted.h"
 #include "making.h"
 #include "output_file.h"
 #include "sprite_file.h"
@@ -30,14 +31,24 @@ const char file_commands_usage[] =
     "  --name NAME       the sprite's name, for a single IN\n"
     "  --depth BITS      1, 2, 4, 8, 16 or 32 bits a pixel\n"
     "  --mode N          an old screen mode (12 is 16 colours at 90 x 45 dpi, 20\n"
-    "                    at 90 x 90, 28 256 colours), for RISC OS 3.1; the\n"
-    "                    picture keeps its shape, rows dropped or repeated\n"
+    "                    at 90 x 90, 28 256 colours), for RISC OS 3.1\n"
     "  --dpi X[xY]       the new format's dots per inch\n"
+    "  --pixels as-is    each pixel of the PNG one of the sprite: the mode or dpi\n"
+    "                    only state their shape, as for a picture drawn in them\n"
+    "                    (the default; a 34 x 17 PNG is a 34 x 17 mode 12 icon)\n"
+    "  --pixels keep-shape  rows dropped or repeated so that the picture keeps\n"
+    "                    its shape (square pixels, or its pHYs): a 34 x 34 PNG\n"
+    "                    is a 34 x 17 mode 12 icon\n"
     "  --palette FILE    colours from a RISC OS palette file or a sprite's\n"
     "  --palette default RISC OS's default colours of the depth, not written in\n"
     "                    the file; each pixel the nearest of them\n"
     "  --dither          spread the difference (Floyd-Steinberg) with --palette\n"
-    "  --alpha           keep the alpha in an 8-bit mask (RISC OS 5)\n"
+    "  --format BITS     16 or 32 bits a pixel laid out so: 565 or 4444 (RISC\n"
+    "                    OS 5), 1555 or 8888 (RISC OS 3.5, the defaults), the bits\n"
+    "                    of alpha or transfer, blue, green and red\n"
+    "  --alpha           keep the alpha: in the pixels of 32 bits and 4444 (RISC\n"
+    "                    OS 5's alpha channel), else in an 8-bit mask\n"
+    "  --alpha-mask      keep the alpha in an 8-bit mask at any depth\n"
     "  --force           create over a file that exists (add adds to one); and\n"
     "                    change a read-only file all the same (its owner or root)\n"
     "  --max-memory MIB  refuse a picture whose making would need more memory\n"
@@ -73,8 +84,8 @@ int read_area(const EditedFile& edit, const std::string& path, sprite_area* area
         return say_failure(path,
                            "not a sprite file that can be changed without losing part of it (" + why + ")");
     if (area->dropped != 0)
-        return say_failure(path, std::to_string(area->dropped) +
-                                     " bytes follow its last sprite, which changing it would lose");
+        return say_failure(path, counted(area->dropped, "byte follows", "bytes follow") +
+                                     " its last sprite, which changing it would lose");
     return exit_ok;
 }
 

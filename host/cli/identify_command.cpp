@@ -8,9 +8,29 @@
 
 #include "command_line.h"
 #include "decode.h"
+#include "sprite_file.h"
+#include "sprite_info.h"
 #include "sprite_source.h"
 
 namespace {
+
+// What the add-on says of the sprite of `stream`; for one it reads only as
+// the host re-lays it, its size, true depth and mask in the same words
+// and what its mode word says.
+std::string identified(BPositionIO& stream, translator_info& info, const sprite_extent& extent)
+{
+    info.name[sizeof info.name - 1] = '\0';
+    unsigned char bytes[SPRITE_HEADER_SIZE];
+    spr_hdr h;
+    if (stream.ReadAt(0, bytes, sizeof bytes) != ssize_t(sizeof bytes) ||
+        !read_sprite_header(bytes, sizeof bytes, &h))
+        return info.name;
+    const std::string word = describe_mode_word(h.mode);
+    if (word.empty()) return info.name;
+    return "RiscOSSprite " + std::to_string(extent.width) + "x" + std::to_string(extent.height) + " " +
+           std::to_string(extent.bpp) + "bpp " + (h.mask_offset != h.image_offset ? "(+Mask) " : "") + "[" +
+           word + "]";
+}
 
 // Every sprite of each file, one line each, read from the file as each
 // is identified.
@@ -33,8 +53,7 @@ int identify_all(const options& opt, const AddOn& translator)
                     const std::string label = source.Label(sprite);
                     const result r = sprite_extent_of(translator, stream, label, &extent, &info);
                     if (r.what == outcome::ok) {
-                        info.name[sizeof info.name - 1] = '\0';
-                        std::printf("%s: %s\n", label.c_str(), info.name);
+                        std::printf("%s: %s\n", label.c_str(), identified(stream, info, extent).c_str());
                     } else {
                         std::printf("%s\n", r.message.c_str());
                         code = exit_failed;
@@ -103,8 +122,7 @@ int run_identify(const options& opt)
             code = exit_failed;
             continue;
         }
-        info.name[sizeof info.name - 1] = '\0';
-        std::printf("%s: %s\n", name.c_str(), info.name);
+        std::printf("%s: %s\n", name.c_str(), identified(file, info, extent).c_str());
     }
     return code;
 }

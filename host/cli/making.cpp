@@ -102,7 +102,11 @@ int copy_from_sprite_file(const making_options& opt, const std::string& in,
 bool parse_making_options(const std::vector<std::string>& args, making_options* opt, int* code)
 {
     *code = exit_usage;
+    // An icon drawn for RISC OS is in its pixels already: a screen mode or
+    // dots per inch say their shape, unless --pixels keep-shape.
+    opt->form.pixels = pixel_fit::as_is;
     bool options_end = false;
+    std::string palette_file; // read once every option is known
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
@@ -137,26 +141,35 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
                 return usage_error("--dpi needs X or XxY dots per inch, each from 1 to " +
                                    std::to_string(max_sprite_dpi)),
                        false;
+        } else if (arg == "--pixels") {
+            const std::string* v = value();
+            if (v != nullptr && *v == "as-is")
+                opt->form.pixels = pixel_fit::as_is;
+            else if (v != nullptr && *v == "keep-shape")
+                opt->form.pixels = pixel_fit::keep_shape;
+            else
+                return usage_error("--pixels needs as-is or keep-shape"), false;
         } else if (arg == "--palette") {
             const std::string* v = value();
             if (v == nullptr)
                 return usage_error("--palette needs default or a palette or sprite file"), false;
-            if (*v == "default") {
-                opt->form.palette = palette_choice::standard;
-            } else {
-                // A sprite file as large as the offsets reach, within the
-                // memory allowed so far.
-                const uint64 most = opt->max_memory != 0 && opt->max_memory < most_input_bytes
-                                        ? opt->max_memory
-                                        : most_input_bytes;
-                if (result r = read_palette_file(*v, most, &opt->form.given); r.what != outcome::ok)
-                    return usage_error("--palette " + *v + ": " + r.detail), false;
-                opt->form.palette = palette_choice::given;
-            }
+            opt->form.palette = *v == "default" ? palette_choice::standard : palette_choice::given;
+            palette_file = *v;
         } else if (arg == "--dither") {
             opt->form.dither = true;
-        } else if (arg == "--alpha") {
+        } else if (arg == "--format") {
+            const std::string* v = value();
+            const sprite_type_facts* type = v != nullptr ? rgb_type_named(*v) : nullptr;
+            if (type == nullptr)
+                return usage_error("--format needs " + rgb_type_names() +
+                                   " (the bits of alpha or transfer, blue, green and red)"),
+                       false;
+            opt->form.rgb_type = type->type;
+        } else if (arg == "--alpha" || arg == "--alpha-mask") {
+            // In the pixels where RISC OS 5 holds it there, unless asked
+            // for the mask every RISC OS since 3.5 with alpha reads.
             opt->form.alpha = true;
+            opt->form.alpha_in_pixels = arg == "--alpha";
         } else if (arg == "--force") {
             opt->force = true;
         } else if (arg == "--max-memory") {
@@ -166,6 +179,14 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
         } else {
             return usage_error("unknown option " + arg), false;
         }
+    }
+    if (opt->form.palette == palette_choice::given) {
+        // A sprite file as large as the offsets reach, within the memory
+        // allowed, wherever --max-memory stands.
+        const uint64 most =
+            opt->max_memory != 0 && opt->max_memory < most_input_bytes ? opt->max_memory : most_input_bytes;
+        if (result r = read_palette_file(palette_file, most, &opt->form.given); r.what != outcome::ok)
+            return usage_error("--palette " + palette_file + ": " + r.detail), false;
     }
     if (const std::string problem = form_problem(opt->form); !problem.empty())
         return usage_error(problem), false;

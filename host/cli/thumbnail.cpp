@@ -180,7 +180,7 @@ result write_thumbnail(const AddOn& translator, const std::string& in, const std
 {
     OutputFile output;
     if (const int error = output.OpenInPlace(out))
-        return fail(outcome::write_failed, out, std::strerror(error));
+        return fail(outcome::write_failed, out, output.Reason(error));
     BFile file(in.c_str(), B_READ_ONLY);
     if (file.InitCheck() != B_OK) return fail(outcome::unreadable, in, std::strerror(file.LastErrno()));
     rgba_bitmap thumbnail;
@@ -194,7 +194,7 @@ result write_thumbnail(const AddOn& translator, const std::string& in, const std
     if (destination.WriteFailed()) return fail(outcome::write_failed, out, destination.ErrorText());
     if (written.what != outcome::ok) return named(written, in);
     if (const int commit_error = output.Commit())
-        return fail(outcome::write_failed, out, std::strerror(commit_error));
+        return fail(outcome::write_failed, out, output.Reason(commit_error));
     return {};
 }
 

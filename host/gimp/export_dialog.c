@@ -126,10 +126,13 @@ gboolean export_dialog_run(gint32 image, export_options* options)
     dialog_widgets w;
     w.one_form = NULL;
     if (read > 0) {
-        text = read == layers ? g_strdup("Sprites keep the _form they were read in")
-                              : g_strdup_printf("The %d sprites read from a file keep their _form, the other "
-                                                "layers take this one",
-                                                read);
+        const gint others = layers - read;
+        text = others == 0 ? g_strdup("Sprites keep the _form they were read in")
+               : read == 1
+                   ? g_strdup_printf("The sprite read from a file keeps its _form, the other %s",
+                                     others == 1 ? "layer takes this one" : "layers take this one")
+                   : g_strdup_printf("The %d sprites read from a file keep their _form, the other %s", read,
+                                     others == 1 ? "layer takes this one" : "layers take this one");
         GtkWidget* keep = gtk_radio_button_new_with_mnemonic(NULL, text);
         g_free(text);
         w.one_form = gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(keep),

@@ -120,7 +120,11 @@ void ExportRun::Report()
     if (fProgress != nullptr) fProgress->close();
     if (fBox != nullptr) fBox->close();
     const ExportJob& job = *fJob;
-    const QString outcome = job.Cancelled() ? tr("Export cancelled: %1 of %2 sprites written into %3")
+    // Told in words: no translation is loaded to make "%n sprite(s)" plural.
+    const bool one = job.Total() == 1;
+    const QString outcome = job.Cancelled() ? one ? tr("Export cancelled: %1 of %2 sprite written into %3")
+                                                  : tr("Export cancelled: %1 of %2 sprites written into %3")
+                            : one ? tr("Exported %1 of %2 sprite into %3")
                                             : tr("Exported %1 of %2 sprites into %3");
     fWindow->statusBar()->showMessage(outcome.arg(job.Written()).arg(job.Total()).arg(fFolder), status_ms);
     if (job.FailureCount() == 0) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SpriteTypes.h"
+
 // The palette's colours in rows of 16, as Paint's colour window lays
 // them out.
 class PaletteSwatches : public QWidget {
@@ -58,14 +60,18 @@ QString ratio_text(double d)
 
 } // namespace
 
-QString depth_text(int32 bpp)
+QString depth_text(int32 bpp, uint32 colour_bits)
 {
     if (bpp <= 0) return QObject::tr("none (the mode has no depth)");
     QString colours;
-    switch (bpp) {
+    switch (colour_bits != 0 && colour_bits != 15 && colour_bits != 24 ? 0 : bpp) {
+    case 0:
+        colours = QObject::tr("%1 colours").arg(number(qint64(1) << colour_bits));
+        break;
     case 16:
         colours = QObject::tr("32 thousand colours");
         break;
+    case 24:
     case 32:
         colours = QObject::tr("16 million colours");
         break;
@@ -79,6 +85,14 @@ QString depth_text(int32 bpp)
 QString mode_text(const sprite_info& info)
 {
     if (!info.new_format) return QObject::tr("old screen mode %1").arg(info.mode);
+    // A word the add-on does not read itself says more than its type.
+    const std::string word = describe_mode_word(info.mode);
+    if (!word.empty())
+        return QObject::tr("%1, %2 × %3 dpi (mode word 0x%4)")
+            .arg(QString::fromStdString(word))
+            .arg(ratio_text(info.shape.x_dpi))
+            .arg(ratio_text(info.shape.y_dpi))
+            .arg(info.mode, 8, 16, QChar('0'));
     return QObject::tr("new format, sprite type %1, %2 × %3 dpi (mode word 0x%4)")
         .arg(info.type)
         .arg(ratio_text(info.shape.x_dpi))
@@ -180,7 +194,12 @@ void InfoPanel::Show(const sprite_entry& entry, const sprite_info* info, const Q
     if (info != nullptr) {
         if (info->width > 0)
             texts[Size] = tr("%1 × %2 pixels").arg(number(info->width)).arg(number(info->height));
-        texts[Depth] = depth_text(info->bpp);
+        // 16 bits hold 1:5:5:5, 5:6:5 or 4:4:4:4 colours.
+        word_reading word;
+        uint32 colour_bits = 0;
+        if (read_mode_word(info->mode, &word).which == rule::none && word.pixels.family == pixel_family::rgb)
+            for (const uint8 bits : word.pixels.channel_bits) colour_bits += bits;
+        texts[Depth] = depth_text(info->bpp, colour_bits);
         texts[Mode] = mode_text(*info);
         if (info->shape.x_dpi > 0 && info->shape.y_dpi > 0) texts[Pixels] = pixels_text(*info);
         texts[Mask] = mask_text(info->mask);

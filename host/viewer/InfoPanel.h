@@ -41,7 +41,9 @@ class InfoPanel : public QWidget {
 };
 
 // The texts of the panel, apart from the widgets, one function a field.
-QString depth_text(int32 bpp);
+// `colour_bits`, when given, the bits a pixel's colour takes (12 for
+// 4:4:4:4, 16 for 5:6:5); else those of the depth's only layout.
+QString depth_text(int32 bpp, uint32 colour_bits = 0);
 QString mode_text(const sprite_info& info);
 QString pixels_text(const sprite_info& info);
 QString mask_text(mask_kind mask);

@@ -14,14 +14,16 @@ from conftest import gradient
     ({}, []),
     ({"depth": 8, "palette": "default", "dither": True}, ["--depth", "8", "--palette", "default", "--dither"]),
     ({"mode": 12, "palette": "default"}, ["--mode", "12", "--palette", "default"]),
-    ({"alpha": True, "dpi": (180, 90)}, ["--alpha", "--dpi", "180x90"]),
+    ({"alpha": True, "dpi": (180, 90)}, ["--alpha-mask", "--dpi", "180x90"]),
 ])
 def test_encode_is_what_create_writes(tmp_path, cli, options, flags):
     picture = gradient(10, 6)
     picture[2, 3, 3] = 40
     png = tmp_path / "tile.png"
     Image.fromarray(picture, "RGBA").save(png)
-    cli("create", *flags, tmp_path / "cli,ff9", png)
+    # encode() keeps a picture's shape and its alpha in a mask, as create
+    # does when told so.
+    cli("create", "--pixels", "keep-shape", *flags, tmp_path / "cli,ff9", png)
     assert mirvane.encode([("tile", picture)], **options) == (tmp_path / "cli,ff9").read_bytes()
 
 
@@ -65,5 +67,5 @@ def test_area_changes_as_the_command_line_does(tmp_path, files, cli):
             area.remove("nothing")
         area.save(tmp_path / "saved,ff9")
     assert (tmp_path / "saved,ff9").read_bytes() == path.read_bytes()
-    with pytest.raises(mirvane.UnreadableError, match="bytes follow its last sprite"):
+    with pytest.raises(mirvane.UnreadableError, match="1 byte follows its last sprite"):
         mirvane.SpriteArea(files["many"].read_bytes() + b"\0")

@@ -95,7 +95,8 @@ def test_save_takes_the_writers_options(tmp_path, cli):
     picture = Image.fromarray(gradient(16, 8), "RGBA")
     picture.save(tmp_path / "p.png")
     picture.save(tmp_path / "icon.spr", mode=12, palette="default", dither=True)
-    cli("create", "--mode", "12", "--palette", "default", "--dither", tmp_path / "cli,ff9", tmp_path / "p.png")
+    cli("create", "--pixels", "keep-shape", "--mode", "12", "--palette", "default", "--dither",
+        tmp_path / "cli,ff9", tmp_path / "p.png")
     # The sprite is named after the file, as create names it after its PNG.
     with mirvane.open(tmp_path / "icon.spr") as made:
         assert made[0].name == "icon" and made[0].screen_mode == 12

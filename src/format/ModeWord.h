@@ -64,6 +64,60 @@ inline constexpr mode_eigen old_mode_eigen[MAX_OLD_MODE + 1] = {
     {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 2}, {1, 1}, {1, 1}, {1, 1}, {1, 1},
 };
 
+// Numbered screen modes past the add-on's 28, which RISC OS 3.5 and later
+// save sprites in: their depth and eigen factors. Their masks are at the
+// image's depth, as the older modes' are. Hosts read them; the add-on's
+// table above stays as it is.
+enum : uint32 { FIRST_LATER_MODE = 29, MAX_NUMBERED_MODE = 53 };
+struct numbered_mode {
+    uint8 bpp;
+    mode_eigen eigen;
+};
+inline constexpr numbered_mode later_modes[MAX_NUMBERED_MODE - FIRST_LATER_MODE + 1] = {
+    {1, {1, 1}}, {2, {1, 1}}, {4, {1, 1}}, {8, {1, 1}}, // 29-32: 800 x 600
+    {1, {1, 2}}, {2, {1, 2}}, {4, {1, 2}}, {8, {1, 2}}, // 33-36: 768 x 288
+    {1, {1, 2}}, {2, {1, 2}}, {4, {1, 2}}, {8, {1, 2}}, // 37-40: 896 x 352
+    {1, {1, 2}}, {2, {1, 2}}, {4, {1, 2}},              // 41-43: 640 x 352
+    {1, {1, 2}}, {2, {1, 2}}, {4, {1, 2}},              // 44-46: 640 x 200
+    {8, {2, 2}},                                        // 47: 360 x 480
+    {4, {2, 1}}, {8, {2, 1}},                           // 48, 49: 320 x 480
+    {1, {2, 2}}, {2, {2, 2}}, {4, {2, 2}}, {8, {2, 2}}, // 50-53: 320 x 240
+};
+
+constexpr bool is_later_mode(uint32 mode)
+{
+    return mode >= FIRST_LATER_MODE && mode <= MAX_NUMBERED_MODE;
+}
+
+constexpr numbered_mode later_mode(uint32 mode)
+{
+    return later_modes[mode - FIRST_LATER_MODE];
+}
+
+// RISC OS 5's sprite mode word: the fixed pattern in bits 0-3, 16-19 and
+// 27-30 (type 15 in the new-format type's place), the eigen factors in
+// bits 4-7, bits 8-15 of the mode flags, the sprite type in bits 20-26,
+// and bit 31 saying the mask is 8-bit alpha (a wide mask).
+enum : uint32 {
+    RISCOS5_WORD_PATTERN = 0x78000001u,
+    RISCOS5_WORD_FIXED = 0x780F000Fu,
+    RISCOS5_WIDE_MASK = 0x80000000u,
+};
+inline constexpr mode_field RISCOS5_X_EIGEN = {4, 2}, RISCOS5_Y_EIGEN = {6, 2}, RISCOS5_FLAGS = {8, 8},
+                            RISCOS5_TYPE = {20, 7};
+// The mode flags' fields, as bits of the word: the data format family in
+// bits 12-13; for the RGB family, bit 14 set puts red in the highest
+// colour bits and bit 15 set makes the top bits alpha (0 transparent, all
+// ones opaque) instead of transfer.
+inline constexpr mode_field MODE_FLAG_FAMILY = {12, 2};
+enum : uint32 {
+    MODE_FLAG_RGB_ORDER = 1u << 14,
+    MODE_FLAG_ALPHA = 1u << 15,
+    MODE_FAMILY_RGB = 0,
+    MODE_FAMILY_MISC = 1, // CMYK, in the bytes &KYMC
+    MODE_FAMILY_YCBCR = 2,
+};
+
 // ---------------------------------------------------------------------------
 // What a word says
 
@@ -125,16 +179,43 @@ constexpr uint32 mode_y_dpi(uint32 mode)
     return field_of(mode, MODE_Y_DPI);
 }
 
-// The eigen factors of an old screen mode; a mode past the table's has
-// square pixels at 90 dots per inch.
+// The eigen factors of a numbered screen mode (0-53); a mode past the
+// tables' has square pixels at 90 dots per inch.
 constexpr mode_eigen eigen_of_old_mode(uint32 mode)
 {
-    return mode <= MAX_OLD_MODE ? old_mode_eigen[mode] : mode_eigen{1, 1};
+    if (mode <= MAX_OLD_MODE) return old_mode_eigen[mode];
+    return is_later_mode(mode) ? later_mode(mode).eigen : mode_eigen{1, 1};
 }
 
 constexpr double dpi_of_eigen(uint32 eigen)
 {
     return EIGEN_UNITS_PER_INCH / double(1u << eigen);
+}
+
+constexpr bool is_riscos5_word(uint32 mode)
+{
+    return (mode & RISCOS5_WORD_FIXED) == RISCOS5_WORD_PATTERN;
+}
+
+// The sprite type a RISC OS 5 word holds.
+constexpr uint32 riscos5_type(uint32 mode)
+{
+    return field_of(mode, RISCOS5_TYPE);
+}
+
+constexpr mode_eigen riscos5_eigen(uint32 mode)
+{
+    return {uint8(field_of(mode, RISCOS5_X_EIGEN)), uint8(field_of(mode, RISCOS5_Y_EIGEN))};
+}
+
+constexpr bool has_wide_mask(uint32 mode)
+{
+    return (mode & RISCOS5_WIDE_MASK) != 0;
+}
+
+constexpr uint32 mode_family(uint32 mode)
+{
+    return field_of(mode, MODE_FLAG_FAMILY);
 }
 
 // ---------------------------------------------------------------------------
@@ -168,6 +249,16 @@ constexpr uint32 new_format_word(uint32 type, uint32 x_dpi, uint32 y_dpi, bool a
 constexpr uint32 new_format_mode(uint32 bpp, uint32 x_dpi, uint32 y_dpi, bool alpha)
 {
     return new_format_word(type_of_depth(bpp), x_dpi, y_dpi, alpha);
+}
+
+// A RISC OS 5 word of sprite type `type`, mode flags `flags` (as bits
+// of the word: MODE_FLAG_*), these eigen factors, and, with `wide_mask`,
+// an 8-bit alpha mask.
+constexpr uint32 riscos5_word(uint32 type, uint32 flags, mode_eigen eigen, bool wide_mask)
+{
+    return (wide_mask ? uint32(RISCOS5_WIDE_MASK) : 0u) | field_word(RISCOS5_TYPE, type) |
+           (flags & (field_mask(RISCOS5_FLAGS) << RISCOS5_FLAGS.shift)) |
+           field_word(RISCOS5_Y_EIGEN, eigen.y) | field_word(RISCOS5_X_EIGEN, eigen.x) | RISCOS5_WORD_PATTERN;
 }
 
 #endif

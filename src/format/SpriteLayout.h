@@ -36,9 +36,14 @@ constexpr uint64 words_for_pixels(uint64 width, uint32 bpp)
 }
 
 // Visible width in pixels, computed wide so that no field can wrap it; the
-// bit fields must lie from 0 to 31.
+// bit fields must lie from 0 to 31. At a depth that does not divide a
+// word (24 bits), pixels run across words: a row holds the whole pixels
+// its used bits take, after the first_bit / bpp it leaves unused.
 constexpr int64 visible_width(const spr_hdr& h, uint32 bpp)
 {
+    if (WORD_BITS % bpp != 0)
+        return ((int64(h.width_words) + 1) * WORD_BITS - int64(SPRITE_MAX_BIT - h.last_bit)) / bpp -
+               int64(h.first_bit / bpp);
     const int64 pword = pixels_per_word(bpp);
     return (int64(h.width_words) + 1) * pword - int64(h.first_bit / bpp) -
            int64((SPRITE_MAX_BIT - h.last_bit) / bpp);

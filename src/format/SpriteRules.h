@@ -20,7 +20,9 @@ enum class rule {
     first_offset,    // the first sprite is not at offset 16
     unknown_mode,    // an old screen mode above 28
     text_mode,       // an old screen mode without pixels
-    sprite_type,     // a new-format type outside 1-7
+    sprite_type,     // a sprite type that is not read
+    jpeg_type,       // a sprite of JPEG data
+    ycbcr_type,      // a sprite of YCbCr data
     first_bit,       // outside 0-31
     last_bit,        // outside 0-31
     empty_row,       // the bit fields leave a row no pixel
@@ -64,20 +66,12 @@ constexpr broken_rule bitmap_size_rule(uint64 width, uint64 height)
     return {};
 }
 
-// The first rule of the header `h` breaks, from the first offset to the
-// output's size, the mask plane sized as `mask` says; none when it keeps
-// them all, `measure` (when given) then filled. The mode word is read as
-// the add-on reads it: its top five bits 0 for an old screen mode, 1-7
-// for a sprite type, anything else (the alpha flag among them) refused.
-inline broken_rule header_broken_rule(const spr_hdr& h, mask_kind mask, sprite_measure* measure = nullptr)
+// The rules from the bit fields on for a sprite of `bpp` bits a pixel (a
+// depth hosts read, 24 among them), the mask plane sized as `mask` says;
+// none when it keeps them all, `measure` (when given) then filled.
+inline broken_rule sized_broken_rule(const spr_hdr& h, uint32 bpp, mask_kind mask,
+                                     sprite_measure* measure = nullptr)
 {
-    if (h.first_offset != SPRITE_FIRST_OFFSET) return {rule::first_offset, {}};
-    const int32 depth = depth_of_mode(h.mode);
-    if (depth < 0) {
-        if (!is_old_mode(h.mode)) return {rule::sprite_type, {sprite_type_of(h.mode)}};
-        return {h.mode <= MAX_OLD_MODE ? rule::text_mode : rule::unknown_mode, {h.mode}};
-    }
-    const uint32 bpp = uint32(depth);
     // Every later step relies on both bit fields naming a bit of a word and
     // on a row holding at least one pixel.
     if (h.first_bit > SPRITE_MAX_BIT) return {rule::first_bit, {h.first_bit}};
@@ -123,6 +117,22 @@ inline broken_rule header_broken_rule(const spr_hdr& h, mask_kind mask, sprite_m
         measure->plane_bytes = plane;
     }
     return {};
+}
+
+// The first rule of the header `h` breaks, from the first offset to the
+// output's size, the mask plane sized as `mask` says; none when it keeps
+// them all, `measure` (when given) then filled. The mode word is read as
+// the add-on reads it: its top five bits 0 for an old screen mode, 1-7
+// for a sprite type, anything else (the alpha flag among them) refused.
+inline broken_rule header_broken_rule(const spr_hdr& h, mask_kind mask, sprite_measure* measure = nullptr)
+{
+    if (h.first_offset != SPRITE_FIRST_OFFSET) return {rule::first_offset, {}};
+    const int32 depth = depth_of_mode(h.mode);
+    if (depth < 0) {
+        if (!is_old_mode(h.mode)) return {rule::sprite_type, {sprite_type_of(h.mode)}};
+        return {h.mode <= MAX_OLD_MODE ? rule::text_mode : rule::unknown_mode, {h.mode}};
+    }
+    return sized_broken_rule(h, uint32(depth), mask, measure);
 }
 
 // The last rule, which the add-on checks once it has read the palette: an

@@ -435,9 +435,11 @@ test('encode gives the bytes riscos-sprite create writes', { skip: !native }, as
     for (const [options, colours] of cases) {
       const picture = testPicture(colours);
       writeFileSync(join(dir, 'pic.png'), pngOf(picture.width, picture.height, picture.rgba));
-      const args = ['create', '--force'];
+      // encode() keeps a picture's shape and its alpha in a mask, as
+      // create does when told so.
+      const args = ['create', '--force', '--pixels', 'keep-shape'];
       for (const [key, value] of Object.entries(options)) {
-        args.push(`--${key}`);
+        args.push(key === 'alpha' ? '--alpha-mask' : `--${key}`);
         if (value !== true) args.push(String(value));
       }
       args.push(join(dir, 'out,ff9'), join(dir, 'pic.png'));

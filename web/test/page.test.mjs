@@ -286,15 +286,16 @@ test('the page makes a sprite file of dropped images', { skip, timeout: 120000 }
 
     // name from a page; and the commands that make the same file. In mode
     // 12 the photo, of more colours than it holds, takes its default ones,
-    // dithered.
+    // dithered, and every picture keeps its shape (the command line's
+    // --pixels keep-shape).
     for (const [form, commands] of [
       ['{}', [['create', out, ...all]]],
       ['{"mode":28}', [['create', '--mode', '28', out, ...all]]],
       [
         '{"mode":12}',
         [
-          ['create', '--mode', '12', out, ...all.slice(0, 2)],
-          ['add', '--mode', '12', '--palette', 'default', '--dither', out, all[2]],
+          ['create', '--pixels', 'keep-shape', '--mode', '12', out, ...all.slice(0, 2)],
+          ['add', '--pixels', 'keep-shape', '--mode', '12', '--palette', 'default', '--dither', out, all[2]],
         ],
       ],
     ]) {

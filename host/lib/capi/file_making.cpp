@@ -6,6 +6,7 @@
 
 #include <CheckedSize.h>
 
+#include "counted.h"
 #include "sprite_area.h"
 #include "sprite_file.h"
 
@@ -93,7 +94,8 @@ const edit_words c_words = {
     },
     [](const std::string& label, size_t bytes) {
         return fail(outcome::unreadable, label,
-                    std::to_string(bytes) + " bytes follow its last sprite, which changing it would lose");
+                    counted(bytes, "byte follows", "bytes follow") +
+                        " its last sprite, which changing it would lose");
     },
     [](const std::string& label, const std::string& name) {
         return fail(outcome::unsupported, label, "holds no sprite named " + name);

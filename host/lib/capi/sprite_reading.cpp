@@ -8,7 +8,9 @@
 
 #include "SpriteLayout.h"
 #include "SpriteMask.h"
+#include "SpriteTypes.h"
 #include "chosen_sprite.h"
+#include "counted.h"
 #include "sprite_indices.h"
 
 namespace capi {
@@ -57,7 +59,12 @@ result describe(chosen_sprite& sprite, const sprite_extent& extent, mirvane_spri
     out->width = extent.width;
     out->height = extent.height;
     out->depth = extent.bpp;
-    out->mask = uint32(mask_kind_of(h));
+    // Pixels that carry their own alpha show through it as through an
+    // alpha mask.
+    word_reading word;
+    const bool own_alpha = read_mode_word(h.mode, &word).which == rule::none && word.alpha;
+    const mask_kind mask = read_mask_kind(h);
+    out->mask = uint32(mask == mask_kind::none && own_alpha ? mask_kind::alpha : mask);
     out->mode = h.mode;
     out->screen_mode = sprite_type_of(h.mode) == 0 ? int32(h.mode) : -1;
     out->colours = extent.bpp <= 8 ? 1u << extent.bpp : 0;
@@ -83,9 +90,9 @@ result room_for(const mirvane_file& file, const chosen_sprite& sprite, const spr
                       size_add(needed, row, &needed) && needed <= size && needed <= SIZE_MAX;
     if (out == nullptr || !fits)
         return fail(outcome::unsupported, sprite.label,
-                    "the buffer holds " + std::to_string(out == nullptr ? 0 : size) + " bytes in rows " +
-                        std::to_string(*stride) + " apart, not " + std::to_string(extent.height) +
-                        " rows of " + std::to_string(row));
+                    "the buffer holds " + counted(out == nullptr ? 0 : size, "byte", "bytes") + " in rows " +
+                        std::to_string(*stride) + " apart, not " + counted(extent.height, "row", "rows") +
+                        " of " + std::to_string(row));
     return judged(file, extent, 2, sprite.label);
 }
 

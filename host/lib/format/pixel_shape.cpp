@@ -14,8 +14,8 @@ constexpr double metres_per_inch = 0.0254;
 pixel_shape pixel_shape_of(uint32 mode)
 {
     pixel_shape shape;
-    if (is_old_mode(mode)) {
-        const mode_eigen eigen = eigen_of_old_mode(mode);
+    if (is_old_mode(mode) || is_riscos5_word(mode)) {
+        const mode_eigen eigen = is_old_mode(mode) ? eigen_of_old_mode(mode) : riscos5_eigen(mode);
         shape.x_dpi = dpi_of_eigen(eigen.x);
         shape.y_dpi = dpi_of_eigen(eigen.y);
     } else {

@@ -4,6 +4,7 @@
 #ifndef HOST_SPRITE_INFO_H
 #define HOST_SPRITE_INFO_H
 
+#include <string>
 #include <vector>
 
 #include <SupportDefs.h>
@@ -26,6 +27,12 @@ struct sprite_info {
     // the sprite takes its mode's colours.
     std::vector<rgb_triple> palette;
 };
+
+// What a mode word says that the add-on does not read itself, in a few
+// words ("mode 31", "RISC OS 5, 16-bit 5:6:5, RGB order, alpha"); empty
+// for an old screen mode 0-28 or a RISC OS 3.5 word of types 1-7, and for
+// a word hosts do not read.
+std::string describe_mode_word(uint32 mode);
 
 // The facts of `sprite`, one entry of list_sprites over `data`; false when
 // its header does not fit in the sprite.

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@ bool write_all(int fd, const void* data, size_t size)
 int OutputFile::Open(const std::string& target, at_target rule, const std::function<void()>& waiting)
 {
     Discard();
+    fFolderFailed = false;
     fRename = fUnnamed = fKeep = fStood = false;
     const bool follows = rule == at_target::follow || rule == at_target::fresh;
     std::string file = target;
@@ -54,7 +56,7 @@ int OutputFile::Open(const std::string& target, at_target rule, const std::funct
     // renaming over it would put a plain file in its place.
     if (follows && stands && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return OpenStream(file, waiting);
     if (rule == at_target::fresh && stands) return EEXIST;
-    if (const int error = OpenNew(file)) return error;
+    if (const int error = OpenNew(file)) return FolderFailed(file, error);
     fKeep = rule == at_target::keep || rule == at_target::fresh;
     fStood = stands;
     if (stands && S_ISREG(st.st_mode))
@@ -149,13 +151,18 @@ int OutputFile::KeepOwnerAndMode(const struct stat& replaced)
 int OutputFile::OpenInPlace(const std::string& target)
 {
     Discard();
+    fFolderFailed = false;
     std::lock_guard<std::mutex> hold(pending().lock);
     // Made here, it goes again on failure; handed over, it is only emptied.
     fUndo = undo::remove;
     if (fFile.SetTo(target.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS) != B_OK) {
         fUndo = undo::empty;
-        if (fFile.LastErrno() != EEXIST ||
-            fFile.SetTo(target.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE) != B_OK) {
+        // None stood there, so it was the folder that made none.
+        if (fFile.LastErrno() != EEXIST) {
+            fUndo = undo::none;
+            return FolderFailed(target, fFile.LastErrno() != 0 ? fFile.LastErrno() : EIO);
+        }
+        if (fFile.SetTo(target.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE) != B_OK) {
             fUndo = undo::none;
             return fFile.LastErrno() != 0 ? fFile.LastErrno() : EIO;
         }
@@ -205,6 +212,8 @@ int OutputFile::Commit()
     int error = fFile.Close();
     if (error == 0 && fUnnamed) {
         error = LinkInPlace();
+        // Naming a file, or replacing one, is the folder's to allow.
+        if (error != 0 && error != EEXIST) FolderFailed(fTarget, error);
     } else {
         std::lock_guard<std::mutex> hold(pending().lock);
         if (error == 0 && fRename) {
@@ -212,6 +221,7 @@ int OutputFile::Commit()
                 error = rename_keeping(fPending, fTarget);
             else if (std::rename(fPending.c_str(), fTarget.c_str()) != 0)
                 error = errno;
+            if (error != 0 && error != EEXIST) FolderFailed(fTarget, error);
         }
         // Kept, or undone: either way no longer pending.
         if (error == 0) fUndo = undo::none;
@@ -221,6 +231,21 @@ int OutputFile::Commit()
     if (error == 0 && fHandle >= 0 && ::fstat(fHandle, &st) == 0) fWritten = stamp_of(st);
     Discard();
     return error;
+}
+
+int OutputFile::FolderFailed(const std::string& file, int error)
+{
+    fFolder = directory_of(file);
+    fFolderFailed = true;
+    return error;
+}
+
+std::string OutputFile::Reason(int error) const
+{
+    const std::string reason = std::strerror(error != 0 ? error : EIO);
+    if (!fFolderFailed) return reason;
+    std::string folder = fFolder.size() > 1 ? fFolder.substr(0, fFolder.size() - 1) : fFolder;
+    return (folder.empty() ? "the current folder" : "the folder " + folder) + " cannot be written: " + reason;
 }
 
 void OutputFile::Discard()

@@ -72,6 +72,11 @@ class OutputFile {
     void Discard();
     // The file as Commit left it.
     const file_stamp& Written() const { return fWritten; }
+    // What an errno that Open, OpenInPlace or Commit returned says: the
+    // system's reason, with the folder named where it was the folder that
+    // took no new file or name (a folder its user may not write to, or
+    // none), not the file.
+    std::string Reason(int error) const;
 
   private:
     enum class undo { none, remove, empty };
@@ -79,6 +84,8 @@ class OutputFile {
     int OpenNew(const std::string& file);
     int KeepOwnerAndMode(const struct stat& replaced);
     int LinkInPlace();
+    // Notes that the folder of `file` failed with `error`, and returns it.
+    int FolderFailed(const std::string& file, int error);
     // With the pending outputs' lock held: undoes what is to be undone and
     // drops the file from them; the new file's descriptor stays open.
     void Settle();
@@ -92,6 +99,8 @@ class OutputFile {
     bool fUnnamed = false; // named only by Commit
     bool fKeep = false;    // Commit never replaces what stands at the target
     bool fStood = false;   // something stood at the target when opened
+    std::string fFolder;   // the folder of the last failure, where it was the folder's
+    bool fFolderFailed = false;
     file_stamp fWritten;
 };
 

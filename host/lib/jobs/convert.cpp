@@ -18,11 +18,6 @@
 
 namespace {
 
-std::string reason_of(int error)
-{
-    return std::strerror(error != 0 ? error : EIO);
-}
-
 bool ends_with_nocase(const std::string& s, const char* tail)
 {
     const size_t n = std::strlen(tail);
@@ -66,9 +61,12 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
 {
     // The add-on's copy of the words and its one bitmap: PNG rows are
     // encoded as they come.
+    // The raw stream is the add-on's own translation; PNG shows the colours
+    // RISC OS does.
     prepared_sprite sprite;
-    if (result r = prepare_sprite(translator, stream, in_name, budget, handing{}, &sprite);
-        r.what != outcome::ok)
+    handing how;
+    how.shown = format == out_format::png;
+    if (result r = prepare_sprite(translator, stream, in_name, budget, how, &sprite); r.what != outcome::ok)
         return r;
 
     // The raw stream goes straight into the output file or standard output.
@@ -79,19 +77,19 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
         OutputFile file;
         if (!to_stdout)
             if (const int error = file.Open(out, rule))
-                return fail(outcome::write_failed, out, reason_of(error));
+                return fail(outcome::write_failed, out, file.Reason(error));
         RecordingStream destination(to_stdout ? static_cast<BPositionIO&>(standard_output) : file.Stream());
         if (result r = translate_prepared(translator, sprite, destination, destination, out_name);
             r.what != outcome::ok || to_stdout)
             return r;
-        if (const int error = file.Commit()) return fail(outcome::write_failed, out, reason_of(error));
+        if (const int error = file.Commit()) return fail(outcome::write_failed, out, file.Reason(error));
         return {};
     }
 
     // PNG: the add-on writes into a stream that encodes rows as they come,
     // so the bitmap is never held twice.
     OutputFile file;
-    if (const int error = file.Open(out, rule)) return fail(outcome::write_failed, out, reason_of(error));
+    if (const int error = file.Open(out, rule)) return fail(outcome::write_failed, out, file.Reason(error));
     RecordingStream destination(file.Stream());
     const png_sink sink = [&](const void* bytes, size_t n) {
         return destination.Write(bytes, n) == ssize_t(n);
@@ -108,7 +106,7 @@ result convert_stream(const AddOn& translator, BPositionIO& stream, const std::s
         return r;
     if (result r = png.Finish(); r.what != outcome::ok) return named(r, in_name);
     if (const int commit_error = file.Commit())
-        return fail(outcome::write_failed, out, reason_of(commit_error));
+        return fail(outcome::write_failed, out, file.Reason(commit_error));
     return {};
 }
 

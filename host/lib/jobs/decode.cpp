@@ -21,6 +21,8 @@ result sprite_extent_of(const AddOn& translator, BPositionIO& source, const std:
     handing how;
     how.whole = false;
     how.images = 0;
+    // What identifying says is the add-on's reading of the sprite.
+    how.shown = false;
     const result r = prepare_sprite(translator, source, name, no_memory_budget, how, &sprite);
     if (sprite.identified) *extent = sprite.extent;
     if (info != nullptr && sprite.identified) *info = sprite.info;

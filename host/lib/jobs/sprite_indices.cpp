@@ -10,6 +10,7 @@
 #include "ModeWord.h"
 #include "SpriteLayout.h"
 #include "SpritePalettes.h"
+#include "SpriteTypes.h"
 #include "rgba_rows.h"
 #include "sprite_extent.h"
 #include "sprite_file.h"
@@ -40,7 +41,13 @@ void put_header(const spr_hdr& h, uint32 palette, uint32 size, unsigned char* ou
 
 int32 depth_of_sprite(const spr_hdr& header)
 {
-    return depth_of_mode(header.mode & ~MODE_ALPHA_FLAG);
+    const int32 depth = depth_of_mode(header.mode & ~MODE_ALPHA_FLAG);
+    if (depth > 0) return depth;
+    // The words hosts read beside the add-on's: numbered modes past 28,
+    // RISC OS 5's and the new types.
+    word_reading word;
+    if (read_mode_word(header.mode, &word).which != rule::none) return -1;
+    return int32(word.pixels.bpp);
 }
 
 result has_colour_numbers(const spr_hdr& h, const std::string& name)

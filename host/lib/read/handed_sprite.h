@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The first sprite of a stream as the host hands it to the add-on. The
-// add-on reads every mask at the image's depth; a new-format sprite's mask
-// is one bit a pixel, or 8-bit alpha with the mode word's alpha flag,
-// which the add-on refuses. For those the host makes a one-sprite file of
-// its own: the header, palette and image as they are, the alpha flag
-// clear, and the mask re-laid at the image's depth and size, every bit of
-// a pixel set where it shows and clear where it does not (for alpha, shown
-// from ALPHA_SHOWN_FROM on). The add-on still converts every pixel; the
-// alpha bytes are kept for the hosts that make RGBA.
+// add-on reads old screen modes 0-28 and new-format types 1-7, every mask
+// at the image's depth. Any other sprite a host reads (a one-bit or alpha
+// mask, a numbered mode past 28, a RISC OS 5 word, a type of 16 or 24
+// bits the add-on lacks) is re-laid as one it reads (see relaid_pixels.h)
+// in a one-sprite file of the host's own; and so is one whose colours
+// RISC OS shows otherwise than the add-on, where the host asks for them.
+// The add-on still converts every pixel; alpha is kept beside for the
+// hosts that make RGBA.
 //
 // Either way the add-on sees no byte past the first sprite's end, as
 // when a file's sprites are handed over one by one: a mask placed beyond
@@ -23,12 +23,8 @@
 
 #include "SpriteMask.h"
 #include "diagnosis.h"
+#include "relaid_pixels.h"
 #include "sprite_extent_io.h"
-
-// An alpha mask re-laid as a mask at the image's depth: a pixel counts as
-// shown from this alpha on, so that every pixel that shows at all keeps
-// its colour and only alpha 0 is transparent.
-constexpr uint8 ALPHA_SHOWN_FROM = 1;
 
 class HandedSprite {
   public:
@@ -39,15 +35,18 @@ class HandedSprite {
     // against `budget` with what decoding it into `images` RGBA images
     // takes and the `held` bytes the caller keeps for it. A sprite that
     // breaks the host's rules for such masks is refused, the result
-    // naming the rule.
+    // naming the rule. With `shown`, colours are those RISC OS shows;
+    // without, the add-on's own wherever it reads the sprite as it is.
     result Make(BPositionIO& source, const std::string& name, bool whole, uint64 budget, uint32 images,
-                uint64 held = 0);
+                uint64 held = 0, bool shown = true);
 
     // The stream to hand the add-on: the source's view or the host's file.
     BPositionIO& Stream() const { return *fStream; }
     // The alpha of each visible pixel, row by row; empty unless the sprite
     // has an alpha mask and was made whole.
     const std::vector<uint8>& Alpha() const { return fAlpha; }
+    // The bits a pixel of the sprite as it is; 0 when handed as it is.
+    uint32 Depth() const { return fDepth; }
     // The memory the host's file and alpha take.
     uint64 Bytes() const { return fFile.size() + fAlpha.size(); }
 
@@ -58,6 +57,7 @@ class HandedSprite {
     std::vector<unsigned char> fFile;
     std::unique_ptr<BMemoryIO> fMemory;
     std::vector<uint8> fAlpha;
+    uint32 fDepth = 0;
 };
 
 #endif

@@ -10,7 +10,7 @@ result prepare_sprite(const AddOn& translator, BPositionIO& source, const std::s
                       const handing& how, prepared_sprite* sprite)
 {
     sprite->name = name;
-    if (result r = sprite->handed.Make(source, name, how.whole, budget, how.images, how.held);
+    if (result r = sprite->handed.Make(source, name, how.whole, budget, how.images, how.held, how.shown);
         r.what != outcome::ok)
         return r;
     RecordingStream& in = sprite->in.emplace(sprite->handed.Stream());
@@ -22,6 +22,8 @@ result prepare_sprite(const AddOn& translator, BPositionIO& source, const std::s
         r.what != outcome::ok)
         return r;
     sprite->identified = true;
+    // A re-laid sprite keeps its own depth for showing.
+    if (sprite->handed.Depth() != 0) sprite->extent.bpp = sprite->handed.Depth();
     const sprite_extent& extent = sprite->extent;
     uint64 needed;
     if (!size_sum(&needed, decoding_bytes(extent, how.images), sprite->handed.Bytes(), how.held,

@@ -24,6 +24,10 @@
 struct handing {
     // The whole sprite; else only what identifying reads.
     bool whole = true;
+    // Colours as RISC OS shows them, for hosts that make RGBA; else the
+    // add-on's own translation of every sprite it reads as it is (the raw
+    // bitmap stream).
+    bool shown = true;
     // RGBA images of 4 bytes a pixel the decoding makes.
     uint32 images = 1;
     // Bytes the caller already keeps for the sprite (a copy of it).

@@ -2,7 +2,6 @@
 #include "edited_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -13,11 +12,6 @@ namespace {
 
 // Changes that each put a new file in place while this one waited.
 constexpr int reopen_attempts = 100;
-
-std::string reason_of(int error)
-{
-    return std::strerror(error != 0 ? error : EIO);
-}
 
 result changed(const std::string& path)
 {
@@ -112,14 +106,14 @@ result EditedFile::Replace(const void* bytes, size_t size)
 {
     OutputFile output;
     if (const int error = output.Open(fPath, fExists ? at_target::follow : at_target::fresh))
-        return fail(outcome::write_failed, fPath, reason_of(error));
+        return fail(outcome::write_failed, fPath, output.Reason(error));
     if (fExists && (!output.Replaces() || !Unchanged(output.Target()))) return changed(fPath);
     if (output.Stream().Write(bytes, size) != ssize_t(size))
         return fail(outcome::write_failed, fPath, reason_of(output.Stream().LastErrno()));
     // Looked at again as late as can be: a program that changed it without
     // taking the lock keeps its change.
     if (fExists && !Unchanged(output.Target())) return changed(fPath);
-    if (const int error = output.Commit()) return fail(outcome::write_failed, fPath, reason_of(error));
+    if (const int error = output.Commit()) return fail(outcome::write_failed, fPath, output.Reason(error));
     fWritten = output.Written();
     Close();
     return {};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "ShownPalettes.h"
 #include "SpriteFile.h"
 #include "picture_rows.h"
 
@@ -20,19 +21,11 @@ constexpr size_t most_remembered = size_t(1) << 16;
 
 std::vector<rgb_triple> standard_palette(uint32 depth)
 {
-    switch (depth) {
-    case 1:
-        return {std::begin(def_pal_1bpp), std::end(def_pal_1bpp)};
-    case 2:
-        return {std::begin(def_pal_2bpp), std::end(def_pal_2bpp)};
-    case 4:
-        return {std::begin(def_pal_4bpp), std::end(def_pal_4bpp)};
-    default: {
-        std::vector<rgb_triple> pal(PALETTE_SIZE);
-        build_default_8bpp(pal.data());
-        return pal;
-    }
-    }
+    // A sprite made without a palette shows in RISC OS's own colours, on
+    // RISC OS and in every host here: its pixels are matched to those.
+    std::vector<rgb_triple> pal(PALETTE_SIZE);
+    pal.resize(shown_default_palette(depth, pal.data()));
+    return pal;
 }
 
 uint32 colour_search::Nearest(int r, int g, int b) const

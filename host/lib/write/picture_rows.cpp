@@ -44,8 +44,9 @@ dpi_pair sprite_dpi(const picture& in, const sprite_form& form)
     return {std::max(1.0, std::round(default_sprite_dpi * ratio)), default_sprite_dpi};
 }
 
-double rows_for(const picture& in, const dpi_pair& dpi)
+double rows_for(const picture& in, const sprite_form& form, const dpi_pair& dpi)
 {
+    if (form.pixels == pixel_fit::as_is) return double(in.image.height);
     const double own = in.x_density > 0 && in.y_density > 0 ? in.x_density / in.y_density : 1;
     const double rows = std::round(double(in.image.height) * own * dpi.y / dpi.x);
     return std::clamp(rows, 1.0, double(in.image.height) * max_stretch);
@@ -84,6 +85,6 @@ picture_rows rows_of(const picture& in)
 void made_size(const picture& in, const sprite_form& form, uint32* width, uint32* height)
 {
     *width = in.image.width;
-    const double rows = in.image.height == 0 ? 0 : rows_for(in, sprite_dpi(in, form));
+    const double rows = in.image.height == 0 ? 0 : rows_for(in, form, sprite_dpi(in, form));
     *height = uint32(std::min(rows, double(0xFFFFFFFFu)));
 }

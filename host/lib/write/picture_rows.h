@@ -53,9 +53,10 @@ struct picture_rows {
 // The rows of a picture held whole, which must outlive them.
 picture_rows rows_of(const picture& in);
 
-// The sprite's width and height for the picture in `form`: its rows
-// dropped or repeated to keep its shape at the sprite's pixel proportions,
-// repeated no more than eight times.
+// The sprite's width and height for the picture in `form`: its own, or
+// with pixel_fit::keep_shape its rows dropped or repeated to keep its
+// shape at the sprite's pixel proportions, repeated no more than eight
+// times.
 void made_size(const picture& in, const sprite_form& form, uint32* width, uint32* height);
 
 // Dots per inch across and down.
@@ -68,8 +69,9 @@ struct dpi_pair {
 // proportions with the denser direction at 90.
 dpi_pair sprite_dpi(const picture& in, const sprite_form& form);
 
-// The rows that keep the picture's shape at the sprite's pixel proportions.
-double rows_for(const picture& in, const dpi_pair& dpi);
+// The sprite's rows for the picture in `form` at `dpi` (as sprite_dpi
+// gives them): its own, or those that keep its shape.
+double rows_for(const picture& in, const sprite_form& form, const dpi_pair& dpi);
 
 // The source row that sprite row `y` of `rows` shows, of a picture of
 // `height`: the nearest, so that no colour is made that it lacks.

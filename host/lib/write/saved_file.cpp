@@ -2,18 +2,8 @@
 #include "saved_file.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "output_file.h"
-
-namespace {
-
-std::string reason_of(int error)
-{
-    return std::strerror(error != 0 ? error : EIO);
-}
-
-} // namespace
 
 result write_sprite_file(const sprite_area& area, const std::string& path, EditedFile* edit,
                          const std::function<void()>& waiting, bool dash_is_output)
@@ -29,9 +19,9 @@ result write_sprite_file(const sprite_area& area, const std::string& path, Edite
     }
     OutputFile file;
     if (const int error = file.Open(path, at_target::follow, waiting))
-        return fail(outcome::write_failed, path, std::strerror(error));
+        return fail(outcome::write_failed, path, file.Reason(error));
     if (file.Stream().Write(bytes.data(), bytes.size()) != ssize_t(bytes.size()))
         return fail(outcome::write_failed, path, reason_of(file.Stream().LastErrno()));
-    if (const int error = file.Commit()) return fail(outcome::write_failed, path, std::strerror(error));
+    if (const int error = file.Commit()) return fail(outcome::write_failed, path, file.Reason(error));
     return {};
 }

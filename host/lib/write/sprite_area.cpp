@@ -8,6 +8,7 @@
 
 #include "FileWords.h"
 #include "SpriteFile.h"
+#include "counted.h"
 #include "diagnosis.h"
 #include "sprite_file.h"
 #include "sprite_walk.h"
@@ -19,8 +20,8 @@ result split_sprite_file(const unsigned char* data, size_t size, sprite_area* ar
     if (list.error.what != outcome::ok) return unnamed(outcome::unreadable, list.error.message);
     const uint32 count = le32(data + offsetof(spr_hdr, sprite_count));
     if (list.sprites.size() != count)
-        return unnamed(outcome::unreadable, "its header counts " + std::to_string(count) +
-                                                " sprites but its free offset leaves " +
+        return unnamed(outcome::unreadable, "its header counts " + counted(count, "sprite", "sprites") +
+                                                " but its free offset leaves " +
                                                 std::to_string(list.sprites.size()));
     const size_t first = size_t(le32(data + offsetof(spr_hdr, first_offset))) - SPRITE_FILE_OFFSET_BIAS;
     sprite_area out;

@@ -10,6 +10,7 @@
 #include "ModeWord.h"
 #include "SpriteFile.h"
 #include "SpritePalettes.h"
+#include "SpriteTypes.h"
 #include "palette_mapping.h"
 #include "refusal_rules.h"
 #include "sprite_extent.h"
@@ -23,9 +24,23 @@ constexpr uint32 full_colour = 32, high_colour = 16;
 // No packed colour: they take 24 bits.
 constexpr uint32 no_colour = 0xFFFFFFFFu;
 
-uint32 five_bits(uint8 v)
+// An 8-bit level as the nearest of `bits` (1 to 8), on the same scale.
+uint32 narrowed(uint8 v, uint32 bits)
 {
-    return (uint32(v) * 31 + 127) / 255;
+    return (uint32(v) * ((1u << bits) - 1) + 127) / 255;
+}
+
+// An RGBA pixel as a pixel of `type`, its channels from the lowest bits
+// up, with `alpha` its alpha in the top bits.
+uint32 packed_pixel(const uint8* p, const sprite_type_facts& type, bool alpha)
+{
+    uint32 value = 0, shift = 0;
+    for (size_t c = 0; c < std::size(type.channel_bits); ++c) {
+        value |= narrowed(p[c], type.channel_bits[c]) << shift;
+        shift += type.channel_bits[c];
+    }
+    if (alpha) value |= narrowed(p[alpha_at], type.top_bits) << shift;
+    return value;
 }
 
 // What the rows made: the sprite's form once it is known, then each row.
@@ -70,7 +85,7 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
     const uint32 width = in.about.image.width, height = in.about.image.height;
     if (width == 0 || height == 0) return fail(outcome::unsupported, in_name, "the picture is empty");
     const dpi_pair dpi = sprite_dpi(in.about, form);
-    const double wanted_rows = rows_for(in.about, dpi);
+    const double wanted_rows = rows_for(in.about, form, dpi);
     // The form's size is judged as it becomes known: the format's and its
     // readers' limits, then the memory allowed.
     const uint64 working = saturated_sum(in.held, saturated_product(width, row_bytes_a_pixel));
@@ -95,7 +110,9 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
         return r;
     const uint32 rows = uint32(wanted_rows);
 
-    uint32 depth = form.mode >= 0 ? uint32(bpp_of_mode[form.mode]) : form.depth;
+    uint32 depth = form.mode >= 0       ? uint32(bpp_of_mode[form.mode])
+                   : form.rgb_type != 0 ? sprite_type_facts_of(form.rgb_type)->bpp
+                                        : form.depth;
     const mask_kind wanted_mask = form.alpha       ? mask_kind::alpha
                                   : form.mode >= 0 ? mask_kind::image_depth
                                                    : mask_kind::one_bit;
@@ -195,6 +212,15 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
         }
     }
     const bool palette_kind = depth != full_colour && depth != high_colour;
+    // The pixels' type, the form's or the depth's own; and whether the
+    // alpha goes in their top bits (a top bit alone would lose it), which
+    // only RISC OS 5's word states, as it states only some dots per inch.
+    const sprite_type_facts* type =
+        palette_kind ? nullptr
+                     : sprite_type_facts_of(form.rgb_type != 0 ? form.rgb_type : type_of_depth(depth));
+    const bool alpha_bits = form.alpha && form.alpha_in_pixels && type != nullptr && type->top_bits > 1 &&
+                            (form.x_dpi == 0 || riscos5_states_dpi(form.x_dpi, form.y_dpi));
+    const bool riscos5 = type != nullptr && (type->type != type_of_depth(depth) || alpha_bits);
     if (palette_kind && form.palette == palette_choice::own && colours.size() > (size_t(1) << depth))
         return fail(outcome::unsupported, in_name,
                     (colours.size() > PALETTE_SIZE ? "more than 256" : std::to_string(colours.size())) +
@@ -227,11 +253,16 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
     } catch (const std::bad_alloc&) {
         return fail(outcome::no_memory, in_name);
     }
-    s.mask = seen.masked ? wanted_mask : mask_kind::none;
-    s.mode = form.mode >= 0 ? uint32(form.mode)
-                            : new_format_mode(depth, uint32(std::clamp(dpi.x, 1.0, double(max_sprite_dpi))),
-                                              uint32(std::clamp(dpi.y, 1.0, double(max_sprite_dpi))),
-                                              s.mask == mask_kind::alpha);
+    s.mask = seen.masked && !alpha_bits ? wanted_mask : mask_kind::none;
+    if (form.mode >= 0)
+        s.mode = uint32(form.mode);
+    else if (riscos5)
+        s.mode = riscos5_word(type->type, alpha_bits ? uint32(MODE_FLAG_ALPHA) : 0u,
+                              riscos5_eigen_of(dpi.x, dpi.y), s.mask == mask_kind::alpha);
+    else
+        s.mode = new_format_mode(depth, uint32(std::clamp(dpi.x, 1.0, double(max_sprite_dpi))),
+                                 uint32(std::clamp(dpi.y, 1.0, double(max_sprite_dpi))),
+                                 s.mask == mask_kind::alpha);
     if (result r = judge(rows, s.bpp, uint32(s.palette.size()), s.mask, false); r.what != outcome::ok)
         return r;
     if (result r = out.start(s); r.what != outcome::ok) return r;
@@ -252,10 +283,7 @@ result make_from_rows(picture_rows& in, const sprite_form& form, const std::stri
         if (!palette_kind) {
             for (uint32 x = 0; x < width; ++x) {
                 if (!shown[x]) continue;
-                const uint8* p = row + size_t(x) * channels;
-                values[x] = depth == full_colour
-                                ? packed_colour(p)
-                                : five_bits(p[0]) | five_bits(p[1]) << 5 | five_bits(p[2]) << 10;
+                values[x] = packed_pixel(row + size_t(x) * channels, *type, alpha_bits);
             }
         } else if (mapping == nullptr) {
             uint32 last = no_colour, value = 0;

@@ -19,7 +19,7 @@
 constexpr uint8 mask_threshold = 128;
 
 // The picture as sprite `name` (already as sprite_name_of gives it) in
-// `form`. The picture keeps its shape, as made_size says. Refused, naming `in_name`: more colours than the
+// `form`, of the size made_size says. Refused, naming `in_name`: more colours than the
 // depth holds with its own palette (unsupported, saying in `terms` what would hold them), or a size beyond
 // the format's fields (too_large).
 result make_sprite(const picture& in, const sprite_form& form, const std::string& name,
