@@ -6,13 +6,47 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 extern char** environ;
+
+namespace {
+
+// Starts `argv` with `actions`, searching PATH for a bare name as a shell
+// would: its process, or -1.
+pid_t spawn(const std::vector<std::string>& argv, const posix_spawn_file_actions_t* actions)
+{
+    std::vector<std::string> args = argv;
+    std::vector<char*> pointers;
+    for (std::string& arg : args) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, args[0].c_str(), actions, nullptr, pointers.data(), environ) != 0) return -1;
+    return pid;
+}
+
+// Waits for `pid`: true when it exited with 0.
+bool exited_well(pid_t pid, struct rusage* usage)
+{
+    int status = 0;
+    pid_t waited;
+    do waited = ::wait4(pid, &status, 0, usage);
+    while (waited < 0 && errno == EINTR);
+    return waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double seconds_of(const struct timeval& t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+}
+
+} // namespace
 
 bool run_capturing(const std::vector<std::string>& argv, std::string* out)
 {
@@ -24,15 +58,10 @@ bool run_capturing(const std::vector<std::string>& argv, std::string* out)
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
     posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
-    std::vector<std::string> args = argv;
-    std::vector<char*> pointers;
-    for (std::string& arg : args) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, pointers.data(), environ);
+    const pid_t pid = spawn(argv, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe_ends[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
         ::close(pipe_ends[0]);
         return false;
     }
@@ -45,11 +74,28 @@ bool run_capturing(const std::vector<std::string>& argv, std::string* out)
         out->append(buffer, size_t(got));
     }
     ::close(pipe_ends[0]);
-    int status = 0;
-    pid_t waited;
-    do waited = ::waitpid(pid, &status, 0);
-    while (waited < 0 && errno == EINTR);
-    return waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    struct rusage usage;
+    return exited_well(pid, &usage);
+}
+
+bool run_measured(const std::vector<std::string>& argv, process_cost* cost)
+{
+    if (argv.empty()) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = spawn(argv, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid < 0) return false;
+    struct rusage usage = {};
+    const bool well = exited_well(pid, &usage);
+    cost->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cost->cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+    cost->faults = usage.ru_minflt;
+    cost->peak_kib = usage.ru_maxrss;
+    return well;
 }
 
 std::vector<double> run_fresh(const std::vector<std::string>& args)

@@ -12,6 +12,20 @@
 // or false when it could not be run or did not exit with 0.
 bool run_capturing(const std::vector<std::string>& argv, std::string* out);
 
+// What a finished process cost, from its start to its exit: wall time, and
+// the system's own accounting of its processor time, page faults (those
+// that took a page without reading the disk) and most memory resident.
+struct process_cost {
+    double seconds = 0;
+    double cpu_seconds = 0;
+    long faults = 0;
+    long peak_kib = 0;
+};
+
+// Runs `argv` (no shell), its output and errors thrown away, and answers
+// what it cost, or false when it could not be run or did not exit with 0.
+bool run_measured(const std::vector<std::string>& argv, process_cost* cost);
+
 // Runs this program afresh with `args` and answers the numbers it printed,
 // or nothing when it failed.
 std::vector<double> run_fresh(const std::vector<std::string>& args);

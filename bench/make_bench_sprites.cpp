@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Sprite files for the whole-process figures: one large 8-bit sprite, or
-// many small 4-bit icons.
+// Sprite files for the whole-process figures: one large 8-bit or 32-bit
+// sprite, or many small 4-bit icons.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -11,8 +11,9 @@
 
 namespace {
 
-const char usage[] = "usage: make_bench_sprites large OUT | icons DIR COUNT\n"
-                     "Writes one 4096 x 4096 8-bit sprite to OUT, or COUNT 4-bit icons into DIR.\n";
+const char usage[] = "usage: make_bench_sprites large OUT | large32 OUT | icons DIR COUNT\n"
+                     "Writes one 4096 x 4096 sprite to OUT, 8-bit with a 256-entry palette (large)\n"
+                     "or 32-bit (large32), or COUNT 4-bit icons into DIR.\n";
 
 } // namespace
 
@@ -34,6 +35,19 @@ int main(int argc, char** argv)
                 for (uint32_t i = 0; i < 4; ++i) w |= (((x + i) / 64 + y / 64) & 0xFF) << (8 * i);
                 s.image.push_back(w);
             }
+        write_file(argv[2], build_sprite(s));
+        return 0;
+    }
+    if (what == "large32" && argc == 3) {
+        sprite_recipe s;
+        s.mode = new_mode(6);
+        s.width_words = 4096 - 1;
+        s.height_lines = 4096 - 1;
+        // Smooth gradients, as a photograph's colours run.
+        s.image.reserve(size_t(4096) * 4096);
+        for (uint32_t y = 0; y < 4096; ++y)
+            for (uint32_t x = 0; x < 4096; ++x)
+                s.image.push_back((x / 16) | (y / 16) << 8 | ((x + y) / 32) << 16);
         write_file(argv[2], build_sprite(s));
         return 0;
     }

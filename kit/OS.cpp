@@ -3,11 +3,15 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 // Under AddressSanitizer areas come from the heap, so that the sanitizer
@@ -154,38 +158,84 @@ void release_mapping(void* start, size_t size)
 
 namespace {
 
-// A new mapping's pages are all taken when it is made (MAP_POPULATE): the
-// buffers that need areas are filled whole, and taking the pages in one go
-// costs a fifth less than a fault for each as it is first touched. They
-// are pages of 4 KiB, not huge ones: where the system runs under a
-// hypervisor that takes back free memory (free page reporting), a new huge
-// page is memory its host must give again, 4 KiB at a time, which made
-// 128 MiB of new huge pages cost four to six times as much to take as
-// pages of 4 KiB; and where huge pages are asked for, the system may stop
-// to compact memory to make them. Once taken, pages of either size are
-// as quick to use.
+#ifdef MADV_HUGEPAGE
+// The size of the system's huge pages, or 0 where it gives none to a
+// mapping that asks for them.
+size_t huge_page_size()
+{
+    static const size_t size = [] {
+        const char* const dir = "/sys/kernel/mm/transparent_hugepage/";
+        char setting[64] = "";
+        unsigned long long bytes = 0;
+        if (FILE* file = std::fopen((std::string(dir) + "enabled").c_str(), "r")) {
+            if (std::fgets(setting, sizeof setting, file) == nullptr) setting[0] = '\0';
+            std::fclose(file);
+        }
+        if (std::strstr(setting, "[never]") != nullptr) return size_t(0);
+        if (FILE* file = std::fopen((std::string(dir) + "hpage_pmd_size").c_str(), "r")) {
+            if (std::fscanf(file, "%llu", &bytes) != 1) bytes = 0;
+            std::fclose(file);
+        }
+        return bytes >= 2 * B_PAGE_SIZE && bytes <= (size_t(1) << 30) ? size_t(bytes) : size_t(0);
+    }();
+    return size;
+}
+
+// A new mapping of `size` bytes, at least a huge page, made of huge pages
+// from a huge page's boundary on; they are taken as the buffer is written.
+void* map_huge_pages(size_t size, int prot, size_t huge)
+{
+    // Room to start on a boundary, the rest given back.
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t reserved = size + huge - page;
+    void* mapped = ::mmap(nullptr, reserved, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(mapped), to = from + reserved;
+    const uintptr_t start = (from + huge - 1) / huge * huge;
+    // The system's pages may be larger than the kit's.
+    const uintptr_t end = (start + size + page - 1) / page * page;
+    if (start > from) ::munmap(mapped, start - from);
+    if (end < to) ::munmap(reinterpret_cast<void*>(end), to - end);
+    ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(start);
+}
+#endif
+
+// A new mapping. From a huge page's size on, of huge pages, taken as the
+// buffer is written: just freed by a program a moment before (back to
+// back, or within a batch), a huge page costs a few hundredths of its 512
+// small pages to take and to give back, and what this program frees serves
+// the next the same way. Where the system must find them (under a
+// hypervisor that takes back free memory, blocks of a huge page's size
+// left free for two seconds are memory the host gives again 4 KiB at a
+// time), they cost 2 to 17 ms each, but are taken by the threads that fill
+// the buffer, side by side and while the data they wait for comes in.
+// Small pages come from the system's smaller free blocks, a third of a
+// millisecond a MiB where it has them at hand and up to twenty times that
+// where it has not; smaller mappings have theirs all taken when made
+// (MAP_POPULATE), which costs a fifth less than a fault for each as it is
+// first written.
 void* map_pages(size_t size, uint32 protection)
 {
     int prot = PROT_NONE;
     if (protection & B_READ_AREA) prot |= PROT_READ;
     if (protection & B_WRITE_AREA) prot |= PROT_WRITE;
+#ifdef MADV_HUGEPAGE
+    if (const size_t huge = huge_page_size(); huge != 0 && size >= huge)
+        return map_huge_pages(size, prot, huge);
+#endif
     void* memory =
         ::mmap(nullptr, size, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_POPULATE, -1, 0);
     return memory == MAP_FAILED ? nullptr : memory;
 }
 
-// An area from the heap. In WebAssembly it comes as the heap left it, as a
-// kept mapping does elsewhere: clearing it costs as much as a quarter of
-// the translation that fills it, and zeroed memory is promised only by a
-// mapping made new. Elsewhere (small areas, and every area under the
-// sanitizer) it is cleared, as a new mapping is.
+// An area from the heap (small areas, and every area under the sanitizer
+// or in WebAssembly) comes as the heap left it, as a kept mapping does:
+// its contents are its caller's to write, and clearing it is work the
+// caller writes over (in WebAssembly, a quarter of the translation).
 void* heap_area(size_t size)
 {
-#ifdef __EMSCRIPTEN__
     return std::malloc(size);
-#else
-    return std::calloc(1, size);
-#endif
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The kit's threads, and its areas: a spawned thread runs only once
 // resumed, or when waited for, and hands back what its function returned;
-// a large area given back is found again by the next of its size.
+// a large area holds every byte it was asked for, and given back is found
+// again by the next of its size.
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,45 @@ TEST(KitAreas, RecentAreasAreKeptOverOldOnes)
     faults_of_area(size_t(64) << 20);
     EXPECT_LE(faults_of_area(size_t(64) << 20), 4) << "the large area should come back without faults";
     EXPECT_EQ(delete_area(-1), B_BAD_VALUE);
+}
+
+// Areas of sizes about the system's huge pages, held at once, as a
+// translation holds its image, mask and output: each starts on a page and
+// holds every byte it was asked for, and none of another's. Large ones are
+// carved out of a larger mapping to start on a huge page; what is given
+// back around them must be none of theirs.
+TEST(KitAreas, AreasAboutAHugePageHoldEveryByte)
+{
+    const size_t mib = size_t(1) << 20;
+    const size_t sizes[] = {
+        256 * 1024 - 1, 256 * 1024, 2 * mib - B_PAGE_SIZE,  2 * mib, 2 * mib + 1, 6 * mib + 12345,
+        3 * mib,        64 * mib,   64 * mib + B_PAGE_SIZE, 5 * mib};
+    struct held_area {
+        area_id id;
+        unsigned char* start;
+        size_t size;
+    };
+    std::vector<held_area> held;
+    for (const size_t size : sizes) {
+        void* start = nullptr;
+        const area_id id =
+            create_area("sized", &start, B_ANY_ADDRESS, size, B_NO_LOCK, B_READ_AREA | B_WRITE_AREA);
+        ASSERT_GE(id, 0) << size;
+#ifndef UNDER_SANITIZER
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(start) % B_PAGE_SIZE, 0u) << size;
+#endif
+        held.push_back({id, static_cast<unsigned char*>(start), size});
+        std::memset(start, int(held.size()), size);
+    }
+    for (size_t i = 0; i < held.size(); ++i) {
+        const held_area& area = held[i];
+        const unsigned char mark = static_cast<unsigned char>(i + 1);
+        size_t wrong = 0;
+        for (size_t at = 0; at < area.size; at += B_PAGE_SIZE / 2) wrong += area.start[at] != mark;
+        wrong += area.start[area.size - 1] != mark;
+        EXPECT_EQ(wrong, 0u) << "area of " << area.size << " bytes";
+    }
+    for (const held_area& area : held) EXPECT_EQ(delete_area(area.id), B_OK);
 }
 
 // A program that translated a large image once holds none of it a few

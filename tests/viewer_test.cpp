@@ -349,8 +349,8 @@ TEST_F(Window, ExportNeverWritesThroughALink)
 }
 
 // The rules the window writes by, where the name changes between the look
-// and the write: `keep` leaves what appeared, `replace` replaces a link,
-// never what it names; neither leaves its temporary file.
+// and the write: `keep` leaves what appeared, `replace` replaces a file or
+// a link, never what a link names; neither leaves its temporary file.
 TEST(ExportFiles, NamesTakenMeanwhile)
 {
     TempDir dir;
@@ -361,9 +361,8 @@ TEST(ExportFiles, NamesTakenMeanwhile)
         bool link; // a link to "theirs" appears, else a file
         int error;
     } cases[] = {
-        {"keep, a file", at_target::keep, false, EEXIST},
-        {"keep, a link", at_target::keep, true, EEXIST},
-        {"replace, a link", at_target::replace, true, 0},
+        {"keep, a file", at_target::keep, false, EEXIST},  {"keep, a link", at_target::keep, true, EEXIST},
+        {"replace, a file", at_target::replace, false, 0}, {"replace, a link", at_target::replace, true, 0},
         {"follow, a link", at_target::follow, true, 0},
     };
     for (const auto& c : cases) {

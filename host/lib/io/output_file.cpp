@@ -36,7 +36,7 @@ int OutputFile::Open(const std::string& target, at_target rule, const std::funct
 {
     Discard();
     fFolderFailed = false;
-    fRename = fUnnamed = fKeep = false;
+    fRename = fUnnamed = fKeep = fStood = false;
     const bool follows = rule == at_target::follow || rule == at_target::fresh;
     std::string file = target;
     bool descriptor = false;
@@ -58,6 +58,7 @@ int OutputFile::Open(const std::string& target, at_target rule, const std::funct
     if (rule == at_target::fresh && stands) return EEXIST;
     if (const int error = OpenNew(file)) return FolderFailed(file, error);
     fKeep = rule == at_target::keep || rule == at_target::fresh;
+    fStood = stands;
     if (stands && S_ISREG(st.st_mode))
         if (const int error = KeepOwnerAndMode(st)) {
             Discard();
@@ -179,10 +180,16 @@ int OutputFile::LinkInPlace()
     const auto link_as = [&](const std::string& name) {
         return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     };
-    // Where nothing may be replaced, the name is made only if none stands.
-    if (fKeep) return link_as(fTarget);
+    // One call names it where no file stands at the name, as always where
+    // nothing may be replaced: a signal finds it unnamed or whole, so that
+    // no lock is needed, and a batch into a fresh folder takes none.
+    if (fKeep || !fStood) {
+        const int error = link_as(fTarget);
+        if (fKeep || error != EEXIST) return error;
+    }
     // No call both names a file and replaces another: a name of its own
-    // first, for the moment before the rename.
+    // first, for the moment before the rename, which no signal may see.
+    std::lock_guard<std::mutex> hold(pending().lock);
     for (int attempt = 0; attempt < name_attempts; ++attempt) {
         const std::string temp = temporary_name(fTarget);
         const int error = link_as(temp);
@@ -203,22 +210,26 @@ int OutputFile::Commit()
     // to every reader, and a batch of thousands of icons would otherwise
     // wait on the disk for each one.
     int error = fFile.Close();
-    std::lock_guard<std::mutex> hold(pending().lock);
-    if (error == 0 && fRename) {
-        if (fUnnamed)
-            error = LinkInPlace();
-        else if (fKeep)
-            error = rename_keeping(fPending, fTarget);
-        else if (std::rename(fPending.c_str(), fTarget.c_str()) != 0)
-            error = errno;
+    if (error == 0 && fUnnamed) {
+        error = LinkInPlace();
         // Naming a file, or replacing one, is the folder's to allow.
         if (error != 0 && error != EEXIST) FolderFailed(fTarget, error);
+    } else {
+        std::lock_guard<std::mutex> hold(pending().lock);
+        if (error == 0 && fRename) {
+            if (fKeep)
+                error = rename_keeping(fPending, fTarget);
+            else if (std::rename(fPending.c_str(), fTarget.c_str()) != 0)
+                error = errno;
+            if (error != 0 && error != EEXIST) FolderFailed(fTarget, error);
+        }
+        // Kept, or undone: either way no longer pending.
+        if (error == 0) fUndo = undo::none;
+        Settle();
     }
     struct stat st;
     if (error == 0 && fHandle >= 0 && ::fstat(fHandle, &st) == 0) fWritten = stamp_of(st);
-    // Kept, or undone: either way no longer pending.
-    if (error == 0) fUndo = undo::none;
-    Settle();
+    Discard();
     return error;
 }
 
@@ -240,8 +251,13 @@ std::string OutputFile::Reason(int error) const
 void OutputFile::Discard()
 {
     fFile.Unset();
-    std::lock_guard<std::mutex> hold(pending().lock);
-    Settle();
+    // An unnamed file, or none, leaves the signal thread nothing to undo.
+    if (fUndo != undo::none || !fPending.empty()) {
+        std::lock_guard<std::mutex> hold(pending().lock);
+        Settle();
+    }
+    if (fHandle >= 0) ::close(fHandle);
+    fHandle = -1;
 }
 
 void OutputFile::Settle()
@@ -251,8 +267,6 @@ void OutputFile::Settle()
     pending().paths.erase(fPending);
     fPending.clear();
     fUndo = undo::none;
-    if (fHandle >= 0) ::close(fHandle);
-    fHandle = -1;
 }
 
 ssize_t StandardOutput::Write(const void* buffer, size_t size)

@@ -87,7 +87,7 @@ class OutputFile {
     // Notes that the folder of `file` failed with `error`, and returns it.
     int FolderFailed(const std::string& file, int error);
     // With the pending outputs' lock held: undoes what is to be undone and
-    // drops the file from them.
+    // drops the file from them; the new file's descriptor stays open.
     void Settle();
 
     BFile fFile;
@@ -98,6 +98,7 @@ class OutputFile {
     bool fRename = false;
     bool fUnnamed = false; // named only by Commit
     bool fKeep = false;    // Commit never replaces what stands at the target
+    bool fStood = false;   // something stood at the target when opened
     std::string fFolder;   // the folder of the last failure, where it was the folder's
     bool fFolderFailed = false;
     file_stamp fWritten;
