@@ -476,20 +476,29 @@ TEST(FileCommands, PaletteFilesAreJudgedBeforeTheyAreRead)
     struct refusal {
         std::string palette;
         std::vector<std::string> before; // options before --palette
+        std::vector<std::string> after;  // and after it
         std::string words;
     } cases[] = {
-        {pipe.Path(), {}, "--palette " + pipe.Path() + ": not a regular file"},
+        {pipe.Path(), {}, {}, "--palette " + pipe.Path() + ": not a regular file"},
         {dir / "huge,ff9",
+         {},
          {},
          "--palette " + dir / "huge,ff9" + ": the file takes 40960 MiB, more than the 4095 MiB allowed"},
         {dir / "huge,ff9",
+         {"--max-memory", "64"},
+         {},
+         "--palette " + dir / "huge,ff9" + ": the file takes 40960 MiB, more than the 64 MiB allowed"},
+        {dir / "huge,ff9",
+         {},
          {"--max-memory", "64"},
          "--palette " + dir / "huge,ff9" + ": the file takes 40960 MiB, more than the 64 MiB allowed"},
     };
     for (const refusal& c : cases) {
         std::vector<std::string> argv = {translate_path, "create"};
         argv.insert(argv.end(), c.before.begin(), c.before.end());
-        argv.insert(argv.end(), {"--palette", c.palette, dir / "out,ff9", dir / "p.png"});
+        argv.insert(argv.end(), {"--palette", c.palette});
+        argv.insert(argv.end(), c.after.begin(), c.after.end());
+        argv.insert(argv.end(), {dir / "out,ff9", dir / "p.png"});
         const run_result r = run(argv);
         EXPECT_EQ(r.exit_code, 2) << c.words << ": " << r.err;
         EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;

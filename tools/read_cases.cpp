@@ -594,41 +594,41 @@ uint8_t shown_alpha(host_kind kind, uint8_t alpha)
     return alpha;
 }
 
+namespace {
+
+// Each case first in a file of its own, for the hosts that read only a
+// file's first sprite, and the file of all of them, as an application's
+// sprite file holds its icons.
+template <class Case, class RecipeOf, class FileOf>
+case_file each_and_all(const char* all_name, const std::vector<Case>& cases, RecipeOf recipe_of_case,
+                       FileOf file_of_case, std::vector<case_file>* files)
+{
+    case_file all{all_name, {}, {}};
+    std::vector<sprite_recipe> recipes;
+    for (const Case& c : cases) {
+        const sprite_recipe recipe = recipe_of_case(c);
+        files->push_back({file_of_case(c), build_sprite(recipe), {row_of(c, 0)}});
+        all.rows.push_back(row_of(c, uint32_t(recipes.size())));
+        recipes.push_back(recipe);
+    }
+    all.data = build_sprite_file(recipes);
+    return all;
+}
+
+} // namespace
+
 std::vector<case_file> case_files()
 {
     std::vector<case_file> files;
-    // Each sprite first in a file of its own, for the hosts that read only
-    // a file's first sprite; then all of a kind in one file, as an
-    // application's sprite file holds its icons.
-    const std::vector<mask_case> masks = mask_cases();
-    case_file all_masks{"masks.spr", {}, {}};
-    std::vector<sprite_recipe> mask_recipes;
-    for (const mask_case& c : masks) {
-        files.push_back({"mask-" + file_name_of(c) + ".spr", build_sprite(c.recipe), {row_of(c, 0)}});
-        all_masks.rows.push_back(row_of(c, uint32_t(mask_recipes.size())));
-        mask_recipes.push_back(c.recipe);
-    }
-    all_masks.data = build_sprite_file(mask_recipes);
-
-    case_file all_modes{"modes.spr", {}, {}};
-    std::vector<sprite_recipe> recipes;
-    for (const picture& p : pictures()) {
-        const sprite_recipe recipe = recipe_of(p);
-        files.push_back({p.file + ".spr", build_sprite(recipe), {row_of(p, 0)}});
-        all_modes.rows.push_back(row_of(p, uint32_t(recipes.size())));
-        recipes.push_back(recipe);
-    }
-    all_modes.data = build_sprite_file(recipes);
-
-    case_file all_types{"types.spr", {}, {}};
-    std::vector<sprite_recipe> type_recipes;
-    for (const typed_picture& p : typed_pictures()) {
-        const sprite_recipe recipe = recipe_of(p);
-        files.push_back({p.file + ".spr", build_sprite(recipe), {row_of(p, 0)}});
-        all_types.rows.push_back(row_of(p, uint32_t(type_recipes.size())));
-        type_recipes.push_back(recipe);
-    }
-    all_types.data = build_sprite_file(type_recipes);
+    case_file all_masks = each_and_all(
+        "masks.spr", mask_cases(), [](const mask_case& c) { return c.recipe; },
+        [](const mask_case& c) { return "mask-" + file_name_of(c) + ".spr"; }, &files);
+    case_file all_modes = each_and_all(
+        "modes.spr", pictures(), [](const picture& p) { return recipe_of(p); },
+        [](const picture& p) { return p.file + ".spr"; }, &files);
+    case_file all_types = each_and_all(
+        "types.spr", typed_pictures(), [](const typed_picture& p) { return recipe_of(p); },
+        [](const typed_picture& p) { return p.file + ".spr"; }, &files);
     files.push_back(std::move(all_masks));
     files.push_back(std::move(all_modes));
     files.push_back(std::move(all_types));

@@ -106,6 +106,7 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
     // dots per inch say their shape, unless --pixels keep-shape.
     opt->form.pixels = pixel_fit::as_is;
     bool options_end = false;
+    std::string palette_file; // read once every option is known
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
@@ -152,18 +153,8 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
             const std::string* v = value();
             if (v == nullptr)
                 return usage_error("--palette needs default or a palette or sprite file"), false;
-            if (*v == "default") {
-                opt->form.palette = palette_choice::standard;
-            } else {
-                // A sprite file as large as the offsets reach, within the
-                // memory allowed so far.
-                const uint64 most = opt->max_memory != 0 && opt->max_memory < most_input_bytes
-                                        ? opt->max_memory
-                                        : most_input_bytes;
-                if (result r = read_palette_file(*v, most, &opt->form.given); r.what != outcome::ok)
-                    return usage_error("--palette " + *v + ": " + r.detail), false;
-                opt->form.palette = palette_choice::given;
-            }
+            opt->form.palette = *v == "default" ? palette_choice::standard : palette_choice::given;
+            palette_file = *v;
         } else if (arg == "--dither") {
             opt->form.dither = true;
         } else if (arg == "--format") {
@@ -188,6 +179,14 @@ bool parse_making_options(const std::vector<std::string>& args, making_options* 
         } else {
             return usage_error("unknown option " + arg), false;
         }
+    }
+    if (opt->form.palette == palette_choice::given) {
+        // A sprite file as large as the offsets reach, within the memory
+        // allowed, wherever --max-memory stands.
+        const uint64 most =
+            opt->max_memory != 0 && opt->max_memory < most_input_bytes ? opt->max_memory : most_input_bytes;
+        if (result r = read_palette_file(palette_file, most, &opt->form.given); r.what != outcome::ok)
+            return usage_error("--palette " + palette_file + ": " + r.detail), false;
     }
     if (const std::string problem = form_problem(opt->form); !problem.empty())
         return usage_error(problem), false;

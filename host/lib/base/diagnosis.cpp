@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "diagnosis.h"
 
+#include <cerrno>
+#include <cstring>
+
 const char no_memory_text[] = "out of memory";
 
 namespace {
@@ -109,4 +112,9 @@ int exit_code_of(outcome what)
     default:
         return 1;
     }
+}
+
+std::string reason_of(int error)
+{
+    return std::strerror(error != 0 ? error : EIO);
 }

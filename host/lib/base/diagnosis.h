@@ -47,6 +47,10 @@ result unnamed(outcome what, const std::string& detail);
 // The same failure as fail() words it for `name`; ok stays ok.
 result named(const result& r, const std::string& name);
 
+// The system's words for an error number; 0, which a short read or write
+// can leave, reads as an input/output error.
+std::string reason_of(int error);
+
 // A sprite whose data runs past the end of the file: where the file ends,
 // and where the sprite would.
 result truncation(const std::string& name, uint64 end, uint64 wanted);

@@ -14,11 +14,6 @@ namespace {
 // walked in few reads, a file of large ones reads a block a sprite.
 constexpr size_t walk_block = size_t(64) << 10;
 
-std::string reason_of(int error)
-{
-    return std::strerror(error != 0 ? error : EIO);
-}
-
 } // namespace
 
 SpriteSource::~SpriteSource()

@@ -2,7 +2,6 @@
 #include "whole_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -11,11 +10,6 @@
 namespace {
 
 constexpr uint64 mib = uint64(1) << 20;
-
-std::string reason_of(int error)
-{
-    return std::strerror(error != 0 ? error : EIO);
-}
 
 // Closes the descriptor however the read ends.
 struct descriptor {

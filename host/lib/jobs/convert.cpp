@@ -18,11 +18,6 @@
 
 namespace {
 
-std::string reason_of(int error)
-{
-    return std::strerror(error != 0 ? error : EIO);
-}
-
 bool ends_with_nocase(const std::string& s, const char* tail)
 {
     const size_t n = std::strlen(tail);

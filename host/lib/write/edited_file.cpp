@@ -2,7 +2,6 @@
 #include "edited_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -13,11 +12,6 @@ namespace {
 
 // Changes that each put a new file in place while this one waited.
 constexpr int reopen_attempts = 100;
-
-std::string reason_of(int error)
-{
-    return std::strerror(error != 0 ? error : EIO);
-}
 
 result changed(const std::string& path)
 {

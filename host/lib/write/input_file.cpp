@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <poll.h>
@@ -19,11 +18,6 @@ namespace {
 
 // Pipes are read this much at a time.
 constexpr size_t stream_block = size_t(64) << 10;
-
-std::string reason_of(int error)
-{
-    return std::strerror(error != 0 ? error : EIO);
-}
 
 result too_long(const std::string& name, const std::string& size)
 {

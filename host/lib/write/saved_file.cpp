@@ -2,18 +2,8 @@
 #include "saved_file.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "output_file.h"
-
-namespace {
-
-std::string reason_of(int error)
-{
-    return std::strerror(error != 0 ? error : EIO);
-}
-
-} // namespace
 
 result write_sprite_file(const sprite_area& area, const std::string& path, EditedFile* edit,
                          const std::function<void()>& waiting, bool dash_is_output)
