@@ -542,6 +542,11 @@ TEST(CInterface, EncodesAsCreateDoes)
     mirvane_form_init(&f);
     f.depth = 16;
     table.push_back({{"--depth", "16"}, f});
+    mirvane_form_init(&f);
+    f.mode = 12;
+    f.palette = MIRVANE_PALETTE_DEFAULT;
+    f.pixels = MIRVANE_PIXELS_AS_IS;
+    table.push_back({{"--pixels", "as-is", "--mode", "12", "--palette", "default"}, f});
 
     for (const form_case& c : table) {
         // The C interface keeps a picture's shape and its alpha in a mask,
@@ -606,6 +611,46 @@ TEST(CInterface, EncodingRefusesWhatTheFormatCannotHold)
     mirvane_error* error = nullptr;
     const said s = take(mirvane_encode(twice, 2, nullptr, &made, &error), error);
     EXPECT_EQ(s.message, "four: two sprites of one name");
+}
+
+TEST(CInterface, PixelsKeepTheirShapeUnlessTakenAsTheyAre)
+{
+    // A mode 12 picture of square pixels keeps its shape in half its rows,
+    // unless its pixels are said to be the mode's already: by the form, or
+    // by its own density (as GIMP gives an image's resolution).
+    const bytes rgba(34 * 17 * 4, 0xFF);
+    struct fit_case {
+        int32_t pixels;
+        double x_density, y_density;
+        uint32_t height;
+    };
+    for (const fit_case& c :
+         {fit_case{MIRVANE_PIXELS_KEEP_SHAPE, 0, 0, 9}, fit_case{MIRVANE_PIXELS_AS_IS, 0, 0, 17},
+          fit_case{MIRVANE_PIXELS_KEEP_SHAPE, 90, 45, 17}, fit_case{MIRVANE_PIXELS_AS_IS, 90, 90, 17}}) {
+        const mirvane_picture icon = {"icon",      34,          17, rgba.data(), 0,
+                                      c.x_density, c.y_density, 1,  0,           nullptr};
+        mirvane_form form;
+        mirvane_form_init(&form);
+        form.mode = 12;
+        form.pixels = c.pixels;
+        mirvane_bytes* made = nullptr;
+        mirvane_error* error = nullptr;
+        ASSERT_EQ(take(mirvane_encode(&icon, 1, &form, &made, &error), error).code, MIRVANE_OK);
+        const file_ptr file = open_bytes(take_bytes(made));
+        mirvane_sprite info;
+        ASSERT_EQ(take(mirvane_sprite_info(file.get(), 0, &info, &error), error).code, MIRVANE_OK);
+        EXPECT_EQ(info.width, 34u) << c.pixels << " " << c.x_density;
+        EXPECT_EQ(info.height, c.height) << c.pixels << " " << c.x_density;
+    }
+    for (const int32_t bad : {2, -1}) {
+        mirvane_form form;
+        mirvane_form_init(&form);
+        form.pixels = bad;
+        mirvane_error* error = nullptr;
+        const said s = take(mirvane_form_check(&form, &error), error);
+        EXPECT_EQ(s.code, MIRVANE_UNSUPPORTED) << bad;
+        EXPECT_EQ(s.message, "options: pixels is keep-shape (0) or as-is (1)") << bad;
+    }
 }
 
 TEST(CInterface, PaletteFilesGiveTheirColours)

@@ -289,7 +289,7 @@ EMSCRIPTEN_KEEPALIVE char* mirvane_layout()
     json += "},\"form\":{";
     FIELD(web_form, depth), FIELD(web_form, mode), FIELD(web_form, x_dpi), FIELD(web_form, y_dpi);
     FIELD(web_form, palette), FIELD(web_form, colours), FIELD(web_form, colour_count);
-    FIELD(web_form, dither), FIELD(web_form, alpha);
+    FIELD(web_form, dither), FIELD(web_form, alpha), FIELD(web_form, pixels);
     field("size", sizeof(web_form));
 #undef FIELD
     json += "},\"codes\":[";

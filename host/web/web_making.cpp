@@ -105,6 +105,8 @@ web_refusal form_of(const web_form& in, sprite_form* form)
     if (in.palette == 2 && in.colour_count > PALETTE_SIZE) return bad("a palette holds 1 to 256 colours");
     if ((in.dither != 0 && in.dither != 1) || (in.alpha != 0 && in.alpha != 1))
         return bad("dither and alpha are true or false");
+    if (in.pixels != MIRVANE_PIXELS_KEEP_SHAPE && in.pixels != MIRVANE_PIXELS_AS_IS)
+        return bad("pixels is 'as-is' or 'keep-shape'");
     mirvane_form asked = {};
     asked.depth = in.depth;
     asked.mode = in.mode;
@@ -117,6 +119,7 @@ web_refusal form_of(const web_form& in, sprite_form* form)
     }
     asked.dither = in.dither;
     asked.alpha = in.alpha;
+    asked.pixels = in.pixels;
     if (result r = capi::form_of(&asked, web_terms, form); r.what != outcome::ok)
         return refused(web_argument::options, r);
     return {};

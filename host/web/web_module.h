@@ -58,6 +58,7 @@ struct web_form {
     const uint8* colours; // the caller's: red, green, blue for each
     uint32 colour_count;  // how many
     int32 dither, alpha;  // 0 or 1
+    int32 pixels;         // 0 keep-shape, 1 as-is
 };
 
 // `text` as JavaScript frees it, with mirvane_free; null where memory ran

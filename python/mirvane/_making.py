@@ -68,7 +68,10 @@ def _from_array(array, name):
     return Picture(name or "sprite", a.shape[1], a.shape[0], numpy.ascontiguousarray(a))
 
 
-def _form(depth=0, mode=None, dpi=None, palette=None, dither=False, alpha=False):
+_PIXELS = {"keep-shape": native.PIXELS_KEEP_SHAPE, "as-is": native.PIXELS_AS_IS}
+
+
+def _form(depth=0, mode=None, dpi=None, palette=None, dither=False, alpha=False, pixels=None):
     """The C form of `riscos-sprite create`'s options."""
     lib = native.library()
     form = native.Form()
@@ -80,6 +83,11 @@ def _form(depth=0, mode=None, dpi=None, palette=None, dither=False, alpha=False)
         form.x_dpi, form.y_dpi = int(round(x)), int(round(y))
     form.dither = int(bool(dither))
     form.alpha = int(bool(alpha))
+    if pixels is None:
+        pixels = "keep-shape"
+    if not isinstance(pixels, str) or pixels not in _PIXELS:
+        raise UnsupportedError(f"options: pixels is 'as-is' or 'keep-shape', not {pixels!r}", "bad pixels")
+    form.pixels = _PIXELS[pixels]
     if palette is None or palette == "own":
         pass
     elif palette == "default":
@@ -129,16 +137,20 @@ class _Pictures:
                 record.palette_rgb = ctypes.cast(ctypes.c_char_p(flat), ctypes.c_void_p)
 
 
-def encode(pictures, *, depth=0, mode=None, dpi=None, palette=None, dither=False, alpha=False):
+def encode(pictures, *, depth=0, mode=None, dpi=None, palette=None, dither=False, alpha=False,
+           pixels=None):
     """The bytes of a sprite file of `pictures` (Pictures, Pillow images,
     NumPy arrays, or (name, picture) pairs), byte for byte what
-    `riscos-sprite create` writes of them: `depth` 1, 2, 4, 8, 16 or 32
-    (0: the smallest exact), `mode` an old screen mode, `dpi` the new
-    format's (x, y), `palette` "default", a palette or sprite file (a path
-    or its bytes) or a list of (r, g, b), `dither`, and `alpha` for an
-    8-bit alpha mask."""
+    `riscos-sprite create --pixels keep-shape` writes of them: `depth` 1,
+    2, 4, 8, 16 or 32 (0: the smallest exact), `mode` an old screen mode,
+    `dpi` the new format's (x, y), `palette` "default", a palette or
+    sprite file (a path or its bytes) or a list of (r, g, b), `dither`,
+    `alpha` for an 8-bit alpha mask, and `pixels`: "keep-shape" (or None,
+    the default) drops or repeats rows so that the picture keeps its shape
+    in the sprite's pixels, "as-is" makes each of its pixels one of the
+    sprite's."""
     made = [Picture.of(p[1], p[0]) if isinstance(p, tuple) else Picture.of(p) for p in pictures]
-    form = _form(depth, mode, dpi, palette, dither, alpha)
+    form = _form(depth, mode, dpi, palette, dither, alpha, pixels)
     records = _Pictures(made)
     lib = native.library()
     out = ctypes.c_void_p()

@@ -52,6 +52,7 @@ class Form(ctypes.Structure):
         ("palette_rgb", ctypes.c_uint8 * (256 * 3)),
         ("dither", ctypes.c_int32),
         ("alpha", ctypes.c_int32),
+        ("pixels", ctypes.c_int32),
     ]
 
 
@@ -71,6 +72,7 @@ class Picture(ctypes.Structure):
 
 
 PALETTE_OWN, PALETTE_DEFAULT, PALETTE_GIVEN = 0, 1, 2
+PIXELS_KEEP_SHAPE, PIXELS_AS_IS = 0, 1
 
 _err = ctypes.POINTER(ctypes.c_void_p)
 _p = ctypes.c_void_p

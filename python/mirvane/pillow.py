@@ -167,7 +167,7 @@ class SpriteImageFile(ImageFile.ImageFile):
         return super().__exit__(*args)
 
 
-_OPTIONS = ("depth", "mode", "dpi", "palette", "dither", "alpha")
+_OPTIONS = ("depth", "mode", "dpi", "palette", "dither", "alpha", "pixels")
 
 
 def _names(images, info, filename):

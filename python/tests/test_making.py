@@ -15,6 +15,7 @@ from conftest import gradient
     ({"depth": 8, "palette": "default", "dither": True}, ["--depth", "8", "--palette", "default", "--dither"]),
     ({"mode": 12, "palette": "default"}, ["--mode", "12", "--palette", "default"]),
     ({"alpha": True, "dpi": (180, 90)}, ["--alpha-mask", "--dpi", "180x90"]),
+    ({"mode": 12, "palette": "default", "pixels": "as-is"}, ["--pixels", "as-is", "--mode", "12", "--palette", "default"]),
 ])
 def test_encode_is_what_create_writes(tmp_path, cli, options, flags):
     picture = gradient(10, 6)
@@ -37,6 +38,25 @@ def test_a_palette_file_is_taken_as_create_takes_it(tmp_path, cli):
     expected = (tmp_path / "cli,ff9").read_bytes()
     assert mirvane.encode([("p", picture)], palette=tmp_path / "pal,ff9") == expected
     assert mirvane.encode([("p", picture)], palette=palette_file) == expected
+
+
+@pytest.mark.parametrize("options, height", [
+    ({"mode": 12}, 9),
+    ({"mode": 12, "pixels": None}, 9),
+    ({"mode": 12, "pixels": "keep-shape"}, 9),
+    ({"mode": 12, "pixels": "as-is"}, 17),
+    ({"dpi": (90, 45), "pixels": "as-is"}, 17),
+])
+def test_pixels_keep_their_shape_unless_taken_as_they_are(options, height):
+    icon = numpy.full((17, 34, 4), 255, numpy.uint8)
+    with mirvane.open(mirvane.encode([("icon", icon)], **options)) as made:
+        assert (made[0].width, made[0].height) == (34, height)
+
+
+@pytest.mark.parametrize("pixels", ["asis", "As-Is", True, 1])
+def test_pixels_are_as_is_or_keep_shape(pixels):
+    with pytest.raises(mirvane.UnsupportedError, match="options: pixels is 'as-is' or 'keep-shape'"):
+        mirvane.encode([("x", gradient(2, 2))], pixels=pixels)
 
 
 def test_encode_refuses_what_a_sprite_cannot_hold():

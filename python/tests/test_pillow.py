@@ -91,6 +91,18 @@ def test_saves_read_back_exactly(tmp_path, files, kind):
                 assert back.tobytes() == frame.tobytes() and back.getpalette() == frame.getpalette()
 
 
+@pytest.mark.parametrize("options, height", [({}, 9), ({"pixels": "keep-shape"}, 9), ({"pixels": "as-is"}, 17)])
+def test_save_keeps_the_shape_unless_told_pixels_as_is(tmp_path, options, height):
+    Image.new("RGB", (34, 17), "white").save(tmp_path / "icon.spr", mode=12, **options)
+    with Image.open(tmp_path / "icon.spr") as back:
+        assert back.size == (34, height)
+
+
+def test_save_refuses_pixels_of_neither_kind(tmp_path):
+    with pytest.raises(mirvane.UnsupportedError, match="pixels is 'as-is' or 'keep-shape'"):
+        Image.new("RGB", (4, 4)).save(tmp_path / "x.spr", pixels="square")
+
+
 def test_save_takes_the_writers_options(tmp_path, cli):
     picture = Image.fromarray(gradient(16, 8), "RGBA")
     picture.save(tmp_path / "p.png")

@@ -217,6 +217,13 @@ export interface EncodeOptions {
   dither?: boolean;
   /** An 8-bit alpha mask (RISC OS 5) instead of a one-bit one. */
   alpha?: boolean;
+  /**
+   * 'keep-shape' (the default): the picture's pixels are square and it
+   * keeps its shape in the sprite's, its rows dropped or repeated (34 x 17
+   * is 34 x 9 in mode 12). 'as-is': each pixel one of the sprite's, for a
+   * picture drawn in them; mode and dpi only say their shape.
+   */
+  pixels?: 'as-is' | 'keep-shape';
 }
 
 /**

@@ -579,7 +579,10 @@ function wholeNumber(value, what, least) {
   return value;
 }
 
-const optionNames = ['depth', 'mode', 'dpi', 'palette', 'dither', 'alpha'];
+const optionNames = ['depth', 'mode', 'dpi', 'palette', 'dither', 'alpha', 'pixels'];
+
+// The pixels option's words, as the module's form numbers them.
+const pixelFits = ['keep-shape', 'as-is'];
 
 // encode()'s options as the module's form record takes them, each checked
 // for its type here and for its value again by the module: numbers, never
@@ -611,7 +614,16 @@ function formOf(options) {
     colours: new Uint8Array(0),
     dither: flag('dither'),
     alpha: flag('alpha'),
+    pixels: 0,
   };
+  if (given('pixels')) {
+    const pixels = options.pixels;
+    if (typeof pixels !== 'string') {
+      throw new TypeError(`option pixels must be 'as-is' or 'keep-shape', not ${kindOf(pixels)}`);
+    }
+    form.pixels = pixelFits.indexOf(pixels);
+    if (form.pixels < 0) throw new RangeError(`option pixels must be 'as-is' or 'keep-shape', not ${kindOf(pixels)}`);
+  }
   if (given('dpi')) {
     const dpi = options.dpi;
     if (typeof dpi === 'number') {
@@ -787,6 +799,7 @@ function formIn(m, put, grab, form) {
   set(formRecord.colour_count, form.colours.length / 3);
   set(formRecord.dither, form.dither);
   set(formRecord.alpha, form.alpha);
+  set(formRecord.pixels, form.pixels);
   return record;
 }
 
@@ -796,8 +809,11 @@ function formIn(m, put, grab, form) {
  * sprite in the smallest form that holds it exactly, or in the form
  * `options` asks for: `depth` (1, 2, 4, 8, 16, 32), `mode` (an old screen
  * mode), `dpi` (90 or "90x45"), `palette` ('default' or colours of the
- * caller's), `dither`, `alpha`. An argument of the wrong type is a
- * TypeError, a value no sprite takes a RangeError, each naming it.
+ * caller's), `dither`, `alpha`, `pixels` ('keep-shape', the default: rows
+ * dropped or repeated so that a square-pixel picture keeps its shape in
+ * the mode's pixels; 'as-is': each pixel one of the sprite's). An argument
+ * of the wrong type is a TypeError, a value no sprite takes a RangeError,
+ * each naming it.
  */
 export async function encode(sprites, options = {}) {
   const list = picturesOf(sprites);

@@ -510,7 +510,11 @@ async function makeSpriteFile(images) {
       pictures.push({ name: spriteName(image.name), width: bitmap.width, height: bitmap.height, rgba: data });
       bitmap.close();
     }
-    const options = JSON.parse(document.getElementById('make-form').value);
+    const chosen = makeForm.selectedOptions[0];
+    const options = JSON.parse(makeForm.value);
+    // A picture keeps its shape in pixels that are not square, unless it
+    // is said to be drawn in them already.
+    if (chosen?.dataset.oblong !== undefined && asIs.checked) options.pixels = 'as-is';
     const bytes = await spriteFileOf(pictures, options);
     save('Sprites,ff9', bytes, 'image/x-riscos-sprite');
     await addFile('Sprites,ff9', new Blob([bytes]));
@@ -520,6 +524,17 @@ async function makeSpriteFile(images) {
   }
   document.body.dataset.made = String(Number(document.body.dataset.made ?? 0) + 1);
 }
+
+const makeForm = document.getElementById('make-form');
+const asIs = document.getElementById('as-is');
+
+// The choice of pixels is offered only for a screen mode whose pixels are
+// not square, where it changes what is made.
+function offerPixels() {
+  document.getElementById('as-is-choice').hidden = makeForm.selectedOptions[0]?.dataset.oblong === undefined;
+}
+makeForm.addEventListener('change', offerPixels);
+offerPixels();
 
 // Files are read, and images made into sprite files, one after another,
 // however they arrive.

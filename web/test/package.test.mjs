@@ -429,6 +429,8 @@ test('encode gives the bytes riscos-sprite create writes', { skip: !native }, as
     [{ alpha: true }, 12],
     [{ dpi: '90x45' }, 12],
     [{ dpi: 180 }, 4],
+    [{ mode: 12, pixels: 'as-is' }, 12],
+    [{ dpi: '90x45', pixels: 'keep-shape' }, 12],
   ];
   const dir = mkdtempSync(join(tmpdir(), 'mirvane-encode-'));
   try {
@@ -490,6 +492,19 @@ test('encode makes files of several sprites and refuses what cannot be', async (
   await assert.rejects(encode([{ name: 'x', width: 2, height: 2, rgba: new Uint8Array(3) }]), TypeError);
 });
 
+test("a picture keeps its shape in a mode's pixels unless taken as it is", async () => {
+  const icon = { name: 'icon', width: 34, height: 17, rgba: new Uint8Array(34 * 17 * 4).fill(255) };
+  for (const [options, height] of [
+    [{ mode: 12 }, 9],
+    [{ mode: 12, pixels: 'keep-shape' }, 9],
+    [{ mode: 12, pixels: 'as-is' }, 17],
+    [{ dpi: '90x45', pixels: 'as-is' }, 17],
+  ]) {
+    const [sprite] = await identify(await encode([icon], options));
+    assert.deepEqual([sprite.width, sprite.height], [34, height], JSON.stringify(options));
+  }
+});
+
 // The caller's arguments are judged where they come in, each refusal
 // naming what it refuses; no value passes as text that could stand for
 // another option, and what the module rules on (a name's characters, the
@@ -511,6 +526,9 @@ test('encode refuses arguments of the wrong type or value, naming them', async (
     [one({}), { mode: 29 }, RangeError, 'mode 29'],
     [one({}), { mode: 12, alpha: true }, RangeError, 'alpha needs the new format'],
     [one({}), { mode: 12, dpi: 90 }, RangeError, 'give mode or dpi, not both'],
+    [one({}), { pixels: 'asis' }, RangeError, "option pixels must be 'as-is' or 'keep-shape'"],
+    [one({}), { pixels: 'as-is\nmode=12' }, RangeError, 'option pixels'],
+    [one({}), { pixels: true }, TypeError, 'option pixels'],
     [one({}), 'depth=8', TypeError, 'options must be an object'],
     [one({ width: 2 ** 32 + 1 }), {}, RangeError, 'sprites[0].width'],
     [one({ width: 1.9 }), {}, RangeError, 'sprites[0].width'],
@@ -586,6 +604,8 @@ test('the module refuses a form or a name JavaScript would not hand it', async (
   for (const [bytes, fields, words] of [
     [name, { palette: 7 }, 'palette'],
     [name, { dither: 2 }, 'dither'],
+    [name, { pixels: 2 }, 'pixels'],
+    [name, { pixels: -1 }, 'pixels'],
     [name, { mode: -5 }, 'mode'],
     [name, { mode: 3 }, 'mode 3'],
     [name, { x_dpi: 90 }, 'dots per inch'],

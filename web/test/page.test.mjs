@@ -287,17 +287,17 @@ test('the page makes a sprite file of dropped images', { skip, timeout: 120000 }
     // name from a page; and the commands that make the same file. In mode
     // 12 the photo, of more colours than it holds, takes its default ones,
     // dithered, and every picture keeps its shape (the command line's
-    // --pixels keep-shape).
-    for (const [form, commands] of [
-      ['{}', [['create', out, ...all]]],
-      ['{"mode":28}', [['create', '--mode', '28', out, ...all]]],
-      [
-        '{"mode":12}',
-        [
-          ['create', '--pixels', 'keep-shape', '--mode', '12', out, ...all.slice(0, 2)],
-          ['add', '--pixels', 'keep-shape', '--mode', '12', '--palette', 'default', '--dither', out, all[2]],
-        ],
-      ],
+    // --pixels keep-shape) unless it is said to be in RISC OS pixels: a
+    // choice offered only where the mode's pixels are not square.
+    const inMode12 = (pixels) => [
+      ['create', '--pixels', pixels, '--mode', '12', out, ...all.slice(0, 2)],
+      ['add', '--pixels', pixels, '--mode', '12', '--palette', 'default', '--dither', out, all[2]],
+    ];
+    for (const [form, asIs, commands] of [
+      ['{}', null, [['create', out, ...all]]],
+      ['{"mode":28}', null, [['create', '--mode', '28', out, ...all]]],
+      ['{"mode":12}', false, inMode12('keep-shape')],
+      ['{"mode":12}', true, inMode12('as-is')],
     ]) {
       page = await pageOf(browser);
       await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'networkidle0' });
@@ -305,6 +305,9 @@ test('the page makes a sprite file of dropped images', { skip, timeout: 120000 }
       const session = await page.createCDPSession();
       await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
       await page.select('#make-form', form);
+      const offered = await page.$eval('#as-is-choice', (e) => !e.hidden);
+      assert.equal(offered, asIs !== null, `${form}: the choice of pixels offered`);
+      if (asIs) await page.click('#as-is');
       await page.evaluate(
         (files) => {
           const transfer = new DataTransfer();
@@ -327,7 +330,7 @@ test('the page makes a sprite file of dropped images', { skip, timeout: 120000 }
       assert.deepEqual(
         readFileSync(file),
         readFileSync(join(work, 'cli,ff9')),
-        `${form}: the bytes riscos-sprite create writes`,
+        `${form} ${asIs}: the bytes riscos-sprite create writes`,
       );
     }
     // Shown as any file opened: three tiles named after the images.

@@ -46,6 +46,15 @@ result form_of(const mirvane_form* in, const form_terms& terms, sprite_form* out
     }
     out->dither = in->dither != 0;
     out->alpha = in->alpha != 0;
+    switch (in->pixels) {
+    case MIRVANE_PIXELS_KEEP_SHAPE:
+        break;
+    case MIRVANE_PIXELS_AS_IS:
+        out->pixels = pixel_fit::as_is;
+        break;
+    default:
+        return fail(outcome::unsupported, options_label, "pixels is keep-shape (0) or as-is (1)");
+    }
     if (const std::string why = form_problem(*out, terms); !why.empty())
         return fail(outcome::unsupported, options_label, why);
     return {};

@@ -16,8 +16,9 @@
 
 namespace capi {
 
-// The form `in` asks for, `riscos-sprite create`'s without options where it
-// is null; refusals name "options", its options in `terms`.
+// The form `in` asks for, `riscos-sprite create --pixels keep-shape`'s
+// without other options where it is null; refusals name "options", its
+// options in `terms`.
 result form_of(const mirvane_form* in, const form_terms& terms, sprite_form* out);
 
 // The picture `p` made sprite `name` (as the rules of names give it) in

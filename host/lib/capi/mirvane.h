@@ -135,7 +135,8 @@ MIRVANE_API size_t mirvane_png_name(const mirvane_file* file, uint32_t index, co
 
 /* ---- Making ----------------------------------------------------------- */
 
-/* The form of `riscos-sprite create` without options. */
+/* The form of `riscos-sprite create --pixels keep-shape` without other
+ * options. */
 MIRVANE_API void mirvane_form_init(mirvane_form* form);
 /* Why the form cannot be, whatever the picture. */
 MIRVANE_API int mirvane_form_check(const mirvane_form* form, mirvane_error** error);
@@ -149,7 +150,8 @@ MIRVANE_API int mirvane_form_palette_from(mirvane_form* form, const void* data, 
 MIRVANE_API void mirvane_sprite_name_from(const char* text, char out[MIRVANE_NAME_BYTES]);
 
 /* The pictures as a sprite file in `form` (NULL for the default), byte for
- * byte what `riscos-sprite create` writes of them; two of one name are
+ * byte what `riscos-sprite create` writes of them with the same options
+ * (`--pixels keep-shape` unless the form says as-is); two of one name are
  * refused. */
 MIRVANE_API int mirvane_encode(const mirvane_picture* pictures, uint32_t count, const mirvane_form* form,
                                mirvane_bytes** out, mirvane_error** error);

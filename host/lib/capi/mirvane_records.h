@@ -89,6 +89,12 @@ typedef enum mirvane_palette_choice {
     MIRVANE_PALETTE_GIVEN = 2,   /* the form's colours, written in the sprite */
 } mirvane_palette_choice;
 
+/* What becomes of a picture whose pixels are not of the sprite's shape. */
+typedef enum mirvane_pixel_fit {
+    MIRVANE_PIXELS_KEEP_SHAPE = 0, /* rows dropped or repeated to keep the picture's shape */
+    MIRVANE_PIXELS_AS_IS = 1,      /* each pixel one of the sprite's; mode and dpi say their shape */
+} mirvane_pixel_fit;
+
 /* The options of `riscos-sprite create`. */
 typedef struct mirvane_form {
     uint32_t depth;               /* 1, 2, 4, 8, 16, 32; 0 for the smallest exact */
@@ -99,6 +105,7 @@ typedef struct mirvane_form {
     uint8_t palette_rgb[256 * 3]; /* R, G, B of each */
     int32_t dither;               /* nonzero: Floyd-Steinberg to a default or given palette */
     int32_t alpha;                /* nonzero: an 8-bit alpha mask, not a one-bit one */
+    int32_t pixels;               /* mirvane_pixel_fit */
 } mirvane_form;
 
 /* A picture to make a sprite of. */

@@ -87,7 +87,11 @@ export async function remade(bytes: Uint8Array, wasm: URL): Promise<Uint8Array<A
     palette: palette ?? [[0, 0, 0]],
     dither: true,
   });
-  const added = await add(made, [{ name: 'more', width, height, rgba }], { mode: 12, palette: 'default' });
+  const added = await add(made, [{ name: 'more', width, height, rgba }], {
+    mode: 12,
+    palette: 'default',
+    pixels: 'as-is',
+  });
   const both = await add(added, bytes);
   return rename(await remove(both, ['more']), 'again', 'once');
 }
