@@ -166,8 +166,10 @@ TEST_F(Use, ThePanelTellsRiscOs5WordsAndLaterModes)
     EXPECT_TRUE(
         info->Text(InfoPanel::Mode).startsWith("RISC OS 5, 16-bit 4:4:4:4, RGB order, alpha, 90 × 90 dpi"))
         << info->Text(InfoPanel::Mode).toStdString();
+    EXPECT_EQ(info->Text(InfoPanel::Mask), "none: the pixels carry their alpha");
     Choose(1);
     EXPECT_EQ(info->Text(InfoPanel::Size), "32 × 1 pixels");
+    EXPECT_EQ(info->Text(InfoPanel::Mask), "none");
     EXPECT_EQ(info->Text(InfoPanel::Mode), "old screen mode 33");
     EXPECT_EQ(info->Text(InfoPanel::Pixels), "shown 1 × 2: mode 33 pixels are twice as tall");
 }

@@ -197,12 +197,18 @@ void InfoPanel::Show(const sprite_entry& entry, const sprite_info* info, const Q
         // 16 bits hold 1:5:5:5, 5:6:5 or 4:4:4:4 colours.
         word_reading word;
         uint32 colour_bits = 0;
-        if (read_mode_word(info->mode, &word).which == rule::none && word.pixels.family == pixel_family::rgb)
+        const bool read = read_mode_word(info->mode, &word).which == rule::none;
+        if (read && word.pixels.family == pixel_family::rgb)
             for (const uint8 bits : word.pixels.channel_bits) colour_bits += bits;
         texts[Depth] = depth_text(info->bpp, colour_bits);
         texts[Mode] = mode_text(*info);
         if (info->shape.x_dpi > 0 && info->shape.y_dpi > 0) texts[Pixels] = pixels_text(*info);
         texts[Mask] = mask_text(info->mask);
+        // RISC OS 5's alpha flag puts the alpha in each pixel's top bits.
+        if (read && word.alpha && word.pixels.top_bits > 0)
+            texts[Mask] = info->mask == mask_kind::none
+                              ? tr("none: the pixels carry their alpha")
+                              : tr("%1, and the pixels carry their alpha").arg(texts[Mask]);
         texts[Palette] = palette_text(*info);
     }
     for (int f = Name; f <= Problem; ++f) Set(Field(f), texts[f]);
