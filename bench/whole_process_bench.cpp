@@ -504,24 +504,19 @@ int main(int argc, char** argv)
             print_row(c, builds, costs);
         }
     }
-    if (wants("back")) {
+    // Each case timed after the same command, as a table of its own.
+    const auto after_themselves = [&](const char* title, const std::vector<bench_case>& cases) {
         std::printf("\n");
-        print_header("back to back, fresh processes, after itself", builds);
-        for (const bench_case& c : singles) {
+        print_header(title, builds);
+        for (const bench_case& c : cases) {
             if (!commands_of(c, &commands) || !time_case(c, commands, runs, after_itself(c), &costs))
-                return 1;
+                return false;
             print_row(c, builds, costs);
         }
-    }
-    if (wants("batch")) {
-        std::printf("\n");
-        print_header("a batch in one process, after itself", builds);
-        for (const bench_case& c : batches) {
-            if (!commands_of(c, &commands) || !time_case(c, commands, runs, after_itself(c), &costs))
-                return 1;
-            print_row(c, builds, costs);
-        }
-    }
+        return true;
+    };
+    if (wants("back") && !after_themselves("back to back, fresh processes, after itself", singles)) return 1;
+    if (wants("batch") && !after_themselves("a batch in one process, after itself", batches)) return 1;
     if (wants("warm")) warm_figures(builds, work, pin);
     std::printf("\nload average %s at the end\n", load_average().c_str());
     return 0;
